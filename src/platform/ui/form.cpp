@@ -1,0 +1,204 @@
+#include "platform/ui/form.h"
+
+#include "platform/ui/script.h"
+
+#include <QCloseEvent>
+#include <QCoreApplication>
+#include <QKeyEvent>
+#include <QPushButton>
+
+#include <map>
+#include <memory>
+#include <vector>
+
+namespace ui {
+
+Form::Form(const QString& name, QWidget* parent) : QDialog(parent)
+{
+    setObjectName(name);
+}
+
+Form::~Form() = default;
+
+void Form::Load()
+{
+    if (m_loaded || m_loading)
+        return;
+    m_loading = true;
+    m_loaded = true;
+    Form_Load();
+    m_loading = false;
+}
+
+void Form::Show()
+{
+    Load();
+    if (!m_loaded)
+        return;
+    show();
+    raise();
+    activateWindow();
+}
+
+void Form::ShowModal()
+{
+    ui::ShowModal(*this);
+}
+
+void Form::Hide()
+{
+    hide();
+}
+
+bool Form::Unload()
+{
+    if (!m_loaded)
+        return true;
+    if (m_unloading)
+        return false;
+    m_unloading = true;
+    bool cancel = false;
+    Form_Unload(cancel);
+    m_unloading = false;
+    if (cancel)
+        return false;
+    m_loaded = false;
+    hide();
+    return true;
+}
+
+void Form::reject()
+{
+    Unload();
+}
+
+void Form::showEvent(QShowEvent* event)
+{
+    // A plain show() still loads the form first, as showing does in VB.
+    Load();
+    QDialog::showEvent(event);
+    if (!event->spontaneous())
+        Form_Activate();
+}
+
+void Form::closeEvent(QCloseEvent* event)
+{
+    if (Unload())
+        event->accept();
+    else
+        event->ignore();
+}
+
+void Form::keyPressEvent(QKeyEvent* event)
+{
+    const bool plain = event->modifiers() == Qt::NoModifier
+        || (event->modifiers() == Qt::KeypadModifier && event->key() == Qt::Key_Enter);
+    if (plain && (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter)) {
+        // Not QDialog's: that would click the first button of the form.
+        if (m_defaultButton && m_defaultButton->isVisible() && m_defaultButton->isEnabled())
+            m_defaultButton->click();
+        return;
+    }
+    if (plain && event->key() == Qt::Key_Escape) {
+        if (m_cancelButton && m_cancelButton->isVisible() && m_cancelButton->isEnabled())
+            m_cancelButton->click();
+        else if (m_escapeUnloads)
+            Unload();
+        return;
+    }
+    QDialog::keyPressEvent(event);
+}
+
+void ShowModal(Form& form)
+{
+    form.Load();
+    if (!form.IsLoaded())
+        return;
+    if (script().isActive())
+        script().runModal(form);
+    else
+        form.exec();
+}
+
+namespace {
+
+struct Registered {
+    std::type_index type;
+    detail::FormFactory create;
+};
+
+struct Registry {
+    std::map<QString, Registered> byName;
+    // Creation order, so that forms are destroyed last-made first.
+    std::vector<std::pair<std::type_index, std::unique_ptr<Form>>> instances;
+    bool cleanupHooked = false;
+};
+
+Registry& registry()
+{
+    static Registry r;
+    return r;
+}
+
+QString unqualified(const char* className)
+{
+    const QString name = QString::fromLatin1(className);
+    const int colons = name.lastIndexOf("::");
+    return colons < 0 ? name.trimmed() : name.mid(colons + 2).trimmed();
+}
+
+}  // namespace
+
+namespace detail {
+
+Form& instance(std::type_index type, FormFactory create)
+{
+    Registry& r = registry();
+    for (auto& [t, form] : r.instances)
+        if (t == type)
+            return *form;
+    if (!r.cleanupHooked) {
+        // Widgets must go before the application object does.
+        qAddPostRoutine(resetForms);
+        r.cleanupHooked = true;
+    }
+    std::unique_ptr<Form> made(create());
+    Form& result = *made;
+    r.instances.emplace_back(type, std::move(made));
+    return result;
+}
+
+bool registerForm(const char* className, std::type_index type, FormFactory create)
+{
+    registry().byName.insert_or_assign(unqualified(className), Registered{type, create});
+    return true;
+}
+
+}  // namespace detail
+
+Form* formByName(const QString& name)
+{
+    const Registry& r = registry();
+    const auto it = r.byName.find(name);
+    if (it == r.byName.end())
+        return nullptr;
+    return &detail::instance(it->second.type, it->second.create);
+}
+
+QStringList registeredFormNames()
+{
+    QStringList names;
+    for (const auto& entry : registry().byName)
+        names << entry.first;
+    return names;
+}
+
+void resetForms()
+{
+    auto instances = std::move(registry().instances);
+    registry().instances.clear();
+    while (!instances.empty())
+        instances.pop_back();
+}
+
+}  // namespace ui

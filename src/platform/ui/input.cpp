@@ -1,0 +1,138 @@
+#include "platform/ui/input.h"
+
+#include "platform/ui/form.h"
+
+#include <QApplication>
+#include <QKeyEvent>
+#include <QPointer>
+#include <QPushButton>
+#include <QWidget>
+
+namespace ui {
+
+namespace {
+
+bool isEnter(const QEvent* event)
+{
+    if (event->type() != QEvent::KeyPress)
+        return false;
+    const auto* key = static_cast<const QKeyEvent*>(event);
+    return (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter)
+        && (key->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier;
+}
+
+// Sees an Enter before any widget does, so that the filter of the form, which sees it only once
+// the field has let it pass, knows where it was typed and whether a handler moved the focus.
+class EnterTracker : public QObject {
+public:
+    static EnterTracker& get()
+    {
+        static EnterTracker* tracker = [] {
+            auto* t = new EnterTracker;
+            t->setParent(qApp);
+            qApp->installEventFilter(t);
+            return t;
+        }();
+        return *tracker;
+    }
+
+    QPointer<QWidget> target;
+    QPointer<QWidget> focusBefore;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (!isEnter(event) || !watched->isWidgetType())
+            return false;
+        auto* widget = static_cast<QWidget*>(watched);
+        // The same event travelling up to a parent is not a new Enter.
+        const bool passedUp = event == m_event && m_last && widget != m_last
+            && widget->isAncestorOf(m_last);
+        if (!passedUp) {
+            target = widget;
+            focusBefore = widget->window()->focusWidget();
+        }
+        m_event = event;
+        m_last = widget;
+        return false;
+    }
+
+private:
+    const QEvent* m_event = nullptr;
+    QPointer<QWidget> m_last;
+};
+
+QWidget* nextField(QWidget* from, QWidget* root)
+{
+    for (QWidget* w = from->nextInFocusChain(); w && w != from; w = w->nextInFocusChain()) {
+        if (w != root && root->isAncestorOf(w) && (w->focusPolicy() & Qt::TabFocus)
+            && w->isEnabled() && w->isVisibleTo(root->window()) && !w->focusProxy())
+            return w;
+    }
+    return nullptr;
+}
+
+class EnterFilter : public QObject {
+public:
+    explicit EnterFilter(QWidget* root) : QObject(root), m_root(root) {}
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (watched != m_root || !isEnter(event))
+            return false;
+        if (auto* form = qobject_cast<Form*>(m_root)) {
+            QPushButton* button = form->defaultButton();
+            if (button && button->isVisible() && button->isEnabled())
+                return false;
+        }
+        const EnterTracker& tracker = EnterTracker::get();
+        QWidget* from = tracker.target && m_root->isAncestorOf(tracker.target)
+            ? tracker.target.data() : m_root->focusWidget();
+        event->accept();
+        if (tracker.focusBefore != m_root->window()->focusWidget())
+            return true;  // a handler moved the focus itself
+        if (from)
+            if (QWidget* next = nextField(from, m_root))
+                next->setFocus(Qt::TabFocusReason);
+        return true;
+    }
+
+private:
+    QWidget* m_root;
+};
+
+class UpperCaseFilter : public QObject {
+public:
+    using QObject::QObject;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() != QEvent::KeyPress)
+            return false;
+        const auto* key = static_cast<QKeyEvent*>(event);
+        const QString upper = key->text().toUpper();
+        if (upper == key->text())
+            return false;
+        QKeyEvent raised(QEvent::KeyPress, key->key(), key->modifiers(), upper,
+                         key->isAutoRepeat(), key->count());
+        QCoreApplication::sendEvent(watched, &raised);
+        return true;
+    }
+};
+
+}  // namespace
+
+void EnterMovesFocus(QWidget* root)
+{
+    EnterTracker::get();
+    root->installEventFilter(new EnterFilter(root));
+}
+
+void ForceUpperCase(QWidget* box)
+{
+    box->installEventFilter(new UpperCaseFilter(box));
+}
+
+}  // namespace ui

@@ -1,0 +1,20 @@
+// Keyboard habits of the program's forms.
+//
+//   ui::EnterMovesFocus(this);        // in a form's constructor, after building its controls
+//   ui::ForceUpperCase(txtSearch);    // typed letters come out in upper case
+#pragma once
+
+class QWidget;
+
+namespace ui {
+
+// Enter in any field of `root` moves the focus to the next field in tab order. A field that
+// takes Enter itself (a button, a multi-line box, a FlexGrid) keeps it; a handler that moves the
+// focus on Enter (returnPressed) wins; a form's default button (Form::setDefaultButton) wins.
+void EnterMovesFocus(QWidget* root);
+
+// Every character typed into `box` (a line edit, editable combo box, plain or rich text box)
+// arrives in upper case. Text put in by the program or pasted is left as it is.
+void ForceUpperCase(QWidget* box);
+
+}  // namespace ui
