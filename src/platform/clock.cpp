@@ -1,0 +1,17 @@
+#include "platform/clock.h"
+
+namespace clk {
+namespace {
+QDateTime g_server;
+QDateTime g_workstation;
+}  // namespace
+
+QDateTime serverNow() { return g_server.isValid() ? g_server : QDateTime::currentDateTime(); }
+QDateTime workstationNow() { return g_workstation.isValid() ? g_workstation : QDateTime::currentDateTime(); }
+void setServerNow(const QDateTime& at) { g_server = at; }
+void setWorkstationNow(const QDateTime& at) { g_workstation = at; }
+void advanceServer(qint64 msecs) { if (g_server.isValid()) g_server = g_server.addMSecs(msecs); }
+void advanceWorkstation(qint64 msecs) { if (g_workstation.isValid()) g_workstation = g_workstation.addMSecs(msecs); }
+void resetClocks() { g_server = QDateTime(); g_workstation = QDateTime(); }
+
+}  // namespace clk

@@ -1,0 +1,77 @@
+#pragma once
+// The one kind of database connection of the program (ADO-shaped): statements in the hospital
+// server's dialect go in, rows come out. Every statement is translated (translator.h); procedure
+// calls run the registered C++ procedures inside the caller's transaction.
+#include <QString>
+#include <memory>
+
+#include "platform/db/recordset.h"
+#include "platform/db/translator.h"
+
+struct sqlite3;
+
+namespace db {
+
+class Connection;
+using ConnectionPtr = std::shared_ptr<Connection>;
+
+enum CursorLocation { adUseServer = 2, adUseClient = 3 };
+
+class Connection : public std::enable_shared_from_this<Connection> {
+ public:
+  // "Data Source=<file>;Initial Catalog=<database>" (other keys are kept but ignored).
+  static ConnectionPtr Open(const QString& connectionString);
+  static ConnectionPtr OpenFile(const QString& path, const QString& defaultDatabase = QStringLiteral("CLINICAL_AREA"));
+  ~Connection();
+  Connection(const Connection&) = delete;
+  Connection& operator=(const Connection&) = delete;
+
+  // Runs the statement text (one or more statements). Returns the rows of the last statement
+  // that returned rows, or a closed Recordset. Throws DbError naming the statement on failure.
+  Recordset Execute(const QString& text);
+  // Same as Execute; the name callers use when they open a recordset over a query.
+  Recordset OpenRecordset(const QString& text) { return Execute(text); }
+  int RecordsAffected() const { return recordsAffected_; }
+
+  // Transactions nest; the outermost one takes the write lock at once, so a read-then-write
+  // inside it (counters) is atomic against other workstations.
+  int BeginTrans();
+  void CommitTrans();
+  void RollbackTrans();
+  int TransactionLevel() const { return level_; }
+
+  QString DefaultDatabase() const { return defaultDb_; }
+  void setDefaultDatabase(const QString& database);
+  QString ConnectionString() const;
+  QString DataSource() const { return path_; }
+  CursorLocation cursorLocation() const { return cursor_; }
+  void setCursorLocation(CursorLocation c) { cursor_ = c; }
+
+  // Runs engine SQL directly, without translation (the database layer's own use).
+  void ExecEngine(const QString& sql);
+  sqlite3* handle() const { return db_; }
+
+ private:
+  Connection() = default;
+  Recordset runSql(const QString& sql, const QString& original);
+  Recordset runProcedure(const ProcedureCall& call, const QString& original);
+  friend class Recordset;
+  void updateRow(RecordsetData& d);
+
+  sqlite3* db_ = nullptr;
+  QString path_;
+  QString defaultDb_ = QStringLiteral("CLINICAL_AREA");
+  QString extraKeys_;
+  CursorLocation cursor_ = adUseServer;
+  int level_ = 0;
+  int savepointSeq_ = 0;
+  int recordsAffected_ = 0;
+};
+
+// Brings a database file up to the registered tables: creates missing tables, adds missing
+// columns. Existing rows are never touched.
+void ApplySchema(Connection& conn);
+// Runs every registered demo seed, in order, in one transaction.
+void RunSeeds(Connection& conn);
+
+}  // namespace db

@@ -1,0 +1,11 @@
+#pragma once
+// The server's built-in functions and text comparison, installed on every engine handle.
+struct sqlite3;
+
+namespace db {
+class Connection;
+void InstallEngineFunctions(sqlite3* handle, Connection* conn);
+// The server's text comparison: case-insensitive, trailing blanks ignored, date texts compared
+// as dates whatever their written form. Exposed for tests.
+int CompareServerText(const char* a, int na, const char* b, int nb);
+}  // namespace db

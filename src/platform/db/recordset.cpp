@@ -1,0 +1,99 @@
+#include "platform/db/recordset.h"
+
+#include <QDateTime>
+
+#include "platform/db/connection.h"
+#include "platform/db/datetime.h"
+
+namespace db {
+
+namespace {
+const QVariant& currentCell(const RecordsetData& d, int col) {
+  if (d.pos < 0 || d.pos >= int(d.rows.size())) {
+    throw DbError(QStringLiteral("Either BOF or EOF is True, or the current record has been deleted. (field %1)")
+                      .arg(d.names.value(col)));
+  }
+  return d.rows[size_t(d.pos)][size_t(col)];
+}
+}  // namespace
+
+QString Field::Name() const { return d_->names.value(col_); }
+QVariant Field::Value() const { return currentCell(*d_, col_); }
+
+QString Field::Text() const {
+  const QVariant v = Value();
+  if (v.isNull()) return QString();
+  if (v.typeId() == QMetaType::QDateTime) return RegionalText(v.toDateTime());
+  if (v.typeId() == QMetaType::Bool) return v.toBool() ? QStringLiteral("True") : QStringLiteral("False");
+  if (v.typeId() == QMetaType::Double) return QString::number(v.toDouble(), 'g', 15);
+  return v.toString();
+}
+
+void Field::setValue(const QVariant& v) {
+  currentCell(*d_, col_);
+  d_->rows[size_t(d_->pos)][size_t(col_)] = v;
+  if (std::find(d_->dirty.begin(), d_->dirty.end(), col_) == d_->dirty.end()) d_->dirty.push_back(col_);
+}
+
+Recordset::Recordset() : d_(std::make_shared<RecordsetData>()) {}
+
+Recordset Recordset::FromRows(const QStringList& names, std::vector<std::vector<QVariant>> rows) {
+  auto d = std::make_shared<RecordsetData>();
+  d->names = names;
+  d->rows = std::move(rows);
+  d->open = true;
+  return Recordset(d);
+}
+
+bool Recordset::IsOpen() const { return d_->open; }
+bool Recordset::Eof() const { return d_->pos >= int(d_->rows.size()); }
+bool Recordset::Bof() const { return d_->pos < 0 || d_->rows.empty(); }
+void Recordset::MoveFirst() { d_->dirty.clear(); d_->pos = 0; }
+void Recordset::MoveLast() { d_->dirty.clear(); d_->pos = int(d_->rows.size()) - 1; if (d_->pos < 0) d_->pos = 0; }
+void Recordset::MoveNext() {
+  if (Eof()) throw DbError(QStringLiteral("Either BOF or EOF is True, or the current record has been deleted."));
+  if (!d_->dirty.empty()) Update();
+  ++d_->pos;
+}
+void Recordset::MovePrevious() {
+  if (d_->pos < 0) throw DbError(QStringLiteral("Either BOF or EOF is True, or the current record has been deleted."));
+  if (!d_->dirty.empty()) Update();
+  --d_->pos;
+}
+int Recordset::RecordCount() const { return int(d_->rows.size()); }
+int Recordset::AbsolutePosition() const { return (d_->pos >= 0 && d_->pos < int(d_->rows.size())) ? d_->pos + 1 : 0; }
+void Recordset::setAbsolutePosition(int position) { d_->dirty.clear(); d_->pos = position - 1; }
+int Recordset::FieldCount() const { return d_->names.size(); }
+QStringList Recordset::FieldNames() const { return d_->names; }
+
+bool Recordset::HasField(const QString& name) const {
+  for (const QString& n : d_->names)
+    if (n.compare(name, Qt::CaseInsensitive) == 0) return true;
+  return false;
+}
+
+Field Recordset::Fields(const QString& name) const {
+  for (int i = 0; i < d_->names.size(); ++i)
+    if (d_->names[i].compare(name, Qt::CaseInsensitive) == 0) return Field(d_, i);
+  throw DbError(QStringLiteral("Item cannot be found in the collection corresponding to the requested name: %1").arg(name));
+}
+
+Field Recordset::Fields(int index) const {
+  if (index < 0 || index >= d_->names.size()) throw DbError(QStringLiteral("No field at position %1").arg(index));
+  return Field(d_, index);
+}
+
+void Recordset::Update() {
+  auto conn = d_->conn.lock();
+  if (!conn) throw DbError(QStringLiteral("The recordset cannot be updated"));
+  if (d_->pos < 0 || d_->pos >= int(d_->rows.size())) throw DbError(QStringLiteral("Either BOF or EOF is True, or the current record has been deleted."));
+  conn->updateRow(*d_);
+}
+
+bool Recordset::IsUpdatable() const { return !d_->table.isEmpty() && !d_->conn.expired(); }
+
+void Recordset::Close() { d_ = std::make_shared<RecordsetData>(); }
+
+const QVariant& Recordset::Cell(int row, int column) const { return d_->rows.at(size_t(row)).at(size_t(column)); }
+
+}  // namespace db

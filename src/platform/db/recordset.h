@@ -1,0 +1,91 @@
+#pragma once
+// ADO-shaped rows: a client-side recordset holding every row of a result (so RecordCount is
+// exact), read field by field by name (ignoring case) or by position, with Null-aware values.
+// A recordset over rows of one table (a SELECT from one table, or a procedure that returned such
+// rows) is updatable: set fields of the current row, then Update().
+//
+// EOF is a C macro, so the ADO members EOF/BOF are spelt Eof()/Bof().
+#include <QStringList>
+#include <QVariant>
+#include <memory>
+#include <vector>
+
+namespace db {
+
+class Connection;
+struct RecordsetData;
+
+class Field {
+ public:
+  QString Name() const;
+  // Null is a null QVariant; datetime values are QDateTime, bit values bool.
+  QVariant Value() const;
+  bool IsNull() const { return Value().isNull(); }
+  // The value as text: Null gives "", a date its regional text.
+  QString Text() const;
+  // Sets the current row's value; written by Recordset::Update().
+  void setValue(const QVariant& v);
+  Field& operator=(const QVariant& v) { setValue(v); return *this; }
+
+ private:
+  friend class Recordset;
+  Field(std::shared_ptr<RecordsetData> d, int col) : d_(std::move(d)), col_(col) {}
+  std::shared_ptr<RecordsetData> d_;
+  int col_;
+};
+
+class Recordset {
+ public:
+  Recordset();  // closed: no columns, no rows
+
+  bool IsOpen() const;  // false when the statement returned no result set
+  bool Eof() const;
+  bool Bof() const;
+  void MoveFirst();
+  void MoveLast();
+  void MoveNext();
+  void MovePrevious();
+  int RecordCount() const;
+  int AbsolutePosition() const;  // 1-based; 0 when before the first or after the last row
+  void setAbsolutePosition(int position);
+
+  int FieldCount() const;
+  QStringList FieldNames() const;
+  bool HasField(const QString& name) const;
+  // Throws DbError when the column does not exist, or when there is no current row.
+  Field Fields(const QString& name) const;
+  Field Fields(int index) const;
+  Field operator[](const QString& name) const { return Fields(name); }
+  Field operator[](int index) const { return Fields(index); }
+
+  // Writes the changed fields of the current row back to its table.
+  void Update();
+  bool IsUpdatable() const;
+  void Close();
+
+  // Whole-result access for grids and reports (row, column; no current-row rules).
+  const QVariant& Cell(int row, int column) const;
+
+  // Built by the connection and by procedures that compute their rows.
+  static Recordset FromRows(const QStringList& names, std::vector<std::vector<QVariant>> rows);
+
+ private:
+  friend class Connection;
+  explicit Recordset(std::shared_ptr<RecordsetData> d) : d_(std::move(d)) {}
+  std::shared_ptr<RecordsetData> d_;
+};
+
+struct RecordsetData {
+  QStringList names;
+  std::vector<std::vector<QVariant>> rows;
+  int pos = 0;
+  bool open = false;
+  // updatable rows of one table
+  std::weak_ptr<Connection> conn;
+  QString table;                // engine table name
+  QStringList originColumns;    // per column, the table's column ("" when computed)
+  std::vector<qint64> rowids;   // per row
+  std::vector<int> dirty;       // columns changed in the current row
+};
+
+}  // namespace db

@@ -1,0 +1,38 @@
+#pragma once
+// A fresh hospital database per test: every registered table, no demo rows (a test adds the few
+// rows it needs), in a temporary folder that goes with the fixture.
+#include <gtest/gtest.h>
+
+#include <QTemporaryDir>
+
+#include "platform/clock.h"
+#include "platform/db/connection.h"
+
+namespace testing_support {
+
+class DbTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(dir_.isValid());
+    conn = db::Connection::OpenFile(path());
+    db::ApplySchema(*conn);
+  }
+  void TearDown() override { clk::resetClocks(); }
+
+  QString path() const { return dir_.filePath(QStringLiteral("hospital.db")); }
+  // A second workstation on the same database.
+  db::ConnectionPtr secondConnection() const { return db::Connection::OpenFile(path()); }
+  // The first column of the first row, or an invalid QVariant when there is no row.
+  QVariant scalar(const QString& sql) const {
+    db::Recordset rs = conn->Execute(sql);
+    if (!rs.IsOpen() || rs.Eof()) return QVariant();
+    return rs.Fields(0).Value();
+  }
+
+  db::ConnectionPtr conn;
+
+ private:
+  QTemporaryDir dir_;
+};
+
+}  // namespace testing_support
