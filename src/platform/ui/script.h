@@ -40,7 +40,7 @@ class Script {
 public:
     using FailureHook = std::function<void(const QString& what)>;
 
-    // Activates the script; from now on the seams consult it instead of showing windows.
+    // Activates the script (emptied); from now on the seams consult it instead of showing windows.
     void install(FailureHook hook);
     void uninstall();
     bool isActive() const { return m_active; }

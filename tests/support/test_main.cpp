@@ -1,0 +1,46 @@
+// The main of every test program: a QApplication (offscreen unless told otherwise), the ui
+// script installed with GoogleTest failures as its hook, and after each test a check that the
+// script was used up, then every form instance destroyed.
+#include "platform/ui/form.h"
+#include "platform/ui/script.h"
+
+#include <QApplication>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+class UiScriptListener : public ::testing::EmptyTestEventListener {
+    void OnTestStart(const ::testing::TestInfo&) override { ui::script().clear(); }
+    // Runs before the result printer's OnTestEnd, so a failure here still marks the test.
+    void OnTestEnd(const ::testing::TestInfo&) override
+    {
+        ui::script().finish();
+        ui::resetForms();
+    }
+};
+
+// The offscreen platform says so for every window shown; nothing a test should read.
+QtMessageHandler defaultHandler = nullptr;
+void quietOffscreen(QtMsgType type, const QMessageLogContext& context, const QString& message)
+{
+    if (!message.startsWith("This plugin does not support"))
+        defaultHandler(type, context, message);
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    defaultHandler = qInstallMessageHandler(quietOffscreen);
+    QApplication app(argc, argv);
+    ::testing::InitGoogleTest(&argc, argv);
+    ui::script().install([](const QString& what) { ADD_FAILURE() << what.toStdString(); });
+    ::testing::UnitTest::GetInstance()->listeners().Append(new UiScriptListener);
+    const int result = RUN_ALL_TESTS();
+    ui::resetForms();
+    ui::script().uninstall();
+    return result;
+}
