@@ -1,6 +1,10 @@
 #include <QApplication>
 
+#include "core/modMain.h"
+
 int main(int argc, char** argv) {
   QApplication app(argc, argv);
-  return 0;
+  QApplication::setApplicationName(QStringLiteral("kavdell"));
+  if (!modMain::Main()) return 0;
+  return QApplication::exec();
 }

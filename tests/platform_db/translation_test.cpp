@@ -9,7 +9,7 @@
 #include "platform/db/values.h"
 #include "support/db_fixture.h"
 
-using testing_support::DbTest;
+using testsupport::DbTest;
 
 namespace {
 

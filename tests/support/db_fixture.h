@@ -8,7 +8,7 @@
 #include "platform/clock.h"
 #include "platform/db/connection.h"
 
-namespace testing_support {
+namespace testsupport {
 
 class DbTest : public ::testing::Test {
  protected:
@@ -35,4 +35,4 @@ class DbTest : public ::testing::Test {
   QTemporaryDir dir_;
 };
 
-}  // namespace testing_support
+}  // namespace testsupport

@@ -1,0 +1,50 @@
+#include "core/frmStandBy.h"
+
+#include <QVBoxLayout>
+
+#include "core/globals.h"
+#include "main_window/frmMainMenu.h"
+#include "platform/components/current_user.h"
+#include "platform/ui/msgbox.h"
+
+frmStandBy::frmStandBy() : ui::Form(QStringLiteral("frmStandBy")) {
+  setWindowFlags(Qt::Dialog | Qt::FramelessWindowHint);
+  lblStandBy = new QLabel(QStringLiteral("STAND BY"), this);
+  lblStandBy->setObjectName(QStringLiteral("lblStandBy"));
+  lblStandBy->setAlignment(Qt::AlignCenter);
+  QFont f = lblStandBy->font();
+  f.setPointSize(28);
+  f.setBold(true);
+  lblStandBy->setFont(f);
+  cmdOK = new QPushButton(QStringLiteral("&UNLOCK"), this);
+  cmdOK->setObjectName(QStringLiteral("cmdOK"));
+  auto* box = new QVBoxLayout(this);
+  box->addWidget(lblStandBy);
+  box->addWidget(cmdOK);
+  setFixedSize(360, 180);
+  connect(cmdOK, &QPushButton::clicked, this, &frmStandBy::cmdOK_Click);
+}
+
+void frmStandBy::cmdOK_Click() {
+  gCurrentUser = std::make_shared<clsCurrentUser>();
+  gCurrentUser->PasswordDeptcode = QStringLiteral("PA");
+  try {
+    gCurrentUser->showmain();
+  } catch (const std::exception& e) {
+    ui::MsgBox(QString::fromUtf8(e.what()), ui::vbExclamation, QStringLiteral("Message"));
+    return;
+  }
+  if (!gCurrentUser->Connected()) return;
+  // The logs go on under the user who signed in at start-up, so only that user may unlock.
+  if (gCurrentUser->employeecode().trimmed().compare(gEmployeeCode.trimmed(), Qt::CaseInsensitive) != 0) {
+    gCurrentUser->SignOut();
+    ui::MsgBox(QStringLiteral("This workstation is locked by another user. Only that user can unlock it."),
+               ui::vbExclamation, QStringLiteral("Message"));
+    return;
+  }
+  gCurrentUser->sqlconnection()->setDefaultDatabase(QStringLiteral("CLINICAL_AREA"));
+  ui::form<frmMainMenu>().setWindowState(Qt::WindowMaximized);
+  Unload();
+}
+
+KAVDELL_REGISTER_FORM(frmStandBy)

@@ -1,0 +1,41 @@
+#pragma once
+// The login component: its own sign-in dialog, the signed-in user, and the open connection every
+// statement of the program runs on. Start-up and the lock screen create it anew.
+#include <QString>
+
+#include "platform/db/connection.h"
+
+class clsCurrentUser {
+ public:
+  QString PasswordDeptcode;
+
+  // Shows the sign-in dialog (database file, user ID, password) and returns when it closes.
+  // Creates the demo database first when the database file does not exist yet.
+  void showmain();
+  // The dialog's work: checks the user against the user master of the database file and, when
+  // the password is right, keeps the open connection. False leaves the component unconnected.
+  bool SignIn(const QString& databasePath, const QString& userId, const QString& password);
+
+  // Forgets the sign-in: the component is unconnected again.
+  void SignOut() { conn_.reset(); }
+
+  bool Connected() const { return conn_ != nullptr; }
+  // The same connection object at every read; null when not connected.
+  db::ConnectionPtr sqlconnection() const { return conn_; }
+  QString employeecode() const { return employeeCode_; }
+  QString employeename() const { return employeeName_; }
+  QString ServerName() const;
+  QString UserID() const { return userId_; }
+  QString serverpassword() const { return QString(); }  // reports run on the open connection
+
+  // The database file the dialog offers first: the demo database in the user's data folder,
+  // unless KAVDELL_DATABASE names another file.
+  static QString DefaultDatabasePath();
+  // Creates the file with every table and the demo rows when it does not exist; brings an
+  // existing file up to the program's tables otherwise.
+  static void EnsureDatabase(const QString& path);
+
+ private:
+  db::ConnectionPtr conn_;
+  QString employeeCode_, employeeName_, userId_;
+};

@@ -1,0 +1,237 @@
+// Start-up, sign-in and the lock screen on a fresh demo database.
+#include <gtest/gtest.h>
+
+#include <QDateTime>
+#include <QLineEdit>
+#include <QLocale>
+#include <QPushButton>
+
+#include "core/frmStandBy.h"
+#include "core/globals.h"
+#include "core/modMain.h"
+#include "main_window/frmMainMenu.h"
+#include "platform/clock.h"
+#include "platform/components/code_search.h"
+#include "platform/components/current_user.h"
+#include "platform/components/sivrane.h"
+#include "platform/components/patient_search.h"
+#include "platform/ui/form.h"
+#include "platform/ui/msgbox.h"
+#include "platform/ui/script.h"
+#include "support/app_fixture.h"
+
+namespace {
+
+class Startup : public testsupport::AppTest {
+ protected:
+  Startup() { startOnSetUp = false; }
+
+  void execOnDatabase(const QString& sql) { openSecondConnection()->Execute(sql); }
+  int loginRows() { return openSecondConnection()->Execute("select count(*) from Clinical_Area..tbKVD_UserLogin").Fields(0).Value().toInt(); }
+};
+
+TEST_F(Startup, FreshDatabaseFillsSettingsAndOpensTheLoginRow) {
+  clk::setWorkstationNow(QDateTime(QDate(2026, 12, 10), QTime(7, 20, 15)));
+  ASSERT_TRUE(start());
+
+  EXPECT_EQ(gDeptCode, "PA");
+  EXPECT_EQ(gDeptCode2, "PA");
+  EXPECT_EQ(gLogAction, "LogIn:");
+  EXPECT_EQ(gLoginDate, "12/10/2026 7:20:15 AM");
+  EXPECT_EQ(gEmployeeCode, "1001");
+  EXPECT_EQ(gCompany, "ST. AURELIA MEDICAL CENTER");
+  EXPECT_EQ(gAddress, "1200 Rizal Avenue, Santa Cruz, Manila");
+  EXPECT_EQ(gClientName, "KOV");
+  EXPECT_EQ(gTinNo, "000-123-456-000");
+  EXPECT_TRUE(gIsAllowWalkInEntry);
+  EXPECT_FALSE(gServerDate.isEmpty());
+  EXPECT_DOUBLE_EQ(gHolidayRate, 30.0);
+  EXPECT_TRUE(gIsMarkup);
+  EXPECT_TRUE(gIsAllowBonzi);
+  EXPECT_FALSE(gIsAllowValidate);
+  EXPECT_TRUE(gIsCommunicationButtonEnable);
+
+  // one connection under three names, on the department's database
+  ASSERT_TRUE(gConn);
+  EXPECT_EQ(gConn, gLoginConn);
+  EXPECT_EQ(gConn, gCurrentUser->sqlconnection());
+  EXPECT_EQ(gConn->DefaultDatabase(), "CLINICAL_AREA");
+  EXPECT_EQ(gConn->cursorLocation(), db::adUseClient);
+  EXPECT_TRUE(gKeyPress && gPatient && gPatientSearch && gCodeSearch && gExamSearch && gDrug && gAdmission && gPatientMaster);
+  EXPECT_EQ(gCodeSearch->CompanyName, gCompany);
+  EXPECT_EQ(gExamSearch->RevenueID, "PA");
+
+  // an empty login table gives the first row number 1
+  db::Recordset row = gConn->Execute("select * from Clinical_Area..tbKVD_UserLogin");
+  ASSERT_EQ(row.RecordCount(), 1);
+  EXPECT_EQ(row["logsequence"].Value().toInt(), 1);
+  EXPECT_EQ(row["EmployeeID"].Text(), "1001");
+  EXPECT_EQ(row["LogAction"].Text(), "LogIn:");
+  EXPECT_EQ(row["Remarks"].Text(), "");
+  EXPECT_FALSE(row["Remarks"].IsNull());
+  EXPECT_TRUE(row["LogOutDate"].IsNull());
+  EXPECT_EQ(row["LogInDate"].Value().toDateTime(), QDateTime(QDate(2026, 12, 10), QTime(7, 20, 15)));
+
+  auto& main = ui::form<frmMainMenu>();
+  EXPECT_TRUE(main.isVisible());
+  EXPECT_EQ(main.windowTitle(), frmMainMenu::VersionCaption());
+  EXPECT_TRUE(main.windowTitle().startsWith("Kavdell. Version: "));
+  EXPECT_EQ(main.lblUser->text(), "SANTOS, MARIA REYES");
+}
+
+TEST_F(Startup, CancelledSignInTouchesNothing) {
+  expectSignIn("", "");
+  EXPECT_FALSE(modMain::Main());
+  EXPECT_FALSE(gConn);
+  EXPECT_TRUE(gEmployeeCode.isEmpty());
+  EXPECT_EQ(loginRows(), 0);
+}
+
+TEST_F(Startup, WrongPasswordAndInjectedUserIdAreRefused) {
+  ui::script().expectModal("frmLogin", [](ui::Form& f) {
+    auto* user = f.findChild<QLineEdit*>("txtUserID");
+    auto* password = f.findChild<QLineEdit*>("txtPassword");
+    auto* ok = f.findChild<QPushButton*>("cmdOK");
+    for (const char* id : {"ADMIN", "X' OR '1'='1", "ADMIN'--"}) {
+      ui::script().expectMsgBox("Invalid user ID or password.", "Sign In", ui::vbOK);
+      user->setText(id);
+      password->setText("wrong' OR '1'='1");
+      ok->click();
+      EXPECT_TRUE(f.isVisible()) << id;
+    }
+    f.findChild<QPushButton*>("cmdCancel")->click();
+  });
+  EXPECT_FALSE(modMain::Main());
+  EXPECT_EQ(loginRows(), 0);
+}
+
+TEST_F(Startup, SettingsNullsAndMissingRows) {
+  struct Case {
+    const char* change;
+    const char* message;  // empty: start-up succeeds
+  };
+  const Case cases[] = {
+      {"update PATIENT_DATA..tbHospitalInfo set TinNo = NULL", ""},
+      {"update PATIENT_DATA..tbHospitalInfo set Company = NULL",
+       "The program cannot start: The setting Company of PATIENT_DATA..tbHospitalInfo is empty."},
+      {"update PATIENT_DATA..tbHospitalInfo set ClientName = NULL",
+       "The program cannot start: The setting ClientName of PATIENT_DATA..tbHospitalInfo is empty."},
+      {"update Clinical_Area..tbHospitalInfo set HolidayRate = NULL",
+       "The program cannot start: The setting HolidayRate of Clinical_area..tbHospitalInfo is empty."},
+      {"update Clinical_Area..tbHospitalInfo set AllowUnrestrictedValidation = NULL",
+       "The program cannot start: The setting AllowUnrestrictedValidation of Clinical_area..tbHospitalInfo is empty."},
+      {"delete from Clinical_Area..tbHospitalInfo",
+       "The program cannot start: The settings table Clinical_area..tbHospitalInfo has no row."},
+  };
+  const QString original = databasePath() + ".orig";
+  ASSERT_TRUE(QFile::copy(databasePath(), original));
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.change);
+    QFile::remove(databasePath());
+    QFile::remove(databasePath() + "-wal");
+    QFile::remove(databasePath() + "-shm");
+    ASSERT_TRUE(QFile::copy(original, databasePath()));
+    execOnDatabase(c.change);
+    ui::resetForms();
+    ResetGlobals();
+    expectSignIn("ADMIN", "admin");
+    if (*c.message) ui::script().expectMsgBox(c.message, "Critical Error", ui::vbOK);
+    const bool started = modMain::Main();
+    EXPECT_EQ(started, *c.message == 0);
+    if (started) {
+      EXPECT_EQ(gTinNo, "");
+    } else {
+      EXPECT_FALSE(ui::form<frmMainMenu>().isVisible());
+      EXPECT_EQ(loginRows(), 0);  // settings come before the login row
+    }
+  }
+}
+
+TEST_F(Startup, OnlyTheFirstSettingsRowCounts) {
+  execOnDatabase("insert into PATIENT_DATA..tbHospitalInfo (Company, Address1, Title, MtsServerName, ClientName, IsAllowWalkInEntry) "
+                 "values ('SECOND', 'x', 'x', 'x', 'ZANOK', 0)");
+  ASSERT_TRUE(start());
+  EXPECT_EQ(gCompany, "ST. AURELIA MEDICAL CENTER");
+  EXPECT_EQ(gClientName, "KOV");
+}
+
+TEST_F(Startup, PatientSearchFailureClosesTheLoginRow) {
+  clsPatientSearch::SimulateConnectFailure() = true;
+  EXPECT_FALSE(start());
+  auto conn = openSecondConnection();
+  db::Recordset row = conn->Execute("select * from Clinical_Area..tbKVD_UserLogin");
+  ASSERT_EQ(row.RecordCount(), 1);
+  EXPECT_FALSE(row["LogOutDate"].IsNull());
+  EXPECT_FALSE(ui::form<frmMainMenu>().isVisible());
+  EXPECT_FALSE(gConn);
+}
+
+TEST_F(Startup, TwoSignInsNeverShareALoginRowNumber) {
+  auto first = openSecondConnection();
+  auto second = openSecondConnection();
+  // both workstations computed the same next number before either wrote its row
+  first->Execute("Clinical_Area..SP_KVD_UserLogin '1','1001', 'LogIn:', '12/10/2026 7:20:15 AM', ''");
+  second->Execute("Clinical_Area..SP_KVD_UserLogin '1','1002', 'LogIn:', '12/10/2026 7:20:15 AM', ''");
+  // an empty number (an empty table seen by the client) takes the next free one too
+  second->Execute("Clinical_Area..SP_KVD_UserLogin '','1003', 'LogIn:', '12/10/2026 7:20:16 AM', ''");
+  db::Recordset rows = first->Execute("select EmployeeID, logsequence from Clinical_Area..tbKVD_UserLogin order by logsequence");
+  ASSERT_EQ(rows.RecordCount(), 3);
+  QStringList seen;
+  for (; !rows.Eof(); rows.MoveNext()) seen << rows["EmployeeID"].Text() + ":" + rows["logsequence"].Text();
+  EXPECT_EQ(seen, QStringList({"1001:1", "1002:2", "1003:3"}));
+}
+
+TEST_F(Startup, DatesHandedToTheDatabaseDoNotDependOnTheLocale) {
+  QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
+  clk::setWorkstationNow(QDateTime(QDate(2026, 3, 4), QTime(19, 5, 6)));
+  ASSERT_TRUE(start());
+  QLocale::setDefault(QLocale::c());
+  EXPECT_EQ(gLoginDate, "3/4/2026 7:05:06 PM");
+  EXPECT_EQ(scalar("select LogInDate from Clinical_Area..tbKVD_UserLogin").toDateTime(),
+            QDateTime(QDate(2026, 3, 4), QTime(19, 5, 6)));
+}
+
+class LockScreen : public testsupport::AppTest {
+ protected:
+  // Shows the lock screen; `attempts` runs inside it and must leave it unlocked or not.
+  void lock(std::function<void(frmStandBy&)> attempts) {
+    ui::script().expectModal("frmStandBy", [attempts](ui::Form& f) { attempts(static_cast<frmStandBy&>(f)); });
+    ui::form<frmStandBy>().ShowModal();
+  }
+};
+
+TEST_F(LockScreen, SameUserUnlocksOthersAndFailuresKeepItUp) {
+  const db::ConnectionPtr conn = gConn;
+  const auto firstUser = gCurrentUser;
+  lock([&](frmStandBy& screen) {
+    // a cancelled sign-in: the screen stays, the component is a new unconnected one
+    expectSignIn("", "");
+    screen.cmdOK->click();
+    EXPECT_TRUE(screen.isVisible());
+    EXPECT_NE(gCurrentUser, firstUser);
+    EXPECT_FALSE(gCurrentUser->Connected());
+
+    // another user: refused, screen up, the logs' user unchanged
+    expectSignIn("THERAPIST", "therapist");
+    ui::script().expectMsgBox("This workstation is locked by another user. Only that user can unlock it.", "Message", ui::vbOK);
+    screen.cmdOK->click();
+    EXPECT_TRUE(screen.isVisible());
+    EXPECT_FALSE(gCurrentUser->Connected());
+    EXPECT_EQ(gEmployeeCode, "1001");
+
+    // the same user: unlocked
+    expectSignIn("ADMIN", "admin");
+    screen.cmdOK->click();
+    EXPECT_FALSE(screen.IsLoaded());
+  });
+  EXPECT_EQ(gConn, conn);
+  EXPECT_EQ(gLoginConn, conn);
+  EXPECT_EQ(gEmployeeCode, "1001");
+  ASSERT_TRUE(gCurrentUser->Connected());
+  EXPECT_NE(gCurrentUser->sqlconnection(), conn);  // reports now run on the new sign-in
+  EXPECT_EQ(gCurrentUser->sqlconnection()->DefaultDatabase(), "CLINICAL_AREA");
+  EXPECT_EQ(&CurrentUserConnection(), gCurrentUser->sqlconnection().get());
+  EXPECT_TRUE(ui::form<frmMainMenu>().windowState() & Qt::WindowMaximized);
+}
+
+}  // namespace
