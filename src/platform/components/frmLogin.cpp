@@ -38,7 +38,9 @@ frmLogin::frmLogin() : ui::Form(QStringLiteral("frmLogin")) {
   dbRow->addWidget(txtDatabase, 1);
   dbRow->addWidget(cmdBrowse);
   auto* form = new QFormLayout;
-  form->addRow(QStringLiteral("&Database:"), dbRow);
+  auto* dbLabel = new QLabel(QStringLiteral("&Database:"), this);
+  dbLabel->setBuddy(txtDatabase);
+  form->addRow(dbLabel, dbRow);
   form->addRow(QStringLiteral("&User ID:"), txtUserID);
   form->addRow(QStringLiteral("&Password:"), txtPassword);
   auto* buttons = new QHBoxLayout;
