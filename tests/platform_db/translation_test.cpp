@@ -305,3 +305,37 @@ TEST(Currency, ExactSums) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(Translation, StatementsAsTheFormsWriteThem) {
+  clk::setServerNow(QDateTime(QDate(2026, 12, 12), QTime(10, 0, 0)));
+  conn->Execute("Insert Into Clinical_Area..tbTestItem(Code, Name, Stamp) Values('NEB', 'Nebulization', getdate())");
+  EXPECT_EQ(scalar("select Stamp from tbTestItem where Code = 'NEB'"), QVariant(QDateTime(QDate(2026, 12, 12), QTime(10, 0))));
+  EXPECT_EQ(scalar("  select getdate() as [server date]"), QVariant(QDateTime(QDate(2026, 12, 12), QTime(10, 0))));
+  db::Recordset bracket = conn->Execute("SELECT *,getdate() as [Server Date] FROM tbTestItem WHERE Code = 'NEB'");
+  EXPECT_EQ(bracket["server date"].Value().toDateTime(), QDateTime(QDate(2026, 12, 12), QTime(10, 0)));
+  EXPECT_EQ(bracket["Name"].Text(), "Nebulization");
+
+  conn->Execute("Update  CLINICAL_AREA..tbTestItem set OnHand = '875' where Code = 'NEB'");  // a quoted number into a number column
+  EXPECT_EQ(scalar("select OnHand + 1 from tbTestItem where Code = 'NEB'"), QVariant(qlonglong(876)));
+
+  db::Recordset joined = conn->Execute(
+      "select A.*, B.Name as Other from Clinical_Area..tbTestItem A left outer join PATIENT_DATA..tbTestItem B "
+      "on A.Code = B.Code where A.Code = 'ABG'");
+  EXPECT_EQ(joined["Code"].Text(), "ABG");
+  EXPECT_TRUE(joined["Other"].IsNull());
+
+  db::Recordset both = conn->Execute("select Code from Clinical_Area..tbTestItem where Code = 'ABG' union all "
+                                     "select Code from patient_data..tbTestItem order by Code");
+  ASSERT_EQ(both.RecordCount(), 2);
+  EXPECT_EQ(both.Fields(0).Text(), "ABG");
+
+  conn->Execute("insert into Password..tbPasswordMaster (EmployeeID, UserID, LastName, FirstName, MiddleName) "
+                "values ('1002', 'THERAPIST', 'D''ANGELO', 'JOSE', NULL)");
+  EXPECT_EQ(scalar("SELECT isnull(Lastname,'') + ', ' + isnull(FirstName,'') + ' ' + isnull(Middlename,'') as UserName  "
+                   "FROM Password..tbPasswordMaster WHERE EmployeeID ='1002'"),
+            QVariant("D'ANGELO, JOSE "));
+}
+
+}  // namespace
