@@ -3,7 +3,7 @@
 #include <QDateTime>
 
 #include "platform/db/connection.h"
-#include "platform/db/datetime.h"
+#include "platform/db/values.h"
 
 namespace db {
 
@@ -20,14 +20,7 @@ const QVariant& currentCell(const RecordsetData& d, int col) {
 QString Field::Name() const { return d_->names.value(col_); }
 QVariant Field::Value() const { return currentCell(*d_, col_); }
 
-QString Field::Text() const {
-  const QVariant v = Value();
-  if (v.isNull()) return QString();
-  if (v.typeId() == QMetaType::QDateTime) return RegionalText(v.toDateTime());
-  if (v.typeId() == QMetaType::Bool) return v.toBool() ? QStringLiteral("True") : QStringLiteral("False");
-  if (v.typeId() == QMetaType::Double) return QString::number(v.toDouble(), 'g', 15);
-  return v.toString();
-}
+QString Field::Text() const { return db::Text(Value()); }
 
 void Field::setValue(const QVariant& v) {
   currentCell(*d_, col_);
