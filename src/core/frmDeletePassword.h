@@ -25,7 +25,7 @@ class frmDeletePassword : public ui::Form {
   void cmdEnter_Click();
 
  protected:
+  void Form_Load() override;
   void Form_Activate() override;
-  void keyPressEvent(QKeyEvent* event) override;
   bool eventFilter(QObject* watched, QEvent* event) override;
 };

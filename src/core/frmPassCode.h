@@ -5,30 +5,17 @@
 // The clearance form is reached by name ("frmClearPatient"); the user ID goes to it as the Qt
 // property "UserID" (set with setProperty before it is shown), so that form declares
 // Q_PROPERTY(QString UserID ...) or reads property("UserID") when it loads.
-#include <QLabel>
-#include <QLineEdit>
+#include "core/access_code_gate.h"
 
-#include "platform/ui/form.h"
-
-class frmPassCode : public ui::Form {
+class frmPassCode : public AccessCodeGate {
   Q_OBJECT
  public:
   frmPassCode();
-
-  QLabel* lblTitle;
-  QLabel* lblUserID;
-  QLabel* lblAccessCode;
-  QLineEdit* txtUserID;
-  QLineEdit* txtAccessCode;
 
   // The department whose access the gate asks for.
   static constexpr const char* kDepartment = "29";
 
   // Checks the typed user and code with the station's department access; on success sets
   // gValidatedUserID, closes and shows the clearance form; otherwise refuses and keeps the gate.
-  bool Check_UserAccess();
-
- protected:
-  void Form_Load() override;
-  void keyPressEvent(QKeyEvent* event) override;
+  bool Check_UserAccess() override;
 };

@@ -5,29 +5,19 @@
 //
 //   ui::form<frmTransaction_UserValidation>().ShowModal();
 //   if (gValidatedUserID.trimmed().isEmpty()) return;
-#include <QLabel>
-#include <QLineEdit>
+#include "core/access_code_gate.h"
 
-#include "platform/ui/form.h"
-
-class frmTransaction_UserValidation : public ui::Form {
+class frmTransaction_UserValidation : public AccessCodeGate {
   Q_OBJECT
  public:
   frmTransaction_UserValidation();
 
-  QLabel* lblTitle;
   QLabel* lblPrompt;
-  QLabel* lblUserID;
-  QLabel* lblAccessCode;
-  QLineEdit* txtUserID;
-  QLineEdit* txtAccessCode;
 
   // Checks the typed user and code; on success sets gValidatedUserID and closes, otherwise
   // shows "Unauthorized User for this department" and stays open with the typed texts.
-  bool Check_UserAccess();
+  bool Check_UserAccess() override;
 
  protected:
-  void Form_Load() override;
-  void keyPressEvent(QKeyEvent* event) override;
   bool eventFilter(QObject* watched, QEvent* event) override;
 };

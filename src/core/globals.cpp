@@ -1,5 +1,7 @@
 #include "core/globals.h"
 
+#include "core/validation_globals.h"
+#include "patients/clsCashPatientSearch.h"
 #include "platform/components/current_user.h"
 #include "platform/components/patient.h"
 
@@ -66,6 +68,8 @@ void ResetGlobals() {
   gCurrentUser.reset(); gLoginConn.reset(); gConn.reset(); gEmployeeCode.clear();
   gKeyPress.reset(); gPatient.reset(); gPatientSearch.reset(); gCodeSearch.reset(); gExamSearch.reset(); gDrug.reset();
   gAdmission.reset(); gPatientMaster.reset();
+  ResetLogFile();
+  ResetValidationGlobals();
   gCompany.clear(); gAddress.clear(); gTitle.clear(); gTinNo.clear(); gMtsServerName.clear(); gClientName.clear();
   gIsAllowWalkInEntry = false; gServerDate.clear();
   gIsMarkup = gIsCorvida = gIsAllowValidate = gIsAllowBonzi = gIsAllowCashBasis = gIsAllowMarkup = false;

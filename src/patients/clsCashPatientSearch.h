@@ -11,7 +11,6 @@ class clsCashPatientSearch {
  public:
   // Keeps the login component's connection of this moment for the patient-search members.
   clsCashPatientSearch();
-  virtual ~clsCashPatientSearch() = default;
 
   // Appends Remarks (kept exactly as given, apostrophes included) to the remarks of the
   // employee's newest open login row, on gLoginConn. With no open row nothing is changed.

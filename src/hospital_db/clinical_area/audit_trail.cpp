@@ -1,0 +1,21 @@
+// The audit trail of every department: one row per business action, stamped by the server.
+#include "platform/db/connection.h"
+#include "platform/db/quote.h"
+#include "platform/db/registry.h"
+
+KAVDELL_SCHEMA(R"(CREATE TABLE Clinical_Area..tbUserLogs (
+    LogID int IDENTITY(1,1), DeptID varchar(10), EmployeeCode varchar(20), Remarks text, TransDate datetime))");
+KAVDELL_SCHEMA("CREATE INDEX ixUserLogs_Dept ON Clinical_Area..tbUserLogs (DeptID, TransDate)");
+
+namespace {
+
+// Arguments: department, the user who processed the action, the text.
+db::Recordset saveUserLogs(db::Connection& conn, const db::Args& a) {
+  conn.Execute(QStringLiteral("INSERT INTO Clinical_Area..tbUserLogs (DeptID, EmployeeCode, Remarks, TransDate) "
+                              "VALUES (%1, %2, %3, getdate())")
+                   .arg(db::Quote(a.text(0)), db::Quote(a.text(1)), db::Quote(a.text(2))));
+  return db::Recordset();
+}
+KAVDELL_PROCEDURE("Clinical_Area", "spSaveUserLogs", saveUserLogs);
+
+}  // namespace

@@ -1,0 +1,47 @@
+#include "patients/clsCashPatientSearch.h"
+
+#include <memory>
+
+#include "core/globals.h"
+#include "platform/components/current_user.h"
+#include "platform/db/quote.h"
+
+clsCashPatientSearch::clsCashPatientSearch() {
+  if (gCurrentUser) m_conn = gCurrentUser->sqlconnection();
+}
+
+void clsCashPatientSearch::Update_LogFile(const QString& EmployeeID, const QString& Remarks) {
+  if (!gLoginConn) throw db::DbError(QStringLiteral("No user is signed in"));
+  db::Connection& conn = *gLoginConn;
+  // The row read must be the row the procedure rewrites (the employee's newest open row), and no
+  // other sign-in of the employee may slip in between.
+  conn.BeginTrans();
+  try {
+    db::Recordset rs = conn.Execute(QStringLiteral("Select top 1 Remarks From Clinical_Area..tbKVD_Userlogin Where EmployeeID = ") +
+                                    db::Quote(EmployeeID) + QStringLiteral(" and LogOutDate is null Order By logsequence Desc;"));
+    QString remarks;
+    if (!rs.Eof()) remarks = rs["Remarks"].Text() + Remarks;
+    rs.Close();
+    conn.Execute(QStringLiteral("Clinical_Area..sp_KVD_UpdateLogRemarks ") + db::Quote(EmployeeID) + QStringLiteral(", ") +
+                 db::Quote(remarks));
+    conn.CommitTrans();
+  } catch (...) {
+    conn.RollbackTrans();
+    throw;
+  }
+}
+
+namespace {
+std::unique_ptr<clsCashPatientSearch>& logFileInstance() {
+  static std::unique_ptr<clsCashPatientSearch> instance;
+  return instance;
+}
+}  // namespace
+
+clsCashPatientSearch& gLogFile() {
+  auto& instance = logFileInstance();
+  if (!instance) instance = std::make_unique<clsCashPatientSearch>();
+  return *instance;
+}
+
+void ResetLogFile() { logFileInstance().reset(); }
