@@ -1,0 +1,588 @@
+#include "platform/reports/document.h"
+
+#include <QDateTime>
+#include <QFontMetricsF>
+#include <QLocale>
+#include <QPageLayout>
+#include <QPainter>
+#include <algorithm>
+#include <cmath>
+
+#include "platform/clock.h"
+#include "platform/db/datetime.h"
+#include "platform/db/values.h"
+
+namespace reports {
+
+namespace {
+
+// Heights in points.
+constexpr double kCompany = 18, kAddress = 13, kTitle = 22, kSubtitle = 13, kHeaderGap = 8;
+constexpr double kHeaderText = 13, kHeadings = 16, kPageFooter = 18;
+constexpr double kDetail = 12, kGroupHeader = 16, kGroupFooter = 15, kGrandTotal = 19, kText = 13, kBlank = 8;
+constexpr double kCellPad = 3, kIndent = 10;
+
+const QLocale& numberLocale() {
+  static const QLocale l(QLocale::English, QLocale::UnitedStates);
+  return l;
+}
+
+std::optional<double> asNumber(const QVariant& v) {
+  switch (v.typeId()) {
+    case QMetaType::Int: case QMetaType::LongLong: case QMetaType::UInt: case QMetaType::ULongLong:
+    case QMetaType::Double: case QMetaType::Float:
+      return v.toDouble();
+    case QMetaType::Bool:
+      return v.toBool() ? 1.0 : 0.0;
+    case QMetaType::QString: {
+      bool ok = false;
+      const double d = v.toString().trimmed().toDouble(&ok);
+      if (ok) return d;
+      return std::nullopt;
+    }
+    default:
+      return std::nullopt;
+  }
+}
+
+std::optional<QDateTime> asDateTime(const QVariant& v) {
+  if (v.typeId() == QMetaType::QDateTime) return v.toDateTime();
+  if (v.typeId() == QMetaType::QDate) return v.toDate().startOfDay();
+  if (v.typeId() == QMetaType::QString) return db::ParseDateText(v.toString().trimmed());
+  return std::nullopt;
+}
+
+// Orders group keys the way the server sorts: Nulls first, numbers and dates by value, texts
+// ignoring case and trailing blanks.
+int compareKeys(const QVariant& a, const QVariant& b) {
+  if (a.isNull() || b.isNull()) return int(!a.isNull()) - int(!b.isNull());
+  const auto na = asNumber(a), nb = asNumber(b);
+  if (na && nb && a.typeId() != QMetaType::QString && b.typeId() != QMetaType::QString)
+    return *na < *nb ? -1 : (*na > *nb ? 1 : 0);
+  if (a.typeId() == QMetaType::QDateTime && b.typeId() == QMetaType::QDateTime) {
+    const QDateTime x = a.toDateTime(), y = b.toDateTime();
+    return x < y ? -1 : (x > y ? 1 : 0);
+  }
+  QString x = db::Text(a), y = db::Text(b);
+  while (x.endsWith(QLatin1Char(' '))) x.chop(1);
+  while (y.endsWith(QLatin1Char(' '))) y.chop(1);
+  return x.compare(y, Qt::CaseInsensitive);
+}
+
+Qt::Alignment qtAlign(Align a) {
+  switch (a) {
+    case Align::Center: return Qt::AlignHCenter;
+    case Align::Right: return Qt::AlignRight;
+    default: return Qt::AlignLeft;
+  }
+}
+
+// Fonts are asked for in points of the page; the painter's transform does the device's scaling.
+class Fonts {
+ public:
+  explicit Fonts(QPainter& p) : p_(p) {
+    const double dpi = p.device() ? p.device()->logicalDpiY() : 72;
+    toDevice_ = dpi / 72.0;
+  }
+  void use(double points, bool bold) {
+    QFont f(QStringLiteral("Sans Serif"));
+    f.setStyleHint(QFont::SansSerif);
+    f.setPointSizeF(points / toDevice_);
+    f.setBold(bold);
+    f.setHintingPreference(QFont::PreferNoHinting);  // metrics that scale with the page
+    p_.setFont(f);
+    metrics_.emplace(f, p_.device());
+  }
+  // Draws `text` in `rect` (points), cut to fit with an ellipsis.
+  void draw(const QRectF& rect, Qt::Alignment align, const QString& text) {
+    // The font is `points` device pixels tall, so its metrics are in points already.
+    const QString shown = metrics_->elidedText(text, Qt::ElideRight, rect.width());
+    p_.drawText(rect, int(align | Qt::AlignVCenter) | Qt::TextSingleLine, shown);
+  }
+
+ private:
+  QPainter& p_;
+  double toDevice_ = 1;
+  std::optional<QFontMetricsF> metrics_;
+};
+
+}  // namespace
+
+QString FormatValue(const QVariant& value, Format format) {
+  if (value.isNull() || !value.isValid()) return {};
+  switch (format) {
+    case Format::Text:
+      return db::Text(value);
+    case Format::Upper:
+      return db::Text(value).toUpper();
+    case Format::Money:
+      if (const auto n = asNumber(value)) return numberLocale().toString(*n, 'f', 2);
+      return db::Text(value);
+    case Format::Number:
+      if (const auto n = asNumber(value)) {
+        if (*n == std::floor(*n) && std::fabs(*n) < 1e15) return numberLocale().toString(qlonglong(*n));
+        QString s = numberLocale().toString(*n, 'f', 2);
+        while (s.endsWith(QLatin1Char('0'))) s.chop(1);
+        return s;
+      }
+      return db::Text(value);
+    case Format::Date:
+      if (const auto d = asDateTime(value)) return d->date().toString(QStringLiteral("MM/dd/yyyy"));
+      return db::Text(value);
+    case Format::DateTime:
+      if (const auto d = asDateTime(value)) return QLocale::c().toString(*d, QStringLiteral("MM/dd/yyyy hh:mm AP"));
+      return db::Text(value);
+    case Format::Time:
+      if (const auto d = asDateTime(value)) return QLocale::c().toString(d->time(), QStringLiteral("hh:mm AP"));
+      return db::Text(value);
+  }
+  return db::Text(value);
+}
+
+QString ExpandText(const QString& text, const NameLookup& lookup, const QString& reportName) {
+  QString out;
+  out.reserve(text.size());
+  for (int i = 0; i < text.size(); ++i) {
+    const QChar c = text[i];
+    if (c == QLatin1Char('}') && i + 1 < text.size() && text[i + 1] == QLatin1Char('}')) {
+      out += c;
+      ++i;
+      continue;
+    }
+    if (c != QLatin1Char('{')) {
+      out += c;
+      continue;
+    }
+    if (i + 1 < text.size() && text[i + 1] == QLatin1Char('{')) {
+      out += c;
+      ++i;
+      continue;
+    }
+    const int close = text.indexOf(QLatin1Char('}'), i + 1);
+    if (close < 0) throw ReportError(QStringLiteral("Report %1: a brace is not closed in \"%2\"").arg(reportName, text));
+    const QString inner = text.mid(i + 1, close - i - 1).trimmed();
+    const int colon = inner.indexOf(QLatin1Char(':'));
+    const QString name = (colon < 0 ? inner : inner.left(colon)).trimmed();
+    Format format = Format::Text;
+    if (colon >= 0) {
+      const QString f = inner.mid(colon + 1).trimmed().toLower();
+      bool known = false;
+      for (Format k : {Format::Text, Format::Upper, Format::Money, Format::Number, Format::Date, Format::DateTime, Format::Time})
+        if (FormatName(k) == f) {
+          format = k;
+          known = true;
+        }
+      if (!known) throw ReportError(QStringLiteral("Report %1: unknown format \"%2\"").arg(reportName, f));
+    }
+    const auto value = lookup(name);
+    if (!value) throw ReportError(QStringLiteral("Report %1: the text \"%2\" names {%3}, which the report does not know").arg(reportName, text, name));
+    out += FormatValue(*value, format);
+    i = close;
+  }
+  return out;
+}
+
+Document::Document(const Definition& def, const db::Recordset& data, NameLookup names, const QPageLayout& layout)
+    : def_(def), data_(data) {
+  pageSize_ = layout.fullRect(QPageLayout::Point).size();
+  body_ = layout.paintRect(QPageLayout::Point);
+  build(names);
+  paginate();
+}
+
+QVariant Document::cell(int detail, int column) const {
+  const int col = columnIndex_[size_t(column)];
+  return data_.Cell(order_[size_t(detail)], col);
+}
+
+QStringList Document::DetailTexts(int detail) const {
+  QStringList out;
+  for (size_t c = 0; c < def_.columns.size(); ++c) out << FormatValue(cell(detail, int(c)), def_.columns[c].format);
+  return out;
+}
+
+void Document::build(const NameLookup& names) {
+  const QString& rn = def_.name;
+  company_ = ExpandText(QStringLiteral("{Company}"), names, rn);
+  address_ = ExpandText(QStringLiteral("{Address}"), names, rn);
+  title_ = ExpandText(def_.title, names, rn);
+  for (const TextLine& t : def_.subtitles) subtitles_.push_back(ExpandText(t.text, names, rn));
+  for (const TextLine& t : def_.headerTexts) headerTexts_.push_back(ExpandText(t.text, names, rn));
+  footerLeft_ = QStringLiteral("Printed ") + QLocale::c().toString(clk::workstationNow(), QStringLiteral("MM/dd/yyyy hh:mm AP"));
+
+  // Columns and groups name fields of the data.
+  const QStringList fields = data_.IsOpen() ? data_.FieldNames() : QStringList();
+  auto fieldIndex = [&](const QString& name) {
+    for (int i = 0; i < fields.size(); ++i)
+      if (fields[i].compare(name, Qt::CaseInsensitive) == 0) return i;
+    throw ReportError(QStringLiteral("Report %1: the data have no field %2").arg(rn, name));
+  };
+  const int rowCount = data_.IsOpen() ? data_.RecordCount() : 0;
+  if (!def_.data.isEmpty() && data_.IsOpen()) {
+    for (const Column& c : def_.columns) columnIndex_.push_back(fieldIndex(c.field));
+  } else {
+    columnIndex_.assign(def_.columns.size(), -1);
+  }
+  std::vector<int> groupIndex;
+  if (data_.IsOpen())
+    for (const Group& g : def_.groups) groupIndex.push_back(fieldIndex(g.field));
+
+  order_.resize(size_t(rowCount));
+  for (int r = 0; r < rowCount; ++r) order_[size_t(r)] = r;
+  if (!groupIndex.empty()) {
+    std::stable_sort(order_.begin(), order_.end(), [&](int a, int b) {
+      for (int gi : groupIndex) {
+        const int c = compareKeys(data_.Cell(a, gi), data_.Cell(b, gi));
+        if (c != 0) return c < 0;
+      }
+      return false;
+    });
+  }
+
+  const size_t ncol = def_.columns.size();
+  const size_t ngroup = groupIndex.size();
+  const bool summaries = def_.hasSummaries();
+  // Accumulators per group level, the last one for the grand total.
+  std::vector<std::vector<double>> sums(ngroup + 1, std::vector<double>(ncol, 0));
+  std::vector<std::vector<int>> counts(ngroup + 1, std::vector<int>(ncol, 0));
+  std::vector<int> openRow(ngroup, -1);
+
+  auto rowLookup = [&](int row) -> NameLookup {
+    return [&, row](const QString& name) -> std::optional<QVariant> {
+      for (int i = 0; i < fields.size(); ++i)
+        if (fields[i].compare(name, Qt::CaseInsensitive) == 0) return data_.Cell(row, i);
+      return names(name);
+    };
+  };
+  auto summaryOf = [&](size_t level, const QString& caption) {
+    Summary s;
+    s.caption = caption;
+    s.values.resize(ncol);
+    for (size_t c = 0; c < ncol; ++c) {
+      if (def_.columns[c].total) s.values[c] = sums[level][c];
+      else if (def_.columns[c].count) s.values[c] = counts[level][c];
+    }
+    std::fill(sums[level].begin(), sums[level].end(), 0.0);
+    std::fill(counts[level].begin(), counts[level].end(), 0);
+    return s;
+  };
+  auto closeGroups = [&](size_t downTo) {
+    for (size_t lv = ngroup; lv-- > downTo;) {
+      if (summaries) {
+        summaries_.push_back(summaryOf(lv, ExpandText(def_.groups[lv].footerCaption, rowLookup(openRow[lv]), rn)));
+        lines_.push_back({Kind::GroupFooter, quint8(lv), int(summaries_.size() - 1)});
+      } else if (lv == 0) {
+        lines_.push_back({Kind::Blank, 0, -1});
+      }
+    }
+  };
+
+  lines_.reserve(size_t(rowCount) + 16);
+  for (int d = 0; d < rowCount; ++d) {
+    const int row = order_[size_t(d)];
+    size_t changed = ngroup;
+    if (d == 0) {
+      changed = 0;
+    } else {
+      const int prev = order_[size_t(d - 1)];
+      for (size_t g = 0; g < ngroup; ++g)
+        if (compareKeys(data_.Cell(prev, groupIndex[g]), data_.Cell(row, groupIndex[g])) != 0) {
+          changed = g;
+          break;
+        }
+      if (changed < ngroup) closeGroups(changed);
+    }
+    for (size_t g = changed; g < ngroup; ++g) {
+      openRow[g] = row;
+      texts_.push_back(ExpandText(def_.groups[g].caption, rowLookup(row), rn));
+      lines_.push_back({Kind::GroupHeader, quint8(g), int(texts_.size() - 1)});
+    }
+    lines_.push_back({Kind::Detail, quint8(ngroup), d});
+    if (summaries) {
+      for (size_t c = 0; c < ncol; ++c) {
+        const Column& col = def_.columns[c];
+        if (!col.total && !col.count) continue;
+        const QVariant v = data_.Cell(row, columnIndex_[c]);
+        double n = 0;
+        if (col.total)
+          if (const auto x = asNumber(v)) n = *x;
+        const bool present = !v.isNull() && !db::Text(v).trimmed().isEmpty();
+        for (size_t lv = 0; lv <= ngroup; ++lv) {
+          sums[lv][c] += n;
+          if (present) ++counts[lv][c];
+        }
+      }
+    }
+  }
+  if (rowCount > 0) closeGroups(0);
+  if (summaries) {
+    summaries_.push_back(summaryOf(ngroup, ExpandText(def_.grandTotalCaption, names, rn)));
+    lines_.push_back({Kind::GrandTotal, 0, int(summaries_.size() - 1)});
+  }
+  if (!def_.footerTexts.empty()) {
+    lines_.push_back({Kind::Blank, 0, -1});
+    for (size_t i = 0; i < def_.footerTexts.size(); ++i) {
+      texts_.push_back(ExpandText(def_.footerTexts[i].text, names, rn));
+      lines_.push_back({Kind::Text, quint8(i), int(texts_.size() - 1)});
+    }
+  }
+}
+
+double Document::lineHeight(Kind kind) const {
+  switch (kind) {
+    case Kind::Detail: return kDetail;
+    case Kind::GroupHeader: return kGroupHeader;
+    case Kind::GroupFooter: return kGroupFooter;
+    case Kind::GrandTotal: return kGrandTotal;
+    case Kind::Text: return kText;
+    case Kind::Blank: return kBlank;
+  }
+  return kDetail;
+}
+
+double Document::headerHeight(int page) const {
+  double h = kCompany + kAddress + kTitle + kSubtitle * double(subtitles_.size()) + kHeaderGap;
+  if (page == 0 && !headerTexts_.empty()) h += kHeaderText * double(headerTexts_.size()) + kHeaderGap;
+  if (!def_.columns.empty()) h += kHeadings;
+  return h;
+}
+
+void Document::paginate() {
+  pages_.clear();
+  Page page;
+  double room = body_.height() - headerHeight(0) - kPageFooter;
+  for (size_t i = 0; i < lines_.size(); ++i) {
+    double need = lineHeight(lines_[i].kind);
+    // A group header never ends a page: it goes along with the line after it.
+    if (lines_[i].kind == Kind::GroupHeader && i + 1 < lines_.size()) need += lineHeight(lines_[i + 1].kind);
+    if (need > room && page.count > 0) {
+      pages_.push_back(page);
+      page = Page{int(i), 0};
+      room = body_.height() - headerHeight(int(pages_.size())) - kPageFooter;
+    }
+    ++page.count;
+    room -= lineHeight(lines_[i].kind);
+  }
+  pages_.push_back(page);
+
+  tree_.clear();
+  for (size_t p = 0; p < pages_.size(); ++p) {
+    for (int i = pages_[p].first; i < pages_[p].first + pages_[p].count; ++i) {
+      const Line& l = lines_[size_t(i)];
+      if (l.kind != Kind::GroupHeader) continue;
+      std::vector<GroupNode>* level = &tree_;
+      for (int depth = 0; depth < l.level && !level->empty(); ++depth) level = &level->back().children;
+      level->push_back({texts_[size_t(l.index)], int(p), {}});
+    }
+  }
+}
+
+void Document::PaintPage(QPainter& p, int pageIndex) const {
+  if (pageIndex < 0 || pageIndex >= PageCount()) return;
+  const Page& page = pages_[size_t(pageIndex)];
+  Fonts fonts(p);
+  p.setPen(Qt::black);
+  const double left = body_.left(), width = body_.width();
+  double y = body_.top();
+
+  fonts.use(13, true);
+  fonts.draw(QRectF(left, y, width, kCompany), Qt::AlignHCenter, company_);
+  y += kCompany;
+  fonts.use(9, false);
+  fonts.draw(QRectF(left, y, width, kAddress), Qt::AlignHCenter, address_);
+  y += kAddress;
+  fonts.use(11.5, true);
+  fonts.draw(QRectF(left, y + 4, width, kTitle - 4), Qt::AlignHCenter, title_);
+  y += kTitle;
+  for (size_t i = 0; i < subtitles_.size(); ++i) {
+    fonts.use(9, def_.subtitles[i].bold);
+    fonts.draw(QRectF(left, y, width, kSubtitle), qtAlign(def_.subtitles[i].align), subtitles_[i]);
+    y += kSubtitle;
+  }
+  y += kHeaderGap;
+  if (pageIndex == 0 && !headerTexts_.empty()) {
+    for (size_t i = 0; i < headerTexts_.size(); ++i) {
+      fonts.use(9, def_.headerTexts[i].bold);
+      fonts.draw(QRectF(left, y, width, kHeaderText), qtAlign(def_.headerTexts[i].align), headerTexts_[i]);
+      y += kHeaderText;
+    }
+    y += kHeaderGap;
+  }
+
+  // Column geometry: the page's width shared out in proportion to the columns' widths.
+  const size_t ncol = def_.columns.size();
+  std::vector<double> xs(ncol + 1, left);
+  double weight = 0;
+  for (const Column& c : def_.columns) weight += c.width;
+  for (size_t c = 0; c < ncol; ++c) xs[c + 1] = xs[c] + width * def_.columns[c].width / weight;
+  auto cellRect = [&](size_t c, double top, double h) {
+    return QRectF(xs[c] + kCellPad, top, xs[c + 1] - xs[c] - 2 * kCellPad, h);
+  };
+
+  if (ncol > 0) {
+    fonts.use(8.5, true);
+    for (size_t c = 0; c < ncol; ++c)
+      fonts.draw(cellRect(c, y, kHeadings - 3), qtAlign(def_.columns[c].align), def_.columns[c].heading);
+    y += kHeadings - 2;
+    p.setPen(QPen(Qt::black, 0.8));
+    p.drawLine(QPointF(left, y), QPointF(left + width, y));
+    y += 2;
+  }
+
+  // The first column that shows a summary: footer captions end there.
+  size_t firstSummary = ncol;
+  for (size_t c = 0; c < ncol; ++c)
+    if (def_.columns[c].total || def_.columns[c].count) {
+      firstSummary = c;
+      break;
+    }
+  auto paintSummary = [&](const Summary& s, double top, double h, bool grand) {
+    const double captionEnd = firstSummary > 0 ? xs[firstSummary] : xs[ncol];
+    fonts.use(8.5, true);
+    p.setPen(QPen(Qt::black, grand ? 0.8 : 0.4));
+    for (size_t c = 0; c < ncol; ++c) {
+      if (!s.values[c].isValid()) continue;
+      p.drawLine(QPointF(xs[c] + kCellPad, top + 1), QPointF(xs[c + 1] - kCellPad, top + 1));
+      if (grand) p.drawLine(QPointF(xs[c] + kCellPad, top + 3), QPointF(xs[c + 1] - kCellPad, top + 3));
+      const Format f = def_.columns[c].count ? Format::Number : def_.columns[c].format;
+      fonts.draw(cellRect(c, top + 2, h - 2), qtAlign(def_.columns[c].align), FormatValue(s.values[c], f));
+    }
+    const QRectF captionRect(left + kCellPad, top + 2, captionEnd - left - 2 * kCellPad, h - 2);
+    if (firstSummary > 0) fonts.draw(captionRect, Qt::AlignLeft, s.caption);
+  };
+
+  int fontState = -1;  // detail lines share one font
+  for (int i = page.first; i < page.first + page.count; ++i) {
+    const Line& l = lines_[size_t(i)];
+    const double h = lineHeight(l.kind);
+    switch (l.kind) {
+      case Kind::Detail: {
+        if (fontState != 0) {
+          fonts.use(8.5, false);
+          p.setPen(Qt::black);
+          fontState = 0;
+        }
+        for (size_t c = 0; c < ncol; ++c)
+          fonts.draw(cellRect(c, y, h), qtAlign(def_.columns[c].align), FormatValue(cell(l.index, int(c)), def_.columns[c].format));
+        break;
+      }
+      case Kind::GroupHeader:
+        fonts.use(9, true);
+        fontState = 1;
+        fonts.draw(QRectF(left + kCellPad + kIndent * l.level, y + 3, width - kIndent * l.level, h - 3), Qt::AlignLeft, texts_[size_t(l.index)]);
+        break;
+      case Kind::GroupFooter:
+      case Kind::GrandTotal:
+        paintSummary(summaries_[size_t(l.index)], y, h, l.kind == Kind::GrandTotal);
+        p.setPen(Qt::black);
+        fontState = 1;
+        break;
+      case Kind::Text: {
+        const TextLine& t = def_.footerTexts[l.level];
+        fonts.use(9, t.bold);
+        fontState = 1;
+        fonts.draw(QRectF(left, y, width, h), qtAlign(t.align), texts_[size_t(l.index)]);
+        break;
+      }
+      case Kind::Blank:
+        break;
+    }
+    y += h;
+  }
+
+  const double footerTop = body_.bottom() - kPageFooter;
+  p.setPen(QPen(Qt::black, 0.4));
+  p.drawLine(QPointF(left, footerTop + 3), QPointF(left + width, footerTop + 3));
+  fonts.use(7.5, false);
+  fonts.draw(QRectF(left, footerTop + 4, width / 2, kPageFooter - 4), Qt::AlignLeft, footerLeft_);
+  fonts.draw(QRectF(left + width / 2, footerTop + 4, width / 2, kPageFooter - 4), Qt::AlignRight,
+             QStringLiteral("Page %1 of %2").arg(pageIndex + 1).arg(PageCount()));
+}
+
+QImage Document::PageImage(int page, double dpi) const {
+  const QSize size(qRound(pageSize_.width() * dpi / 72.0), qRound(pageSize_.height() * dpi / 72.0));
+  QImage image(size, QImage::Format_RGB32);
+  const int dpm = qRound(dpi / 0.0254);
+  image.setDotsPerMeterX(dpm);
+  image.setDotsPerMeterY(dpm);
+  image.fill(Qt::white);
+  QPainter p(&image);
+  p.setRenderHint(QPainter::Antialiasing);
+  p.setRenderHint(QPainter::TextAntialiasing);
+  const double scale = image.logicalDpiY() / 72.0;
+  p.scale(scale, scale);
+  PaintPage(p, page);
+  return image;
+}
+
+std::vector<double> Document::SheetColumnWidths() const {
+  std::vector<double> out;
+  for (const Column& c : def_.columns) out.push_back(std::max(c.width, 4.0));
+  if (out.empty()) out.push_back(60);
+  return out;
+}
+
+std::vector<SheetRow> Document::SheetRows() const {
+  std::vector<SheetRow> rows;
+  auto textRow = [](const QString& t, bool bold) {
+    return SheetRow{SheetCell{t, bold ? SheetCell::Bold : SheetCell::Plain}};
+  };
+  rows.push_back(textRow(company_, true));
+  rows.push_back(textRow(address_, false));
+  rows.push_back(textRow(title_, true));
+  for (const QString& s : subtitles_) rows.push_back(textRow(s, false));
+  for (const QString& s : headerTexts_) rows.push_back(textRow(s, false));
+  rows.emplace_back();
+  const size_t ncol = def_.columns.size();
+  if (ncol > 0) {
+    SheetRow headings;
+    for (const Column& c : def_.columns) headings.push_back({c.heading, SheetCell::Bold});
+    rows.push_back(headings);
+  }
+  auto numeric = [&](size_t c, const QVariant& v, bool bold) -> SheetCell {
+    const Column& col = def_.columns[c];
+    const bool money = col.format == Format::Money && !col.count;
+    const bool number = col.format == Format::Number || col.count;
+    if (money || number) {
+      if (const auto n = asNumber(v)) {
+        if (money) return {*n, bold ? SheetCell::BoldMoney : SheetCell::Money};
+        return {*n, bold ? SheetCell::BoldNumber : SheetCell::Number};
+      }
+    }
+    const QString text = FormatValue(v, col.format);
+    if (text.isEmpty()) return {};
+    return {text, bold ? SheetCell::Bold : SheetCell::Plain};
+  };
+  for (const Line& l : lines_) {
+    switch (l.kind) {
+      case Kind::Detail: {
+        SheetRow r;
+        for (size_t c = 0; c < ncol; ++c) r.push_back(numeric(c, cell(l.index, int(c)), false));
+        rows.push_back(std::move(r));
+        break;
+      }
+      case Kind::GroupHeader:
+        rows.push_back(textRow(texts_[size_t(l.index)], true));
+        break;
+      case Kind::GroupFooter:
+      case Kind::GrandTotal: {
+        const Summary& s = summaries_[size_t(l.index)];
+        SheetRow r(ncol);
+        for (size_t c = 0; c < ncol; ++c)
+          if (s.values[c].isValid()) r[c] = numeric(c, s.values[c], true);
+        if (ncol > 0 && !s.values[0].isValid()) r[0] = {s.caption, SheetCell::Bold};
+        rows.push_back(std::move(r));
+        break;
+      }
+      case Kind::Text:
+        rows.push_back(textRow(texts_[size_t(l.index)], def_.footerTexts[l.level].bold));
+        break;
+      case Kind::Blank:
+        rows.emplace_back();
+        break;
+    }
+  }
+  return rows;
+}
+
+}  // namespace reports

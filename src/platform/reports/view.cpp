@@ -1,0 +1,293 @@
+#include "platform/reports/view.h"
+
+#include <QComboBox>
+#include <QDebug>
+#include <QFileInfo>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QIntValidator>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPrintDialog>
+#include <QPrinter>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QSplitter>
+#include <QStyle>
+#include <QToolButton>
+#include <QTreeWidget>
+#include <QVBoxLayout>
+
+#include "platform/reports/document.h"
+#include "platform/reports/report.h"
+#include "platform/ui/msgbox.h"
+#include "platform/ui/script.h"
+
+namespace reports {
+
+namespace {
+
+PrinterChooser& chooser() {
+  static PrinterChooser c;
+  return c;
+}
+
+constexpr double kScreenDpi = 96.0;
+
+struct ZoomChoice {
+  const char* text;
+  int value;
+};
+constexpr ZoomChoice kZooms[] = {{"Page Width", 1}, {"Whole Page", 2}, {"50%", 50},   {"75%", 75},
+                                 {"100%", 100},     {"125%", 125},     {"150%", 150}, {"200%", 200}};
+
+QToolButton* toolButton(QWidget* parent, const QString& name, const QString& tip, QStyle::StandardPixmap icon) {
+  auto* b = new QToolButton(parent);
+  b->setObjectName(name);
+  b->setToolTip(tip);
+  b->setIcon(parent->style()->standardIcon(icon));
+  b->setAutoRaise(true);
+  return b;
+}
+
+}  // namespace
+
+void SetPrinterChooser(PrinterChooser c) { chooser() = std::move(c); }
+
+bool ChoosePrinter(QPrinter& printer, QWidget* parent) {
+  if (chooser()) return chooser()(printer, parent);
+  if (ui::script().isActive()) {
+    // A test that prints puts a chooser in place; a dialog here would wait for no one.
+    qWarning("reports: a print dialog was asked for while the test script is active; nothing printed");
+    return false;
+  }
+  QPrintDialog dialog(&printer, parent);
+  return dialog.exec() == QDialog::Accepted;
+}
+
+ReportView::ReportView(QWidget* parent) : QWidget(parent) {
+  auto* layout = new QVBoxLayout(this);
+  layout->setContentsMargins(0, 0, 0, 0);
+  layout->setSpacing(2);
+
+  auto* bar = new QHBoxLayout;
+  bar->setSpacing(2);
+  btnTree_ = toolButton(this, QStringLiteral("btnGroupTree"), QStringLiteral("Show or hide the group tree"), QStyle::SP_FileDialogListView);
+  btnTree_->setCheckable(true);
+  btnPrint_ = toolButton(this, QStringLiteral("btnPrint"), QStringLiteral("Print the report"), QStyle::SP_DialogSaveButton);
+  btnPrint_->setText(QStringLiteral("Print"));
+  btnPrint_->setToolButtonStyle(Qt::ToolButtonTextOnly);
+  btnPdf_ = toolButton(this, QStringLiteral("btnExportPdf"), QStringLiteral("Save the report as a PDF file"), QStyle::SP_DialogSaveButton);
+  btnPdf_->setText(QStringLiteral("Save as PDF"));
+  btnPdf_->setToolButtonStyle(Qt::ToolButtonTextOnly);
+  btnFirst_ = toolButton(this, QStringLiteral("btnFirstPage"), QStringLiteral("First page"), QStyle::SP_MediaSkipBackward);
+  btnPrev_ = toolButton(this, QStringLiteral("btnPreviousPage"), QStringLiteral("Previous page"), QStyle::SP_MediaSeekBackward);
+  txtPage_ = new QLineEdit(this);
+  txtPage_->setObjectName(QStringLiteral("txtPage"));
+  txtPage_->setFixedWidth(48);
+  txtPage_->setAlignment(Qt::AlignCenter);
+  txtPage_->setValidator(new QIntValidator(1, 999999, txtPage_));
+  lblPageCount_ = new QLabel(this);
+  lblPageCount_->setObjectName(QStringLiteral("lblPageCount"));
+  btnNext_ = toolButton(this, QStringLiteral("btnNextPage"), QStringLiteral("Next page"), QStyle::SP_MediaSeekForward);
+  btnLast_ = toolButton(this, QStringLiteral("btnLastPage"), QStringLiteral("Last page"), QStyle::SP_MediaSkipForward);
+  cboZoom_ = new QComboBox(this);
+  cboZoom_->setObjectName(QStringLiteral("cboZoom"));
+  for (const ZoomChoice& z : kZooms) cboZoom_->addItem(QString::fromLatin1(z.text), z.value);
+  for (QWidget* w : std::initializer_list<QWidget*>{btnTree_, btnPrint_, btnPdf_, btnFirst_, btnPrev_, txtPage_, lblPageCount_, btnNext_, btnLast_, cboZoom_})
+    bar->addWidget(w);
+  bar->addStretch(1);
+  layout->addLayout(bar);
+
+  splitter_ = new QSplitter(Qt::Horizontal, this);
+  tree_ = new QTreeWidget(splitter_);
+  tree_->setObjectName(QStringLiteral("grpTree"));
+  tree_->setHeaderHidden(true);
+  area_ = new QScrollArea(splitter_);
+  area_->setObjectName(QStringLiteral("pageArea"));
+  area_->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
+  area_->setBackgroundRole(QPalette::Dark);
+  pageLabel_ = new QLabel;
+  pageLabel_->setObjectName(QStringLiteral("pageLabel"));
+  area_->setWidget(pageLabel_);
+  area_->setWidgetResizable(false);
+  splitter_->addWidget(tree_);
+  splitter_->addWidget(area_);
+  splitter_->setStretchFactor(1, 1);
+  splitter_->setSizes({200, 800});
+  layout->addWidget(splitter_, 1);
+
+  connect(btnFirst_, &QToolButton::clicked, this, [this] { ShowFirstPage(); });
+  connect(btnPrev_, &QToolButton::clicked, this, [this] { ShowPreviousPage(); });
+  connect(btnNext_, &QToolButton::clicked, this, [this] { ShowNextPage(); });
+  connect(btnLast_, &QToolButton::clicked, this, [this] { ShowLastPage(); });
+  connect(txtPage_, &QLineEdit::returnPressed, this, [this] { ShowPage(txtPage_->text().toInt()); });
+  connect(cboZoom_, &QComboBox::activated, this, [this](int i) { Zoom(cboZoom_->itemData(i).toInt()); });
+  connect(btnPrint_, &QToolButton::clicked, this, [this] { PrintReport(); });
+  connect(btnPdf_, &QToolButton::clicked, this, [this] { ExportPdf(); });
+  connect(btnTree_, &QToolButton::toggled, this, [this](bool on) { tree_->setVisible(on && enableTree_); });
+  connect(tree_, &QTreeWidget::itemClicked, this, [this](QTreeWidgetItem* item) { ShowPage(item->data(0, Qt::UserRole).toInt() + 1); });
+  connect(tree_, &QTreeWidget::itemActivated, this, [this](QTreeWidgetItem* item) { ShowPage(item->data(0, Qt::UserRole).toInt() + 1); });
+
+  setFocusPolicy(Qt::StrongFocus);
+  updateControls();
+}
+
+ReportView::~ReportView() = default;
+
+void ReportView::setReportSource(std::shared_ptr<Report> report) {
+  report_ = std::move(report);
+  doc_.reset();
+  
+  page_ = 0;
+  tree_->clear();
+  if (!report_) pageLabel_->clear();
+  updateControls();
+}
+
+void ReportView::setDisplayGroupTree(bool on) {
+  displayTree_ = on;
+  btnTree_->setChecked(on && enableTree_);
+  tree_->setVisible(on && enableTree_);
+}
+
+void ReportView::setEnableGroupTree(bool on) {
+  enableTree_ = on;
+  btnTree_->setVisible(on);
+  tree_->setVisible(displayTree_ && on);
+}
+
+void ReportView::ViewReport() {
+  if (!report_) return;
+  doc_ = report_->Layout();  // lays out now, so that a failure reaches the caller
+  page_ = 0;
+  fillTree();
+  updateControls();
+  render();
+}
+
+int ReportView::PageCount() const {
+  return doc_ ? doc_->PageCount() : 0;
+}
+
+void ReportView::ShowPage(int page) {
+  const int count = PageCount();
+  if (count == 0) return;
+  page = std::clamp(page, 1, count);
+  if (page - 1 == page_ && !pageLabel_->pixmap().isNull()) {
+    updateControls();
+    return;
+  }
+  page_ = page - 1;
+  render();
+  area_->verticalScrollBar()->setValue(0);
+  updateControls();
+  emit pageChanged(page);
+}
+
+void ReportView::Zoom(int value) {
+  zoom_ = value == 1 || value == 2 ? value : std::clamp(value, 25, 400);
+  for (int i = 0; i < cboZoom_->count(); ++i)
+    if (cboZoom_->itemData(i).toInt() == zoom_) cboZoom_->setCurrentIndex(i);
+  render();
+}
+
+double ReportView::zoomFactor() const {
+  if (zoom_ > 2 || !doc_) return zoom_ > 2 ? zoom_ / 100.0 : 1.0;
+  const QSizeF page = doc_->PageSizePoints() * (kScreenDpi / 72.0);
+  const QSize room = area_->viewport()->size() - QSize(24, 24);
+  const double byWidth = std::max(0.1, room.width() / page.width());
+  if (zoom_ == 1) return byWidth;
+  return std::max(0.1, std::min(byWidth, room.height() / page.height()));
+}
+
+int ReportView::ZoomPercent() const { return qRound(zoomFactor() * 100); }
+
+void ReportView::render() {
+  if (!doc_) return;
+  const QImage image = doc_->PageImage(page_, kScreenDpi * zoomFactor());
+  pageLabel_->setPixmap(QPixmap::fromImage(image));
+  pageLabel_->resize(image.size());
+}
+
+QImage ReportView::PageImage() const { return pageLabel_->pixmap().toImage(); }
+
+void ReportView::updateControls() {
+  const int count = PageCount();
+  txtPage_->setText(count ? QString::number(page_ + 1) : QString());
+  lblPageCount_->setText(count ? QStringLiteral("of %1").arg(count) : QString());
+  btnFirst_->setEnabled(count && page_ > 0);
+  btnPrev_->setEnabled(count && page_ > 0);
+  btnNext_->setEnabled(count && page_ + 1 < count);
+  btnLast_->setEnabled(count && page_ + 1 < count);
+  btnPrint_->setEnabled(count > 0);
+  btnPdf_->setEnabled(count > 0);
+}
+
+void ReportView::addNodes(QTreeWidgetItem* parent, const std::vector<GroupNode>& nodes) {
+  for (const GroupNode& n : nodes) {
+    auto* item = parent ? new QTreeWidgetItem(parent) : new QTreeWidgetItem(tree_);
+    item->setText(0, n.caption);
+    item->setData(0, Qt::UserRole, n.page);
+    addNodes(item, n.children);
+  }
+}
+
+void ReportView::fillTree() {
+  tree_->clear();
+  if (doc_) addNodes(nullptr, doc_->GroupTree());
+}
+
+bool ReportView::PrintReport() {
+  if (!report_ || !doc_) return false;
+  QPrinter printer(QPrinter::HighResolution);
+  printer.setPageLayout(report_->PageLayout());
+  printer.setFromTo(1, PageCount());
+  if (!ChoosePrinter(printer, this)) return false;
+  try {
+    report_->Print(printer);
+  } catch (const ReportError& e) {
+    ui::MsgBox(e.message, ui::vbCritical, QStringLiteral("Message"));
+    return false;
+  }
+  return true;
+}
+
+bool ReportView::ExportPdf() {
+  if (!report_ || !doc_) return false;
+  QString path = ui::GetSaveFileName(QStringLiteral("Save as PDF"), QFileInfo(report_->Name()).completeBaseName() + QStringLiteral(".pdf"),
+                                     QStringLiteral("PDF Files (*.pdf)|*.pdf"));
+  if (path.isEmpty()) return false;
+  if (QFileInfo(path).suffix().isEmpty()) path += QStringLiteral(".pdf");
+  try {
+    report_->SavePdf(path);
+  } catch (const ReportError& e) {
+    ui::MsgBox(e.message, ui::vbCritical, QStringLiteral("Export Report to Disk"));
+    return false;
+  }
+  return true;
+}
+
+void ReportView::resizeEvent(QResizeEvent* event) {
+  QWidget::resizeEvent(event);
+  if (zoom_ <= 2) render();
+}
+
+void ReportView::keyPressEvent(QKeyEvent* event) {
+  switch (event->key()) {
+    case Qt::Key_PageDown: ShowNextPage(); return;
+    case Qt::Key_PageUp: ShowPreviousPage(); return;
+    case Qt::Key_Home:
+      if (event->modifiers() & Qt::ControlModifier) { ShowFirstPage(); return; }
+      break;
+    case Qt::Key_End:
+      if (event->modifiers() & Qt::ControlModifier) { ShowLastPage(); return; }
+      break;
+    default:
+      break;
+  }
+  QWidget::keyPressEvent(event);
+}
+
+}  // namespace reports

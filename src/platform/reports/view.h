@@ -1,0 +1,103 @@
+#pragma once
+// The report viewer control: the pages of a report on screen with page buttons, zoom, an optional
+// group tree, printing and saving as PDF. Forms embed it (frmReportViewer, frmViewReport).
+//
+//   view->setReportSource(report);
+//   view->setDisplayGroupTree(false);
+//   view->ViewReport();          // lays the report out and shows page 1; throws ReportError
+#include <QWidget>
+#include <functional>
+#include <memory>
+
+class QComboBox;
+class QLabel;
+class QLineEdit;
+class QPrinter;
+class QScrollArea;
+class QSplitter;
+class QToolButton;
+class QTreeWidget;
+class QTreeWidgetItem;
+
+namespace reports {
+
+class Report;
+struct GroupNode;
+class Document;
+
+// Asks the user for a printer and its settings; true to print. The print dialog unless a test put
+// something else in its place (nullptr puts the dialog back).
+using PrinterChooser = std::function<bool(QPrinter& printer, QWidget* parent)>;
+void SetPrinterChooser(PrinterChooser chooser);
+bool ChoosePrinter(QPrinter& printer, QWidget* parent);
+
+class ReportView : public QWidget {
+  Q_OBJECT
+ public:
+  explicit ReportView(QWidget* parent = nullptr);
+  ~ReportView() override;
+
+  void setReportSource(std::shared_ptr<Report> report);
+  std::shared_ptr<Report> ReportSource() const { return report_; }
+
+  void setDisplayGroupTree(bool on);
+  bool DisplayGroupTree() const { return displayTree_; }
+  void setEnableGroupTree(bool on);
+  bool EnableGroupTree() const { return enableTree_; }
+
+  // Lays the report out (running its data when needed) and shows its first page. Throws ReportError.
+  void ViewReport();
+
+  // 1: the page's width fills the view; 2: the whole page shows; 25 to 400: that percentage.
+  void Zoom(int value);
+  // The zoom in effect, in percent.
+  int ZoomPercent() const;
+
+  int PageCount() const;
+  int CurrentPage() const { return page_ + 1; }  // 1-based
+  void ShowPage(int page);                       // 1-based, clamped
+  void ShowFirstPage() { ShowPage(1); }
+  void ShowLastPage() { ShowPage(PageCount()); }
+  void ShowNextPage() { ShowPage(CurrentPage() + 1); }
+  void ShowPreviousPage() { ShowPage(CurrentPage() - 1); }
+
+  // Asks for a printer and prints the report. True when it was printed; a failure is shown in a
+  // message box.
+  bool PrintReport();
+  // Asks for a file name and saves the report as PDF. True when saved.
+  bool ExportPdf();
+
+  // The picture of the page on screen (tests).
+  QImage PageImage() const;
+
+ signals:
+  void pageChanged(int page);
+
+ protected:
+  void resizeEvent(QResizeEvent* event) override;
+  void keyPressEvent(QKeyEvent* event) override;
+
+ private:
+  void render();
+  void updateControls();
+  void fillTree();
+  void addNodes(QTreeWidgetItem* parent, const std::vector<GroupNode>& nodes);
+  double zoomFactor() const;
+
+  std::shared_ptr<Report> report_;
+  std::shared_ptr<const Document> doc_;  // the pages on show
+  bool displayTree_ = true, enableTree_ = true;
+  int page_ = 0;
+  int zoom_ = 1;  // as Zoom() takes it
+
+  QToolButton *btnFirst_, *btnPrev_, *btnNext_, *btnLast_, *btnTree_, *btnPrint_, *btnPdf_;
+  QLineEdit* txtPage_;
+  QLabel* lblPageCount_;
+  QComboBox* cboZoom_;
+  QSplitter* splitter_;
+  QTreeWidget* tree_;
+  QScrollArea* area_;
+  QLabel* pageLabel_;
+};
+
+}  // namespace reports

@@ -1,0 +1,88 @@
+// A database with a small table the test reports read, and the test report folder.
+#pragma once
+
+#include <QDir>
+#include <QFileInfo>
+#include <QTemporaryDir>
+
+#include "core/globals.h"
+#include "core/report_globals.h"
+#include "core/report_runner.h"
+#include "platform/db/quote.h"
+#include "platform/reports/report.h"
+#include "support/db_fixture.h"
+
+namespace reporttest {
+
+// tests/fixtures/reports, found from this file's place in the source tree.
+inline QString FixtureReports() {
+  return QFileInfo(QStringLiteral(__FILE__)).dir().absoluteFilePath(QStringLiteral("../fixtures/reports"));
+}
+
+struct Row {
+  const char* station;
+  const char* patient;
+  const char* date;  // M/d/yyyy
+  double amount;
+  int qty;
+};
+
+class ReportTest : public testsupport::DbTest {
+ protected:
+  void SetUp() override {
+    DbTest::SetUp();
+    ASSERT_TRUE(out_.isValid());
+    previousDir_ = qgetenv("KAVDELL_REPORTS_DIR");
+    qputenv("KAVDELL_REPORTS_DIR", FixtureReports().toUtf8());
+    makeTable(QStringLiteral("Clinical_Area"));
+    gConn = conn;
+    gCompany = QStringLiteral("ST. AURELIA MEDICAL CENTER");
+    gAddress = QStringLiteral("1200 Rizal Avenue, Manila");
+  }
+  void TearDown() override {
+    gReport.reset();
+    ResetGlobals();
+    ResetReportGlobals();
+    qputenv("KAVDELL_REPORTS_DIR", previousDir_);
+    DbTest::TearDown();
+  }
+
+  void makeTable(const QString& database) {
+    conn->Execute(QStringLiteral("CREATE TABLE %1..tbReportTest (Station varchar(20), Patient varchar(60), ExamDate datetime, "
+                                 "Amount money, Qty int)").arg(database));
+  }
+  void insert(const std::vector<Row>& rows, const QString& database = QStringLiteral("Clinical_Area")) {
+    for (const Row& r : rows)
+      conn->Execute(QStringLiteral("INSERT INTO %1..tbReportTest (Station, Patient, ExamDate, Amount, Qty) VALUES (%2, %3, %4, %5, %6)")
+                        .arg(database, db::Quote(QString::fromUtf8(r.station)), db::Quote(QString::fromUtf8(r.patient)),
+                             db::Quote(QString::fromUtf8(r.date)))
+                        .arg(r.amount)
+                        .arg(r.qty));
+  }
+  // The standard rows: two stations in March, one row in April.
+  void insertStandard() {
+    insert({{"WARD 3", "DELA CRUZ, JUAN", "3/2/2024", 1250.50, 1},
+            {"ICU", "D'ANGELO, MARIA", "3/5/2024", 3000, 2},
+            {"WARD 3", "ABAD, PEDRO", "3/9/2024", 800.25, 3},
+            {"ICU", "BAUTISTA, ANA", "3/12/2024", 450, 1},
+            {"ER", "CRUZ, JOSE", "4/2/2024", 99, 9}});
+  }
+
+  // A fixture report opened and logged on to the test database, parameters in order.
+  std::shared_ptr<reports::Report> open(const QString& file, const QVariantList& params = {}) {
+    auto report = reports::Report::Open(FixtureReports() + QLatin1Char('/') + file);
+    report->SetCompanyName(gCompany);
+    report->SetCompanyAddress(gAddress);
+    for (auto& t : report->Tables()) t.SetLogOnInfo(QStringLiteral("HOST"), QStringLiteral("CLINICAL_AREA"), QStringLiteral("USER"), QString(), conn);
+    for (int i = 0; i < params.size(); ++i) report->ParameterFields()[size_t(i)].SetCurrentValue(params[i]);
+    return report;
+  }
+
+  QString outPath(const QString& name) const { return out_.filePath(name); }
+
+ private:
+  QTemporaryDir out_;
+  QByteArray previousDir_;
+};
+
+}  // namespace reporttest
