@@ -1,0 +1,103 @@
+// Charge-slip numbering and printing: the department's slip counter, the per-department counters
+// of the server-made (BIR) slip numbers, and the work table the charge-slip report prints from.
+#include "hospital_db/clinical_area/charge_slips.h"
+
+#include <QSysInfo>
+#include <memory>
+#include <mutex>
+#include <vector>
+
+#include "platform/db/quote.h"
+#include "platform/db/registry.h"
+#include "platform/db/values.h"
+
+// The number the next slip of the department's own counter gets.
+KAVDELL_SCHEMA("CREATE TABLE CLINICAL_AREA..tbPulmoSlip (ChargeSlip int NOT NULL)");
+
+// The next number of the server-made slips, per department, for in-patients and for all others.
+KAVDELL_SCHEMA(R"(CREATE TABLE CLINICAL_AREA..tbChargeSlipSetUp (
+    DepartmentCode varchar(5) NOT NULL, IPDSlip int, OPDSlip int))");
+KAVDELL_SCHEMA("CREATE UNIQUE INDEX ixChargeSlipSetUp_Dept ON CLINICAL_AREA..tbChargeSlipSetUp (DepartmentCode)");
+
+// The lines of the slip a workstation is printing; LineID keeps them in the order written.
+KAVDELL_SCHEMA(R"(CREATE TABLE CLINICAL_AREA..tbPulmoChargeSlip (
+    LineID int IDENTITY(1,1), Workstation varchar(64) NOT NULL, Code varchar(20), Description varchar(150),
+    Quantity float, RoutinePrice money, Amount money, ProcessedBy varchar(20), Remarks varchar(200),
+    WrittenDate datetime))");
+KAVDELL_SCHEMA("CREATE INDEX ixPulmoChargeSlip_Workstation ON CLINICAL_AREA..tbPulmoChargeSlip (Workstation, LineID)");
+
+namespace hospital_db {
+
+namespace {
+
+struct Named {
+  std::weak_ptr<db::Connection> conn;
+  QString name;
+};
+std::mutex namesLock;
+std::vector<Named>& names() {
+  static std::vector<Named> n;
+  return n;
+}
+
+QString machineName() {
+  const QString host = QSysInfo::machineHostName().trimmed().toUpper();
+  return host.isEmpty() ? QStringLiteral("LOCALHOST") : host.left(64);
+}
+
+}  // namespace
+
+QString WorkstationID(db::Connection& conn) {
+  std::lock_guard<std::mutex> guard(namesLock);
+  for (const Named& n : names()) {
+    if (auto c = n.conn.lock(); c.get() == &conn) return n.name;
+  }
+  return machineName();
+}
+
+void SetWorkstationID(db::Connection& conn, const QString& name) {
+  std::lock_guard<std::mutex> guard(namesLock);
+  auto& all = names();
+  std::erase_if(all, [&](const Named& n) { return n.conn.expired() || n.conn.lock().get() == &conn; });
+  all.push_back({conn.weak_from_this(), name.left(64)});
+}
+
+void AddChargeSlipLine(db::Connection& conn, const ChargeSlipLine& line) {
+  conn.Execute(QStringLiteral("INSERT INTO CLINICAL_AREA..tbPulmoChargeSlip (Workstation, Code, Description, Quantity, RoutinePrice, "
+                              "Amount, ProcessedBy, Remarks, WrittenDate) VALUES (%1, %2, %3, %4, %5, %6, %7, %8, getdate())")
+                   .arg(db::Quote(WorkstationID(conn)), db::Quote(line.code), db::Quote(line.description),
+                        QString::number(line.quantity, 'g', 15), db::Currency::fromDouble(line.routinePrice).toString(4),
+                        db::Currency::fromDouble(line.amount).toString(4), db::Quote(line.processedBy), db::Quote(line.remarks)));
+}
+
+}  // namespace hospital_db
+
+namespace {
+
+QVariant workstationId(db::Connection& conn, const db::Args&) { return hospital_db::WorkstationID(conn); }
+KAVDELL_FUNCTION("Clinical_Area", "fn_WorkstationID", 0, workstationId);
+
+// Arguments: department code, patient kind ('I' in-patient, anything else out-patient). The next
+// server-made slip number of that counter, such as PAI-0000120; no row when the department has
+// no counter. The caller advances the counter once its save has committed.
+db::Recordset generateChargeSlipFormat(db::Connection& conn, const db::Args& a) {
+  const QString dept = a.text(0).trimmed().toUpper();
+  const QString kind = a.text(1).trimmed().toUpper() == QLatin1String("I") ? QStringLiteral("I") : QStringLiteral("O");
+  db::Recordset rs = conn.Execute(QStringLiteral("SELECT IPDSlip, OPDSlip FROM CLINICAL_AREA..tbChargeSlipSetUp WHERE DepartmentCode = %1")
+                                      .arg(db::Quote(dept)));
+  std::vector<std::vector<QVariant>> rows;
+  if (!rs.Eof()) {
+    const qlonglong next = qlonglong(db::Number(rs[kind == QLatin1String("I") ? "IPDSlip" : "OPDSlip"].Value()));
+    rows.push_back({dept + kind + QLatin1Char('-') + QStringLiteral("%1").arg(next, 7, 10, QLatin1Char('0'))});
+  }
+  return db::Recordset::FromRows({QStringLiteral("ChargeSlip")}, std::move(rows));
+}
+KAVDELL_PROCEDURE("Clinical_Area", "spGenerateChargeSlipFormat", generateChargeSlipFormat);
+
+void seed(db::Connection& conn) {
+  conn.Execute("INSERT INTO CLINICAL_AREA..tbPulmoSlip (ChargeSlip) VALUES (1050)");
+  conn.Execute("INSERT INTO CLINICAL_AREA..tbChargeSlipSetUp (DepartmentCode, IPDSlip, OPDSlip) VALUES ('PA', 120, 85)");
+}
+KAVDELL_SEED(30, "charge-slip counters", seed);
+
+}  // namespace
