@@ -52,22 +52,34 @@ std::optional<QDateTime> asDateTime(const QVariant& v) {
   return std::nullopt;
 }
 
-// Orders group keys the way the server sorts: Nulls first, numbers and dates by value, texts
-// ignoring case and trailing blanks.
-int compareKeys(const QVariant& a, const QVariant& b) {
-  if (a.isNull() || b.isNull()) return int(!a.isNull()) - int(!b.isNull());
-  const auto na = asNumber(a), nb = asNumber(b);
-  if (na && nb && a.typeId() != QMetaType::QString && b.typeId() != QMetaType::QString)
-    return *na < *nb ? -1 : (*na > *nb ? 1 : 0);
-  if (a.typeId() == QMetaType::QDateTime && b.typeId() == QMetaType::QDateTime) {
-    const QDateTime x = a.toDateTime(), y = b.toDateTime();
-    return x < y ? -1 : (x > y ? 1 : 0);
+// A group key made once per row, ordered the way the server sorts: Nulls first, then numbers,
+// then dates, then texts ignoring case and trailing blanks.
+struct GroupKey {
+  int rank = 0;
+  double number = 0;
+  QString text;
+  static GroupKey of(const QVariant& v) {
+    GroupKey k;
+    if (v.isNull() || !v.isValid()) return k;
+    if (v.typeId() == QMetaType::QDateTime) {
+      k.rank = 2;
+      k.number = double(v.toDateTime().toMSecsSinceEpoch());
+    } else if (v.typeId() != QMetaType::QString && asNumber(v)) {
+      k.rank = 1;
+      k.number = *asNumber(v);
+    } else {
+      k.rank = 3;
+      k.text = db::Text(v).toCaseFolded();
+      while (k.text.endsWith(QLatin1Char(' '))) k.text.chop(1);
+    }
+    return k;
   }
-  QString x = db::Text(a), y = db::Text(b);
-  while (x.endsWith(QLatin1Char(' '))) x.chop(1);
-  while (y.endsWith(QLatin1Char(' '))) y.chop(1);
-  return x.compare(y, Qt::CaseInsensitive);
-}
+  int compare(const GroupKey& o) const {
+    if (rank != o.rank) return rank < o.rank ? -1 : 1;
+    if (rank == 3) return text.compare(o.text);
+    return number < o.number ? -1 : (number > o.number ? 1 : 0);
+  }
+};
 
 Qt::Alignment qtAlign(Align a) {
   switch (a) {
@@ -229,10 +241,16 @@ void Document::build(const NameLookup& names) {
 
   order_.resize(size_t(rowCount));
   for (int r = 0; r < rowCount; ++r) order_[size_t(r)] = r;
+  // keys[g][row]: the group keys, made once.
+  std::vector<std::vector<GroupKey>> keys(groupIndex.size());
+  for (size_t g = 0; g < groupIndex.size(); ++g) {
+    keys[g].reserve(size_t(rowCount));
+    for (int r = 0; r < rowCount; ++r) keys[g].push_back(GroupKey::of(data_.Cell(r, groupIndex[g])));
+  }
   if (!groupIndex.empty()) {
     std::stable_sort(order_.begin(), order_.end(), [&](int a, int b) {
-      for (int gi : groupIndex) {
-        const int c = compareKeys(data_.Cell(a, gi), data_.Cell(b, gi));
+      for (const auto& k : keys) {
+        const int c = k[size_t(a)].compare(k[size_t(b)]);
         if (c != 0) return c < 0;
       }
       return false;
@@ -286,7 +304,7 @@ void Document::build(const NameLookup& names) {
     } else {
       const int prev = order_[size_t(d - 1)];
       for (size_t g = 0; g < ngroup; ++g)
-        if (compareKeys(data_.Cell(prev, groupIndex[g]), data_.Cell(row, groupIndex[g])) != 0) {
+        if (keys[g][size_t(prev)].compare(keys[g][size_t(row)]) != 0) {
           changed = g;
           break;
         }
