@@ -1,0 +1,50 @@
+#include "core/modStoredProcs.h"
+
+#include <QLabel>
+
+#include "core/globals.h"
+#include "main_window/frmMainMenu.h"
+#include "platform/db/values.h"
+#include "platform/ui/form.h"
+
+namespace modStoredProcs {
+
+void Clear_ChargeSlipTable() {
+  if (!gConn) throw db::DbError(QStringLiteral("No user is signed in"));
+  gConn->Execute(QStringLiteral("DELETE CLINICAL_AREA..tbPulmoChargeSlip WHERE Workstation = Clinical_Area.dbo.fn_WorkstationID()"));
+}
+
+QString Get_NextChargeSlip() {
+  // A save that numbers its slip inside its own transaction on gConn keeps the counter in it;
+  // another connection would wait for that transaction's lock.
+  return Next_ChargeSlip((gConn && gConn->TransactionLevel() > 0) ? *gConn : CurrentUserConnection());
+}
+
+QString Next_ChargeSlip(db::Connection& conn) {
+  // The transaction takes the write lock before the read, so no other workstation can read the
+  // same number before this one has advanced it.
+  conn.BeginTrans();
+  try {
+    db::Recordset rs = conn.Execute(QStringLiteral("SELECT chargeslip FROM CLINICAL_AREA..tbPulmoSlip"));
+    if (rs.Eof()) throw db::DbError(QStringLiteral("The charge-slip counter CLINICAL_AREA..tbPulmoSlip has no row"));
+    const qlonglong number = qlonglong(db::Number(rs[QStringLiteral("ChargeSlip")].Value()));
+    rs[QStringLiteral("ChargeSlip")] = number + 1;
+    rs.Update();
+    conn.CommitTrans();
+    return QStringLiteral("C%1R").arg(number);
+  } catch (...) {
+    conn.RollbackTrans();
+    throw;
+  }
+}
+
+void Show_NextChargeSlip() {
+  db::Recordset rs = CurrentUserConnection().Execute(QStringLiteral("Select chargeslip from CLINICAL_AREA..tbPulmoSlip"));
+  if (rs.Eof()) return;
+  // The window's label is set whether or not the window is loaded; loading it would start its polls.
+  if (auto* label = ui::form<frmMainMenu>().findChild<QLabel*>(QStringLiteral("lblChargeslip"))) {
+    label->setText(QString::number(qlonglong(db::Number(rs[QStringLiteral("ChargeSlip")].Value()))));
+  }
+}
+
+}  // namespace modStoredProcs
