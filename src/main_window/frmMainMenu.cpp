@@ -1,39 +1,568 @@
 #include "main_window/frmMainMenu.h"
 
+#include <QApplication>
+#include <QCloseEvent>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QPainter>
 #include <QVBoxLayout>
 
+#include "core/clsCheckAccess.h"
 #include "core/globals.h"
+#include "core/modMain_lookups.h"
+#include "main_window/frmshow.h"
+#include "main_window/hand_over.h"
+#include "main_window/pictures.h"
+#include "patients/clsCashPatientSearch.h"
+#include "platform/clock.h"
 #include "platform/components/current_user.h"
+#include "platform/components/drug.h"
+#include "platform/components/drug_list.h"
+#include "platform/db/quote.h"
+#include "platform/db/values.h"
+#include "platform/ui/msgbox.h"
+
+bool gIsCancelMode = false;
+
+namespace {
+
+// The window was laid out in twips; 15 of them make a pixel.
+constexpr int tw(int twips) { return twips / 15; }
+
+constexpr int kMenuPanelWidth = tw(2295);
+constexpr int kMenuPanelHeight = tw(8295);
+constexpr int kCategoryHeight = tw(420);
+constexpr int kSubMenuHeight = tw(600);
+constexpr int kSubMenuStep = tw(800);
+constexpr int kSubMenuWidth = tw(900);
+constexpr int kSubMenuCount = 7;
+
+// VB colours are &HBBGGRR.
+QString vbColour(unsigned bgr) {
+  return QColor(bgr & 0xFF, (bgr >> 8) & 0xFF, (bgr >> 16) & 0xFF).name();
+}
+
+const QString kWindowBack = vbColour(0x832C16);
+const QString kButtonBack = vbColour(0xFFC0C0);
+const QString kSiteGreen = vbColour(0x80FF80);
+
+struct Category {
+  const char* caption;
+  int code;
+  QStringList subMenus;
+  QStringList toolTips;
+};
+
+const std::vector<Category>& categories() {
+  static const std::vector<Category> list = {
+      {"&Data Entry", 1,
+       {"Assessment", "Charge Entry", "In-Patient Request Entry", "Discharge Notice", "Pharmacy Request Entry",
+        "CSR Request Entry"},
+       {"Assessment Entry", "Out-Patient Request Entry (CHARGE)", "In-Patient Request Entry", "Discharge Notice",
+        "Pharmacy Request Entry", "Cash Link Entry"}},
+      {"&Results", 10, {"Result Entry", "Result Inquiry"}, {"Result Entry", "Result Inquiry"}},
+      {"&File Maintenance", 20,
+       {"Request Cancellation", "Re-Print Chargeslip", "Patient's Ledger", "Census by Station", "All Patient Census",
+        "Receivable Entry"},
+       {"Request Cancellation", "Re-Print Chargeslip", "Patient's LEdger", "Census by Station", "All Patient Census",
+        "Recievable Entry"}},
+      {"R&eports", 30,
+       {"Audit Report", "Statistical Report", "Monthly Report", "Daily Income Report", "Assessment Status",
+        "Pharmacy Request Status", "CSR Request Status"},
+       {"Audit Report", "Statistical Report", "Monthly Report", "Daily Income Report", "Assessment Status",
+        "Pharmacy Request Status", "CSR Request Status"}},
+      {"&Quit Application", 40, {"Quit Application", "User Rights"}, {"Exit Application", "User Rights"}},
+  };
+  return list;
+}
+
+QPushButton* stripButton(QWidget* parent, const char* name, const QIcon& icon, const QString& caption, const char* tip) {
+  auto* button = new QPushButton(icon, caption, parent);
+  button->setObjectName(QString::fromLatin1(name));
+  button->setIconSize(QSize(32, 32));
+  button->setToolTip(QString::fromLatin1(tip));
+  return button;
+}
+
+void setBackColour(QWidget* w, const QString& colour) {
+  QPalette p = w->palette();
+  p.setColor(QPalette::Window, QColor(colour));
+  w->setPalette(p);
+}
+
+QTimer* makeTimer(QObject* owner, const char* name, int interval) {
+  auto* t = new QTimer(owner);
+  t->setObjectName(QString::fromLatin1(name));
+  if (interval > 0) t->setInterval(interval);
+  return t;
+}
+
+}  // namespace
 
 frmMainMenu::frmMainMenu() : ui::Form(QStringLiteral("frmMainMenu")) {
   setWindowFlag(Qt::WindowMinMaxButtonsHint, true);
+  setStyleSheet(QStringLiteral("frmMainMenu { background-color: %1; }").arg(kWindowBack));
+
+  // Top strip.
+  cmdPackage = stripButton(this, "cmdPackage", mainwindow::PackageIcon(), QStringLiteral("Package Request"), "Prepaid Requests");
+  cmdPackage->hide();
+  btnTransaction = new QToolButton(this);
+  btnTransaction->setObjectName(QStringLiteral("btnTransaction"));
+  btnTransaction->setIcon(mainwindow::TransactionIcon());
+  btnTransaction->setIconSize(QSize(32, 32));
+  btnTransaction->setAutoRaise(true);
+  btnTransaction->hide();
+  Label2 = new QLabel(QStringLiteral("Print Request Form"), this);
+  Label2->setObjectName(QStringLiteral("Label2"));
+  Label2->setStyleSheet(QStringLiteral("color: white;"));
+  Label2->hide();
+  cmdPending = stripButton(this, "cmdPending", mainwindow::PendingIcon(), QString(), "Nurse Pending Requests");
+  cmdPending->hide();
+  Label1 = new QLabel(QStringLiteral("Pending Requests"), this);
+  Label1->setObjectName(QStringLiteral("Label1"));
+  Label1->setStyleSheet(QStringLiteral("color: white;"));
+  Label1->setCursor(Qt::PointingHandCursor);
+  Label1->installEventFilter(this);
+  Label1->hide();
+  cmdCommunication =
+      stripButton(this, "cmdCommunication", mainwindow::CommunicationIcon(), QString(), "Nurse Pending Requests");
+  labelnext = new QLabel(QStringLiteral("Today is Holiday"), this);
+  labelnext->setObjectName(QStringLiteral("labelnext"));
+  labelnext->setStyleSheet(
+      QStringLiteral("color: red; background-color: %1; font-family: 'Comic Sans MS'; font-size: 14pt;").arg(kWindowBack));
+
+  auto* transactionBox = new QVBoxLayout;
+  transactionBox->setSpacing(0);
+  transactionBox->addWidget(btnTransaction, 0, Qt::AlignHCenter);
+  transactionBox->addWidget(Label2, 0, Qt::AlignHCenter);
+  auto* strip = new QHBoxLayout;
+  strip->setContentsMargins(6, 4, 6, 4);
+  strip->addWidget(cmdPackage);
+  strip->addLayout(transactionBox);
+  strip->addWidget(cmdPending);
+  strip->addWidget(Label1);
+  strip->addWidget(cmdCommunication);
+  strip->addWidget(labelnext);
+  strip->addStretch(1);
+
+  // The menu panel: categories and sub-menus are placed by hand, as the panel arranges them.
+  picMainMenu = new QWidget(this);
+  picMainMenu->setObjectName(QStringLiteral("picMainMenu"));
+  picMainMenu->setFixedSize(kMenuPanelWidth, kMenuPanelHeight);
+  picMainMenu->setAutoFillBackground(true);
+  setBackColour(picMainMenu, kWindowBack);
+  const QCursor subMenuCursor = mainwindow::SubMenuCursor();
+  for (int i = 0; i < kSubMenuCount; ++i) {
+    auto* button = new QToolButton(picMainMenu);
+    button->setObjectName(QStringLiteral("fltSubMenu_%1").arg(i));
+    button->setAutoRaise(true);
+    button->setIconSize(QSize(kSubMenuHeight - 6, kSubMenuHeight - 6));
+    button->setCursor(subMenuCursor);
+    button->hide();
+    connect(button, &QToolButton::clicked, this, [this, i] { fltSubMenu_Click(i); });
+    fltSubMenu << button;
+    auto* label = new QLabel(QStringLiteral("Sub Menus"), picMainMenu);
+    label->setObjectName(QStringLiteral("lblSubMenus_%1").arg(i));
+    label->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
+    label->setStyleSheet(QStringLiteral("color: white; font-family: Verdana; font-size: 7pt;"));
+    label->setGeometry(0, 0, kMenuPanelWidth, tw(240));
+    label->hide();
+    lblSubMenus << label;
+  }
+
+  // The logo panel.
+  picLogo = new QLabel(this);
+  picLogo->setObjectName(QStringLiteral("picLogo"));
+  picLogo->setFixedSize(tw(9615), tw(7395));
+  picLogo->setScaledContents(true);
+  Label4 = new QLabel(QStringLiteral("Next Chargeslip # :"), picLogo);
+  Label4->setObjectName(QStringLiteral("Label4"));
+  Label4->hide();
+  lblChargeslip = new QLabel(QStringLiteral("1221"), picLogo);
+  lblChargeslip->setObjectName(QStringLiteral("lblChargeslip"));
+  lblChargeslip->hide();
+
+  auto* middle = new QHBoxLayout;
+  middle->setContentsMargins(0, 0, 0, 0);
+  middle->addWidget(picMainMenu, 0, Qt::AlignTop);
+  middle->addStretch(1);
+  middle->addWidget(picLogo, 0, Qt::AlignTop);
+  middle->addStretch(1);
+
+  // Status bar: user, server, date, time.
   StatusBar1 = new QStatusBar(this);
   StatusBar1->setObjectName(QStringLiteral("StatusBar1"));
   StatusBar1->setSizeGripEnabled(false);
+  StatusBar1->setStyleSheet(QStringLiteral("QStatusBar { background-color: palette(window); }"));
+  auto panel = [this](QLabel* caption, QLabel* value, int stretch) {
+    auto* box = new QWidget(StatusBar1);
+    auto* row = new QHBoxLayout(box);
+    row->setContentsMargins(4, 0, 4, 0);
+    row->setSpacing(0);
+    if (caption) row->addWidget(caption);
+    row->addWidget(value);
+    row->addStretch(1);
+    StatusBar1->addWidget(box, stretch);
+  };
+  lblUserCaption = new QLabel(QStringLiteral("USER: "), this);
   lblUser = new QLabel(this);
   lblUser->setObjectName(QStringLiteral("lblUser"));
+  lblServerCaption = new QLabel(QStringLiteral("SERVER: "), this);
   lblServer = new QLabel(this);
   lblServer->setObjectName(QStringLiteral("lblServer"));
-  StatusBar1->addWidget(lblUser, 1);
-  StatusBar1->addPermanentWidget(lblServer);
-  auto* box = new QVBoxLayout(this);
-  box->setContentsMargins(0, 0, 0, 0);
-  box->addStretch(1);
-  box->addWidget(StatusBar1);
-  setStyleSheet(QStringLiteral("frmMainMenu { background-color: #162C83; }"));
-  resize(1024, 700);
+  lblDate = new QLabel(this);
+  lblDate->setObjectName(QStringLiteral("lblDate"));
+  lblTime = new QLabel(this);
+  lblTime->setObjectName(QStringLiteral("lblTime"));
+  panel(lblUserCaption, lblUser, 3);
+  panel(lblServerCaption, lblServer, 2);
+  panel(nullptr, lblDate, 1);
+  panel(nullptr, lblTime, 1);
+  m_statusClock = new QTimer(this);
+  m_statusClock->setInterval(1000);
+  connect(m_statusClock, &QTimer::timeout, this, &frmMainMenu::Update_StatusClock);
+
+  Build_MenuBar();
+
+  auto* root = new QVBoxLayout(this);
+  root->setContentsMargins(0, 0, 0, 0);
+  root->setSpacing(0);
+  root->setMenuBar(mnuBar);
+  root->addLayout(strip);
+  root->addLayout(middle);
+  root->addStretch(1);
+  root->addWidget(StatusBar1);
+
+  // Timers, with their intervals; the notice handlers decide when they run.
+  Timer1 = makeTimer(this, "Timer1", 1000);
+  Timer2 = makeTimer(this, "Timer2", 50);
+  Timer7 = makeTimer(this, "Timer7", 6000);
+  Timer8 = makeTimer(this, "Timer8", 200);
+  tmrNotice = makeTimer(this, "tmrNotice", 3000);
+  tmrMerlin = makeTimer(this, "tmrMerlin", 3000);
+  tmrLight = makeTimer(this, "tmrLight", 50);
+  tmrDoc1 = makeTimer(this, "tmrDoc1", 0);
+  auto guarded = [this](void (frmMainMenu::*handler)()) {
+    return [this, handler] { mainwindow::RunHandler([this, handler] { (this->*handler)(); }); };
+  };
+  connect(Timer1, &QTimer::timeout, this, guarded(&frmMainMenu::Timer1_Timer));
+  connect(Timer2, &QTimer::timeout, this, guarded(&frmMainMenu::Timer2_Timer));
+  connect(Timer7, &QTimer::timeout, this, guarded(&frmMainMenu::Timer7_Timer));
+  connect(Timer8, &QTimer::timeout, this, guarded(&frmMainMenu::Timer8_Timer));
+  connect(tmrNotice, &QTimer::timeout, this, guarded(&frmMainMenu::tmrNotice_Timer));
+  connect(tmrMerlin, &QTimer::timeout, this, guarded(&frmMainMenu::tmrMerlin_Timer));
+  connect(tmrLight, &QTimer::timeout, this, guarded(&frmMainMenu::tmrLight_Timer));
+
+  connect(cmdCommunication, &QPushButton::clicked, this, guarded(&frmMainMenu::cmdCommunication_Click));
+  connect(cmdPending, &QPushButton::clicked, this, guarded(&frmMainMenu::cmdPending_Click));
+  connect(cmdPackage, &QPushButton::clicked, this, guarded(&frmMainMenu::cmdPackage_Click));
+  connect(btnTransaction, &QToolButton::clicked, this, guarded(&frmMainMenu::btnTransaction_Click));
+
+  resize(1024, 720);
+}
+
+frmMainMenu::~frmMainMenu() = default;
+
+bool frmMainMenu::AtQasSite() {
+  return gClientName == QLatin1String("QASLEN") || gClientName == QLatin1String("QASTOR");
 }
 
 QString frmMainMenu::VersionCaption() {
-  return QStringLiteral("Kavdell. Version: %1.%2.%3").arg(KAVDELL_VERSION_MAJOR).arg(KAVDELL_VERSION_MINOR).arg(KAVDELL_VERSION_PATCH);
+  return QStringLiteral("Kavdell. Version: %1.%2.%3")
+      .arg(KAVDELL_VERSION_MAJOR)
+      .arg(KAVDELL_VERSION_MINOR)
+      .arg(KAVDELL_VERSION_PATCH);
 }
 
 void frmMainMenu::Form_Load() {
-  setWindowTitle(VersionCaption());
-  if (gCurrentUser) {
-    lblUser->setText(gCurrentUser->employeename());
-    lblServer->setText(gCurrentUser->ServerName());
+  setWindowState(windowState() | Qt::WindowMaximized);
+  // Timers that run from design time on.
+  Timer1->start();
+  tmrLight->start();
+
+  // 1. Status bar.
+  lblUser->setText(gCurrentUser->employeename());
+  lblServer->setText(gCurrentUser->ServerName());
+  Update_StatusClock();
+  m_statusClock->start();
+
+  // 2. The notice characters merlin (Agent1) and Bonzi (Agent2, kept as BonziCharacter) are loaded
+  //    with the polling notices; until then the window runs without them.
+
+  // 3. Site pictures.
+  Apply_SitePictures();
+
+  // 4. Splash; loading resumes when it has closed.
+  frmshow::ShowSplash();
+
+  // 5.-6. Categories, Data Entry open.
+  Build_MainMenu();
+  m_category = 4;
+  cmdMainMenu_Click(0);
+
+  // 7. The drug pick list, by generic name or not.
+  const db::ConnectionPtr userConn = gCurrentUser->sqlconnection();
+  {
+    db::Recordset rs = userConn->Execute(QStringLiteral("SELECT ByGeneric FROM PATIENT_DATA..tbHospitalInfo"));
+    if (rs.RecordCount() > 0) gByGeneric = db::Bool(rs[QStringLiteral("ByGeneric")].Value());
+    rs.Close();
   }
+  if (gByGeneric)
+    gDrugList = std::make_shared<clsListGeneric>();
+  else
+    gDrugList = std::make_shared<clsListdrugs>();
+  if (!gDrugList->InitConnection(userConn)) {
+    ui::MsgBox(QStringLiteral("Cannot load supplies list."), ui::vbCritical);
+    Unload();
+    return;
+  }
+
+  // 8. The drug master.
+  if (!gDrug->InitConnect(userConn)) {
+    ui::MsgBox(QStringLiteral("Cannot load supplies information."), ui::vbCritical);
+    Unload();
+    return;
+  }
+
+  // 9.-11. First polls, then the polling timers.
+  tmrNotice_Timer();
+  if (gIsCommunicationButtonEnable) cmdCommunication->show();
+  Timer1_Timer();
+  Timer1->start();
+  Timer7->start();
+  Timer8->start();
+
+  // 12.-13. What each site shows.
+  Apply_MenuSiteRules();
+  if (gClientName == QLatin1String("DUV")) {
+    cmdPending->show();
+    mnuAll->setVisible(true);
+  }
+  if (gClientName == QLatin1String("ZANOK")) {
+    btnTransaction->show();
+    Label2->show();
+  }
+
+  // 14. The holiday settings are kept by the look-up itself.
+  modMain::Check_HolidayToday();
+
+  // 15.
+  setWindowTitle(VersionCaption());
+}
+
+void frmMainMenu::Apply_SitePictures() {
+  m_background = QPixmap();
+  if (AtQasSite()) {
+    picLogo->hide();
+    m_background = mainwindow::ProgramPicture(QStringLiteral("KVD_QASLEN.jpg"), QSize(1024, 720));
+    setBackColour(picMainMenu, kSiteGreen);
+    Label1->setStyleSheet(QStringLiteral("color: black;"));
+    m_subMenuBack = kSiteGreen;
+  } else {
+    picLogo->show();
+    picLogo->setPixmap(mainwindow::ProgramPicture(QStringLiteral("VisualKVD.JPG"), picLogo->size()));
+    m_subMenuBack = kButtonBack;
+  }
+  for (QToolButton* button : fltSubMenu)
+    button->setStyleSheet(QStringLiteral("QToolButton { background-color: %1; border: 1px solid %2; border-radius: 4px; }")
+                              .arg(m_subMenuBack, QColor(m_subMenuBack).darker(140).name()));
+  update();
+}
+
+void frmMainMenu::paintEvent(QPaintEvent* event) {
+  ui::Form::paintEvent(event);
+  if (m_background.isNull()) return;
+  QPainter p(this);
+  p.drawPixmap(rect(), m_background);
+}
+
+void frmMainMenu::Update_StatusClock() {
+  const QDateTime now = clk::workstationNow();
+  lblDate->setText(now.toString(QStringLiteral("M/d/yyyy")));
+  lblTime->setText(now.toString(QStringLiteral("h:mm AP")));
+}
+
+// ---------------------------------------------------------------------------------------------
+// Categories and sub-menus
+
+void frmMainMenu::Build_MainMenu() {
+  QStringList captions;
+  for (const Category& c : categories()) captions << QString::fromLatin1(c.caption);
+  Create_MainMenuButtons(captions);
+}
+
+void frmMainMenu::Create_MainMenuButtons(const QStringList& captions) {
+  qDeleteAll(cmdMainMenu);
+  cmdMainMenu.clear();
+  auto make = [this](int index) {
+    auto* button = new QPushButton(picMainMenu);
+    button->setObjectName(QStringLiteral("cmdMainMenu_%1").arg(index));
+    button->setStyleSheet(
+        QStringLiteral("QPushButton { background-color: %1; font-family: Verdana; font-weight: bold; }").arg(kButtonBack));
+    button->setGeometry(0, 0, kMenuPanelWidth, kCategoryHeight);
+    button->hide();
+    connect(button, &QPushButton::clicked, this,
+            [this, index] { mainwindow::RunHandler([this, index] { cmdMainMenu_Click(index); }); });
+    cmdMainMenu << button;
+    return button;
+  };
+  make(0);
+  for (int i = 0; i < captions.size(); ++i) {
+    QPushButton* button = cmdMainMenu[i];
+    button->move(cmdMainMenu[0]->x(), button->y() + kCategoryHeight);
+    button->show();
+    button->setText(captions[i]);
+    make(i + 1)->move(cmdMainMenu[0]->pos());
+  }
+}
+
+void frmMainMenu::cmdMainMenu_Click(int Index) {
+  if (Index == m_category) return;
+  m_category = Index;
+  Arrange_MainMenu(Index);
+  Load_SubMenu();
+}
+
+void frmMainMenu::Arrange_MainMenu(int Index) {
+  const int n = int(cmdMainMenu.size()) - 1;
+  const int h = cmdMainMenu[n]->height();
+  int top = 0;
+  for (int i = 0; i <= Index; ++i, top += h) cmdMainMenu[i]->move(cmdMainMenu[i]->x(), top);
+  top = picMainMenu->height() - tw(60) - h;
+  for (int i = n - 1; i > Index; --i, top -= h) cmdMainMenu[i]->move(cmdMainMenu[i]->x(), top);
+}
+
+void frmMainMenu::Load_SubMenu() {
+  const Category& c = categories().at(m_category);
+  m_categoryCode = c.code;
+  Show_SubMenuButtons(c.subMenus);
+  Set_SubMenuToolTips(c.toolTips);
+}
+
+void frmMainMenu::Show_SubMenuButtons(const QStringList& captions) {
+  int y = cmdMainMenu[m_category]->y() + tw(600);
+  const int width = kSubMenuWidth;
+  const int left = (kMenuPanelWidth - width) / 2;
+  int i = 0;
+  for (; i < captions.size() && i < fltSubMenu.size(); ++i) {
+    QToolButton* button = fltSubMenu[i];
+    button->setFont(QFont(QStringLiteral("Ms Sans Serif")));
+    button->setGeometry(left, y, width, kSubMenuHeight);
+    button->setIcon(mainwindow::SubMenuIcon(m_categoryCode + i));
+    lblSubMenus[i]->setText(captions[i]);
+    lblSubMenus[i]->move(0, y + kSubMenuHeight);
+    button->show();
+    lblSubMenus[i]->show();
+    y += kSubMenuStep;
+  }
+  for (; i < fltSubMenu.size(); ++i) {
+    fltSubMenu[i]->hide();
+    lblSubMenus[i]->hide();
+  }
+}
+
+void frmMainMenu::Set_SubMenuToolTips(const QStringList& tips) {
+  for (int i = 0; i < tips.size() && i < fltSubMenu.size(); ++i) fltSubMenu[i]->setToolTip(tips[i]);
+}
+
+void frmMainMenu::fltSubMenu_Click(int Index) {
+  fltSubMenu[Index]->setEnabled(false);
+  mainwindow::RunHandler([this, Index] { Run_SubMenu(Index); });
+  // The window may have been unloaded (Quit); the button is still there.
+  fltSubMenu[Index]->setEnabled(true);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Top strip and keys
+
+bool frmMainMenu::Any_PendingRequest() {
+  m_rs = gConn->Execute(QStringLiteral("Clinical_Area..sp_PulmoCommunication"));
+  const bool any = m_rs.IsOpen() && !m_rs.Eof();
+  m_rs.Close();
+  return any;
+}
+
+void frmMainMenu::Open_RequestList(bool hideBonzi) {
+  if (!mainwindow::FormAvailable(QStringLiteral("frmCommunication"))) return;
+  if (!Any_PendingRequest()) {
+    if (hideBonzi) Hide_Bonzi();
+    ui::MsgBox(QStringLiteral("No data found."), ui::vbInformation, QStringLiteral("Message"));
+    return;
+  }
+  mainwindow::OpenForm(QStringLiteral("frmCommunication"), mainwindow::Showing::Modeless);
+}
+
+void frmMainMenu::cmdCommunication_Click() { Open_RequestList(true); }
+
+void frmMainMenu::cmdPending_Click() { Open_RequestList(false); }
+
+void frmMainMenu::cmdPackage_Click() { mainwindow::OpenForm(QStringLiteral("frmListOfPackage")); }
+
+void frmMainMenu::btnTransaction_Click() { mainwindow::OpenForm(QStringLiteral("frmTransaction")); }
+
+void frmMainMenu::Form_KeyDown(int KeyCode, int Shift) {
+  (void)Shift;
+  if (KeyCode == 113) cmdCommunication_Click();
+}
+
+void frmMainMenu::keyPressEvent(QKeyEvent* event) {
+  if (event->key() == Qt::Key_F2) {
+    mainwindow::RunHandler([this] { Form_KeyDown(113, 0); });
+    return;
+  }
+  ui::Form::keyPressEvent(event);
+}
+
+bool frmMainMenu::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == Label1 && event->type() == QEvent::MouseButtonRelease &&
+      static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton) {
+    mainwindow::RunHandler([this] { Label1_Click(); });
+    return true;
+  }
+  return ui::Form::eventFilter(watched, event);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Leaving
+
+bool frmMainMenu::ConfirmExit() {
+  return ui::MsgBox(QStringLiteral("Are you sure you want to exit the program?"), ui::vbYesNo | ui::vbQuestion,
+                    QStringLiteral("Message")) == ui::vbYes;
+}
+
+void frmMainMenu::closeEvent(QCloseEvent* event) {
+  // The close box asks as Quit does.
+  if (IsLoaded() && !ConfirmExit()) {
+    event->ignore();
+    return;
+  }
+  ui::Form::closeEvent(event);
+}
+
+void frmMainMenu::Form_Unload(bool& cancel) {
+  // No window may go on working once the login row is closed: the others close first, and a
+  // window that will not close keeps the user signed in.
+  for (QWidget* window : QApplication::topLevelWidgets()) {
+    if (window == this || !window->isVisible()) continue;
+    const bool closed = qobject_cast<ui::Form*>(window) ? static_cast<ui::Form*>(window)->Unload() : window->close();
+    if (!closed) {
+      cancel = true;
+      return;
+    }
+  }
+
+  for (QTimer* t : {Timer1, Timer2, Timer7, Timer8, tmrNotice, tmrMerlin, tmrLight, tmrDoc1, m_statusClock}) t->stop();
+
+  mainwindow::RunHandler([] { gLogFile().Update_LogFile(gEmployeeCode, QStringLiteral("Exit program;")); });
+  mainwindow::RunHandler([] {
+    gLoginConn->Execute(QStringLiteral("Clinical_Area..SP_KVD_UserLogin_Update ") + db::Quote(gEmployeeCode));
+  });
+  gDrugList.reset();
+
+  // Nothing is left open: the program ends (also when the window unloads while loading, before the
+  // event loop has started).
+  QMetaObject::invokeMethod(qApp, &QCoreApplication::quit, Qt::QueuedConnection);
 }
 
 KAVDELL_REGISTER_FORM(frmMainMenu)

@@ -1,0 +1,54 @@
+#include "main_window/hand_over.h"
+
+#include <exception>
+
+#include <QWidget>
+
+#include "platform/ui/form.h"
+#include "platform/ui/msgbox.h"
+
+namespace mainwindow {
+
+QString NotAvailableText(const QString& what) {
+  return QStringLiteral("This function is not available yet (%1).").arg(what);
+}
+
+void NotAvailableYet(const QString& what) {
+  ui::MsgBox(NotAvailableText(what), ui::vbInformation, QStringLiteral("Message"));
+}
+
+bool FormAvailable(const QString& formName) {
+  if (ui::registeredFormNames().contains(formName)) return true;
+  NotAvailableYet(formName);
+  return false;
+}
+
+ui::Form* OpenForm(const QString& formName, Showing how, const std::function<void(ui::Form&)>& prepare) {
+  if (!FormAvailable(formName)) return nullptr;
+  ui::Form* form = ui::formByName(formName);
+  form->Load();
+  if (!form->IsLoaded()) return nullptr;
+  if (prepare) prepare(*form);
+  if (how == Showing::Modal)
+    form->ShowModal();
+  else
+    form->Show();
+  return form;
+}
+
+QWidget* ControlArrayElement(const QWidget& form, const QString& name, int index) {
+  for (const QString& exact : {QStringLiteral("%1_%2").arg(name).arg(index), QStringLiteral("%1(%2)").arg(name).arg(index)})
+    if (auto* control = form.findChild<QWidget*>(exact)) return control;
+  const QList<QWidget*> same = form.findChildren<QWidget*>(name);
+  return index < same.size() ? same.at(index) : nullptr;
+}
+
+void RunHandler(const std::function<void()>& handler) {
+  try {
+    handler();
+  } catch (const std::exception& e) {
+    ui::MsgBox(QString::fromUtf8(e.what()), ui::vbCritical);
+  }
+}
+
+}  // namespace mainwindow

@@ -1,0 +1,41 @@
+#pragma once
+// How the main window reaches the forms of the other subsystems: by the form's name, through the
+// registry of forms. A function whose form is not built yet tells the user so instead of failing.
+//
+//   if (ui::Form* gate = mainwindow::OpenForm("frmPassEntry")) ... read its results ...
+//   mainwindow::OpenForm("frmPHEntry", mainwindow::Showing::Modeless);
+#include <QString>
+
+#include <functional>
+
+class QWidget;
+namespace ui {
+class Form;
+}
+
+namespace mainwindow {
+
+enum class Showing { Modal, Modeless };
+
+// The message of a function not built yet; `what` names its form (or menu item).
+QString NotAvailableText(const QString& what);
+// Shows that message (information icon, title "Message").
+void NotAvailableYet(const QString& what);
+
+// True when a form of that name exists; otherwise shows the message and returns false.
+bool FormAvailable(const QString& formName);
+
+// Opens the form registered under formName: loads it, lets `prepare` set it up, then shows it
+// modally (returning once it has closed) or modeless. Returns the form, or nullptr when it does
+// not exist yet (after the message) or unloaded itself while loading.
+ui::Form* OpenForm(const QString& formName, Showing how = Showing::Modal,
+                   const std::function<void(ui::Form&)>& prepare = {});
+
+// Element `index` of a control array of a form: the control named "<name>_<index>" or
+// "<name>(<index>)", else the index-th of the controls named "<name>"; nullptr when there is none.
+QWidget* ControlArrayElement(const QWidget& form, const QString& name, int index);
+
+// Runs an event handler; an error it raises is shown to the user instead of ending the program.
+void RunHandler(const std::function<void()>& handler);
+
+}  // namespace mainwindow
