@@ -1,0 +1,181 @@
+#include "platform/agent/agent.h"
+
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPainterPath>
+
+namespace agent {
+
+Character::Character(const QString& name) : QWidget(nullptr, Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint), name_(name) {
+  setObjectName(name);
+  setAttribute(Qt::WA_TranslucentBackground);
+  setAttribute(Qt::WA_ShowWithoutActivating);
+  setFixedSize(260, 190);
+  setWindowTitle(name);
+  colour_ = name.compare(QLatin1String("merlin"), Qt::CaseInsensitive) == 0 ? QColor(70, 60, 170) : QColor(140, 60, 160);
+  step_.setSingleShot(true);
+  connect(&step_, &QTimer::timeout, this, [this] {
+    busy_ = false;
+    runNext();
+  });
+}
+
+void Character::enqueue(Request r, const QString& logText) {
+  log_ << logText;
+  queue_.push_back(std::move(r));
+  if (!busy_) runNext();
+}
+
+void Character::Show() { enqueue({Request::Show, {}, {}}, QStringLiteral("Show")); }
+void Character::Hide() { enqueue({Request::Hide, {}, {}}, QStringLiteral("Hide")); }
+void Character::Play(const QString& animation) { enqueue({Request::Play, animation, {}}, QStringLiteral("Play ") + animation); }
+void Character::Speak(const QString& text) { enqueue({Request::Speak, text, {}}, QStringLiteral("Speak ") + text); }
+void Character::MoveTo(int x, int y) {
+  enqueue({Request::Move, {}, QPoint(x, y)}, QStringLiteral("MoveTo %1,%2").arg(x).arg(y));
+}
+
+void Character::Stop() {
+  log_ << QStringLiteral("Stop");
+  queue_.clear();
+  step_.stop();
+  busy_ = false;
+  animation_.clear();
+  balloon_.clear();
+  update();
+}
+
+int Character::durationOf(const Request& r) const {
+  switch (r.kind) {
+    case Request::Play: return 900;
+    case Request::Speak: return 1200 + 45 * int(r.text.size());
+    case Request::Move: return 400;
+    default: return 150;
+  }
+}
+
+void Character::apply(const Request& r) {
+  switch (r.kind) {
+    case Request::Show:
+      shown_ = true;
+      QWidget::show();
+      break;
+    case Request::Hide:
+      shown_ = false;
+      balloon_.clear();
+      QWidget::hide();
+      break;
+    case Request::Play:
+      animation_ = r.text;
+      balloon_.clear();
+      break;
+    case Request::Speak:
+      balloon_ = r.text;
+      break;
+    case Request::Move:
+      move(r.at);
+      break;
+  }
+  update();
+}
+
+void Character::runNext() {
+  if (busy_ || queue_.empty()) {
+    if (queue_.empty() && !busy_) animation_.clear();
+    return;
+  }
+  const Request r = queue_.front();
+  queue_.pop_front();
+  apply(r);
+  busy_ = true;
+  step_.start(durationOf(r));
+}
+
+void Character::FinishAll() {
+  step_.stop();
+  busy_ = false;
+  while (!queue_.empty()) {
+    const Request r = queue_.front();
+    queue_.pop_front();
+    apply(r);
+  }
+  animation_.clear();
+}
+
+void Character::paintEvent(QPaintEvent*) {
+  QPainter p(this);
+  p.setRenderHint(QPainter::Antialiasing);
+  const QRectF body(150, 80, 90, 100);
+  // the figure: a round body, a face, and a pose for the running animation
+  p.setPen(QPen(colour_.darker(150), 2));
+  p.setBrush(colour_);
+  p.drawEllipse(body);
+  p.setBrush(Qt::white);
+  p.drawEllipse(QRectF(172, 105, 16, 18));
+  p.drawEllipse(QRectF(202, 105, 16, 18));
+  p.setBrush(Qt::black);
+  p.drawEllipse(QRectF(178, 112, 6, 7));
+  p.drawEllipse(QRectF(208, 112, 6, 7));
+  p.setBrush(Qt::NoBrush);
+  p.setPen(QPen(Qt::white, 2));
+  p.drawArc(QRectF(180, 125, 30, 22), 200 * 16, 140 * 16);
+  if (name_.compare(QLatin1String("merlin"), Qt::CaseInsensitive) == 0) {
+    QPainterPath hat;
+    hat.moveTo(160, 92);
+    hat.lineTo(195, 30);
+    hat.lineTo(230, 92);
+    hat.closeSubpath();
+    p.setPen(QPen(colour_.darker(200), 2));
+    p.setBrush(colour_.lighter(130));
+    p.drawPath(hat);
+  }
+  p.setPen(QPen(colour_.darker(150), 4));
+  const bool armUp = animation_.compare(QLatin1String("Wave"), Qt::CaseInsensitive) == 0 ||
+                     animation_.compare(QLatin1String("GetAttention"), Qt::CaseInsensitive) == 0 ||
+                     animation_.compare(QLatin1String("announce"), Qt::CaseInsensitive) == 0;
+  p.drawLine(QPointF(236, 130), armUp ? QPointF(252, 88) : QPointF(252, 165));
+  p.drawLine(QPointF(154, 130), QPointF(140, 165));
+  if (animation_.startsWith(QLatin1String("Mail"), Qt::CaseInsensitive)) {
+    p.setPen(QPen(Qt::black, 1));
+    p.setBrush(QColor(250, 240, 200));
+    p.drawRect(QRectF(120, 150, 30, 20));
+    p.drawLine(QPointF(120, 150), QPointF(135, 162));
+    p.drawLine(QPointF(150, 150), QPointF(135, 162));
+  }
+  if (!balloon_.isEmpty()) {
+    const QRectF bubble(4, 4, 180, 70);
+    QPainterPath path;
+    path.addRoundedRect(bubble, 10, 10);
+    path.moveTo(140, 74);
+    path.lineTo(170, 95);
+    path.lineTo(160, 74);
+    p.setPen(QPen(Qt::black, 1));
+    p.setBrush(QColor(255, 255, 225));
+    p.drawPath(path.simplified());
+    p.drawText(bubble.adjusted(8, 6, -8, -6), Qt::AlignCenter | Qt::TextWordWrap, balloon_);
+  }
+}
+
+void Character::mouseDoubleClickEvent(QMouseEvent*) { emit DblClick(); }
+void Character::mousePressEvent(QMouseEvent* e) { dragFrom_ = e->globalPosition().toPoint() - pos(); }
+void Character::mouseMoveEvent(QMouseEvent* e) {
+  if (e->buttons() & Qt::LeftButton) move(e->globalPosition().toPoint() - dragFrom_);
+}
+
+Character& Agent::Load(const QString& name, const QString&) {
+  auto& slot = chars_[name.toLower()];
+  if (!slot) slot = std::make_unique<Character>(name);
+  return *slot;
+}
+
+Character* Agent::Characters(const QString& name) const {
+  auto it = chars_.find(name.toLower());
+  return it == chars_.end() ? nullptr : it->second.get();
+}
+
+void Agent::Unload(const QString& name) { chars_.erase(name.toLower()); }
+
+void Agent::StopAll() {
+  for (auto& [n, c] : chars_) c->Stop();
+}
+
+}  // namespace agent

@@ -1,0 +1,90 @@
+#pragma once
+// The on-screen notice characters: a small always-on-top figure with a speech balloon. Requests
+// (show, hide, play an animation, speak, move) queue up and run one after another, as the
+// animated agents the department is used to do.
+//
+//   agent::Agent agent1;
+//   agent::Character& merlin = agent1.Load("merlin", "\\merlin.acs");
+//   merlin.Show(); merlin.MoveTo(200, 1); merlin.Play("announce"); merlin.Speak("...");
+#include <QPointer>
+#include <QString>
+#include <QStringList>
+#include <QTimer>
+#include <QWidget>
+#include <deque>
+#include <map>
+#include <memory>
+
+namespace agent {
+
+class Character : public QWidget {
+  Q_OBJECT
+ public:
+  explicit Character(const QString& name);
+
+  void Show();
+  void Hide();
+  void Play(const QString& animation);
+  void Speak(const QString& text);
+  void MoveTo(int x, int y);
+  // Drops every request not yet done (the one running ends at once).
+  void Stop();
+
+  QString Name() const { return name_; }
+  // True while shown (after a Show request has run, until a Hide has run).
+  bool Visible() const { return shown_; }
+  // No request queued or running.
+  bool IsIdle() const { return queue_.empty() && !busy_; }
+  int QueuedRequests() const { return int(queue_.size()) + (busy_ ? 1 : 0); }
+  QString CurrentAnimation() const { return animation_; }
+  QString Balloon() const { return balloon_; }
+  // Every request made, in order ("Show", "Play Wave", "Speak text", "MoveTo 200,1", "Hide"):
+  // what tests read.
+  const QStringList& RequestLog() const { return log_; }
+  void ClearRequestLog() { log_.clear(); }
+  // Runs every queued request at once (tests; the program lets the queue run by itself).
+  void FinishAll();
+
+ signals:
+  void DblClick();
+
+ protected:
+  void paintEvent(QPaintEvent*) override;
+  void mouseDoubleClickEvent(QMouseEvent*) override;
+  void mousePressEvent(QMouseEvent*) override;
+  void mouseMoveEvent(QMouseEvent*) override;
+
+ private:
+  struct Request { enum Kind { Show, Hide, Play, Speak, Move } kind; QString text; QPoint at; };
+  void enqueue(Request r, const QString& logText);
+  void runNext();
+  void apply(const Request& r);
+  int durationOf(const Request& r) const;
+
+  QString name_;
+  QColor colour_;
+  std::deque<Request> queue_;
+  bool busy_ = false;
+  bool shown_ = false;
+  QString animation_;
+  QString balloon_;
+  QStringList log_;
+  QTimer step_;
+  QPoint dragFrom_;
+};
+
+// The control holding the characters of one window.
+class Agent {
+ public:
+  // Loads (or returns) the character `name`; the file names what the department's own
+  // characters were drawn from and is not needed by these figures.
+  Character& Load(const QString& name, const QString& file = QString());
+  Character* Characters(const QString& name) const;
+  void Unload(const QString& name);
+  void StopAll();
+
+ private:
+  std::map<QString, std::unique_ptr<Character>> chars_;
+};
+
+}  // namespace agent
