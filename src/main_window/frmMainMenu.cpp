@@ -507,6 +507,8 @@ void frmMainMenu::Form_KeyDown(int KeyCode, int Shift) {
 }
 
 void frmMainMenu::keyPressEvent(QKeyEvent* event) {
+  // F2 is also the shortcut of the menu's In-Patient Request Entry, which takes the key first;
+  // it arrives here only when that item cannot.
   if (event->key() == Qt::Key_F2) {
     mainwindow::RunHandler([this] { Form_KeyDown(113, 0); });
     return;

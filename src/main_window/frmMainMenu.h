@@ -238,8 +238,8 @@ class frmMainMenu : public ui::Form {
   QMenu* m_lastPopup = nullptr;
   int m_category = 0;
   int m_categoryCode = 1;
+  // Kept between ticks by the notice timers.
   int m_blinkStep = 0;
   int m_marquee = 0;
   bool m_package8Toggle = false;
-  bool m_exitConfirmed = false;
 };
