@@ -1,8 +1,7 @@
 #include "core/clsLoadExam.h"
 
-#include <memory>
-
 #include "core/globals.h"
+#include "core/run_instance.h"
 #include "platform/components/current_user.h"
 #include "platform/db/quote.h"
 #include "platform/db/values.h"
@@ -35,14 +34,4 @@ void clsLoadExam::LoadExam(const QString& ExamID) {
   m_withPF = db::Bool(rs[QStringLiteral("WithPF")].Value());
 }
 
-clsLoadExam& gLoadExam() {
-  // One instance per run of the program (a run is one shared connection); it keeps the
-  // connection it took when it was made.
-  static std::unique_ptr<clsLoadExam> instance;
-  static std::weak_ptr<db::Connection> run;
-  if (!instance || run.lock() != gConn) {
-    instance = std::make_unique<clsLoadExam>();
-    run = gConn;
-  }
-  return *instance;
-}
+clsLoadExam& gLoadExam() { return RunInstance<clsLoadExam>(); }

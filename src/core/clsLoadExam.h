@@ -46,5 +46,6 @@ class clsLoadExam {
   bool m_withPF = false;
 };
 
-// The one instance of the running program, created on first use.
+// The one instance of the running program, created on first use; it keeps the connection it
+// took when it was made.
 clsLoadExam& gLoadExam();

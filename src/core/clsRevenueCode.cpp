@@ -1,9 +1,8 @@
 #include "core/clsRevenueCode.h"
 
-#include <memory>
-
 #include "core/frmSearch.h"
 #include "core/globals.h"
+#include "core/run_instance.h"
 #include "platform/db/quote.h"
 #include "platform/db/values.h"
 #include "platform/ui/msgbox.h"
@@ -47,13 +46,4 @@ bool clsRevenueCode::ValidateRevenue(const QString& Code) {
   return loadExact(list.ResultCode);
 }
 
-clsRevenueCode& gRevenueCode() {
-  // One instance per run of the program; a run is one shared connection.
-  static std::unique_ptr<clsRevenueCode> instance;
-  static std::weak_ptr<db::Connection> run;
-  if (!instance || run.lock() != gConn) {
-    instance = std::make_unique<clsRevenueCode>();
-    run = gConn;
-  }
-  return *instance;
-}
+clsRevenueCode& gRevenueCode() { return RunInstance<clsRevenueCode>(); }
