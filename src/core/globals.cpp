@@ -3,6 +3,7 @@
 #include "core/validation_globals.h"
 #include "patients/clsCashPatientSearch.h"
 #include "platform/components/current_user.h"
+#include "platform/components/drug_list.h"
 #include "platform/components/patient.h"
 
 QString gDeptCode;
@@ -68,6 +69,7 @@ void ResetGlobals() {
   gCurrentUser.reset(); gLoginConn.reset(); gConn.reset(); gEmployeeCode.clear();
   gKeyPress.reset(); gPatient.reset(); gPatientSearch.reset(); gCodeSearch.reset(); gExamSearch.reset(); gDrug.reset();
   gAdmission.reset(); gPatientMaster.reset();
+  gDrugList.reset(); gByGeneric = false;
   ResetLogFile();
   ResetValidationGlobals();
   gCompany.clear(); gAddress.clear(); gTitle.clear(); gTinNo.clear(); gMtsServerName.clear(); gClientName.clear();
