@@ -1,5 +1,9 @@
 #include "core/globals.h"
 
+#include "core/modGlobals_lookups.h"
+#include "core/modMain_lookups.h"
+#include "core/report_globals.h"
+
 #include "core/validation_globals.h"
 #include "patients/clsCashPatientSearch.h"
 #include "platform/components/current_user.h"
@@ -72,6 +76,10 @@ void ResetGlobals() {
   gDrugList.reset(); gByGeneric = false;
   ResetLogFile();
   ResetValidationGlobals();
+  ResetReportGlobals();
+  gOnHand = 0; gAccountNum.clear(); gMarkup = 0; gChargeSlipFormat.clear();
+  gServerDateTime = QDateTime(); gRevenueIDCS.clear(); gRevenueIDPH.clear();
+  gIsHolidayToday = false; gHolidayName.clear(); gHolidayGreeting.clear();
   gCompany.clear(); gAddress.clear(); gTitle.clear(); gTinNo.clear(); gMtsServerName.clear(); gClientName.clear();
   gIsAllowWalkInEntry = false; gServerDate.clear();
   gIsMarkup = gIsCorvida = gIsAllowValidate = gIsAllowBonzi = gIsAllowCashBasis = gIsAllowMarkup = false;

@@ -12,24 +12,8 @@ namespace testsupport {
 class LookupsTest : public AppTest {
  protected:
   void SetUp() override {
-    resetLookupGlobals();
+    ResetGlobals();
     AppTest::SetUp();
-  }
-  void TearDown() override {
-    AppTest::TearDown();
-    resetLookupGlobals();
-  }
-  static void resetLookupGlobals() {
-    gOnHand = 0;
-    gAccountNum.clear();
-    gMarkup = 0;
-    gChargeSlipFormat.clear();
-    gServerDateTime = QDateTime();
-    gRevenueIDCS.clear();
-    gRevenueIDPH.clear();
-    gIsHolidayToday = false;
-    gHolidayName.clear();
-    gHolidayGreeting.clear();
   }
   void exec(const QString& sql) const { gConn->Execute(sql); }
 };
