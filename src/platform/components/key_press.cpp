@@ -1,7 +1,5 @@
 #include "platform/components/key_press.h"
 
-#include <QLineEdit>
-
 #include "platform/ui/input.h"
 
-void clsKeyPress::AllUppers(QLineEdit* box) { ui::ForceUpperCase(box); }
+void clsKeyPress::AllUppers(QWidget* box) { ui::ForceUpperCase(box); }

@@ -2,10 +2,11 @@
 // The keystroke filter component: forces typed letters to upper case.
 #include <QString>
 
-class QLineEdit;
+class QWidget;
 
 class clsKeyPress {
  public:
-  // Makes the box upper-case everything typed into it.
-  void AllUppers(QLineEdit* box);
+  // Makes the box (a line edit, an editable combo box or a text box) upper-case every letter
+  // typed into it.
+  void AllUppers(QWidget* box);
 };

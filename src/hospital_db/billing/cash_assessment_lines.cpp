@@ -1,0 +1,40 @@
+// The cashier's assessment lines: one row per item assessed for a patient who pays cash, under
+// the assessment number RefNum; ORNumber is the official receipt once paid.
+#include "platform/clock.h"
+#include "platform/db/connection.h"
+#include "platform/db/datetime.h"
+#include "platform/db/quote.h"
+#include "platform/db/registry.h"
+
+KAVDELL_SCHEMA(R"(CREATE TABLE BILLING..tbCashAssessment (
+    RefNum varchar(20) NOT NULL, PatientName varchar(160), TransDate datetime, RevenueID varchar(5), ItemID varchar(10),
+    Quantity float, Amount money, UserID varchar(10), IdNum varchar(10), Stat varchar(1), DoctorID varchar(10),
+    HospNum varchar(10), DoctorName varchar(100), ORNumber varchar(20), Printed varchar(1)))");
+KAVDELL_SCHEMA("CREATE INDEX ixCashAssessment_RefNum ON BILLING..tbCashAssessment (RefNum)");
+
+namespace {
+
+void seed(db::Connection& conn) {
+  struct Line {
+    const char *refNum, *name, *idNum, *hospNum, *item;
+    double quantity, amount;
+    const char* orNumber;
+  };
+  const Line lines[] = {
+      {"A0001", "CRUZ, JOSE LIM", "W1002", "W1002", "1003", 1, 350, "OR-50211"},
+      {"A0001", "CRUZ, JOSE LIM", "W1002", "W1002", "1008", 2, 300, "OR-50211"},
+      {"A0002", "O'NEIL, MARGARET SANTOS", "W1001", "W1001", "1004", 1, 1800, nullptr},
+  };
+  const QString today = db::Quote(db::StorageText(QDateTime(clk::serverNow().date(), QTime(8, 0))));
+  for (const Line& l : lines)
+    conn.Execute(QStringLiteral("INSERT INTO BILLING..tbCashAssessment (RefNum, PatientName, TransDate, RevenueID, ItemID, Quantity, "
+                                "Amount, UserID, IdNum, Stat, HospNum, ORNumber) VALUES (%1, %2, %3, 'PA', %4, %5, %6, '1003', "
+                                "%7, 'N', %8, %9)")
+                     .arg(db::Quote(QString::fromUtf8(l.refNum)), db::Quote(QString::fromUtf8(l.name)), today,
+                          db::Quote(QString::fromUtf8(l.item)), QString::number(l.quantity), QString::number(l.amount, 'f', 2),
+                          db::Quote(QString::fromUtf8(l.idNum)), db::Quote(QString::fromUtf8(l.hospNum)),
+                          l.orNumber ? db::Quote(QString::fromUtf8(l.orNumber)) : QStringLiteral("NULL")));
+}
+KAVDELL_SEED(40, "cash assessment lines", seed);
+
+}  // namespace

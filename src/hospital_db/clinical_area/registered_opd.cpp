@@ -1,0 +1,61 @@
+// Registered out-patient visits as the department's look-ups list them: the registration search
+// behind the registered out-patient pick list, and the type-ahead list and full look-up of the
+// out-patient displayer.
+#include "hospital_db/patient_data/patient_sql.h"
+#include "platform/db/connection.h"
+#include "platform/db/quote.h"
+#include "platform/db/registry.h"
+
+namespace {
+
+QString startsWith(const QString& text) { return db::Quote(text + QLatin1Char('%')); }
+
+// Arguments: registration filter ('0' current registrations only: open and not revoked; '1' all),
+// search type ('0' by last name, '1' by visit number), text (matched at the start). The first
+// five columns are the ones the pick list shows.
+db::Recordset registeredOpd(db::Connection& conn, const db::Args& a) {
+  const bool current = a.text(0).trimmed() != QLatin1String("1");
+  const bool byNumber = a.text(1).trimmed() == QLatin1String("1");
+  const QString text = a.text(2);
+  QString where = byNumber ? QStringLiteral("O.IdNum LIKE %1").arg(startsWith(text.trimmed()))
+                           : QStringLiteral("M.LastName LIKE %1").arg(startsWith(text.trimmed()));
+  if (current) where += QStringLiteral(" AND O.DcrDate IS NULL AND isnull(O.OPDStatus, '') <> 'R'");
+  return conn.Execute(
+      QStringLiteral("SELECT O.IdNum AS IDNum, M.LastName, M.FirstName, M.MiddleName, O.AdmDate, O.HospNum, O.AccountNum, "
+                     "%1 AS Company, O.DcrDate, O.BillingDate, %2 AS CivilStatus, M.Sex, M.BirthDate, %3 AS Age, "
+                     "M.HouseStreet, M.Barangay, M.Town, M.Province "
+                     "FROM PATIENT_DATA..tbOutPatient O LEFT JOIN PATIENT_DATA..tbMaster M ON M.HospNum = O.HospNum "
+                     "LEFT JOIN BUILD_FILE..tbCoCompany C ON C.AccountNum = O.AccountNum WHERE %4 ORDER BY %5")
+          .arg(patientsql::Company(QStringLiteral("O.AccountNum"), QStringLiteral("O.HospNum"), QStringLiteral("C.Company")),
+               patientsql::CivilStatusCode(QStringLiteral("M.CivilStatus")), patientsql::Age(QStringLiteral("M.BirthDate")),
+               where,
+               byNumber ? QStringLiteral("O.IdNum") : QStringLiteral("M.LastName, M.FirstName, O.AdmDate DESC")));
+}
+KAVDELL_PROCEDURE("Clinical_Area", "spGlobal_RegisteredOPD", registeredOpd);
+
+// Argument: the typed text, matched at the start of the last name or the visit number, or as the
+// whole hospital number. Revoked registrations are left out. The visit number is the second
+// column.
+db::Recordset subRegisteredOpd(db::Connection& conn, const db::Args& a) {
+  const QString text = a.text(0).trimmed();
+  return conn.Execute(
+      QStringLiteral("SELECT %1 AS [Name], O.IdNum AS [Id. Num], O.HospNum AS [Hosp. Num], O.BillingDate AS [Billing Date], "
+                     "O.AdmDate AS [Adm. Date] "
+                     "FROM PATIENT_DATA..tbOutPatient O LEFT JOIN PATIENT_DATA..tbMaster M ON M.HospNum = O.HospNum "
+                     "WHERE isnull(O.OPDStatus, '') <> 'R' AND (M.LastName LIKE %2 OR O.IdNum LIKE %2 OR O.HospNum = %3) "
+                     "ORDER BY M.LastName, M.FirstName, O.AdmDate DESC")
+          .arg(patientsql::FullName(QStringLiteral("M")), startsWith(text), db::Quote(text)));
+}
+KAVDELL_PROCEDURE("CLINICAL_AREA", "sp_Search_SubRegisteredOPD", subRegisteredOpd);
+
+// Argument: a visit number. The registration with its patient's full name.
+db::Recordset fullRegisteredOpd(db::Connection& conn, const db::Args& a) {
+  return conn.Execute(
+      QStringLiteral("SELECT O.IdNum AS IDNum, O.HospNum, O.DcrDate, O.AdmDate, C.Company, O.AccountNum, %1 AS fullname "
+                     "FROM PATIENT_DATA..tbOutPatient O LEFT JOIN PATIENT_DATA..tbMaster M ON M.HospNum = O.HospNum "
+                     "LEFT JOIN BUILD_FILE..tbCoCompany C ON C.AccountNum = O.AccountNum WHERE O.IdNum = %2")
+          .arg(patientsql::FullName(QStringLiteral("M")), db::Quote(a.text(0).trimmed())));
+}
+KAVDELL_PROCEDURE("CLINICAL_AREA", "sp_Search_FullRegisteredOPD", fullRegisteredOpd);
+
+}  // namespace

@@ -1,0 +1,87 @@
+// Walk-in (cash) patients: their own table and number series, apart from admissions and visits,
+// and the department procedures that register them.
+#include "platform/db/connection.h"
+#include "platform/db/quote.h"
+#include "platform/db/registry.h"
+
+// The first row is the series: the last number issued, whole and as its numeric part.
+KAVDELL_SCHEMA(R"(CREATE TABLE PATIENT_DATA..tbLastWalkInNum (
+    lastopd varchar(10), transnum varchar(10)))");
+
+// One row per walk-in patient. Address1 house and street, Address2 barangay, Address3 the town
+// and province of ZipCode as text; CivilStatusID "0" child ... "5" divorced.
+KAVDELL_SCHEMA(R"(CREATE TABLE PATIENT_DATA..tbCashPatient (
+    HospNum varchar(10) NOT NULL, LastName varchar(50), FirstName varchar(50), MiddleName varchar(50),
+    Address1 varchar(100), Address2 varchar(60), Address3 varchar(130), ZipCode varchar(10), Sex varchar(1),
+    BirthDate datetime, CivilStatusID varchar(1), Age varchar(5), RegisterDate datetime))");
+KAVDELL_SCHEMA("CREATE UNIQUE INDEX ixCashPatient_HospNum ON PATIENT_DATA..tbCashPatient (HospNum)");
+KAVDELL_SCHEMA("CREATE INDEX ixCashPatient_Name ON PATIENT_DATA..tbCashPatient (LastName, FirstName)");
+
+namespace {
+
+QString orNull(const QString& text) { return text.isEmpty() ? QStringLiteral("NULL") : db::Quote(text); }
+
+// Arguments: mode ('0' a new patient, '1' the patient's row rewritten), hospital number, last,
+// first and middle name, house and street, barangay, town zip code, sex, birth date ('' none),
+// civil status, age. A new patient whose number is taken fails; so does rewriting a row that
+// does not exist.
+db::Recordset addCashPatient(db::Connection& conn, const db::Args& a) {
+  const QString hospNum = a.text(1).trimmed();
+  if (hospNum.isEmpty()) throw db::DbError(QStringLiteral("The walk-in patient has no hospital number"));
+  const QString zip = a.text(7).trimmed();
+  QString address3;
+  if (!zip.isEmpty()) {
+    db::Recordset town =
+        conn.Execute(QStringLiteral("SELECT Town, Province FROM BUILD_FILE..tbCoTown WHERE ZipCode = %1").arg(db::Quote(zip)));
+    if (!town.Eof()) address3 = town["Town"].Text() + QStringLiteral(", ") + town["Province"].Text();
+  }
+  const QString values[] = {db::Quote(a.text(2)), db::Quote(a.text(3)), db::Quote(a.text(4)),   db::Quote(a.text(5)),
+                            db::Quote(a.text(6)), orNull(address3),    orNull(zip),            db::Quote(a.text(8)),
+                            orNull(a.text(9).trimmed()), db::Quote(a.text(10)), db::Quote(a.text(11))};
+  const char* columns[] = {"LastName", "FirstName", "MiddleName", "Address1",      "Address2", "Address3",
+                           "ZipCode",  "Sex",       "BirthDate",  "CivilStatusID", "Age"};
+  if (a.text(0).trimmed() == QLatin1String("1")) {
+    QStringList sets;
+    for (int i = 0; i < 11; ++i) sets << QString::fromLatin1(columns[i]) + QStringLiteral(" = ") + values[i];
+    conn.Execute(QStringLiteral("UPDATE PATIENT_DATA..tbCashPatient SET %1 WHERE HospNum = %2")
+                     .arg(sets.join(QStringLiteral(", ")), db::Quote(hospNum)));
+    if (conn.RecordsAffected() != 1) throw db::DbError(QStringLiteral("Walk-in patient %1 does not exist").arg(hospNum));
+    return db::Recordset();
+  }
+  QStringList names, inserted;
+  for (int i = 0; i < 11; ++i) {
+    names << QString::fromLatin1(columns[i]);
+    inserted << values[i];
+  }
+  conn.Execute(QStringLiteral("INSERT INTO PATIENT_DATA..tbCashPatient (HospNum, %1, RegisterDate) VALUES (%2, %3, getdate())")
+                   .arg(names.join(QStringLiteral(", ")), db::Quote(hospNum), inserted.join(QStringLiteral(", "))));
+  return db::Recordset();
+}
+KAVDELL_PROCEDURE("CLINICAL_AREA", "sp_Pulmoaddcashpatient", addCashPatient);
+// The radiology department's registration of the same walk-in file.
+KAVDELL_PROCEDURE("RADIOLOGY", "sp_nucaddcashpatient", addCashPatient);
+
+void seed(db::Connection& conn) {
+  struct WalkIn {
+    const char *hospNum, *last, *first, *middle, *house, *barangay, *zip, *sex, *birth, *civil, *age;
+  };
+  const WalkIn walkIns[] = {
+      {"W1001", "O'NEIL", "MARGARET", "SANTOS", "9 SAMPAGUITA ST.", "BRGY. SAN ROQUE", "1109", "F", "1988-04-12", "2", "38"},
+      {"W1002", "CRUZ", "JOSE", "LIM", "45 P. BURGOS ST.", "POBLACION", "3000", "M", "1975-09-30", "2", "50"},
+      {"W1003", "LIM", "ANGELA", "", "12 AGUINALDO HWY.", "BRGY. ZAPOTE", "4102", "F", "2012-01-20", "0", "14"},
+  };
+  for (const WalkIn& w : walkIns) {
+    conn.Execute(QStringLiteral("CLINICAL_AREA..sp_Pulmoaddcashpatient '0', %1, %2, %3, %4, %5, %6, %7, %8, %9, %10, %11")
+                     .arg(db::Quote(QString::fromUtf8(w.hospNum)), db::Quote(QString::fromUtf8(w.last)),
+                          db::Quote(QString::fromUtf8(w.first)), db::Quote(QString::fromUtf8(w.middle)),
+                          db::Quote(QString::fromUtf8(w.house)), db::Quote(QString::fromUtf8(w.barangay)),
+                          db::Quote(QString::fromUtf8(w.zip)), db::Quote(QString::fromUtf8(w.sex)),
+                          db::Quote(QString::fromUtf8(w.birth)))
+                     .arg(db::Quote(QString::fromUtf8(w.civil)), db::Quote(QString::fromUtf8(w.age))));
+  }
+  conn.Execute(QStringLiteral("INSERT INTO PATIENT_DATA..tbLastWalkInNum (lastopd, transnum) VALUES ('W1003', '1003')"));
+}
+// After the towns, whose names the registration copies.
+KAVDELL_SEED(41, "walk-in patients and their number series", seed);
+
+}  // namespace

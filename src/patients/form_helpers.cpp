@@ -1,0 +1,95 @@
+#include "patients/form_helpers.h"
+
+#include <QTableWidgetItem>
+#include <QWidget>
+
+#include "core/globals.h"
+#include "main_window/hand_over.h"
+#include "platform/components/key_press.h"
+#include "platform/db/recordset.h"
+#include "platform/db/values.h"
+#include "platform/ui/flexgrid.h"
+#include "platform/ui/form.h"
+#include "platform/ui/input.h"
+
+namespace patients {
+
+ui::Form* SetProperties(const QString& formName, const Properties& values) {
+  ui::Form* form = ui::formByName(formName);
+  if (!form) return nullptr;
+  for (const auto& [name, value] : values) form->setProperty(name, value);
+  return form;
+}
+
+bool ShowWithProperties(const QString& formName, const Properties& values, Showing how) {
+  ui::Form* form = SetProperties(formName, values);
+  if (!form) {
+    mainwindow::NotAvailableYet(formName);
+    return false;
+  }
+  if (how == Modal)
+    form->ShowModal();
+  else
+    form->Show();
+  return true;
+}
+
+QWidget* FormControl(const QWidget& form, const QString& name, int index) {
+  QList<QWidget*> same;
+  for (QWidget* w : form.findChildren<QWidget*>()) {
+    const QString n = w->objectName();
+    if (index < 0) {
+      if (n.compare(name, Qt::CaseInsensitive) == 0) return w;
+      continue;
+    }
+    for (const QString& exact : {QStringLiteral("%1_%2").arg(name).arg(index), QStringLiteral("%1(%2)").arg(name).arg(index)})
+      if (n.compare(exact, Qt::CaseInsensitive) == 0) return w;
+    if (n.compare(name, Qt::CaseInsensitive) == 0) same << w;
+  }
+  return index >= 0 && index < same.size() ? same.at(index) : nullptr;
+}
+
+void SetControlText(const QWidget& form, const QString& name, const QString& text, int index) {
+  if (QWidget* control = FormControl(form, name, index)) control->setProperty("text", text);
+}
+
+int BindRecordset(ui::FlexGrid& grid, db::Recordset& rs) {
+  QStringList headers;
+  QList<QStringList> rows;
+  if (rs.IsOpen()) {
+    headers = rs.FieldNames();
+    for (int r = 0; r < rs.RecordCount(); ++r) {
+      QStringList row;
+      for (int c = 0; c < rs.FieldCount(); ++c) row << db::Text(rs.Cell(r, c));
+      rows << row;
+    }
+  }
+  grid.setDataSource(headers, rows);
+  return int(rows.size());
+}
+
+QColor VbColor(unsigned bgr) { return QColor(int(bgr & 0xFF), int((bgr >> 8) & 0xFF), int((bgr >> 16) & 0xFF)); }
+
+void PaintCell(ui::FlexGrid& grid, int row, int col, const QColor& color) {
+  const int header = grid.FixedRows() > 0 ? 1 : 0;
+  if (row < header || row >= grid.Rows() || col < 0 || col >= grid.Cols()) return;
+  QTableWidgetItem* item = grid.item(row - header, col);
+  if (!item) {
+    grid.setTextMatrix(row, col, grid.TextMatrix(row, col));
+    item = grid.item(row - header, col);
+  }
+  if (item) item->setBackground(color);
+}
+
+void PaintRow(ui::FlexGrid& grid, int row, const QColor& color) {
+  for (int c = 0; c < grid.Cols(); ++c) PaintCell(grid, row, c, color);
+}
+
+void AllUppers(QWidget* box) {
+  if (gKeyPress)
+    gKeyPress->AllUppers(box);
+  else
+    ui::ForceUpperCase(box);
+}
+
+}  // namespace patients

@@ -1,0 +1,58 @@
+#pragma once
+// What the patient forms share: reaching another subsystem's form by name (it may not be built
+// yet) to hand it values, binding a recordset to a grid, painting grid rows, and the keystroke
+// filter.
+//
+//   patients::ShowWithProperties("frmRequest", {{"PatIdNum", id}, {"CashBasis", false}}, patients::Modal);
+//   patients::SetControlText(*ledger, "lblRequestEntry", hospNum, 0);    // lblRequestEntry_0
+#include <QColor>
+#include <QString>
+#include <QVariant>
+
+#include <utility>
+#include <vector>
+
+class QWidget;
+namespace db {
+class Recordset;
+}
+namespace ui {
+class FlexGrid;
+class Form;
+}  // namespace ui
+
+namespace patients {
+
+// Values handed to a form as its properties, set in this order. A form that takes them declares
+// them as Q_PROPERTY (or reads the dynamic properties when it loads).
+using Properties = std::vector<std::pair<const char*, QVariant>>;
+
+enum Showing { Modal, Modeless };
+
+// Sets the properties on the form registered under formName and returns it; nullptr (nothing
+// set) when no such form exists yet.
+ui::Form* SetProperties(const QString& formName, const Properties& values);
+// Sets the properties and shows the form; when it does not exist yet, tells the user so and
+// returns false.
+bool ShowWithProperties(const QString& formName, const Properties& values, Showing how);
+
+// The control of `form` named `name` (case ignored), or element `index` of a control array named
+// "name_index" or "name(index)"; nullptr when there is none.
+QWidget* FormControl(const QWidget& form, const QString& name, int index = -1);
+// Writes the text of that control (text box, label, ...) when the form has it.
+void SetControlText(const QWidget& form, const QString& name, const QString& text, int index = -1);
+
+// Binds the rows of the recordset to the grid as its data source, the columns in the result's
+// order from the grid's first non-fixed column on; returns the number of rows.
+int BindRecordset(ui::FlexGrid& grid, db::Recordset& rs);
+
+// VB colour values are &HBBGGRR.
+QColor VbColor(unsigned bgr);
+// Paints the background of one cell, or of every cell of a row (grid rows as VB counts them).
+void PaintCell(ui::FlexGrid& grid, int row, int col, const QColor& color);
+void PaintRow(ui::FlexGrid& grid, int row, const QColor& color);
+
+// Every letter typed into the box arrives in upper case (the keystroke filter gKeyPress).
+void AllUppers(QWidget* box);
+
+}  // namespace patients

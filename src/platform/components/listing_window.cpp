@@ -1,0 +1,106 @@
+#include "platform/components/listing_window.h"
+
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+#include "platform/ui/flexgrid.h"
+#include "platform/ui/input.h"
+#include "platform/ui/msgbox.h"
+
+ComponentListWindow::ComponentListWindow(const QString& name) : ui::Form(name) {
+  auto* layout = new QVBoxLayout(this);
+  auto* top = new QHBoxLayout;
+  top->addWidget(new QLabel(QStringLiteral("Search"), this));
+  txtSearch = new QLineEdit(this);
+  txtSearch->setObjectName(QStringLiteral("txtSearch"));
+  top->addWidget(txtSearch, 1);
+  layout->addLayout(top);
+  grdList = new ui::FlexGrid(this);
+  grdList->setObjectName(QStringLiteral("grdList"));
+  grdList->setFixedCols(0);
+  layout->addWidget(grdList, 1);
+  auto* buttons = new QHBoxLayout;
+  buttons->addStretch(1);
+  cmdSelect = new QPushButton(QStringLiteral("&Select"), this);
+  cmdSelect->setObjectName(QStringLiteral("cmdSelect"));
+  cmdSelect->setAutoDefault(false);
+  cmdCancel = new QPushButton(QStringLiteral("&Cancel"), this);
+  cmdCancel->setObjectName(QStringLiteral("cmdCancel"));
+  cmdCancel->setAutoDefault(false);
+  buttons->addWidget(cmdSelect);
+  buttons->addWidget(cmdCancel);
+  layout->addLayout(buttons);
+  resize(560, 420);
+
+  setCancelButton(cmdCancel);
+  ui::ForceUpperCase(txtSearch);
+  txtSearch->installEventFilter(this);
+  connect(txtSearch, &QLineEdit::textChanged, this, [this] {
+    if (!m_quiet) Refresh();
+  });
+  connect(grdList, &ui::FlexGrid::rowChosen, this, [this](int) { cmdSelect_Click(); });
+  connect(cmdSelect, &QPushButton::clicked, this, [this] { cmdSelect_Click(); });
+  connect(cmdCancel, &QPushButton::clicked, this, [this] { Unload(); });
+}
+
+void ComponentListWindow::Form_Load() {
+  Valid = false;
+  ResultCode.clear();
+  setWindowTitle(Caption);
+  m_quiet = true;
+  txtSearch->setText(SearchText);
+  m_quiet = false;
+  Refresh();
+}
+
+void ComponentListWindow::Form_Activate() { txtSearch->setFocus(); }
+
+void ComponentListWindow::Refresh() {
+  QStringList headers;
+  QList<QStringList> rows;
+  try {
+    db::Recordset rs = Search ? Search(txtSearch->text().trimmed()) : db::Recordset();
+    if (rs.IsOpen()) {
+      headers = rs.FieldNames();
+      for (; !rs.Eof(); rs.MoveNext()) {
+        QStringList row;
+        for (int c = 0; c < rs.FieldCount(); ++c) row << rs.Fields(c).Text();
+        rows << row;
+      }
+    }
+  } catch (const std::exception& e) {
+    ui::MsgBox(QString::fromUtf8(e.what()), ui::vbCritical);
+  }
+  grdList->setDataSource(headers, rows);
+  m_records = int(rows.size());
+  if (m_records > 0) grdList->setRow(1);
+  cmdSelect->setEnabled(m_records > 0);
+}
+
+void ComponentListWindow::cmdSelect_Click() {
+  if (m_records == 0) return;
+  const int row = grdList->Row();
+  if (row < 1 || row >= grdList->Rows()) return;
+  ResultCode = grdList->TextMatrix(row, 0);
+  Valid = true;
+  Unload();
+}
+
+bool ComponentListWindow::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == txtSearch && event->type() == QEvent::KeyPress) {
+    const int key = static_cast<QKeyEvent*>(event)->key();
+    if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+      cmdSelect_Click();
+      return true;
+    }
+    if (key == Qt::Key_Down && m_records > 0) {
+      grdList->setFocus();
+      return true;
+    }
+  }
+  return ui::Form::eventFilter(watched, event);
+}
