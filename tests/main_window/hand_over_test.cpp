@@ -24,7 +24,7 @@ const QStringList kTargets{
 
 // Shrinks as the subsystems land: a form that now exists is taken off this list.
 const QStringList kStillMissing{
-    "frmAssessment",    "frmListPatient",   "frmPHEntry",       "frmCSEntry",          "frmResultEntry",
+    "frmAssessment",    "frmPHEntry",       "frmCSEntry",          "frmResultEntry",
     "frmResultInquiry", "frmRePrinting",    "frmPatientLedger", "frmReceivableSearch", "frmListAssessment",
     "frmPHStatus",      "frmCSRStatus",     "frmUserRights",    "frmCommunication",    "frmListOfPackage",
     "frmTransaction",   "frmNebulization",  "frmCancelResult",  "frmTrails",           "frmOutRequest",
