@@ -1,0 +1,270 @@
+#include "patients/frmDisplayOutPatient.h"
+
+#include <QCheckBox>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+#include "core/globals.h"
+#include "main_window/hand_over.h"
+#include "patients/form_helpers.h"
+#include "patients/patient_globals.h"
+#include "platform/db/datetime.h"
+#include "platform/db/quote.h"
+#include "platform/db/values.h"
+#include "platform/ui/flexgrid.h"
+
+namespace {
+
+constexpr unsigned kHighlight = 0xFFFF00;
+constexpr unsigned kPlain = 0xFFFFFF;
+
+// Dates written into the callers' labels; an open visit has no discharge date.
+QString momentText(const db::Field& field) {
+  return field.IsNull() ? QString() : db::UsDateTimeText(field.Value().toDateTime());
+}
+
+}  // namespace
+
+frmDisplayOutPatient::frmDisplayOutPatient() : ui::Form(QStringLiteral("frmDisplayOutPatient")) {
+  setWindowTitle(QStringLiteral("Displayer Window"));
+  auto* layout = new QVBoxLayout(this);
+  auto* titles = new QWidget(this);
+  auto* titleGrid = new QGridLayout(titles);
+  titleGrid->setContentsMargins(0, 0, 0, 0);
+  QFont big = font();
+  big.setPointSize(big.pointSize() + 4);
+  big.setBold(true);
+  lblSTitle = new QLabel(titles);
+  lblSTitle->setObjectName(QStringLiteral("lblSTitle"));
+  lblSTitle->setFont(big);
+  lblSTitle->setStyleSheet(QStringLiteral("color: gray; margin-left: 2px; margin-top: 2px;"));
+  lblTitle = new QLabel(titles);
+  lblTitle->setObjectName(QStringLiteral("lblTitle"));
+  lblTitle->setFont(big);
+  titleGrid->addWidget(lblSTitle, 0, 0);
+  titleGrid->addWidget(lblTitle, 0, 0);
+  layout->addWidget(titles);
+
+  auto* search = new QHBoxLayout;
+  txtSearchStr = new QLineEdit(this);
+  txtSearchStr->setObjectName(QStringLiteral("txtSearchStr"));
+  chkAutoSearch = new QCheckBox(QStringLiteral("AutoSearch"), this);
+  chkAutoSearch->setObjectName(QStringLiteral("chkAutoSearch"));
+  chkAutoSearch->setChecked(true);
+  search->addWidget(txtSearchStr, 1);
+  search->addWidget(chkAutoSearch);
+  layout->addLayout(search);
+
+  fraPatients = new QGroupBox(QStringLiteral("Patients Table"), this);
+  fraPatients->setObjectName(QStringLiteral("fraPatients"));
+  auto* frame = new QVBoxLayout(fraPatients);
+  grdDispWindow = new ui::FlexGrid(fraPatients);
+  grdDispWindow->setObjectName(QStringLiteral("grdDispWindow"));
+  frame->addWidget(grdDispWindow);
+  layout->addWidget(fraPatients, 1);
+
+  auto* bottom = new QHBoxLayout;
+  lblHelpTip = new QLabel(this);
+  lblHelpTip->setObjectName(QStringLiteral("lblHelpTip"));
+  lblTotalCap = new QLabel(QStringLiteral("Total Patients Listed:"), this);
+  lblTotalCap->setObjectName(QStringLiteral("lblTotalCap"));
+  lblTotal = new QLabel(this);
+  lblTotal->setObjectName(QStringLiteral("lblTotal"));
+  cmdSearch = new QPushButton(QStringLiteral("&Cancel"), this);
+  cmdSearch->setObjectName(QStringLiteral("cmdSearch"));
+  cmdSearch->setAutoDefault(false);
+  bottom->addWidget(lblHelpTip, 1);
+  bottom->addWidget(lblTotalCap);
+  bottom->addWidget(lblTotal);
+  bottom->addWidget(cmdSearch);
+  layout->addLayout(bottom);
+  resize(640, 440);
+
+  setCancelButton(cmdSearch);
+  patients::AllUppers(txtSearchStr);
+  txtSearchStr->installEventFilter(this);
+  grdDispWindow->installEventFilter(this);
+  connect(txtSearchStr, &QLineEdit::textChanged, this, [this] { mainwindow::RunHandler([this] { txtSearchStr_Change(); }); });
+  connect(chkAutoSearch, &QCheckBox::toggled, this, [this] {
+    txtSearchStr->end(false);
+    txtSearchStr->setFocus();
+  });
+  connect(grdDispWindow, &QTableWidget::currentCellChanged, this, [this] {
+    if (m_searchFlag && RecordCount() > 0) WriteToBox();
+  });
+  connect(grdDispWindow, &ui::FlexGrid::rowChosen, this, [this](int) {
+    if (RecordCount() > 0) chooseRow();
+  });
+  connect(cmdSearch, &QPushButton::clicked, this, [this] { Unload(); });
+}
+
+void frmDisplayOutPatient::Form_Load() {
+  m_searchFlag = true;
+  m_chosen = false;
+  gOPDRowChosen = false;
+  // The box and the check box open as designed, unless the caller's text is what loads the window.
+  m_searchFlag = false;
+  chkAutoSearch->setChecked(true);
+  if (!m_keepText) txtSearchStr->clear();
+  m_searchFlag = true;
+  Init_Grid();
+  txtSearchStr->end(false);
+}
+
+void frmDisplayOutPatient::Init_Grid() {
+  m_visits.clear();
+  grdDispWindow->setDataSource({}, {});
+  grdDispWindow->setFixedRows(1);
+  grdDispWindow->setFixedCols(1);
+  grdDispWindow->setCols(6);
+  grdDispWindow->setRows(2);
+  const QStringList headings = QStringLiteral(" | Name | Id. Num | Hosp. Num | Billing Date | Adm. Date ").split(QLatin1Char('|'));
+  const int widths[] = {100, 2500, 1000, 1100, 2100, 2100};
+  for (int c = 0; c < 6; ++c) {
+    grdDispWindow->setTextMatrix(0, c, headings[c]);
+    grdDispWindow->setColWidth(c, widths[c]);
+  }
+}
+
+void frmDisplayOutPatient::txtSearchStr_Change() {
+  if (!IsLoaded()) {
+    // Writing the box loads the window with the text the caller has just put in.
+    m_keepText = true;
+    Load();
+    m_keepText = false;
+  }
+  if (m_searchFlag && chkAutoSearch->isChecked()) Data_Displayer();
+}
+
+void frmDisplayOutPatient::Data_Displayer() {
+  if (Mode != 1) return;
+  db::Recordset rs = CurrentUserConnection().Execute(QStringLiteral("CLINICAL_AREA..sp_Search_SubRegisteredOPD ") +
+                                                     db::Quote(txtSearchStr->text()));
+  m_searchFlag = false;
+  patients::BindRecordset(*grdDispWindow, rs);
+  m_visits.clear();
+  for (int r = 0; r < rs.RecordCount(); ++r) m_visits << db::Text(rs.Cell(r, 1));
+  m_searchFlag = true;
+  rs.Close();
+}
+
+void frmDisplayOutPatient::WriteToBox() {
+  m_searchFlag = false;
+  grdDispWindow->setUpdatesEnabled(false);
+  const int row = grdDispWindow->Row();
+  // The name: the first column of the bound rows, whatever layout the caller gave the grid.
+  txtSearchStr->setText(grdDispWindow->TextMatrix(row, grdDispWindow->FixedCols()));
+  Highlight_SelectedRow();
+  grdDispWindow->setUpdatesEnabled(true);
+  m_searchFlag = true;
+}
+
+void frmDisplayOutPatient::HitSelect() {
+  if (chkAutoSearch->isChecked()) {
+    if (RecordCount() > 0) chooseRow();
+  } else {
+    Data_Displayer();
+  }
+}
+
+bool frmDisplayOutPatient::HighLight_DisplayRow(int row, bool highlight) {
+  const int current = grdDispWindow->Row();
+  const bool flag = m_searchFlag;
+  m_searchFlag = false;
+  patients::PaintRow(*grdDispWindow, row, patients::VbColor(highlight ? kHighlight : kPlain));
+  grdDispWindow->setRow(current);
+  m_searchFlag = flag;
+  return false;
+}
+
+void frmDisplayOutPatient::Highlight_SelectedRow() {
+  const int row = grdDispWindow->Row();
+  if (row >= grdDispWindow->FixedRows() && row < grdDispWindow->Rows()) grdDispWindow->selectRow(row - 1);
+}
+
+void frmDisplayOutPatient::chooseRow() {
+  const int index = grdDispWindow->Row() - grdDispWindow->FixedRows();
+  if (index < 0 || index >= m_visits.size()) return;
+  IDNum = m_visits.at(index);
+  gOPDRowChosen = true;
+  m_chosen = true;
+  Unload();
+}
+
+void frmDisplayOutPatient::Form_Unload(bool&) {
+  if (!m_chosen) return;
+  m_chosen = false;
+  if (Mode == 1) mainwindow::RunHandler([this] { writeToCaller(); });
+}
+
+void frmDisplayOutPatient::writeToCaller() {
+  db::Recordset rs = CurrentUserConnection().Execute(QStringLiteral("CLINICAL_AREA..sp_Search_FullRegisteredOPD ") +
+                                                     db::Quote(IDNum.trimmed()));
+  if (rs.Eof()) {
+    gOPDRowChosen = false;
+    return;
+  }
+  const QString hospNum = rs["HospNum"].Text();
+  if (Neb) {
+    if (ui::Form* neb = ui::formByName(QStringLiteral("frmNebulization"))) {
+      patients::SetControlText(*neb, QStringLiteral("txtRequestEntry"), IDNum);
+      patients::SetControlText(*neb, QStringLiteral("txtHospNum"), hospNum);
+    }
+  } else if (Proc) {
+    if (ui::Form* ledger = ui::formByName(QStringLiteral("frmPatientLedger"))) {
+      patients::SetControlText(*ledger, QStringLiteral("txtRequestEntry"), IDNum);
+      patients::SetControlText(*ledger, QStringLiteral("lblRequestEntry"), hospNum, 0);
+      patients::SetControlText(*ledger, QStringLiteral("lblRequestEntry"), momentText(rs["DcrDate"]), 2);
+      patients::SetControlText(*ledger, QStringLiteral("lblRequestEntry"), momentText(rs["AdmDate"]), 3);
+      ledger->setProperty("Company", rs["Company"].Text());
+      ledger->setProperty("AccountNum", rs["AccountNum"].Text());
+    }
+  } else if (ui::Form* reprint = ui::formByName(QStringLiteral("frmRePrinting"))) {
+    patients::SetControlText(*reprint, QStringLiteral("txtRequestEntry"), IDNum, 0);
+    patients::SetControlText(*reprint, QStringLiteral("lblRequestEntry"), hospNum, 0);
+    patients::SetControlText(*reprint, QStringLiteral("lblRequestEntry"), rs["fullname"].Text(), 5);
+    const QString account = rs["AccountNum"].Text();
+    patients::SetControlText(*reprint, QStringLiteral("lblRequestEntry"),
+                             rs["Company"].IsNull() ? account : account + QLatin1Char('-') + rs["Company"].Text(), 6);
+    patients::SetControlText(*reprint, QStringLiteral("lblRequestEntry"), QStringLiteral("OPD"), 4);
+  }
+}
+
+bool frmDisplayOutPatient::eventFilter(QObject* watched, QEvent* event) {
+  if (event->type() == QEvent::KeyPress) {
+    const int key = static_cast<QKeyEvent*>(event)->key();
+    if (watched == txtSearchStr) {
+      if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+        mainwindow::RunHandler([this] { HitSelect(); });
+        return true;
+      }
+      if (key == Qt::Key_Down) {
+        if (RecordCount() > 0) {
+          grdDispWindow->setRow(RecordCount() >= 2 ? 2 : 1);
+          grdDispWindow->setFocus();
+        }
+        return true;
+      }
+      const QString text = txtSearchStr->text();
+      const bool oneLeft = (key == Qt::Key_Delete || key == Qt::Key_Backspace) && text.size() == 1;
+      const bool allSelected = key == Qt::Key_Delete && !text.isEmpty() && txtSearchStr->selectedText() == text;
+      if (oneLeft || allSelected) mainwindow::RunHandler([this] { Data_Displayer(); });
+    } else if (watched == grdDispWindow && key == Qt::Key_Backspace) {
+      txtSearchStr->selectAll();
+      txtSearchStr->setFocus();
+      return true;
+    }
+  } else if (event->type() == QEvent::FocusIn && watched == grdDispWindow && RecordCount() > 0) {
+    HighLight_DisplayRow(1, false);
+    WriteToBox();
+  }
+  return ui::Form::eventFilter(watched, event);
+}
+
+KAVDELL_REGISTER_FORM(frmDisplayOutPatient)
