@@ -1,0 +1,64 @@
+#include "patients/walk_in_registration.h"
+
+#include "platform/db/connection.h"
+#include "platform/db/quote.h"
+#include "platform/db/values.h"
+#include "platform/ui/msgbox.h"
+
+namespace walkin {
+
+Number Following(const QString& lastopd) {
+  const QString prefix = lastopd.left(1).trimmed();
+  const QString rest = lastopd.mid(1).trimmed();
+  int digits = 0;
+  while (digits < rest.size() && rest.at(digits).isDigit()) ++digits;
+  const qlonglong next = (digits == 0 ? 0 : rest.left(digits).toLongLong()) + 1;
+  const QString numeric = QString::number(next);
+  return {prefix + numeric, numeric};
+}
+
+QString NextNumber(db::Connection& conn, const QString& seriesQuery) {
+  for (;;) {
+    db::Recordset series = conn.Execute(seriesQuery);
+    if (series.Eof()) throw db::DbError(QStringLiteral("The walk-in number series has no row"), seriesQuery);
+    const Number next = Following(series["lastopd"].Text());
+    series["lastopd"] = next.hospNum;
+    series["transnum"] = next.numericPart;
+    series.Update();
+    series.Close();
+    db::Recordset used = conn.Execute(QStringLiteral("select Count(*) [RecCount] from PATIENT_DATA..tbCashPatient where Hospnum = ") +
+                                      db::Quote(next.hospNum));
+    const bool inUse = db::Number(used["recCount"].Value()) != 0;
+    used.Close();
+    if (!inUse) return next.hospNum;
+  }
+}
+
+QString Register(db::Connection& conn, const Entry& e, const Statements& texts) {
+  conn.BeginTrans();
+  try {
+    const QString hospNum = NextNumber(conn, texts.series);
+    db::Recordset existing = conn.Execute(texts.existence + db::Quote(hospNum).mid(1));
+    const QString mode = existing.Eof() ? QStringLiteral("0") : QStringLiteral("1");
+    const QString c = QStringLiteral(",");
+    conn.Execute(texts.procedure + QLatin1Char(' ') + db::Quote(mode) + c + db::Quote(hospNum) + c + db::Quote(e.lastName) + c +
+                 db::Quote(e.firstName) + c + db::Quote(e.middleName) + QStringLiteral(",  ") + db::Quote(e.house) + c +
+                 db::Quote(e.barangay) + c + db::Quote(e.townCode) + c + db::Quote(e.sex) + c + db::Quote(e.birthDate) + c +
+                 db::Quote(e.civilStatus) + c + db::Quote(e.age));
+    existing.Close();
+    conn.CommitTrans();
+    return hospNum;
+  } catch (...) {
+    conn.RollbackTrans();
+    throw;
+  }
+}
+
+bool HasNames(const QString& lastName, const QString& firstName) {
+  if (!lastName.trimmed().isEmpty() && !firstName.trimmed().isEmpty()) return true;
+  ui::MsgBox(QStringLiteral("Please enter at least the last name and the first name of the patient."), ui::vbExclamation,
+             QStringLiteral("Warning"));
+  return false;
+}
+
+}  // namespace walkin

@@ -1,0 +1,49 @@
+#pragma once
+// The registration of a new walk-in (cash) patient, shared by the walk-in windows: a number
+// drawn from the hospital's walk-in series that no walk-in patient holds yet, and the patient
+// written by a registration procedure, in one transaction.
+#include <QString>
+
+namespace db {
+class Connection;
+}
+
+namespace walkin {
+
+// What the window collected, as the registration procedure takes it.
+struct Entry {
+  QString lastName, firstName, middleName;
+  QString house, barangay, townCode;
+  QString sex;          // "M" or "F"
+  QString birthDate;    // short-date text, "" when none
+  QString civilStatus;  // "0" to "5"
+  QString age;
+};
+
+// The statement texts of one window.
+struct Statements {
+  QString series;      // the series row, opened for update
+  QString existence;   // the patient's row by number, up to the opening apostrophe of the number
+  QString procedure;   // the registration procedure
+};
+
+// The number that follows `lastopd` and its numeric part: the prefix character (blanks trimmed)
+// and the number the rest starts with, plus one, without leading zeros ("W0012" gives "W13").
+struct Number {
+  QString hospNum;
+  QString numericPart;
+};
+Number Following(const QString& lastopd);
+
+// Draws the next number that no walk-in patient holds. Every number found in use is skipped for
+// good: the series row is written on each pass. Runs on `conn`, inside the caller's transaction.
+QString NextNumber(db::Connection& conn, const QString& seriesQuery);
+
+// Registers the patient under a new number in one transaction and returns the number; on any
+// failure rolls everything back (the series too) and throws.
+QString Register(db::Connection& conn, const Entry& entry, const Statements& texts);
+
+// True when both the last and the first name are given; otherwise tells the user and returns false.
+bool HasNames(const QString& lastName, const QString& firstName);
+
+}  // namespace walkin
