@@ -78,8 +78,9 @@ struct OutPatientStandIn : StandIn {
     for (const char* name : {"txtHospNo", "txtOPDNo", "txtRoomNo", "txtSname", "txtFname", "txtMname", "txtBirth", "txtAge",
                              "txtHouse", "txtBarangay", "txtTown", "txtORNo", "txtDoctor", "txtDoctorID"})
       addBox(QString::fromLatin1(name));
-    for (int i = 0; i < 2; ++i) add<QRadioButton>(QStringLiteral("optSex_%1").arg(i));
-    for (int i = 0; i < 6; ++i) add<QRadioButton>(QStringLiteral("optCivil_%1").arg(i));
+    // Two option groups: neither clears the other.
+    for (int i = 0; i < 2; ++i) add<QRadioButton>(QStringLiteral("optSex_%1").arg(i))->setAutoExclusive(false);
+    for (int i = 0; i < 6; ++i) add<QRadioButton>(QStringLiteral("optCivil_%1").arg(i))->setAutoExclusive(false);
     auto* grid = add<ui::FlexGrid>(QStringLiteral("grdTable"));
     grid->setCols(9);
   }
