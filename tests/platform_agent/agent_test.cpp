@@ -56,4 +56,14 @@ TEST(Agent, DoubleClickIsSignalled) {
   EXPECT_EQ(control.Characters("nobody"), nullptr);
 }
 
+TEST(Agent, RequestLogKeepsOnlyTheLatestRequests) {
+  agent::Agent control;
+  agent::Character& bonzi = control.Load("Bonzi");
+  for (int i = 0; i < agent::Character::kLogLimit + 5; ++i) bonzi.Speak(QString::number(i));
+  bonzi.Stop();
+  ASSERT_EQ(bonzi.RequestLog().size(), agent::Character::kLogLimit);
+  EXPECT_EQ(bonzi.RequestLog().front(), "Speak 6");
+  EXPECT_EQ(bonzi.RequestLog().back(), "Stop");
+}
+
 }  // namespace

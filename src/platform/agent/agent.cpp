@@ -20,8 +20,14 @@ Character::Character(const QString& name) : QWidget(nullptr, Qt::Tool | Qt::Fram
   });
 }
 
+void Character::record(const QString& text) {
+  // The notices ask something of the characters every second for as long as the program runs.
+  if (log_.size() >= kLogLimit) log_.remove(0, log_.size() - kLogLimit + 1);
+  log_ << text;
+}
+
 void Character::enqueue(Request r, const QString& logText) {
-  log_ << logText;
+  record(logText);
   queue_.push_back(std::move(r));
   if (!busy_) runNext();
 }
@@ -35,7 +41,7 @@ void Character::MoveTo(int x, int y) {
 }
 
 void Character::Stop() {
-  log_ << QStringLiteral("Stop");
+  record(QStringLiteral("Stop"));
   queue_.clear();
   step_.stop();
   busy_ = false;

@@ -38,8 +38,9 @@ class Character : public QWidget {
   int QueuedRequests() const { return int(queue_.size()) + (busy_ ? 1 : 0); }
   QString CurrentAnimation() const { return animation_; }
   QString Balloon() const { return balloon_; }
-  // Every request made, in order ("Show", "Play Wave", "Speak text", "MoveTo 200,1", "Hide"):
-  // what tests read.
+  // The requests made, in order ("Show", "Play Wave", "Speak text", "MoveTo 200,1", "Hide"):
+  // what tests read. Only the latest kLogLimit are kept.
+  static constexpr int kLogLimit = 1000;
   const QStringList& RequestLog() const { return log_; }
   void ClearRequestLog() { log_.clear(); }
   // Runs every queued request at once (tests; the program lets the queue run by itself).
@@ -56,6 +57,7 @@ class Character : public QWidget {
 
  private:
   struct Request { enum Kind { Show, Hide, Play, Speak, Move } kind; QString text; QPoint at; };
+  void record(const QString& text);
   void enqueue(Request r, const QString& logText);
   void runNext();
   void apply(const Request& r);
