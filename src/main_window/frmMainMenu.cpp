@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QCloseEvent>
+#include <QDir>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QMouseEvent>
@@ -15,6 +16,7 @@
 #include "main_window/hand_over.h"
 #include "main_window/pictures.h"
 #include "patients/clsCashPatientSearch.h"
+#include "platform/agent/agent.h"
 #include "platform/clock.h"
 #include "platform/components/current_user.h"
 #include "platform/components/drug.h"
@@ -259,6 +261,11 @@ frmMainMenu::frmMainMenu() : ui::Form(QStringLiteral("frmMainMenu")) {
   connect(cmdPackage, &QPushButton::clicked, this, guarded(&frmMainMenu::cmdPackage_Click));
   connect(btnTransaction, &QToolButton::clicked, this, guarded(&frmMainMenu::btnTransaction_Click));
 
+  m_agent1 = std::make_unique<agent::Agent>();
+  m_agent2 = std::make_unique<agent::Agent>();
+  Agent1 = m_agent1.get();
+  Agent2 = m_agent2.get();
+
   resize(1024, 720);
 }
 
@@ -287,8 +294,16 @@ void frmMainMenu::Form_Load() {
   Update_StatusClock();
   m_statusClock->start();
 
-  // 2. The notice characters merlin (Agent1) and Bonzi (Agent2, kept as BonziCharacter) are loaded
-  //    with the polling notices; until then the window runs without them.
+  // 2. The notice characters; a double-click on one opens its list.
+  const QDir folder(QCoreApplication::applicationDirPath());
+  agent::Character& merlin = Agent1->Load(QStringLiteral("merlin"), folder.filePath(QStringLiteral("merlin.acs")));
+  BonziCharacter = &Agent2->Load(QStringLiteral("Bonzi"), folder.filePath(QStringLiteral("Bonzi.acs")));
+  merlin.disconnect(this);
+  BonziCharacter->disconnect(this);
+  connect(&merlin, &agent::Character::DblClick, this,
+          [this] { mainwindow::RunHandler([this] { Open_DischargeNotice(); }); });
+  connect(BonziCharacter, &agent::Character::DblClick, this,
+          [this] { mainwindow::RunHandler([this] { Show_PendingRequests(); }); });
 
   // 3. Site pictures.
   Apply_SitePictures();
@@ -555,6 +570,12 @@ void frmMainMenu::Form_Unload(bool& cancel) {
   }
 
   for (QTimer* t : {Timer1, Timer2, Timer7, Timer8, tmrNotice, tmrMerlin, tmrLight, tmrDoc1, m_statusClock}) t->stop();
+  // The characters are windows of their own: they go with the main window.
+  for (agent::Character* c : {Agent1->Characters(QStringLiteral("merlin")), BonziCharacter}) {
+    if (!c) continue;
+    c->Stop();
+    c->Hide();
+  }
 
   mainwindow::RunHandler([] { gLogFile().Update_LogFile(gEmployeeCode, QStringLiteral("Exit program;")); });
   mainwindow::RunHandler([] {

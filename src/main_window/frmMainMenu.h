@@ -78,7 +78,7 @@ class frmMainMenu : public ui::Form {
   QTimer* tmrLight;
   QTimer* tmrDoc1;
 
-  // --- notice characters (merlin on Agent1, Bonzi on Agent2); null until loaded ---
+  // --- notice characters (merlin on Agent1, Bonzi on Agent2); BonziCharacter is null until loaded ---
   agent::Agent* Agent1 = nullptr;
   agent::Agent* Agent2 = nullptr;
   agent::Character* BonziCharacter = nullptr;
@@ -231,6 +231,7 @@ class frmMainMenu : public ui::Form {
   void Update_StatusClock();
 
   std::unique_ptr<clsCheckAccess> m_checkAccess;
+  std::unique_ptr<agent::Agent> m_agent1, m_agent2;
   db::Recordset m_rs;
   QPixmap m_background;
   QString m_subMenuBack;

@@ -8,3 +8,5 @@ KAVDELL_SCHEMA(R"(CREATE TABLE STATION..tbNurseDischargeNotice (
     DischargeNurse varchar(60), Remarks varchar(200), PAClearDate datetime, PAClearBy varchar(10),
     PAClearRemarks varchar(200)))");
 KAVDELL_SCHEMA("CREATE UNIQUE INDEX ixNurseDischargeNotice_IdNum ON STATION..tbNurseDischargeNotice (IdNum)");
+// The notices not cleared yet: the main window counts them every 3 seconds.
+KAVDELL_SCHEMA("CREATE INDEX ixNurseDischargeNotice_PAClear ON STATION..tbNurseDischargeNotice (PAClearDate)");

@@ -28,6 +28,10 @@ KAVDELL_SCHEMA(R"(CREATE TABLE STATION..tbNurseLogBook (
 KAVDELL_SCHEMA("CREATE INDEX ixNurseLogBook_Patient ON STATION..tbNurseLogBook (IdNum, ItemID, RevenueID)");
 KAVDELL_SCHEMA("CREATE INDEX ixNurseLogBook_Request ON STATION..tbNurseLogBook (RequestNum)");
 KAVDELL_SCHEMA("CREATE INDEX ixNurseLogBook_Package ON STATION..tbNurseLogBook (RevenueID, RecordStatus, RequestPrintDate)");
+// Package requests only: the main window counts the unprinted ones every few seconds.
+KAVDELL_SCHEMA(
+    "CREATE INDEX ixNurseLogBook_PackageOnly ON STATION..tbNurseLogBook (RevenueID, RecordStatus, RequestPrintDate) "
+    "WHERE isnull(PackageID, '' COLLATE TSQL) <> '' COLLATE TSQL");
 
 namespace {
 

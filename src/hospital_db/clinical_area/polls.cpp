@@ -1,0 +1,46 @@
+// What the main window polls every few seconds on every workstation: the nurse-station requests
+// waiting for the department, and the discharge notices it has not cleared. Each statement here
+// runs once a second or so per workstation, so each must be answered from an index.
+//
+// Their indexes stand with the tables: STATION..tbNurseCommunicationFile (RevenueID, RecordStatus),
+// STATION..tbNurseDischargeNotice (PAClearDate), and the package requests of STATION..tbNurseLogBook.
+#include "platform/db/connection.h"
+#include "platform/db/registry.h"
+
+namespace {
+
+// A request waits while it has no status, Null or empty: each of the two is one range of the
+// index on (RevenueID, RecordStatus), where an "either" would read every request of the department.
+const QString kWaitingNull = QStringLiteral("C.RevenueID = 'PA' AND C.RecordStatus IS NULL");
+const QString kWaitingEmpty = QStringLiteral("C.RevenueID = 'PA' AND C.RecordStatus = ''");
+
+db::Recordset checkPending(db::Connection& conn, const db::Args&) {
+  const QString count = QStringLiteral("(SELECT COUNT(*) FROM STATION..tbNurseCommunicationFile C WHERE %1)");
+  return conn.Execute(QStringLiteral("SELECT %1 + %2 AS TotalPending").arg(count.arg(kWaitingNull), count.arg(kWaitingEmpty)));
+}
+KAVDELL_PROCEDURE("Clinical_Area", "sp_PulmoCheckPending", checkPending);
+
+// The request list, oldest first. Columns by position: 0 admission or visit number, 1 patient's
+// name, 2 hospital number, 3 station, 4 exam, 5 request date, 6 nursing remarks, 7 requesting
+// nurse, 8 patient kind, 9 request code, 10 and 11 the request reference, 12 "P" once the request
+// form is printed, 13 "Y" for a STAT request.
+db::Recordset communication(db::Connection& conn, const db::Args&) {
+  const QString rows = QStringLiteral(
+      "SELECT C.IdNum, isnull(M.LastName, '') + ', ' + isnull(M.FirstName, '') + ' ' + isnull(M.MiddleName, '') AS PatientName, "
+      "C.HospNum, C.StationID, C.Description, C.RequestDate, C.Remarks, C.RequestBy, C.PatientType, "
+      "C.RequestNum AS RequestCode, C.RequestNum AS RefNurseReq, C.RequestNum AS RefNurseReqKOV, "
+      "CASE WHEN isnull(C.Printed, '') = 'P' THEN 'P' ELSE '' END AS Printed, "
+      "CASE WHEN isnull(C.Remarks, '') LIKE 'STAT%' THEN 'Y' ELSE '' END AS Highlight "
+      "FROM STATION..tbNurseCommunicationFile C LEFT JOIN PATIENT_DATA..tbMaster M ON M.HospNum = C.HospNum WHERE %1");
+  return conn.Execute(rows.arg(kWaitingNull) + QStringLiteral(" UNION ALL ") + rows.arg(kWaitingEmpty) +
+                      QStringLiteral(" ORDER BY RequestDate, RequestCode"));
+}
+KAVDELL_PROCEDURE("Clinical_Area", "sp_PulmoCommunication", communication);
+
+db::Recordset dischargeNoticeCount(db::Connection& conn, const db::Args&) {
+  return conn.Execute(
+      QStringLiteral("SELECT COUNT(*) AS recCount FROM STATION..tbNurseDischargeNotice WHERE PAClearDate IS NULL"));
+}
+KAVDELL_PROCEDURE("Clinical_Area", "sp_Pulmo_LoadDischargeNoticeCount", dischargeNoticeCount);
+
+}  // namespace
