@@ -10,7 +10,7 @@
 #include "platform/reports/report.h"
 #include "platform/reports/xls.h"
 #include "reports/report_fixture.h"
-#include "reports/xls_reader.h"
+#include "support/xls_reader.h"
 
 namespace {
 

@@ -15,7 +15,7 @@
 #include "platform/ui/msgbox.h"
 #include "platform/ui/script.h"
 #include "reports/report_fixture.h"
-#include "reports/xls_reader.h"
+#include "support/xls_reader.h"
 
 namespace {
 
