@@ -1,5 +1,7 @@
 // The department's exam and procedure catalogue: one row per exam, with its rates per rate class
 // (A to I), the out-patient, ICU and HMO rates, the professional fees and the result-form type.
+// ReportGroup sorts an exam into the department's reports: 'ABG' the blood-gas analyses, 'RENTAL'
+// equipment charged per day; empty for the other exams and procedures.
 #include <QStringList>
 
 #include "platform/db/connection.h"
@@ -13,7 +15,8 @@ KAVDELL_SCHEMA(R"(CREATE TABLE BUILD_FILE..tbCoKVDExam (
     HMORateA money, HMORateB money, HMORateC money, HMORateD money, HMORateE money, HMORateF money,
     HMORateG money, HMORateH money, HMORateI money, HMORateJ money, HMOICURate money,
     FixRate varchar(1), Unrestricted varchar(1), Status varchar(1), Classification varchar(1), WithPF bit,
-    ProfFeeA money, ProfFeeB money, ProfFeeC money, ProfFeeD money, ProfFeeE money, FormType varchar(1)))");
+    ProfFeeA money, ProfFeeB money, ProfFeeC money, ProfFeeD money, ProfFeeE money, FormType varchar(1),
+    ReportGroup varchar(10)))");
 KAVDELL_SCHEMA("CREATE UNIQUE INDEX ixCoKVDExam_ID ON BUILD_FILE..tbCoKVDExam (KVDExamID)");
 
 namespace {
@@ -87,6 +90,8 @@ void seed(db::Connection& conn) {
     }
     conn.Execute(QStringLiteral("INSERT INTO BUILD_FILE..tbCoKVDExam (%1) VALUES (%2)").arg(cols.join(", "), vals.join(", ")));
   }
+  conn.Execute("UPDATE BUILD_FILE..tbCoKVDExam SET ReportGroup = 'ABG' WHERE KVDExamID IN ('1001', '1002')");
+  conn.Execute("UPDATE BUILD_FILE..tbCoKVDExam SET ReportGroup = 'RENTAL' WHERE KVDExamID IN ('1016', '1017', '1018')");
 }
 KAVDELL_SEED(30, "exam catalogue", seed);
 
