@@ -8,6 +8,7 @@
 #include "main_window/frmMainMenu.h"
 #include "main_window/excel_export.h"
 #include "main_window/hand_over.h"
+#include "main_window/report_launchers.h"
 #include "platform/clock.h"
 #include "platform/db/datetime.h"
 #include "platform/db/quote.h"
@@ -37,8 +38,7 @@ void frmMainMenu::Run_CensusReport(bool allPatients) {
 }
 
 void frmMainMenu::Run_TransactionReport() {
-  if (!mainwindow::OpenForm(QStringLiteral("frmDailyReport"))) return;
-  if (gDateFrom == QLatin1String("CANCEL")) return;
+  if (!reportlaunchers::AskDateRange(QStringLiteral("frmDailyReport"))) return;
   QString path;
   QVariantList params;
   if (gReportPerExam == QLatin1String("OK")) {
@@ -54,8 +54,7 @@ void frmMainMenu::Run_TransactionReport() {
 }
 
 void frmMainMenu::Run_StatisticalReport() {
-  if (!mainwindow::OpenForm(QStringLiteral("frmDateEntry"))) return;
-  if (gDateFrom == QLatin1String("CANCEL")) return;
+  if (!reportlaunchers::AskDateRange()) return;
   if (!modMain::Open_Report(modMain::ProgramPath(QStringLiteral("\\Reports\\PulmoStatisticalReport.RPT")),
                             QStringLiteral("CLINICAL_AREA"), {gDateFrom, gDateTo, gCompany}))
     return;

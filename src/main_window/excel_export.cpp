@@ -2,6 +2,7 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QStandardPaths>
 
 #include "core/report_runner.h"
 #include "platform/clock.h"
@@ -11,9 +12,9 @@
 namespace mainwindow {
 
 QString ExcelExportPath(const QString& reportPath) {
-  QString profile = qEnvironmentVariable("USERPROFILE");
-  if (profile.isEmpty()) profile = QDir::homePath();
-  const QString folder = QDir(profile).filePath(QStringLiteral("My Documents"));
+  const QString profile = qEnvironmentVariable("USERPROFILE");
+  const QString folder = profile.isEmpty() ? QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation)
+                                           : QDir(profile).filePath(QStringLiteral("My Documents"));
   const QString base = QFileInfo(QString(reportPath).replace(QLatin1Char('\\'), QLatin1Char('/'))).completeBaseName();
   return QDir(folder).filePath(base + QLatin1Char('.') +
                                clk::workstationNow().toString(QStringLiteral("yyyy.MM.dd.hh.mm.ss")) + QStringLiteral(".xls"));

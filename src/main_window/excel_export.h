@@ -5,8 +5,8 @@
 namespace mainwindow {
 
 // The file an export of the report at `reportPath` is written to: the "My Documents" folder of
-// the user's profile (USERPROFILE, else the home folder), the report file's base name, a point,
-// the workstation's time "yyyy.MM.dd.hh.mm.ss" and ".xls".
+// the user's profile where USERPROFILE names one, else the user's documents folder; the report
+// file's base name, a point, the workstation's time "yyyy.MM.dd.hh.mm.ss" and ".xls".
 QString ExcelExportPath(const QString& reportPath);
 
 // Asks "Do you wish to export the report?"; on Yes writes gReport to ExcelExportPath and says where.

@@ -166,7 +166,7 @@ class frmMainMenu : public ui::Form {
   void mnuPharma_Click();
   void mnuCSR_Click();
   void mnuCancellation_Click();
-  // Menu-bar report launchers: every report item runs this until its launcher is built.
+  // Menu-bar report launchers: every report item runs its launcher through this.
   void Run_MenuReport(QAction* item);
 
   // Timers and notices.

@@ -8,6 +8,7 @@
 #include <QFileInfo>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 
 #include "core/frmDailyReport.h"
@@ -131,11 +132,12 @@ TEST_F(DispatcherReports, RabOffersTheExcelExportBeforeTheViewer) {
   restoreProfile(previous);
 }
 
-TEST_F(DispatcherReports, ExportFolderWithoutAProfileIsTheHomeFolder) {
+TEST_F(DispatcherReports, ExportFolderWithoutAProfileIsTheDocumentsFolder) {
   const QByteArray previous = qgetenv("USERPROFILE");
   qunsetenv("USERPROFILE");
   EXPECT_EQ(mainwindow::ExcelExportPath("\\Reports\\IncomeReport_Summary.RPT"),
-            QDir(QDir::homePath()).filePath("My Documents/IncomeReport_Summary.2026.03.04.14.07.09.xls"));
+            QDir(QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation))
+                .filePath("IncomeReport_Summary.2026.03.04.14.07.09.xls"));
   restoreProfile(previous);
 }
 

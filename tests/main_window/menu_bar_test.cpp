@@ -175,12 +175,20 @@ TEST_F(MainWindowTest, UserLogNeedsTheSitePassword) {
   main().mnuUserLog->trigger();
 }
 
-TEST_F(MainWindowTest, ReportItemsSayTheyAreNotAvailableYet) {
+TEST_F(MainWindowTest, ReportItemsRunTheirLaunchers) {
   frmMainMenu& w = main();
-  for (QAction* item : {w.mnuMonthRepMonth, w.mnuStockCard, w.mnuCharge, w.mnuInPatient, w.mnuABGExam}) {
-    ui::script().expectMsgBox(mainwindow::NotAvailableText(item->objectName()), "Message", ui::vbOK);
+  // A report without a prompt goes straight to its viewer.
+  ui::script().expectModal("frmReportViewer", [](ui::Form& viewer) {
+    EXPECT_EQ(viewer.windowTitle(), "Stocks On Hand Report");
+    viewer.Unload();
+  });
+  w.mnuStockCard->trigger();
+  // The others ask for the dates first; cancelled, nothing follows.
+  for (QAction* item : {w.mnuMonthRepMonth, w.mnuInPatient, w.mnuABGExam}) {
+    ui::script().expectModal("frmDateEntry", [](ui::Form& f) { f.Unload(); });
     item->trigger();
   }
+  EXPECT_EQ(ui::script().pending(), 0);
 }
 
 }  // namespace

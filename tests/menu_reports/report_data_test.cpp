@@ -1,0 +1,122 @@
+// What the department's reports select from the demo database: the census of the day, the daily
+// income by patient group, the transaction report of one exam, and the rows a report leaves out.
+#include <QCheckBox>
+#include <QLineEdit>
+#include <QSet>
+
+#include "core/frmDailyReport.h"
+#include "core/report_globals.h"
+#include "menu_reports_fixture.h"
+#include "platform/db/datetime.h"
+
+namespace {
+
+using menureportstest::MenuReportsTest;
+
+QString rpt(const QString& name) { return modMain::ProgramPath("\\Reports\\" + name); }
+
+// The values of one column of gReport's detail lines, as printed.
+QStringList column(int index) {
+  QStringList out;
+  for (const QStringList& line : menureportstest::detailLines()) out << line.value(index);
+  return out;
+}
+
+QString usDate(const QDate& d) { return db::UsDateText(d); }
+
+TEST_F(MenuReportsTest, CensusByStationHoldsTheInPatientsInTheHouseToday) {
+  QStringList admissions;
+  expectViewer("Census by Station", [&](ui::Form&) { admissions = column(2); });
+  ui::form<frmMainMenu>().cmdMainMenu[2]->click();
+  ui::form<frmMainMenu>().fltSubMenu[3]->click();
+  EXPECT_EQ(ui::script().pending(), 0);
+  EXPECT_TRUE(admissions.contains("240101"));  // confined since three days
+  EXPECT_TRUE(admissions.contains("240108"));  // admitted yesterday
+  EXPECT_FALSE(admissions.contains("240090"));  // discharged a month ago
+  EXPECT_FALSE(admissions.contains("231201"));  // an earlier stay, discharged
+  EXPECT_FALSE(admissions.contains("56002B"));  // an out-patient
+  EXPECT_EQ(admissions.size(), QSet<QString>(admissions.begin(), admissions.end()).size());
+
+  QStringList kinds;
+  expectViewer("All Patients Census", [&](ui::Form&) { kinds = column(2); });
+  ui::form<frmMainMenu>().fltSubMenu[4]->click();
+  EXPECT_TRUE(kinds.contains("240101"));
+  EXPECT_TRUE(kinds.contains("56002B"));  // seen today
+  EXPECT_FALSE(kinds.contains("55060B"));  // seen a week ago
+}
+
+TEST_F(MenuReportsTest, DailyIncomeSplitsChargeAndCashPatients) {
+  const QString from = usDate(menureportstest::periodStart());
+  const QString to = usDate(menureportstest::periodEnd());
+  auto slips = [&](const char* group) {
+    EXPECT_TRUE(modMain::Open_Report(rpt("PulmoDailyIncomeReport.RPT"), "CLINICAL_AREA", {group, from, to, "NURSE"}));
+    return column(1);
+  };
+  const QStringList charge = slips("A"), cash = slips("B"), all = slips("C");
+  ASSERT_FALSE(charge.isEmpty());
+  ASSERT_FALSE(cash.isEmpty());
+  for (const QString& slip : charge) EXPECT_FALSE(slip.startsWith("OR")) << slip.toStdString();
+  for (const QString& slip : cash) EXPECT_TRUE(slip.startsWith("OR")) << slip.toStdString();
+  EXPECT_EQ(all.size(), charge.size() + cash.size());
+
+  // Without days (the letter alone) it is today's income: the charges saved today.
+  ASSERT_TRUE(modMain::Open_Report(rpt("PulmoDailyIncomeReport.RPT"), "CLINICAL_AREA", {"A"}));
+  const QStringList today = column(1);
+  EXPECT_TRUE(today.contains("C1047PA"));
+  EXPECT_FALSE(today.contains("C1041PA"));  // two days ago
+  EXPECT_EQ(scalar("SELECT count(*) FROM CLINICAL_AREA..tbPulmoMaster WHERE RefNum NOT LIKE 'OR%' AND TransDate >= '" +
+                   db::StorageText(clk::serverNow().date().startOfDay()) + "'")
+                .toInt(),
+            today.size());
+}
+
+TEST_F(MenuReportsTest, TransactionReportOfOneExamTakesTheCodeWithItsTrailingBlank) {
+  ui::script().expectModal("frmDailyReport", [](ui::Form& f) {
+    auto& prompt = static_cast<frmDailyReport&>(f);
+    prompt.dtpReportDate->setDate(menureportstest::periodStart());
+    prompt.dtpEndDate->setDate(menureportstest::periodEnd());
+    prompt.chkOption->setChecked(true);
+    prompt.txtCode->setText("1001 ");  // as the exam list leaves it
+    prompt.cmdOptions[0]->click();     // in-patients
+  });
+  QList<QStringList> lines;
+  expectViewer("Transaction Report", [&](ui::Form&) {
+    EXPECT_EQ(gReport->Name(), "PulmoMonthlyReport_PerExam.RPT");
+    lines = menureportstest::detailLines();
+  });
+  ui::form<frmMainMenu>().cmdMainMenu[3]->click();
+  ui::form<frmMainMenu>().fltSubMenu[0]->click();
+  ASSERT_EQ(ui::script().pending(), 0);
+
+  const int abgOfInPatients =
+      scalar("SELECT count(*) FROM CLINICAL_AREA..tbPulmoMaster WHERE ItemID = '1001' AND PatientType = 'I' AND RefNum NOT LIKE 'OR%'")
+          .toInt();
+  ASSERT_GT(abgOfInPatients, 0);
+  EXPECT_EQ(lines.size(), abgOfInPatients);
+  QStringList patients;
+  for (const QStringList& l : lines) {
+    EXPECT_EQ(l.value(5), "IN");
+    patients << l.value(4);
+  }
+  EXPECT_TRUE(patients.contains("O'CAMPO, TERESITA BAUTISTA"));
+}
+
+TEST_F(MenuReportsTest, RevokedRequestsAreShownAsSuchButNotCounted) {
+  const QString from = usDate(menureportstest::periodStart());
+  const QString to = usDate(menureportstest::periodEnd());
+  ASSERT_TRUE(modMain::Open_Report(rpt("PulmoMonthlyReport.RPT"), "CLINICAL_AREA", {from, to, "3", "X", "Y"}));
+  bool revokedShown = false;
+  for (const QStringList& l : menureportstest::detailLines())
+    if (l.value(1) == "C1016PA" && l.value(6) == "PULSE OXIMETRY") {
+      revokedShown = true;
+      EXPECT_EQ(l.value(9), "REVOKED");
+      EXPECT_EQ(l.value(8), "0.00");
+    }
+  EXPECT_TRUE(revokedShown);
+
+  ASSERT_TRUE(modMain::Open_Report(rpt("PulmoStatisticalReport.RPT"), "CLINICAL_AREA", {from, to, "X"}));
+  for (const QStringList& l : menureportstest::detailLines())
+    if (l.value(1) == "PULSE OXIMETRY") EXPECT_EQ(l.value(5), "1") << "only today's, not the revoked one";
+}
+
+}  // namespace
