@@ -184,14 +184,17 @@ void frmMainMenu::Play_MerlinNotice() {
 
 void frmMainMenu::Open_DischargeNotice() {
   tmrNotice->stop();
+  // Counts the notices again and restarts the poll at the end, also when a form failed.
+  struct Recount {
+    frmMainMenu* window;
+    ~Recount() { window->tmrNotice_Timer(); }
+  } recount{this};
   ui::Form* list = mainwindow::OpenForm(QStringLiteral("frmDischargeNotice"));
   if (list && list->property("Valid").toBool()) {
     const QString idNum = list->property("IDNum").toString();
     mainwindow::OpenForm(QStringLiteral("frmClearPatient"), mainwindow::Showing::Modal,
                          [&idNum](ui::Form& clear) { clear.setProperty("IDNum", idNum); });
   }
-  // Counts the notices again and restarts the poll, whatever happened above.
-  tmrNotice_Timer();
 }
 
 // ---------------------------------------------------------------------------------------------

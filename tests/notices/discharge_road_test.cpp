@@ -73,4 +73,18 @@ TEST_F(DischargeRoad, AChoiceThatIsNotValidSkipsTheClearance) {
   EXPECT_EQ(merlin()->RequestLog().value(0), "Show");
 }
 
+TEST_F(DischargeRoad, AFailingFormDoesNotStopTheNoticePoll) {
+  addDischargeNotice("240102");
+  ui::script().expectModal("frmDischargeNotice", [](ui::Form& list) {
+    list.Unload();
+    throw db::DbError("database is locked", "Clinical_Area..sp_Pulmo_LoadDischargeNotice");
+  });
+  ui::script().expectMsgBoxPrefix("database is locked", ui::AppTitle(), ui::vbOK);
+  main().cmdMainMenu[0]->click();
+  main().fltSubMenu[3]->click();  // Discharge Notice
+  EXPECT_EQ(ui::script().pending(), 0);
+  EXPECT_TRUE(main().tmrNotice->isActive());
+  EXPECT_TRUE(main().tmrMerlin->isActive());
+}
+
 }  // namespace
