@@ -14,6 +14,7 @@
 
 #include "core/globals.h"
 #include "platform/ui/flexgrid.h"
+#include "platform/ui/shadow_title.h"
 #include "platform/ui/input.h"
 
 frmSearch::frmSearch() : ui::Form(QStringLiteral("frmSearch")) {
@@ -23,23 +24,7 @@ frmSearch::frmSearch() : ui::Form(QStringLiteral("frmSearch")) {
   lblHospital->setAlignment(Qt::AlignCenter);
   layout->addWidget(lblHospital);
 
-  // The title and its shadow, one over the other.
-  auto* titles = new QWidget(this);
-  auto* titleGrid = new QGridLayout(titles);
-  titleGrid->setContentsMargins(0, 0, 0, 0);
-  QFont big = font();
-  big.setPointSize(big.pointSize() + 4);
-  big.setBold(true);
-  lblSTitle = new QLabel(titles);
-  lblSTitle->setObjectName(QStringLiteral("lblSTitle"));
-  lblSTitle->setFont(big);
-  lblSTitle->setStyleSheet(QStringLiteral("color: gray; margin-left: 2px; margin-top: 2px;"));
-  lblTitle = new QLabel(titles);
-  lblTitle->setObjectName(QStringLiteral("lblTitle"));
-  lblTitle->setFont(big);
-  titleGrid->addWidget(lblSTitle, 0, 0);
-  titleGrid->addWidget(lblTitle, 0, 0);
-  layout->addWidget(titles);
+  layout->addWidget(ui::MakeShadowTitle(this, &lblTitle, &lblSTitle));
 
   txtSearchStr = new QLineEdit(this);
   txtSearchStr->setObjectName(QStringLiteral("txtSearchStr"));

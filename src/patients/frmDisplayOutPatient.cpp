@@ -1,7 +1,6 @@
 #include "patients/frmDisplayOutPatient.h"
 
 #include <QCheckBox>
-#include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -18,6 +17,7 @@
 #include "platform/db/quote.h"
 #include "platform/db/values.h"
 #include "platform/ui/flexgrid.h"
+#include "platform/ui/shadow_title.h"
 
 namespace {
 
@@ -34,22 +34,7 @@ QString momentText(const db::Field& field) {
 frmDisplayOutPatient::frmDisplayOutPatient() : ui::Form(QStringLiteral("frmDisplayOutPatient")) {
   setWindowTitle(QStringLiteral("Displayer Window"));
   auto* layout = new QVBoxLayout(this);
-  auto* titles = new QWidget(this);
-  auto* titleGrid = new QGridLayout(titles);
-  titleGrid->setContentsMargins(0, 0, 0, 0);
-  QFont big = font();
-  big.setPointSize(big.pointSize() + 4);
-  big.setBold(true);
-  lblSTitle = new QLabel(titles);
-  lblSTitle->setObjectName(QStringLiteral("lblSTitle"));
-  lblSTitle->setFont(big);
-  lblSTitle->setStyleSheet(QStringLiteral("color: gray; margin-left: 2px; margin-top: 2px;"));
-  lblTitle = new QLabel(titles);
-  lblTitle->setObjectName(QStringLiteral("lblTitle"));
-  lblTitle->setFont(big);
-  titleGrid->addWidget(lblSTitle, 0, 0);
-  titleGrid->addWidget(lblTitle, 0, 0);
-  layout->addWidget(titles);
+  layout->addWidget(ui::MakeShadowTitle(this, &lblTitle, &lblSTitle));
 
   auto* search = new QHBoxLayout;
   txtSearchStr = new QLineEdit(this);
