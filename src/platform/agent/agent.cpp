@@ -1,6 +1,10 @@
 #include "platform/agent/agent.h"
 
+#include <QBitmap>
+#include <QGuiApplication>
+#include <QImage>
 #include <QMouseEvent>
+#include <QScreen>
 #include <QPainter>
 #include <QPainterPath>
 
@@ -13,6 +17,13 @@ Character::Character(const QString& name) : QWidget(nullptr, Qt::Tool | Qt::Fram
   setFixedSize(260, 190);
   setWindowTitle(name);
   colour_ = name.compare(QLatin1String("merlin"), Qt::CaseInsensitive) == 0 ? QColor(70, 60, 170) : QColor(140, 60, 160);
+  // Without a compositing window manager a translucent window shows black: the mask keeps
+  // only the figure and its balloon on screen either way.
+  updateMask();
+  if (const QScreen* screen = QGuiApplication::primaryScreen()) {
+    const QRect area = screen->availableGeometry();
+    move(area.right() - width() - 20, area.bottom() - height() - 20);
+  }
   step_.setSingleShot(true);
   connect(&step_, &QTimer::timeout, this, [this] {
     busy_ = false;
@@ -47,6 +58,7 @@ void Character::Stop() {
   busy_ = false;
   animation_.clear();
   balloon_.clear();
+  updateMask();
   update();
 }
 
@@ -81,7 +93,17 @@ void Character::apply(const Request& r) {
       move(r.at);
       break;
   }
+  updateMask();
   update();
+}
+
+void Character::updateMask() {
+  QImage shape(size(), QImage::Format_ARGB32_Premultiplied);
+  shape.fill(Qt::transparent);
+  QPainter p(&shape);
+  paintFigure(p);
+  p.end();
+  setMask(QBitmap::fromImage(shape.createAlphaMask()));
 }
 
 void Character::runNext() {
@@ -109,6 +131,10 @@ void Character::FinishAll() {
 
 void Character::paintEvent(QPaintEvent*) {
   QPainter p(this);
+  paintFigure(p);
+}
+
+void Character::paintFigure(QPainter& p) const {
   p.setRenderHint(QPainter::Antialiasing);
   const QRectF body(150, 80, 90, 100);
   // the figure: a round body, a face, and a pose for the running animation

@@ -6,6 +6,7 @@
 //   agent::Agent agent1;
 //   agent::Character& merlin = agent1.Load("merlin", "\\merlin.acs");
 //   merlin.Show(); merlin.MoveTo(200, 1); merlin.Play("announce"); merlin.Speak("...");
+#include <QPainter>
 #include <QPointer>
 #include <QString>
 #include <QStringList>
@@ -62,6 +63,8 @@ class Character : public QWidget {
   void runNext();
   void apply(const Request& r);
   int durationOf(const Request& r) const;
+  void updateMask();
+  void paintFigure(QPainter& p) const;
 
   QString name_;
   QColor colour_;
