@@ -8,6 +8,7 @@
 #include "core/report_globals.h"
 #include "menu_reports_fixture.h"
 #include "platform/db/datetime.h"
+#include "platform/db/quote.h"
 
 namespace {
 
@@ -117,6 +118,44 @@ TEST_F(MenuReportsTest, RevokedRequestsAreShownAsSuchButNotCounted) {
   ASSERT_TRUE(modMain::Open_Report(rpt("PulmoStatisticalReport.RPT"), "CLINICAL_AREA", {from, to, "X"}));
   for (const QStringList& l : menureportstest::detailLines())
     if (l.value(1) == "PULSE OXIMETRY") EXPECT_EQ(l.value(5), "1") << "only today's, not the revoked one";
+}
+
+TEST_F(MenuReportsTest, PatientCountsPerItemAreNotAddedUp) {
+  // A patient who had two items of a report is one patient in each item's line; a footer that
+  // added the lines up would count that patient twice.
+  const QString from = usDate(menureportstest::periodStart());
+  const QString to = usDate(menureportstest::periodEnd());
+  const QString period = QStringLiteral("AND TransDate >= %1 AND TransDate < %2")
+                             .arg(db::Quote(db::StorageText(menureportstest::periodStart().startOfDay())),
+                                  db::Quote(db::StorageText(menureportstest::periodEnd().addDays(1).startOfDay())));
+  const QString department = "FROM CLINICAL_AREA..tbPulmoMaster WHERE RevenueID = 'PA' AND isnull(RequestStatus, '') <> 'R' ";
+  ASSERT_LT(scalar("SELECT count(DISTINCT IdNum) " + department + period).toInt(),
+            scalar("SELECT sum(n) FROM (SELECT count(DISTINCT IdNum) AS n " + department + period + " GROUP BY ItemID) X").toInt())
+      << "the demo data should hold a patient with two exams";
+
+  for (const char* file : {"StatisticalReport.rpt", "StatisticalReportMedsSupplies.rpt", "PulmoMonthlyReport_InPatient.rpt",
+                           "PulmoMonthlyReport_OutPatient.rpt", "PulmoMonthlyReport_Cash.rpt", "PulmoMonthlyReport_Prepaid.rpt"}) {
+    SCOPED_TRACE(file);
+    ASSERT_TRUE(modMain::Open_Report(rpt(file), "CLINICAL_AREA", {from, to, gCompany, gAddress, "NURSE"}));
+    const std::vector<reports::SheetRow> rows = gReport->document().SheetRows();
+    int patients = -1;
+    size_t first = 0;
+    for (size_t r = 0; r < rows.size() && patients < 0; ++r)
+      for (size_t c = 0; c < rows[r].size(); ++c)
+        if (rows[r][c].value.toString() == "Patients") {
+          patients = int(c);
+          first = r + 1;
+        }
+    ASSERT_GE(patients, 0);
+    int footers = 0;
+    for (size_t r = first; r < rows.size(); ++r) {
+      const bool footer = rows[r].size() > size_t(patients) && rows[r][size_t(patients)].style == reports::SheetCell::BoldNumber;
+      const bool totalLine = !rows[r].empty() && rows[r][0].style == reports::SheetCell::Bold && rows[r].size() > 1;
+      if (totalLine) ++footers;
+      EXPECT_FALSE(footer) << "row " << r << " sums the patients";
+    }
+    EXPECT_GT(footers, 0) << "the report has its totals";
+  }
 }
 
 }  // namespace
