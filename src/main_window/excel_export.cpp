@@ -31,7 +31,14 @@ void OfferExcelExport(const QString& reportPath) {
   options.FormatType = reports::crEFTExcel;
   options.DestinationType = reports::crEDTDiskFile;
   options.DiskFileName = path;
-  gReport->Export(false);
+  try {
+    gReport->Export(false);
+  } catch (const reports::ReportError& e) {
+    // Said, not taken for a success; the viewer still follows.
+    ui::MsgBox(QStringLiteral("The report could not be exported to %1.\n\n%2").arg(path, e.message), ui::vbCritical,
+               QStringLiteral("Export Report to Disk"));
+    return;
+  }
   ui::MsgBox(QStringLiteral("Report was successfully exported to ") + path, ui::vbInformation, QStringLiteral("Information"));
 }
 

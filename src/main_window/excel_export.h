@@ -9,7 +9,8 @@ namespace mainwindow {
 // file's base name, a point, the workstation's time "yyyy.MM.dd.hh.mm.ss" and ".xls".
 QString ExcelExportPath(const QString& reportPath);
 
-// Asks "Do you wish to export the report?"; on Yes writes gReport to ExcelExportPath and says where.
+// Asks "Do you wish to export the report?"; on Yes writes gReport to ExcelExportPath and says where,
+// or that it could not.
 void OfferExcelExport(const QString& reportPath);
 
 }  // namespace mainwindow

@@ -82,6 +82,23 @@ TEST_F(ExportTest, NoWritesNothingAndTheViewerStillOpens) {
   EXPECT_FALSE(QFileInfo::exists(exported("CensusReport_Exams")));
 }
 
+TEST_F(ExportTest, AFailedExportSaysSoAndTheViewerStillOpens) {
+  // The profile names a file, so no documents folder can be made below it.
+  const QString blocker = QDir(profile_.path()).filePath("not-a-folder");
+  QFile f(blocker);
+  ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+  f.close();
+  qputenv("USERPROFILE", blocker.toUtf8());
+  const QString file = QDir(blocker).filePath("My Documents/CensusReport_Exams.2026.03.05.14.07.09.xls");
+  menureportstest::confirmDates();
+  ui::script().expectMsgBox("Do you wish to export the report?", "Export Report to Disk", ui::vbYes, ui::vbYesNo);
+  ui::script().expectMsgBoxPrefix("The report could not be exported to " + file, "Export Report to Disk", ui::vbOK);
+  expectViewer("Monthly Report");
+  click("mnuABGExam", "RAB");
+  EXPECT_EQ(ui::script().pending(), 0);
+  EXPECT_FALSE(QFileInfo::exists(file));
+}
+
 TEST_F(ExportTest, WithoutAProfileTheFileGoesToTheDocumentsFolder) {
   qunsetenv("USERPROFILE");
   EXPECT_EQ(mainwindow::ExcelExportPath("\\Reports\\CensusReport_Supplies.RPT"),
