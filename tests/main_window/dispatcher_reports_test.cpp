@@ -17,6 +17,8 @@
 #include "main_window/excel_export.h"
 #include "main_window_fixture.h"
 #include "platform/clock.h"
+#include "platform/db/datetime.h"
+#include "platform/db/quote.h"
 #include "report_folder.h"
 
 namespace {
@@ -55,6 +57,11 @@ void answerDailyReport(int kind, const QString& examCode) {
 }
 
 TEST_F(DispatcherReports, CensusReportsPrepareTodayAndShowIt) {
+  // A stale row of each census of the day: preparing that day again replaces it.
+  const QString day = db::Quote(db::StorageText(QDate(2026, 3, 4).startOfDay()));
+  for (const char* kind : {"S", "A"})
+    gConn->Execute("INSERT INTO PATIENT_DATA..tbAdmCensus (CensusDate, CensusKind, IdNum) VALUES (" + day + ", '" + kind +
+                   "', 'STALE')");
   ReportFolder::expectViewer("Census by Station", {"03/04/2026"}, "CensusByStation.RPT");
   clickSubMenu(2, 3);
   ReportFolder::expectViewer("All Patients Census", {"03/04/2026"}, "GrandCensus.RPT");
@@ -63,6 +70,8 @@ TEST_F(DispatcherReports, CensusReportsPrepareTodayAndShowIt) {
   if (ReportFolder::censusStoodIn()) {
     EXPECT_EQ(ReportFolder::censusCalls(),
               QStringList({"sp_adm_censusbystation(2026/03/04,)", "sp_adm_censusallpatient(2026/03/04,)"}));
+  } else {
+    EXPECT_EQ(scalar("SELECT count(*) FROM PATIENT_DATA..tbAdmCensus WHERE IdNum = 'STALE'").toInt(), 0);
   }
 }
 
