@@ -9,6 +9,8 @@
 #include <QPainter>
 #include <QVBoxLayout>
 
+#include <exception>
+
 #include "core/clsCheckAccess.h"
 #include "core/globals.h"
 #include "core/modMain_lookups.h"
@@ -510,7 +512,15 @@ void frmMainMenu::Open_RequestList(bool hideBonzi) {
 
 void frmMainMenu::cmdCommunication_Click() { Open_RequestList(true); }
 
-void frmMainMenu::cmdPending_Click() { Open_RequestList(false); }
+void frmMainMenu::cmdPending_Click() {
+  // This button reports its own errors, in a plain box.
+  try {
+    Open_RequestList(false);
+  } catch (const std::exception& e) {
+    m_rs = db::Recordset();
+    ui::MsgBox(QString::fromUtf8(e.what()));
+  }
+}
 
 void frmMainMenu::cmdPackage_Click() { mainwindow::OpenForm(QStringLiteral("frmListOfPackage")); }
 

@@ -107,6 +107,27 @@ TEST_F(NoticeTest, BonziDoubleClickedOpensTheRequestListOrSaysNoData) {
   EXPECT_FALSE(bonzi()->Visible());
 }
 
+class RequestListStandIn : public ui::Form {
+ public:
+  RequestListStandIn() : ui::Form("frmCommunication") {}
+};
+
+// The picture button traps the failure of its look-up itself and shows the bare description.
+TEST_F(NoticeTest, PendingPictureButtonShowsItsErrorInAPlainBox) {
+  if (!ui::registeredFormNames().contains("frmCommunication"))
+    ui::detail::registerForm("frmCommunication", typeid(RequestListStandIn), []() -> ui::Form* { return new RequestListStandIn; });
+  const QString table = db::EngineName("STATION", "tbNurseCommunicationFile");
+  gConn->ExecEngine("ALTER TABLE \"" + table + "\" RENAME TO \"kv_unavailable\"");
+  ui::script().expectMsgBoxPrefix("", ui::AppTitle(), ui::vbOK);
+  main().cmdPending->click();
+  gConn->ExecEngine("ALTER TABLE \"kv_unavailable\" RENAME TO \"" + table + "\"");
+  EXPECT_EQ(ui::script().pending(), 0);
+  ASSERT_EQ(ui::script().messages().size(), 1);
+  EXPECT_FALSE(ui::script().messages()[0].text.isEmpty());
+  EXPECT_EQ(ui::script().messages()[0].style, ui::vbOKOnly);
+  EXPECT_FALSE(ui::formByName("frmCommunication")->isVisible());
+}
+
 TEST_F(NoticeTest, MerlinAnnouncesWhileNoticesExist) {
   frmMainMenu& w = main();
   addDischargeNotice("240102");
