@@ -69,6 +69,12 @@ TEST_F(ActivityLog, ApostrophesInTextsAndInRemarksReadBackSurvive) {
   EXPECT_GE(scalar("SELECT count(*) FROM Clinical_Area..tbKVD_UserLogin").toInt(), 2);
 }
 
+TEST_F(ActivityLog, PercentSignsInTheTextsAreKeptAsTyped) {
+  addLoginRow(500, "1002", "Mark-up 10%2; ", true);
+  gLogFile().Update_LogFile("1002", "Discount 5%1; ");
+  EXPECT_EQ(remarksOf(500).toString(), "Mark-up 10%2; Discount 5%1; ");
+}
+
 class AuditTrail : public testsupport::AppTest {};
 
 TEST_F(AuditTrail, WritesDepartmentUserAndTextInThatOrder) {

@@ -40,7 +40,7 @@ KAVDELL_PROCEDURE("Clinical_Area", "SP_KVD_UserLogin", signIn);
 db::Recordset updateRemarks(db::Connection& conn, const db::Args& a) {
   const qlonglong seq = newestOpenRow(conn, a.text(0));
   if (seq < 0) return db::Recordset();
-  conn.Execute(QStringLiteral("UPDATE Clinical_Area..tbKVD_UserLogin SET Remarks = %1 WHERE logsequence = %2").arg(db::Quote(a.text(1))).arg(seq));
+  conn.Execute(QStringLiteral("UPDATE Clinical_Area..tbKVD_UserLogin SET Remarks = %1 WHERE logsequence = %2").arg(db::Quote(a.text(1)), QString::number(seq)));
   return db::Recordset();
 }
 KAVDELL_PROCEDURE("Clinical_Area", "sp_KVD_UpdateLogRemarks", updateRemarks);
