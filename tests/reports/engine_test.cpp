@@ -378,3 +378,19 @@ TEST_F(ReportTest, PrintsThePagesAsked) {
 }
 
 }  // namespace
+
+namespace {
+
+using reporttest::Row;
+
+// Ten lines of 0.10 must total 1.00 to the last digit, in the footers and in the spreadsheet.
+TEST_F(ReportTest, TotalsAreExact) {
+  insert(std::vector<Row>(10, Row{"ICU", "CRUZ, JOSE", "3/2/2024", 0.1, 1}));
+  auto report = open(QStringLiteral("TestListing.rpt"), {QStringLiteral("03/01/2024"), QStringLiteral("03/31/2024")});
+  const auto sheet = report->document().SheetRows();
+  const reports::SheetRow& grand = sheet[sheet.size() - 3];
+  ASSERT_EQ(grand.front().value.toString(), QStringLiteral("Grand Total"));
+  EXPECT_EQ(grand.back().value.toDouble(), 1.0);  // exactly, not 0.9999999999999999
+}
+
+}  // namespace

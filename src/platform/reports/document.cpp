@@ -261,7 +261,8 @@ void Document::build(const NameLookup& names) {
   const size_t ngroup = groupIndex.size();
   const bool summaries = def_.hasSummaries();
   // Accumulators per group level, the last one for the grand total.
-  std::vector<std::vector<double>> sums(ngroup + 1, std::vector<double>(ncol, 0));
+  // Sums are kept exactly (money to the ten-thousandth), never as floating-point runs.
+  std::vector<std::vector<db::Currency>> sums(ngroup + 1, std::vector<db::Currency>(ncol));
   std::vector<std::vector<int>> counts(ngroup + 1, std::vector<int>(ncol, 0));
   std::vector<int> openRow(ngroup, -1);
 
@@ -277,10 +278,10 @@ void Document::build(const NameLookup& names) {
     s.caption = caption;
     s.values.resize(ncol);
     for (size_t c = 0; c < ncol; ++c) {
-      if (def_.columns[c].total) s.values[c] = sums[level][c];
+      if (def_.columns[c].total) s.values[c] = sums[level][c].toDouble();
       else if (def_.columns[c].count) s.values[c] = counts[level][c];
     }
-    std::fill(sums[level].begin(), sums[level].end(), 0.0);
+    std::fill(sums[level].begin(), sums[level].end(), db::Currency());
     std::fill(counts[level].begin(), counts[level].end(), 0);
     return s;
   };
@@ -321,9 +322,8 @@ void Document::build(const NameLookup& names) {
         const Column& col = def_.columns[c];
         if (!col.total && !col.count) continue;
         const QVariant v = data_.Cell(row, columnIndex_[c]);
-        double n = 0;
-        if (col.total)
-          if (const auto x = asNumber(v)) n = *x;
+        db::Currency n;
+        if (col.total && asNumber(v)) n = db::Currency::fromVariant(v);
         const bool present = !v.isNull() && !db::Text(v).trimmed().isEmpty();
         for (size_t lv = 0; lv <= ngroup; ++lv) {
           sums[lv][c] += n;
