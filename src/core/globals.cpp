@@ -3,6 +3,7 @@
 #include "core/modGlobals_lookups.h"
 #include "core/modMain_lookups.h"
 #include "core/report_globals.h"
+#include "main_window/frmMainMenu.h"
 #include "patients/patient_globals.h"
 
 #include "core/validation_globals.h"
@@ -79,6 +80,7 @@ void ResetGlobals() {
   ResetValidationGlobals();
   ResetReportGlobals();
   ResetPatientGlobals();
+  gIsCancelMode = false;
   gOnHand = 0; gAccountNum.clear(); gMarkup = 0; gChargeSlipFormat.clear();
   gServerDateTime = QDateTime(); gRevenueIDCS.clear(); gRevenueIDPH.clear();
   gIsHolidayToday = false; gHolidayName.clear(); gHolidayGreeting.clear();
