@@ -1,5 +1,6 @@
 #include "core/frmStandBy.h"
 
+#include <QFileInfo>
 #include <QVBoxLayout>
 
 #include "core/globals.h"
@@ -35,8 +36,11 @@ void frmStandBy::cmdOK_Click() {
     return;
   }
   if (!gCurrentUser->Connected()) return;
-  // The logs go on under the user who signed in at start-up, so only that user may unlock.
-  if (gCurrentUser->employeecode().trimmed().compare(gEmployeeCode.trimmed(), Qt::CaseInsensitive) != 0) {
+  // The logs go on under the user who signed in at start-up, so only that user, in the database
+  // the program runs on, may unlock.
+  const bool sameDatabase = gLoginConn && QFileInfo(gCurrentUser->sqlconnection()->DataSource()).canonicalFilePath() ==
+                                              QFileInfo(gLoginConn->DataSource()).canonicalFilePath();
+  if (!sameDatabase || gCurrentUser->employeecode().trimmed().compare(gEmployeeCode.trimmed(), Qt::CaseInsensitive) != 0) {
     gCurrentUser->SignOut();
     ui::MsgBox(QStringLiteral("This workstation is locked by another user. Only that user can unlock it."),
                ui::vbExclamation, QStringLiteral("Message"));

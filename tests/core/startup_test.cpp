@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <QDateTime>
+#include <QFileInfo>
 #include <QLineEdit>
 #include <QLocale>
 #include <QPushButton>
@@ -13,6 +14,7 @@
 #include "platform/clock.h"
 #include "platform/components/code_search.h"
 #include "platform/components/current_user.h"
+#include "platform/components/frmLogin.h"
 #include "platform/components/sivrane.h"
 #include "platform/components/patient_search.h"
 #include "platform/ui/form.h"
@@ -232,6 +234,35 @@ TEST_F(LockScreen, SameUserUnlocksOthersAndFailuresKeepItUp) {
   EXPECT_EQ(gCurrentUser->sqlconnection()->DefaultDatabase(), "CLINICAL_AREA");
   EXPECT_EQ(&CurrentUserConnection(), gCurrentUser->sqlconnection().get());
   EXPECT_TRUE(ui::form<frmMainMenu>().windowState() & Qt::WindowMaximized);
+}
+
+TEST_F(LockScreen, TheSameEmployeeCodeInAnotherDatabaseDoesNotUnlock) {
+  // Another demo database knows employee 1001 too, under a password anyone can read.
+  const QString other = databasePath() + ".other.db";
+  clsCurrentUser::EnsureDatabase(other);
+  const QString home = databasePath();
+  const auto signInAt = [](const QString& path) {
+    ui::script().expectModal("frmLogin", [path](ui::Form& f) {
+      auto& login = static_cast<frmLogin&>(f);
+      login.txtDatabase->setText(path);
+      login.txtUserID->setText("ADMIN");
+      login.txtPassword->setText("admin");
+      login.cmdOK->click();
+    });
+  };
+  lock([&](frmStandBy& screen) {
+    signInAt(other);
+    ui::script().expectMsgBox("This workstation is locked by another user. Only that user can unlock it.", "Message", ui::vbOK);
+    screen.cmdOK->click();
+    EXPECT_TRUE(screen.isVisible());
+    EXPECT_FALSE(gCurrentUser->Connected());
+
+    signInAt(home);
+    screen.cmdOK->click();
+    EXPECT_FALSE(screen.IsLoaded());
+  });
+  ASSERT_TRUE(gCurrentUser->Connected());
+  EXPECT_EQ(QFileInfo(gCurrentUser->sqlconnection()->DataSource()).canonicalFilePath(), QFileInfo(home).canonicalFilePath());
 }
 
 }  // namespace
