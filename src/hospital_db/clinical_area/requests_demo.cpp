@@ -14,8 +14,6 @@
 
 namespace {
 
-QString text(const char* s) { return s ? db::Quote(QString::fromUtf8(s)) : QStringLiteral("NULL"); }
-QString when(const QDateTime& at) { return at.isValid() ? db::Quote(db::StorageText(at)) : QStringLiteral("NULL"); }
 QString number(double v) { return QString::number(v, 'f', 2); }
 
 struct Encounter {
@@ -167,16 +165,16 @@ void seed(db::Connection& conn) {
       conn.Execute(QStringLiteral("INSERT INTO PATIENT_DATA..tbPatient (IdNum, HospNum, AdmDate, DcrDate, BillingDate, RoomID, "
                                   "AccountNum, AccountNum1, DoctorID1, LateCharges, Weight, Height) "
                                   "VALUES (%1, %2, %3, %4, %4, %5, %6, %6, %7, 0, 60, 160)")
-                       .arg(text(e.idNum), text(e.hospNum), when(in), when(out), text(e.room), text(e.account), text(e.doctor)));
+                       .arg(db::QuoteOrNull(e.idNum), db::QuoteOrNull(e.hospNum), db::QuoteDate(in), db::QuoteDate(out), db::QuoteOrNull(e.room), db::QuoteOrNull(e.account), db::QuoteOrNull(e.doctor)));
       conn.Execute(QStringLiteral("INSERT INTO PATIENT_DATA..tbPatient2 (IdNum, SpecialPatient, Askcashbasis, okeykvd, okeycs) "
                                   "VALUES (%1, 0, 0, 1, 1)")
-                       .arg(text(e.idNum)));
+                       .arg(db::QuoteOrNull(e.idNum)));
     } else {
       conn.Execute(QStringLiteral("INSERT INTO PATIENT_DATA..tbOutPatient (IdNum, HospNum, AdmDate, DcrDate, BillingDate, AccountNum, "
                                   "Corvida, DoctorID1, LateCharges) VALUES (%1, %2, %3, %4, %4, %5, 0, %6, 0)")
-                       .arg(text(e.idNum), text(e.hospNum), when(in), when(out), text(e.account), text(e.doctor)));
+                       .arg(db::QuoteOrNull(e.idNum), db::QuoteOrNull(e.hospNum), db::QuoteDate(in), db::QuoteDate(out), db::QuoteOrNull(e.account), db::QuoteOrNull(e.doctor)));
       conn.Execute(QStringLiteral("INSERT INTO PATIENT_DATA..tbOutPatient2 (IdNum, AccountNum, AskCashbasis) VALUES (%1, %2, 0)")
-                       .arg(text(e.idNum), text(e.account)));
+                       .arg(db::QuoteOrNull(e.idNum), db::QuoteOrNull(e.account)));
     }
   }
 
@@ -188,24 +186,24 @@ void seed(db::Connection& conn) {
     const QString revenue = QString::fromLatin1(l.revenue);
     const QString classFlag = revenue == QLatin1String("PA") ? QStringLiteral("0") : QStringLiteral("1");
     const QString formType = revenue == QLatin1String("PA")
-                                 ? QStringLiteral("(SELECT FormType FROM BUILD_FILE..tbCoKVDExam WHERE KVDExamID = %1)").arg(text(l.item))
+                                 ? QStringLiteral("(SELECT FormType FROM BUILD_FILE..tbCoKVDExam WHERE KVDExamID = %1)").arg(db::QuoteOrNull(l.item))
                                  : QStringLiteral("NULL");
     const bool revoked = l.status[0] == 'R';
     conn.Execute(QStringLiteral("INSERT INTO CLINICAL_AREA..tbPulmoMaster (RequestNum, HospNum, IdNum, ItemID, Amount, DoctorID, "
                                 "PatientType, RefNum, UserID, NurseRequestNum, FormType, Quantity, ClassFlag, RevenueID, Stat, Remarks, "
                                 "DoctorName, TransDate, RequestStatus, ReasonCancellation, Printed) "
                                 "VALUES (%1, %2, %3, %4, %5, %6, %7, %8, '1002', %9, %10, %11, %12, %13, %14, '', %15, %16, %17, %18, NULL)")
-                     .arg(text(l.requestNum), text(e.hospNum), text(l.idNum), text(l.item), number(l.amount), text(e.doctor),
-                          text(e.type), text(l.slip), text(l.nurseRequest))
-                     .arg(formType, QString::number(l.quantity), db::Quote(classFlag), db::Quote(revenue), text(l.stat),
-                          db::Quote(doctorNames().value(QString::fromLatin1(e.doctor))), when(at), text(l.status),
+                     .arg(db::QuoteOrNull(l.requestNum), db::QuoteOrNull(e.hospNum), db::QuoteOrNull(l.idNum), db::QuoteOrNull(l.item), number(l.amount), db::QuoteOrNull(e.doctor),
+                          db::QuoteOrNull(e.type), db::QuoteOrNull(l.slip), db::QuoteOrNull(l.nurseRequest))
+                     .arg(formType, QString::number(l.quantity), db::Quote(classFlag), db::Quote(revenue), db::QuoteOrNull(l.stat),
+                          db::Quote(doctorNames().value(QString::fromLatin1(e.doctor))), db::QuoteDate(at), db::QuoteOrNull(l.status),
                           revoked ? QStringLiteral("'DOUBLE ENTRY FROM THE STATION'") : QStringLiteral("NULL")));
 
     const bool cash = QByteArray(l.slip).startsWith("OR");
     if (e.fromDaysAgo < 0 || cash) continue;
     // What the save charged: the department's own exams and the doctors' fees are billed, the
     // medicines and supplies come out of stock.
-    const QString room = e.room ? text(e.room) : QStringLiteral("NULL");
+    const QString room = e.room ? db::QuoteOrNull(e.room) : QStringLiteral("NULL");
     if (revenue == QLatin1String("PA") || revenue == QLatin1String("MD")) {
       const bool fee = revenue == QLatin1String("MD");
       auto bill = [&](double quantity, double amount, const QDateTime& billedAt, const char* drcr, const QString& remarks) {
@@ -213,10 +211,10 @@ void seed(db::Connection& conn) {
                                     "ItemID, Quantity, Amount, RoomID, DrCr, LGRP, hemorequest, BillStatus, Markup, DoctorID, "
                                     "DoctorName, UserID, Remarks) VALUES (%1, %2, %3, %4, %5, %6, %7, %8, %9, %10, %11, %12, 0, 'D', 0, "
                                     "%13, %14, '1002', %15)")
-                         .arg(text(e.type), text(l.idNum), text(e.hospNum), when(billedAt), text(l.slip), db::Quote(revenue),
-                              text(l.item), QString::number(quantity), number(amount))
+                         .arg(db::QuoteOrNull(e.type), db::QuoteOrNull(l.idNum), db::QuoteOrNull(e.hospNum), db::QuoteDate(billedAt), db::QuoteOrNull(l.slip), db::Quote(revenue),
+                              db::QuoteOrNull(l.item), QString::number(quantity), number(amount))
                          .arg(room, db::Quote(QString::fromLatin1(drcr)), fee ? QStringLiteral("'P'") : QStringLiteral("'H'"),
-                              text(e.doctor), db::Quote(doctorNames().value(QString::fromLatin1(e.doctor))),
+                              db::QuoteOrNull(e.doctor), db::Quote(doctorNames().value(QString::fromLatin1(e.doctor))),
                               remarks.isEmpty() ? QStringLiteral("NULL") : db::Quote(remarks)));
       };
       bill(l.quantity, l.amount, at, fee ? "P" : "D", QString());
@@ -227,7 +225,7 @@ void seed(db::Connection& conn) {
                                   "Amount, UserID, Dosage, Remarks, LocationID, RoomID, Discount, RevenueID, StockCardRevenueID, "
                                   "TransType, PostedDate) VALUES (%1, %2, %3, %4, %5, %6, 0, %7, '1002', 'PRN', '', %8, %9, 0, %10, %10, "
                                   "'O', %4)")
-                       .arg(text(e.hospNum), text(l.idNum), text(l.item), when(at), text(l.slip), QString::number(l.quantity),
+                       .arg(db::QuoteOrNull(e.hospNum), db::QuoteOrNull(l.idNum), db::QuoteOrNull(l.item), db::QuoteDate(at), db::QuoteOrNull(l.slip), QString::number(l.quantity),
                             number(l.amount), pharmacy ? QStringLiteral("'20'") : QStringLiteral("'21'"), room)
                        .arg(db::Quote(revenue)));
     }
@@ -239,13 +237,13 @@ void seed(db::Connection& conn) {
     const Encounter& e = *encounters.value(QString::fromLatin1(line->idNum));
     const QDateTime at = savedAt.value(QString::fromLatin1(r.requestNum));
     QStringList values;
-    for (const char* v : r.values) values << (v ? text(v) : QStringLiteral("NULL"));
+    for (const char* v : r.values) values << (v ? db::QuoteOrNull(v) : QStringLiteral("NULL"));
     conn.Execute(QStringLiteral("INSERT INTO CLINICAL_AREA..tbPulmoResult (RequestNum, Interpretation, Result0, Result1, Result2, Result3, "
                                 "Result4, Result5, Result6, Result7, Result8, Result9, HospNum, IdNum, ItemID, TransDate, ResultDate, "
                                 "PatientType, UserID, DoctorID, Pulmonologist) VALUES (%1, %2, %3, %4, %5, %6, %7, %8, %9, '1002', %10, 'D0103')")
-                     .arg(text(r.requestNum), text(r.interpretation), values.join(QStringLiteral(", ")), text(e.hospNum),
-                          text(line->idNum), text(line->item), when(at), when(std::min(at.addSecs(2 * 3600), std::max(now, at))))
-                     .arg(text(e.type), text(e.doctor)));
+                     .arg(db::QuoteOrNull(r.requestNum), db::QuoteOrNull(r.interpretation), values.join(QStringLiteral(", ")), db::QuoteOrNull(e.hospNum),
+                          db::QuoteOrNull(line->idNum), db::QuoteOrNull(line->item), db::QuoteDate(at), db::QuoteDate(std::min(at.addSecs(2 * 3600), std::max(now, at))))
+                     .arg(db::QuoteOrNull(e.type), db::QuoteOrNull(e.doctor)));
   }
 
   for (const Line& l : kLines) {
@@ -258,10 +256,10 @@ void seed(db::Connection& conn) {
                                 "RecordStatus, ReferenceNum, Printed) VALUES (%1, %2, %3, %4, 'PA', %5, "
                                 "(SELECT KVDExam FROM BUILD_FILE..tbCoKVDExam WHERE KVDExamID = %5), %6, %7, %8, %9, %10, %11, %12, %13, "
                                 "%14, 'Y')")
-                     .arg(text(o.requestNum), text(e.hospNum), text(l.idNum), text(e.type), text(l.item),
-                          QString::number(l.quantity), number(l.amount), text(e.doctor), when(at.addSecs(-60 * o.minutesBefore)))
-                     .arg(text(o.requestedBy), text(o.station), text(o.remarks), text(l.status[0] == 'R' ? "R" : l.status),
-                          l.status[0] == 'R' ? QStringLiteral("NULL") : text(l.slip)));
+                     .arg(db::QuoteOrNull(o.requestNum), db::QuoteOrNull(e.hospNum), db::QuoteOrNull(l.idNum), db::QuoteOrNull(e.type), db::QuoteOrNull(l.item),
+                          QString::number(l.quantity), number(l.amount), db::QuoteOrNull(e.doctor), db::QuoteDate(at.addSecs(-60 * o.minutesBefore)))
+                     .arg(db::QuoteOrNull(o.requestedBy), db::QuoteOrNull(o.station), db::QuoteOrNull(o.remarks), db::QuoteOrNull(l.status[0] == 'R' ? "R" : l.status),
+                          l.status[0] == 'R' ? QStringLiteral("NULL") : db::QuoteOrNull(l.slip)));
   }
 }
 KAVDELL_SEED(60, "department requests with their bills, stock-card movements, results and station orders", seed);

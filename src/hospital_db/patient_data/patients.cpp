@@ -43,8 +43,6 @@ KAVDELL_SCHEMA("CREATE UNIQUE INDEX ixOutPatient2_IdNum ON PATIENT_DATA..tbOutPa
 
 namespace {
 
-QString text(const char* s) { return s ? db::Quote(QString::fromUtf8(s)) : QStringLiteral("NULL"); }
-QString when(const QDateTime& at) { return at.isValid() ? db::Quote(db::StorageText(at)) : QStringLiteral("NULL"); }
 
 void seed(db::Connection& conn) {
   struct Person {
@@ -69,9 +67,9 @@ void seed(db::Connection& conn) {
     conn.Execute(QStringLiteral("INSERT INTO PATIENT_DATA..tbMaster (HospNum, LastName, FirstName, MiddleName, Sex, BirthDate, "
                                 "CivilStatus, HouseStreet, Barangay, ZipCode, Town, Province, SeniorCitizen) "
                                 "VALUES (%1, %2, %3, %4, %5, %6, %7, %8, %9, %10, %11, %12, %13)")
-                     .arg(text(p.hospNum), text(p.last), text(p.first), text(p.middle), text(p.sex), text(p.birth),
-                          text(p.civil), text(p.street), text(p.barangay))
-                     .arg(text(p.zip), text(p.town), text(p.province), QString::number(p.senior)));
+                     .arg(db::QuoteOrNull(p.hospNum), db::QuoteOrNull(p.last), db::QuoteOrNull(p.first), db::QuoteOrNull(p.middle), db::QuoteOrNull(p.sex), db::QuoteOrNull(p.birth),
+                          db::QuoteOrNull(p.civil), db::QuoteOrNull(p.street), db::QuoteOrNull(p.barangay))
+                     .arg(db::QuoteOrNull(p.zip), db::QuoteOrNull(p.town), db::QuoteOrNull(p.province), QString::number(p.senior)));
   }
 
   const QDateTime now = clk::serverNow();
@@ -105,12 +103,12 @@ void seed(db::Connection& conn) {
     conn.Execute(QStringLiteral("INSERT INTO PATIENT_DATA..tbPatient (IdNum, HospNum, AdmDate, DcrDate, BillingDate, RoomID, "
                                 "AccountNum, AccountNum1, DoctorID1, PHICNum, LateCharges, Weight, Height) "
                                 "VALUES (%1, %2, %3, %4, %5, %6, %7, %8, %9, %10, 1, 60, 160)")
-                     .arg(text(a.idNum), text(a.hospNum), when(admitted), when(discharged), when(discharged), text(a.room),
-                          text(a.account), text(a.account), text(a.doctor))
-                     .arg(text(a.phic)));
+                     .arg(db::QuoteOrNull(a.idNum), db::QuoteOrNull(a.hospNum), db::QuoteDate(admitted), db::QuoteDate(discharged), db::QuoteDate(discharged), db::QuoteOrNull(a.room),
+                          db::QuoteOrNull(a.account), db::QuoteOrNull(a.account), db::QuoteOrNull(a.doctor))
+                     .arg(db::QuoteOrNull(a.phic)));
     conn.Execute(QStringLiteral("INSERT INTO PATIENT_DATA..tbPatient2 (IdNum, AdmissionTypeID, SpecialPatient, Askcashbasis, okeykvd, okeycs) "
                                 "VALUES (%1, %2, %3, %4, %5, 0)")
-                     .arg(text(a.idNum), text(a.admissionType))
+                     .arg(db::QuoteOrNull(a.idNum), db::QuoteOrNull(a.admissionType))
                      .arg(a.special)
                      .arg(a.cashBasis)
                      .arg(a.okeykvd));
@@ -137,11 +135,11 @@ void seed(db::Connection& conn) {
     conn.Execute(QStringLiteral("INSERT INTO PATIENT_DATA..tbOutPatient (IdNum, HospNum, AdmDate, DcrDate, BillingDate, AccountNum, "
                                 "HosPlan, Corvida, ERNum, OPDStatus, DoctorID1, PHICNum, LateCharges) "
                                 "VALUES (%1, %2, %3, %4, %5, %6, %7, %8, %9, %10, %11, %12, 1)")
-                     .arg(text(v.idNum), text(v.hospNum), when(visited), when(discharged), when(discharged), text(v.account),
-                          text(v.plan), QString::number(v.corvida), text(v.erNum))
-                     .arg(text(v.status), text(v.doctor), text(v.phic)));
+                     .arg(db::QuoteOrNull(v.idNum), db::QuoteOrNull(v.hospNum), db::QuoteDate(visited), db::QuoteDate(discharged), db::QuoteDate(discharged), db::QuoteOrNull(v.account),
+                          db::QuoteOrNull(v.plan), QString::number(v.corvida), db::QuoteOrNull(v.erNum))
+                     .arg(db::QuoteOrNull(v.status), db::QuoteOrNull(v.doctor), db::QuoteOrNull(v.phic)));
     conn.Execute(QStringLiteral("INSERT INTO PATIENT_DATA..tbOutPatient2 (IdNum, AccountNum, AskCashbasis) VALUES (%1, %2, 0)")
-                     .arg(text(v.idNum), text(v.account)));
+                     .arg(db::QuoteOrNull(v.idNum), db::QuoteOrNull(v.account)));
   }
 }
 KAVDELL_SEED(30, "patients, admissions and out-patient visits", seed);

@@ -11,8 +11,6 @@
 
 namespace {
 
-QString text(const char* s) { return s ? db::Quote(QString::fromUtf8(s)) : QStringLiteral("NULL"); }
-QString when(const QDateTime& at) { return at.isValid() ? db::Quote(db::StorageText(at)) : QStringLiteral("NULL"); }
 
 void seed(db::Connection& conn) {
   struct Person {
@@ -27,9 +25,9 @@ void seed(db::Connection& conn) {
     conn.Execute(QStringLiteral("INSERT INTO PATIENT_DATA..tbMaster (HospNum, LastName, FirstName, MiddleName, Sex, BirthDate, "
                                 "CivilStatus, HouseStreet, Barangay, ZipCode, Town, Province, SeniorCitizen) "
                                 "VALUES (%1, %2, %3, %4, %5, %6, %7, %8, %9, %10, %11, %12, 0)")
-                     .arg(text(p.hospNum), text(p.last), text(p.first), text(p.middle), text(p.sex), text(p.birth),
-                          text(p.civil), text(p.street), text(p.barangay))
-                     .arg(text(p.zip), text(p.town), text(p.province)));
+                     .arg(db::QuoteOrNull(p.hospNum), db::QuoteOrNull(p.last), db::QuoteOrNull(p.first), db::QuoteOrNull(p.middle), db::QuoteOrNull(p.sex), db::QuoteOrNull(p.birth),
+                          db::QuoteOrNull(p.civil), db::QuoteOrNull(p.street), db::QuoteOrNull(p.barangay))
+                     .arg(db::QuoteOrNull(p.zip), db::QuoteOrNull(p.town), db::QuoteOrNull(p.province)));
 
   const QDateTime now = clk::serverNow();
   auto daysAgo = [&](int days, int hour) { return QDateTime(now.date().addDays(-days), QTime(hour, 15)); };
@@ -49,12 +47,12 @@ void seed(db::Connection& conn) {
     conn.Execute(QStringLiteral("INSERT INTO PATIENT_DATA..tbPatient (IdNum, HospNum, AdmDate, DcrDate, BillingDate, RoomID, "
                                 "AccountNum, AccountNum1, DoctorID1, LateCharges, Weight, Height) "
                                 "VALUES (%1, %2, %3, NULL, %4, %5, %6, %6, %7, 1, 65, 165)")
-                     .arg(text(a.idNum), text(a.hospNum), when(daysAgo(a.admittedDaysAgo, 10)),
-                          when(a.billedDaysAgo < 0 ? QDateTime() : daysAgo(a.billedDaysAgo, 8)), text(a.room), text(a.account),
-                          text(a.doctor)));
+                     .arg(db::QuoteOrNull(a.idNum), db::QuoteOrNull(a.hospNum), db::QuoteDate(daysAgo(a.admittedDaysAgo, 10)),
+                          db::QuoteDate(a.billedDaysAgo < 0 ? QDateTime() : daysAgo(a.billedDaysAgo, 8)), db::QuoteOrNull(a.room), db::QuoteOrNull(a.account),
+                          db::QuoteOrNull(a.doctor)));
     conn.Execute(QStringLiteral("INSERT INTO PATIENT_DATA..tbPatient2 (IdNum, AdmissionTypeID, SpecialPatient, Askcashbasis, okeykvd, okeycs) "
                                 "VALUES (%1, NULL, 0, %2, 0, 0)")
-                     .arg(text(a.idNum))
+                     .arg(db::QuoteOrNull(a.idNum))
                      .arg(a.cashBasis));
   }
 
@@ -72,20 +70,20 @@ void seed(db::Connection& conn) {
     auto at = [&](int days, int hour) { return days < 0 ? QDateTime() : daysAgo(days, hour); };
     conn.Execute(QStringLiteral("INSERT INTO PATIENT_DATA..tbOutPatient (IdNum, HospNum, AdmDate, DcrDate, BillingDate, AccountNum, "
                                 "Corvida, DoctorID1, LateCharges) VALUES (%1, %2, %3, %4, %5, %6, 0, 'D0102', 1)")
-                     .arg(text(v.idNum), text(v.hospNum), when(at(v.visitedDaysAgo, 9)), when(at(v.dischargedDaysAgo, 16)),
-                          when(at(v.billedDaysAgo, 15)), text(v.account)));
+                     .arg(db::QuoteOrNull(v.idNum), db::QuoteOrNull(v.hospNum), db::QuoteDate(at(v.visitedDaysAgo, 9)), db::QuoteDate(at(v.dischargedDaysAgo, 16)),
+                          db::QuoteDate(at(v.billedDaysAgo, 15)), db::QuoteOrNull(v.account)));
     conn.Execute(QStringLiteral("INSERT INTO PATIENT_DATA..tbOutPatient2 (IdNum, AccountNum, AskCashbasis) VALUES (%1, %2, 0)")
-                     .arg(text(v.idNum), text(v.account)));
+                     .arg(db::QuoteOrNull(v.idNum), db::QuoteOrNull(v.account)));
   }
 
   // The station has ordered two patients home; the department has cleared one of them.
   conn.Execute(QStringLiteral("INSERT INTO STATION..tbNurseDischargeNotice (IdNum, HospNum, NoticeDate, OrderedDate, DischargeNurse, "
                               "Remarks, PAClearDate, PAClearBy) VALUES ('240111', '100245', %1, %1, 'RN CORAZON LUNA', "
                               "'MAY GO HOME', %2, '1001')")
-                   .arg(when(now.addSecs(-5 * 3600)), when(now.addSecs(-4 * 3600))));
+                   .arg(db::QuoteDate(now.addSecs(-5 * 3600)), db::QuoteDate(now.addSecs(-4 * 3600))));
   conn.Execute(QStringLiteral("INSERT INTO STATION..tbNurseDischargeNotice (IdNum, HospNum, NoticeDate, OrderedDate, DischargeNurse, "
                               "Remarks, PAClearDate) VALUES ('240102', '100232', %1, %1, 'RN JOSEFINA BAYANI', 'MAY GO HOME', NULL)")
-                   .arg(when(now.addSecs(-2 * 3600))));
+                   .arg(db::QuoteDate(now.addSecs(-2 * 3600))));
 }
 KAVDELL_SEED(40, "more patients: O'NEIL, a billed admission, a cleared one, and discharge notices", seed);
 
