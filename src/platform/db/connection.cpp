@@ -4,6 +4,8 @@
 
 #include <QFileInfo>
 #include <QStringList>
+#include <algorithm>
+#include <unordered_map>
 
 #include "platform/db/datetime.h"
 #include "platform/db/engine_functions.h"
@@ -11,51 +13,117 @@
 
 namespace db {
 
+// What the engine learnt of a table's declared columns; asked again after a schema change.
+class EngineCatalog : public Catalog {
+ public:
+  explicit EngineCatalog(sqlite3* db) : db_(db) {}
+  const TableInfo* table(const QString& engineName) const override {
+    const QString key = engineName.toLower();
+    auto it = tables_.find(key);
+    if (it != tables_.end()) return it->second.get();
+    auto info = std::make_unique<TableInfo>();
+    info->name = engineName;
+    sqlite3_stmt* st = nullptr;
+    const QByteArray sql = QStringLiteral("PRAGMA table_info(\"%1\")").arg(QString(engineName).replace(QLatin1Char('"'), QLatin1String("\"\""))).toUtf8();
+    if (sqlite3_prepare_v2(db_, sql.constData(), sql.size(), &st, nullptr) == SQLITE_OK) {
+      while (sqlite3_step(st) == SQLITE_ROW) {
+        const QString name = QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, 1)));
+        const QString decl = QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, 2)));
+        info->columns.push_back({name, SqlType::fromDeclared(decl)});
+      }
+    }
+    sqlite3_finalize(st);
+    if (info->columns.empty()) info.reset();
+    const TableInfo* out = info.get();
+    tables_.emplace(key, std::move(info));
+    return out;
+  }
+  void clear() { tables_.clear(); }
+
+ private:
+  sqlite3* db_;
+  mutable std::unordered_map<QString, std::unique_ptr<TableInfo>> tables_;
+};
+
 namespace {
 
 QString errmsg(sqlite3* h) { return QString::fromUtf8(sqlite3_errmsg(h)); }
 
-QVariant columnValue(sqlite3_stmt* st, int i) {
-  const char* decl = sqlite3_column_decltype(st, i);
-  const QByteArray type = decl ? QByteArray(decl).toUpper() : QByteArray();
+// How a result column's values are handed out, decided once per statement: from the type the
+// translator gave the column, else from the column's declared type, else from each value.
+enum class ColKind : std::uint8_t { Auto, Text, Integer, Number, Bit, Date };
+
+ColKind kindOf(const SqlType& t) {
+  switch (t.kind) {
+    case SqlType::Text: return ColKind::Text;
+    case SqlType::Int: case SqlType::BigInt: return ColKind::Integer;
+    case SqlType::Money: case SqlType::Decimal: case SqlType::Float: return ColKind::Number;
+    case SqlType::Bit: return ColKind::Bit;
+    case SqlType::Date: return ColKind::Date;
+    default: return ColKind::Auto;
+  }
+}
+
+ColKind kindOfDeclared(const char* decl) {
+  if (!decl) return ColKind::Auto;
+  const QByteArray type = QByteArray(decl).toUpper();
+  if (type == "BIT") return ColKind::Bit;
+  if (type == "DATETIME") return ColKind::Date;
+  if (type.contains("CHAR") || type.contains("TEXT")) return ColKind::Text;
+  if (type.startsWith("MONEY") || type.startsWith("SMALLMONEY") || type.startsWith("DECIMAL") || type.startsWith("NUMERIC") ||
+      type.startsWith("FLOAT") || type.startsWith("REAL"))
+    return ColKind::Number;
+  if (type.contains("INT")) return ColKind::Integer;
+  return ColKind::Auto;
+}
+
+QVariant cellValue(sqlite3_stmt* st, int i, ColKind kind) {
   switch (sqlite3_column_type(st, i)) {
     case SQLITE_NULL: return QVariant();
     case SQLITE_INTEGER: {
       const qlonglong v = sqlite3_column_int64(st, i);
-      if (type == "BIT") return v != 0;
-      if (type.startsWith("MONEY") || type.startsWith("DECIMAL") || type.startsWith("NUMERIC") ||
-          type.startsWith("FLOAT") || type.startsWith("REAL") || type.startsWith("SMALLMONEY"))
-        return double(v);
+      if (kind == ColKind::Bit) return v != 0;
+      if (kind == ColKind::Number) return double(v);
       return v;
     }
-    case SQLITE_FLOAT: return sqlite3_column_double(st, i);
+    case SQLITE_FLOAT: {
+      const double d = sqlite3_column_double(st, i);
+      if (kind == ColKind::Bit) return d != 0;
+      return d;
+    }
     default: {
-      const QString s = QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, i)), sqlite3_column_bytes(st, i));
-      const bool textColumn = type.contains("CHAR") || type.contains("TEXT");
-      if (!textColumn && IsStorageText(s)) return *ParseDateText(s);
-      if (type == "BIT") return s.trimmed() == QLatin1String("1") || s.trimmed().compare(QLatin1String("true"), Qt::CaseInsensitive) == 0;
+      const char* text = reinterpret_cast<const char*>(sqlite3_column_text(st, i));
+      const int n = sqlite3_column_bytes(st, i);
+      if (kind == ColKind::Date || kind == ColKind::Auto) {
+        if (auto d = ParseStorageText(text, n)) return *d;
+      }
+      const QString s = QString::fromUtf8(text, n);
+      if (kind == ColKind::Bit) return s.trimmed() == QLatin1String("1") || s.trimmed().compare(QLatin1String("true"), Qt::CaseInsensitive) == 0;
       return s;
     }
   }
 }
 
-void bindValue(sqlite3_stmt* st, int idx, const QVariant& v) {
-  if (v.isNull() || !v.isValid()) { sqlite3_bind_null(st, idx); return; }
+// A value of the program's own (a date, a Boolean) as the engine keeps it.
+QVariant engineValue(const QVariant& v) {
+  if (v.isNull() || !v.isValid()) return QVariant();
   switch (v.typeId()) {
-    case QMetaType::Bool: sqlite3_bind_int(st, idx, v.toBool() ? 1 : 0); return;
-    case QMetaType::Int: case QMetaType::LongLong: case QMetaType::UInt: case QMetaType::ULongLong:
-      sqlite3_bind_int64(st, idx, v.toLongLong()); return;
-    case QMetaType::Double: case QMetaType::Float: sqlite3_bind_double(st, idx, v.toDouble()); return;
-    case QMetaType::QDateTime: {
-      const QByteArray b = StorageText(v.toDateTime()).toUtf8();
-      sqlite3_bind_text(st, idx, b.constData(), b.size(), SQLITE_TRANSIENT);
-      return;
-    }
-    case QMetaType::QDate: {
-      const QByteArray b = StorageText(v.toDate().startOfDay()).toUtf8();
-      sqlite3_bind_text(st, idx, b.constData(), b.size(), SQLITE_TRANSIENT);
-      return;
-    }
+    case QMetaType::Bool: return qlonglong(v.toBool() ? 1 : 0);
+    case QMetaType::Int: case QMetaType::UInt: case QMetaType::ULongLong: return v.toLongLong();
+    case QMetaType::Float: return v.toDouble();
+    case QMetaType::QDateTime: return StorageText(v.toDateTime());
+    case QMetaType::QDate: return StorageText(WallClock(v.toDate()));
+    case QMetaType::LongLong: case QMetaType::Double: case QMetaType::QString: return v;
+    default: return v.toString();
+  }
+}
+
+void bindValue(sqlite3_stmt* st, int idx, const QVariant& value) {
+  const QVariant v = engineValue(value);
+  if (v.isNull()) { sqlite3_bind_null(st, idx); return; }
+  switch (v.typeId()) {
+    case QMetaType::LongLong: sqlite3_bind_int64(st, idx, v.toLongLong()); return;
+    case QMetaType::Double: sqlite3_bind_double(st, idx, v.toDouble()); return;
     default: {
       const QByteArray b = v.toString().toUtf8();
       sqlite3_bind_text(st, idx, b.constData(), b.size(), SQLITE_TRANSIENT);
@@ -70,6 +138,72 @@ struct Stmt {
 
 }  // namespace
 
+// One statement of a cached translation, prepared once on this connection.
+struct CompiledStatement {
+  TranslatedStatement st;
+  sqlite3_stmt* stmt = nullptr;  // prepared on first use
+  bool busy = false;             // running (a function inside it may run the same text again)
+  bool keyed = false;            // rows come with their rowid first: updatable
+  QStringList names;
+  std::vector<ColKind> kinds;
+  QString table;
+  QStringList origins;
+  std::vector<SqlType> originTypes;
+  CompiledStatement() = default;
+  CompiledStatement(const CompiledStatement&) = delete;
+  CompiledStatement& operator=(const CompiledStatement&) = delete;
+  ~CompiledStatement() { sqlite3_finalize(stmt); }
+};
+
+struct CompiledText {
+  std::vector<std::unique_ptr<CompiledStatement>> statements;
+  std::vector<ParamConversion> conversions;
+  std::vector<int> inlined;
+  QStringList inlinedValues;
+  quint64 lastUse = 0;
+};
+
+// Translations by skeleton (the text without its literals). A skeleton whose translation wrote
+// some literals into the text (TOP 5) has one translation per value of those.
+struct StatementCache {
+  static constexpr size_t kLimit = 600;
+  std::unordered_map<QString, std::vector<std::shared_ptr<CompiledText>>> bySkeleton;
+  size_t size = 0;
+  quint64 clock = 0;
+
+  std::shared_ptr<CompiledText> find(const ScannedText& scan) {
+    auto it = bySkeleton.find(scan.skeleton);
+    if (it == bySkeleton.end()) return nullptr;
+    for (const auto& c : it->second) {
+      bool same = true;
+      for (int k = 0; k < int(c->inlined.size()) && same; ++k) same = scan.literals[size_t(c->inlined[size_t(k)])].text == c->inlinedValues[k];
+      if (same) { c->lastUse = ++clock; return c; }
+    }
+    return nullptr;
+  }
+  void add(const QString& skeleton, std::shared_ptr<CompiledText> c) {
+    if (size >= kLimit) evict();
+    c->lastUse = ++clock;
+    bySkeleton[skeleton].push_back(std::move(c));
+    ++size;
+  }
+  // Forgets the least used half.
+  void evict() {
+    std::vector<quint64> uses;
+    for (const auto& [k, v] : bySkeleton) for (const auto& c : v) uses.push_back(c->lastUse);
+    std::nth_element(uses.begin(), uses.begin() + long(uses.size() / 2), uses.end());
+    const quint64 cut = uses[uses.size() / 2];
+    size = 0;
+    for (auto it = bySkeleton.begin(); it != bySkeleton.end();) {
+      auto& v = it->second;
+      v.erase(std::remove_if(v.begin(), v.end(), [&](const auto& c) { return c->lastUse < cut; }), v.end());
+      size += v.size();
+      it = v.empty() ? bySkeleton.erase(it) : std::next(it);
+    }
+  }
+  void clear() { bySkeleton.clear(); size = 0; }
+};
+
 ConnectionPtr Connection::OpenFile(const QString& path, const QString& defaultDatabase) {
   ConnectionPtr c(new Connection());
   c->path_ = path;
@@ -80,6 +214,8 @@ ConnectionPtr Connection::OpenFile(const QString& path, const QString& defaultDa
     throw DbError(QStringLiteral("Cannot open the database %1: %2").arg(path, msg));
   }
   sqlite3_busy_timeout(c->db_, 10000);
+  c->cache_ = std::make_unique<StatementCache>();
+  c->catalog_ = std::make_unique<EngineCatalog>(c->db_);
   InstallEngineFunctions(c->db_, c.get());
   c->ExecEngine(QStringLiteral("PRAGMA journal_mode=WAL"));
   c->ExecEngine(QStringLiteral("PRAGMA synchronous=NORMAL"));
@@ -105,14 +241,23 @@ ConnectionPtr Connection::Open(const QString& connectionString) {
 }
 
 Connection::~Connection() {
+  cache_.reset();  // its prepared statements go before the handle
   if (db_) sqlite3_close_v2(db_);
 }
 
 void Connection::setDefaultDatabase(const QString& database) {
   const QString canon = CanonicalDatabase(database);
   if (canon.isEmpty()) throw DbError(QStringLiteral("Unknown database '%1'").arg(database));
+  if (canon != defaultDb_ && cache_) cache_->clear();  // unqualified names now mean other tables
   defaultDb_ = canon;
 }
+
+void Connection::SchemaChanged() {
+  if (cache_) cache_->clear();
+  if (catalog_) catalog_->clear();
+}
+
+const TableInfo* Connection::Table(const QString& engineName) const { return catalog_->table(engineName); }
 
 QString Connection::ConnectionString() const {
   QString s = QStringLiteral("Provider=Kavdell.Embedded;Data Source=%1;Initial Catalog=%2").arg(path_, defaultDb_);
@@ -155,19 +300,45 @@ void Connection::RollbackTrans() {
 }
 
 Recordset Connection::Execute(const QString& text) {
-  const std::vector<TranslatedStatement> statements = Translate(text, defaultDb_);
+  const ScannedText scan = ScanLiterals(text);
+  std::shared_ptr<CompiledText> compiled = cache_->find(scan);
+  if (!compiled) {
+    Translation tr = Translate(scan, text, defaultDb_, catalog_.get());
+    compiled = std::make_shared<CompiledText>();
+    bool cacheable = true;
+    for (TranslatedStatement& st : tr.statements) {
+      cacheable = cacheable && !st.changesSchema;
+      auto cs = std::make_unique<CompiledStatement>();
+      cs->st = std::move(st);
+      // literals written into the text are not bound
+      auto& bound = cs->st.bound;
+      bound.erase(std::remove_if(bound.begin(), bound.end(),
+                                 [&](int slot) { return std::find(tr.inlined.begin(), tr.inlined.end(), slot) != tr.inlined.end(); }),
+                  bound.end());
+      compiled->statements.push_back(std::move(cs));
+    }
+    compiled->conversions = std::move(tr.conversions);
+    std::sort(tr.inlined.begin(), tr.inlined.end());
+    tr.inlined.erase(std::unique(tr.inlined.begin(), tr.inlined.end()), tr.inlined.end());
+    compiled->inlined = tr.inlined;
+    for (int slot : tr.inlined) compiled->inlinedValues << scan.literals[size_t(slot)].text;
+    if (cacheable) cache_->add(scan.skeleton, compiled);
+  }
   Recordset last;
   recordsAffected_ = 0;
-  for (const TranslatedStatement& st : statements) {
-    Recordset rs = st.isProcedure ? runProcedure(st.call, text) : runSql(st.sql, text);
+  for (const auto& cs : compiled->statements) {
+    Recordset rs = cs->st.isProcedure ? runProcedure(cs->st.call, scan.literals, text)
+                                      : runStatement(*cs, compiled->conversions, scan.literals, text);
+    if (cs->st.changesSchema) SchemaChanged();
     if (rs.IsOpen()) last = rs;
   }
   return last;
 }
 
-Recordset Connection::runProcedure(const ProcedureCall& call, const QString& original) {
+Recordset Connection::runProcedure(const ProcedureCall& call, const std::vector<Literal>& literals, const QString& original) {
   const ProcedureFn* fn = Registry::procedure(call.database, call.name);
   if (!fn) throw DbError(QStringLiteral("Could not find stored procedure '%1..%2'").arg(call.database, call.name), original);
+  const Args args(call.argsWith(literals));
   // A procedure is atomic on its own, and joins the caller's transaction when there is one.
   const bool own = level_ == 0;
   const QString sp = QStringLiteral("kv_proc_%1").arg(++savepointSeq_);
@@ -176,7 +347,7 @@ Recordset Connection::runProcedure(const ProcedureCall& call, const QString& ori
   const int savedLevel = level_;
   if (own) level_ = 1;
   try {
-    Recordset rs = (*fn)(*this, Args(call.args));
+    Recordset rs = (*fn)(*this, args);
     level_ = savedLevel;
     if (own) ExecEngine(QStringLiteral("COMMIT"));
     else ExecEngine(QStringLiteral("RELEASE ") + sp);
@@ -195,79 +366,154 @@ Recordset Connection::runProcedure(const ProcedureCall& call, const QString& ori
   }
 }
 
-Recordset Connection::runSql(const QString& sql, const QString& original) {
-  const QByteArray text = sql.toUtf8();
-  Stmt s;
-  if (sqlite3_prepare_v2(db_, text.constData(), text.size(), &s.st, nullptr) != SQLITE_OK) {
-    throw DbError(errmsg(db_), original);
+// Prepares the statement and learns its result's columns; rows of one table come with their rowid
+// so they can be written back.
+void Connection::prepare(CompiledStatement& cs, sqlite3_stmt** out, const QString& original) {
+  const QByteArray text = cs.st.sql.toUtf8();
+  Stmt plain;
+  if (sqlite3_prepare_v2(db_, text.constData(), text.size(), &plain.st, nullptr) != SQLITE_OK) throw DbError(errmsg(db_), original);
+  const int cols = sqlite3_column_count(plain.st);
+  cs.names.clear();
+  cs.kinds.clear();
+  cs.origins.clear();
+  cs.originTypes.clear();
+  cs.table.clear();
+  cs.keyed = false;
+  const bool typed = int(cs.st.columns.size()) == cols;
+  for (int i = 0; i < cols; ++i) {
+    cs.names << QString::fromUtf8(sqlite3_column_name(plain.st, i));
+    const ColKind k = typed ? kindOf(cs.st.columns[size_t(i)]) : ColKind::Auto;
+    cs.kinds.push_back(k != ColKind::Auto ? k : kindOfDeclared(sqlite3_column_decltype(plain.st, i)));
   }
-  const int cols = sqlite3_column_count(s.st);
-  auto data = std::make_shared<RecordsetData>();
-  // Rows of one table can be written back: fetch each row's rowid alongside.
-  Stmt keyed;
-  if (cols > 0 && sqlite3_stmt_readonly(s.st)) {
-    const char* t0 = sqlite3_column_table_name(s.st, 0);
+  if (cols > 0 && sqlite3_stmt_readonly(plain.st)) {
+    const char* t0 = sqlite3_column_table_name(plain.st, 0);
     bool oneTable = t0 != nullptr;
     for (int i = 1; oneTable && i < cols; ++i) {
-      const char* ti = sqlite3_column_table_name(s.st, i);
+      const char* ti = sqlite3_column_table_name(plain.st, i);
       oneTable = ti && qstrcmp(ti, t0) == 0;
     }
-    const QString up = sql.toUpper();
+    const QString up = cs.st.sql.toUpper();
     if (oneTable && up.startsWith(QLatin1String("SELECT ")) && !up.contains(QLatin1String(" DISTINCT ")) &&
         !up.contains(QLatin1String(" GROUP BY ")) && !up.contains(QLatin1String(" UNION "))) {
-      const QByteArray withKey = (QStringLiteral("SELECT _rowid_ AS kv__rowid, ") + sql.mid(7)).toUtf8();
-      if (sqlite3_prepare_v2(db_, withKey.constData(), withKey.size(), &keyed.st, nullptr) == SQLITE_OK) {
-        data->table = QString::fromUtf8(t0);
+      const QByteArray withKey = (QStringLiteral("SELECT _rowid_ AS kv__rowid, ") + cs.st.sql.mid(7)).toUtf8();
+      sqlite3_stmt* keyed = nullptr;
+      if (sqlite3_prepare_v2(db_, withKey.constData(), withKey.size(), &keyed, nullptr) == SQLITE_OK) {
+        cs.table = QString::fromUtf8(t0);
+        const TableInfo* info = catalog_->table(cs.table);
         for (int i = 0; i < cols; ++i) {
-          const char* o = sqlite3_column_origin_name(s.st, i);
-          data->originColumns << (o ? QString::fromUtf8(o) : QString());
+          const char* o = sqlite3_column_origin_name(plain.st, i);
+          cs.origins << (o ? QString::fromUtf8(o) : QString());
+          const ColumnInfo* c = (o && info) ? info->column(cs.origins.last()) : nullptr;
+          cs.originTypes.push_back(c ? c->type : SqlType());
         }
-      } else {
-        sqlite3_finalize(keyed.st);
-        keyed.st = nullptr;
+        cs.keyed = true;
+        *out = keyed;
+        return;
       }
+      sqlite3_finalize(keyed);
     }
   }
-  sqlite3_stmt* run = keyed.st ? keyed.st : s.st;
-  const int offset = keyed.st ? 1 : 0;
-  for (int i = 0; i < cols; ++i) data->names << QString::fromUtf8(sqlite3_column_name(s.st, i));
+  *out = plain.st;
+  plain.st = nullptr;
+}
+
+Recordset Connection::runStatement(CompiledStatement& cs, const std::vector<ParamConversion>& conversions,
+                                   const std::vector<Literal>& literals, const QString& original) {
+  // A statement already running (a function inside it runs the same text) gets a copy of its own.
+  std::unique_ptr<CompiledStatement> spare;
+  CompiledStatement* run = &cs;
+  if (cs.busy || cs.st.changesSchema) {
+    spare = std::make_unique<CompiledStatement>();
+    spare->st = cs.st;
+    run = spare.get();
+  }
+  if (!run->stmt) prepare(*run, &run->stmt, original);
+  sqlite3_stmt* st = run->stmt;
+  struct Running {
+    CompiledStatement* cs;
+    ~Running() {
+      sqlite3_reset(cs->stmt);
+      sqlite3_clear_bindings(cs->stmt);
+      cs->busy = false;
+    }
+  } running{run};
+  run->busy = true;
+
+  for (int slot : run->st.bound) {
+    const Literal& lit = literals[size_t(slot)];
+    QVariant value = LiteralValue(lit);
+    const ParamConversion& conv = conversions[size_t(slot)];
+    if (conv.active) {
+      try {
+        value = ConvertTo(value, LiteralType(lit), conv.target, conv.fit, conv.fit == Fit::Store ? &conv.where : nullptr);
+      } catch (const DbError& e) {
+        throw DbError(e.message, original);
+      }
+    }
+    bindValue(st, slot + 1, value);
+  }
+
+  const int cols = run->names.size();
+  const int offset = run->keyed ? 1 : 0;
+  auto data = std::make_shared<RecordsetData>();
   for (;;) {
-    const int rc = sqlite3_step(run);
+    const int rc = sqlite3_step(st);
     if (rc == SQLITE_DONE) break;
     if (rc != SQLITE_ROW) throw DbError(errmsg(db_), original);
-    std::vector<QVariant> row;
-    row.reserve(size_t(cols));
-    for (int i = 0; i < cols; ++i) row.push_back(columnValue(run, i + offset));
-    data->rows.push_back(std::move(row));
-    if (offset) data->rowids.push_back(sqlite3_column_int64(run, 0));
+    for (int i = 0; i < cols; ++i) data->cells.push_back(cellValue(st, i + offset, run->kinds[size_t(i)]));
+    if (offset) data->rowids.push_back(sqlite3_column_int64(st, 0));
+    ++data->rowCount;
   }
   if (cols == 0) {
     recordsAffected_ += sqlite3_changes(db_);
     return Recordset();
+  }
+  data->names = run->names;
+  if (run->keyed) {
+    data->table = run->table;
+    data->originColumns = run->origins;
+    data->originTypes = run->originTypes;
   }
   data->open = true;
   data->conn = weak_from_this();
   return Recordset(data);
 }
 
+// Writes the changed fields of the current row, on the condition that the row still holds what
+// was read: another workstation's save in between is never silently overwritten.
 void Connection::updateRow(RecordsetData& d) {
   if (d.dirty.empty()) return;
   if (d.table.isEmpty() || d.rowids.empty()) throw DbError(QStringLiteral("The recordset cannot be updated"));
-  QStringList sets;
+  QStringList sets, checks;
+  std::vector<QVariant> setValues, checkValues;
   for (int c : d.dirty) {
     const QString origin = d.originColumns.value(c);
     if (origin.isEmpty()) throw DbError(QStringLiteral("Field '%1' cannot be updated").arg(d.names.value(c)));
     sets << QStringLiteral("\"%1\" = ?").arg(origin);
+    const ColumnName column{d.table, origin};
+    setValues.push_back(ConvertTo(engineValue(d.cell(d.pos, c)), SqlType(), d.originTypes.at(size_t(c)), Fit::Store, &column));
   }
-  const QByteArray sql = QStringLiteral("UPDATE \"%1\" SET %2 WHERE rowid = ?").arg(d.table, sets.join(QStringLiteral(", "))).toUtf8();
+  const bool haveOriginal = d.originalPos == d.pos && int(d.original.size()) == d.names.size();
+  for (int c = 0; haveOriginal && c < d.names.size(); ++c) {
+    const QString origin = d.originColumns.value(c);
+    if (origin.isEmpty()) continue;
+    checks << QStringLiteral("\"%1\" IS ?%2").arg(origin, d.originTypes.at(size_t(c)).isText() ? QStringLiteral(" COLLATE BINARY") : QString());
+    checkValues.push_back(d.original[size_t(c)]);
+  }
+  const QByteArray sql = (QStringLiteral("UPDATE \"%1\" SET %2 WHERE rowid = ?").arg(d.table, sets.join(QStringLiteral(", "))) +
+                          (checks.isEmpty() ? QString() : QStringLiteral(" AND ") + checks.join(QStringLiteral(" AND "))))
+                             .toUtf8();
   Stmt s;
   if (sqlite3_prepare_v2(db_, sql.constData(), sql.size(), &s.st, nullptr) != SQLITE_OK) throw DbError(errmsg(db_), QString::fromUtf8(sql));
   int idx = 1;
-  for (int c : d.dirty) bindValue(s.st, idx++, d.rows[size_t(d.pos)][size_t(c)]);
-  sqlite3_bind_int64(s.st, idx, d.rowids[size_t(d.pos)]);
+  for (const QVariant& v : setValues) bindValue(s.st, idx++, v);
+  sqlite3_bind_int64(s.st, idx++, d.rowids[size_t(d.pos)]);
+  for (const QVariant& v : checkValues) bindValue(s.st, idx++, v);
   if (sqlite3_step(s.st) != SQLITE_DONE) throw DbError(errmsg(db_), QString::fromUtf8(sql));
-  if (sqlite3_changes(db_) != 1) throw DbError(QStringLiteral("Row cannot be located for updating"));
+  if (sqlite3_changes(db_) != 1)
+    throw DbError(QStringLiteral("Row cannot be located for updating. Some values may have been changed since it was last read."));
   d.dirty.clear();
+  d.originalPos = -1;
 }
 
 void ApplySchema(Connection& conn) {
@@ -328,8 +574,10 @@ void ApplySchema(Connection& conn) {
       conn.ExecEngine(sql);
     }
     conn.CommitTrans();
+    conn.SchemaChanged();
   } catch (...) {
     conn.RollbackTrans();
+    conn.SchemaChanged();
     throw;
   }
 }

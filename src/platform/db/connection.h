@@ -9,10 +9,14 @@
 #include "platform/db/translator.h"
 
 struct sqlite3;
+struct sqlite3_stmt;
 
 namespace db {
 
 class Connection;
+struct StatementCache;
+struct CompiledStatement;
+class EngineCatalog;
 using ConnectionPtr = std::shared_ptr<Connection>;
 
 enum CursorLocation { adUseServer = 2, adUseClient = 3 };
@@ -50,15 +54,23 @@ class Connection : public std::enable_shared_from_this<Connection> {
   // Runs engine SQL directly, without translation (the database layer's own use).
   void ExecEngine(const QString& sql);
   sqlite3* handle() const { return db_; }
+  // Tables were created or changed: what was learnt of them is forgotten.
+  void SchemaChanged();
+  // The declared columns of an engine table (nullptr when there is no such table).
+  const TableInfo* Table(const QString& engineName) const;
 
  private:
   Connection() = default;
-  Recordset runSql(const QString& sql, const QString& original);
-  Recordset runProcedure(const ProcedureCall& call, const QString& original);
+  Recordset runStatement(CompiledStatement& cs, const std::vector<ParamConversion>& conversions,
+                         const std::vector<Literal>& literals, const QString& original);
+  void prepare(CompiledStatement& cs, sqlite3_stmt** st, const QString& original);
+  Recordset runProcedure(const ProcedureCall& call, const std::vector<Literal>& literals, const QString& original);
   friend class Recordset;
   void updateRow(RecordsetData& d);
 
   sqlite3* db_ = nullptr;
+  std::unique_ptr<StatementCache> cache_;
+  std::unique_ptr<EngineCatalog> catalog_;
   QString path_;
   QString defaultDb_ = QStringLiteral("CLINICAL_AREA");
   QString extraKeys_;

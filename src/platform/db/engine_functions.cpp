@@ -2,11 +2,15 @@
 
 #include <sqlite3.h>
 
-#include <QRegularExpression>
+#include <QChar>
 #include <cmath>
+#include <cstdint>
+#include <cstring>
+#include <string>
 
 #include "platform/clock.h"
 #include "platform/db/connection.h"
+#include "platform/db/conversions.h"
 #include "platform/db/datetime.h"
 #include "platform/db/registry.h"
 
@@ -39,6 +43,7 @@ bool dateLooking(const char* s, int n) {
 
 std::optional<QDateTime> asDate(const char* s, int n) {
   if (!dateLooking(s, n)) return std::nullopt;
+  if (auto d = ParseStorageText(s, n)) return d;
   return ParseDateText(QString::fromUtf8(s, n));
 }
 
@@ -69,7 +74,7 @@ void setResult(sqlite3_context* ctx, const QVariant& v) {
       return;
     }
     case QMetaType::QDate: {
-      const QByteArray b = StorageText(v.toDate().startOfDay()).toUtf8();
+      const QByteArray b = StorageText(WallClock(v.toDate())).toUtf8();
       sqlite3_result_text(ctx, b.constData(), b.size(), SQLITE_TRANSIENT);
       return;
     }
@@ -80,12 +85,14 @@ void setResult(sqlite3_context* ctx, const QVariant& v) {
   }
 }
 
+// A number from an engine value; a text converts as the server converts it to a float.
 std::optional<double> numeric(const QVariant& v) {
   if (v.typeId() == QMetaType::LongLong || v.typeId() == QMetaType::Double) return v.toDouble();
-  static const QRegularExpression re(QStringLiteral("^\\s*[+-]?(\\d+\\.?\\d*|\\.\\d+)([eE][+-]?\\d+)?\\s*$"));
-  const QString s = v.toString();
-  if (!re.match(s).hasMatch()) return std::nullopt;
-  return s.trimmed().toDouble();
+  try {
+    return ConvertTo(v, SqlType::text(), SqlType::of(SqlType::Float), Fit::Cut).toDouble();
+  } catch (const DbError&) {
+    return std::nullopt;
+  }
 }
 
 QVariant numberValue(double d) {
@@ -96,6 +103,9 @@ QVariant numberValue(double d) {
 std::optional<QDateTime> dateArg(const QVariant& v) {
   if (v.isNull()) return std::nullopt;
   if (v.typeId() == QMetaType::QDateTime) return v.toDateTime();
+  if (v.typeId() != QMetaType::QString) {
+    return WallClock(QDate(1900, 1, 1)).addMSecs(qint64(std::llround(v.toDouble() * 86400000.0)));
+  }
   return ParseDateText(v.toString());
 }
 
@@ -123,12 +133,15 @@ QVariant fnGetdate(const std::vector<QVariant>&) { return StorageText(clk::serve
 
 QVariant fnIsnumeric(const std::vector<QVariant>& a) {
   if (a[0].isNull()) return 0;
-  return numeric(a[0]).has_value() ? 1 : 0;
+  if (a[0].typeId() != QMetaType::QString) return 1;
+  return IsNumericText(a[0].toString()) ? 1 : 0;
 }
+
+[[noreturn]] void badDate() { fail("Conversion failed when converting date and/or time from character string."); }
 
 QVariant fnDatepart(const std::vector<QVariant>& a) {
   const auto d = dateArg(a[1]);
-  if (!d) { if (a[1].isNull()) return QVariant(); fail("Conversion failed when converting date and/or time from character string."); }
+  if (!d) { if (a[1].isNull()) return QVariant(); badDate(); }
   const QString p = canonicalPart(a[0].toString());
   const QDate day = d->date();
   if (p == "year") return day.year();
@@ -144,26 +157,48 @@ QVariant fnDatepart(const std::vector<QVariant>& a) {
   return d->time().msec();
 }
 
+QVariant fnDatename(const std::vector<QVariant>& a) {
+  const auto d = dateArg(a[1]);
+  if (!d) { if (a[1].isNull()) return QVariant(); badDate(); }
+  const QString p = canonicalPart(a[0].toString());
+  if (p == "month") return MonthName(d->date().month());
+  if (p == "weekday") return WeekdayName(d->date());
+  return fnDatepart(a).toString();
+}
+
+// Whole units of `part` crossed between two wall-clock moments, as the server counts them.
 QVariant fnDatediff(const std::vector<QVariant>& a) {
   const auto x = dateArg(a[1]), y = dateArg(a[2]);
-  if (!x || !y) return QVariant();
+  if (!x || !y) {
+    if (a[1].isNull() || a[2].isNull()) return QVariant();
+    badDate();
+  }
   const QString p = canonicalPart(a[0].toString());
-  if (p == "year") return y->date().year() - x->date().year();
-  if (p == "quarter") return (y->date().year() - x->date().year()) * 4 + ((y->date().month() - 1) / 3 - (x->date().month() - 1) / 3);
-  if (p == "month") return (y->date().year() - x->date().year()) * 12 + y->date().month() - x->date().month();
-  if (p == "day" || p == "dayofyear" || p == "weekday") return qlonglong(x->date().daysTo(y->date()));
-  if (p == "week") return qlonglong(x->date().addDays(-(x->date().dayOfWeek() % 7)).daysTo(y->date().addDays(-(y->date().dayOfWeek() % 7))) / 7);
-  const qint64 xs = QDateTime(x->date(), QTime(x->time().hour(), p == "hour" ? 0 : x->time().minute(), p == "second" || p == "millisecond" ? x->time().second() : 0)).toSecsSinceEpoch();
-  const qint64 ys = QDateTime(y->date(), QTime(y->time().hour(), p == "hour" ? 0 : y->time().minute(), p == "second" || p == "millisecond" ? y->time().second() : 0)).toSecsSinceEpoch();
-  if (p == "hour") return (ys - xs) / 3600;
-  if (p == "minute") return (ys - xs) / 60;
-  if (p == "second") return ys - xs;
-  return x->msecsTo(*y);
+  const QDate dx = x->date(), dy = y->date();
+  if (p == "year") return dy.year() - dx.year();
+  if (p == "quarter") return (dy.year() - dx.year()) * 4 + ((dy.month() - 1) / 3 - (dx.month() - 1) / 3);
+  if (p == "month") return (dy.year() - dx.year()) * 12 + dy.month() - dx.month();
+  if (p == "day" || p == "dayofyear" || p == "weekday") return qlonglong(dx.daysTo(dy));
+  if (p == "week") return qlonglong(dx.addDays(-(dx.dayOfWeek() % 7)).daysTo(dy.addDays(-(dy.dayOfWeek() % 7))) / 7);
+  auto truncated = [&](const QDateTime& d) {
+    const QTime t = d.time();
+    const QTime cut(t.hour(), p == "hour" ? 0 : t.minute(), (p == "second" || p == "millisecond") ? t.second() : 0,
+                    p == "millisecond" ? t.msec() : 0);
+    return WallClock(d.date(), cut).toMSecsSinceEpoch();
+  };
+  const qint64 ms = truncated(*y) - truncated(*x);
+  if (p == "hour") return ms / 3600000;
+  if (p == "minute") return ms / 60000;
+  if (p == "second") return ms / 1000;
+  return ms;
 }
 
 QVariant fnDateadd(const std::vector<QVariant>& a) {
   const auto d = dateArg(a[2]);
-  if (!d || a[1].isNull()) return QVariant();
+  if (!d || a[1].isNull()) {
+    if (a[2].isNull() || a[1].isNull()) return QVariant();
+    badDate();
+  }
   const QString p = canonicalPart(a[0].toString());
   const qint64 n = qint64(a[1].toDouble());
   QDateTime r = *d;
@@ -179,55 +214,13 @@ QVariant fnDateadd(const std::vector<QVariant>& a) {
   return StorageText(r);
 }
 
-QVariant fnConvert(const std::vector<QVariant>& a) {
-  const QString type = a[0].toString();
-  const QVariant& v = a[1];
-  if (v.isNull()) return QVariant();
-  static const QRegularExpression lenRe(QStringLiteral("\\((\\d+)\\)"));
-  if (type.contains("char") || type.contains("text")) {
-    QString s;
-    const auto d = (v.typeId() == QMetaType::QString && IsStorageText(v.toString())) ? ParseDateText(v.toString()) : std::nullopt;
-    const int style = a.size() > 2 && !a[2].isNull() ? a[2].toInt() : -1;
-    if (d && style >= 0) {
-      switch (style) {
-        case 101: s = d->toString("MM/dd/yyyy"); break;
-        case 103: s = d->toString("dd/MM/yyyy"); break;
-        case 111: s = d->toString("yyyy/MM/dd"); break;
-        case 112: s = d->toString("yyyyMMdd"); break;
-        case 108: s = d->toString("HH:mm:ss"); break;
-        case 120: s = d->toString("yyyy-MM-dd HH:mm:ss"); break;
-        case 100: s = QLocale::c().toString(*d, "MMM dd yyyy h:mmAP"); break;
-        default: s = StorageText(*d);
-      }
-    } else if (v.typeId() == QMetaType::Double) {
-      s = QString::number(v.toDouble(), 'f', 2);
-    } else {
-      s = v.toString();
-    }
-    const auto m = lenRe.match(type);
-    if (m.hasMatch()) s = s.left(m.captured(1).toInt());
-    return s;
-  }
-  if (type.startsWith("int") || type == "bigint" || type == "smallint" || type == "tinyint" || type == "bit") {
-    const auto n = numeric(v);
-    if (!n) fail("Conversion failed when converting a value to int.");
-    return qlonglong(std::trunc(*n));
-  }
-  if (type.contains("date")) {
-    const auto d = dateArg(v);
-    if (!d) fail("Conversion failed when converting date and/or time from character string.");
-    return StorageText(*d);
-  }
-  const auto n = numeric(v);
-  if (!n) fail("Error converting data type to numeric.");
-  return *n;
-}
-
 QString rtrimmed(QString s) { while (s.endsWith(' ')) s.chop(1); return s; }
 
 QVariant fnLen(const std::vector<QVariant>& a) { return a[0].isNull() ? QVariant() : QVariant(qlonglong(rtrimmed(a[0].toString()).size())); }
 QVariant fnLeft(const std::vector<QVariant>& a) { return a[0].isNull() ? QVariant() : QVariant(a[0].toString().left(a[1].toInt())); }
 QVariant fnRight(const std::vector<QVariant>& a) { return a[0].isNull() ? QVariant() : QVariant(a[0].toString().right(a[1].toInt())); }
+QVariant fnUpper(const std::vector<QVariant>& a) { return a[0].isNull() ? QVariant() : QVariant(a[0].toString().toUpper()); }
+QVariant fnLower(const std::vector<QVariant>& a) { return a[0].isNull() ? QVariant() : QVariant(a[0].toString().toLower()); }
 QVariant fnYear(const std::vector<QVariant>& a) { auto d = dateArg(a[0]); return d ? QVariant(d->date().year()) : QVariant(); }
 QVariant fnMonth(const std::vector<QVariant>& a) { auto d = dateArg(a[0]); return d ? QVariant(d->date().month()) : QVariant(); }
 QVariant fnDay(const std::vector<QVariant>& a) { auto d = dateArg(a[0]); return d ? QVariant(d->date().day()) : QVariant(); }
@@ -245,6 +238,7 @@ QVariant fnStr(const std::vector<QVariant>& a) {
   return QString::number(a[0].toDouble(), 'f', dec).rightJustified(len, ' ');
 }
 
+// The server's '+' where the statement could not tell texts from numbers.
 QVariant fnPlus(const std::vector<QVariant>& a) {
   const QVariant& x = a[0];
   const QVariant& y = a[1];
@@ -258,25 +252,54 @@ QVariant fnPlus(const std::vector<QVariant>& a) {
   return numberValue(*nx + *ny);
 }
 
+// A date minus days (or minus a date: the difference as a date after 1 January 1900).
+QVariant fnMinus(const std::vector<QVariant>& a) {
+  const QVariant& x = a[0];
+  const QVariant& y = a[1];
+  if (x.isNull() || y.isNull()) return QVariant();
+  const auto dx = x.typeId() == QMetaType::QString ? ParseDateText(x.toString()) : std::nullopt;
+  if (!dx) {
+    const auto nx = numeric(x), ny = numeric(y);
+    if (!nx || !ny) fail("Conversion failed when converting a text value to a number.");
+    return numberValue(*nx - *ny);
+  }
+  if (y.typeId() == QMetaType::QString) {
+    const auto dy = ParseDateText(y.toString());
+    if (!dy) badDate();
+    return StorageText(WallClock(QDate(1900, 1, 1)).addMSecs(dy->msecsTo(*dx)));
+  }
+  return StorageText(dx->addMSecs(-qint64(std::llround(y.toDouble() * 86400000.0))));
+}
+
+QVariant fnDiv(const std::vector<QVariant>& a) {
+  if (a[0].isNull() || a[1].isNull()) return QVariant();
+  const auto x = numeric(a[0]), y = numeric(a[1]);
+  if (!x || !y) fail("Conversion failed when converting a text value to a number.");
+  if (*y == 0) fail("Divide by zero error encountered.");
+  if (a[0].typeId() == QMetaType::LongLong && a[1].typeId() == QMetaType::LongLong) return a[0].toLongLong() / a[1].toLongLong();
+  return *x / *y;
+}
+
 QVariant fnDatenorm(const std::vector<QVariant>& a) {
   const QVariant& v = a[0];
   if (v.isNull() || v.typeId() != QMetaType::QString) return v;
   const QString s = v.toString().trimmed();
-  if (s.isEmpty()) return StorageText(QDateTime(QDate(1900, 1, 1), QTime(0, 0)));
+  if (s.isEmpty()) return StorageText(WallClock(QDate(1900, 1, 1)));
   const auto d = ParseDateText(s);
-  if (!d) fail("Conversion failed when converting date and/or time from character string.");
+  if (!d) badDate();
   return StorageText(*d);
 }
 
 struct BuiltinDef { const char* name; int argc; Builtin fn; };
 const BuiltinDef kBuiltins[] = {
-    {"getdate", 0, fnGetdate},         {"isnumeric", 1, fnIsnumeric},   {"tsql_datepart", 2, fnDatepart},
-    {"tsql_datediff", 3, fnDatediff},  {"tsql_dateadd", 3, fnDateadd},  {"tsql_convert", 2, fnConvert},
-    {"tsql_convert", 3, fnConvert},    {"tsql_len", 1, fnLen},          {"tsql_left", 2, fnLeft},
-    {"tsql_right", 2, fnRight},        {"tsql_year", 1, fnYear},        {"tsql_month", 1, fnMonth},
-    {"tsql_day", 1, fnDay},            {"tsql_space", 1, fnSpace},      {"tsql_replicate", 2, fnReplicate},
-    {"tsql_charindex", 2, fnCharindex}, {"tsql_charindex", 3, fnCharindex}, {"tsql_str", 1, fnStr},
-    {"tsql_str", 2, fnStr},            {"tsql_str", 3, fnStr},          {"tsql_plus", 2, fnPlus},
+    {"getdate", 0, fnGetdate},          {"isnumeric", 1, fnIsnumeric},    {"tsql_datepart", 2, fnDatepart},
+    {"tsql_datediff", 3, fnDatediff},   {"tsql_dateadd", 3, fnDateadd},   {"tsql_datename", 2, fnDatename},
+    {"tsql_len", 1, fnLen},             {"tsql_left", 2, fnLeft},         {"tsql_right", 2, fnRight},
+    {"tsql_upper", 1, fnUpper},         {"tsql_lower", 1, fnLower},       {"tsql_year", 1, fnYear},
+    {"tsql_month", 1, fnMonth},         {"tsql_day", 1, fnDay},           {"tsql_space", 1, fnSpace},
+    {"tsql_replicate", 2, fnReplicate}, {"tsql_charindex", 2, fnCharindex}, {"tsql_charindex", 3, fnCharindex},
+    {"tsql_str", 1, fnStr},             {"tsql_str", 2, fnStr},           {"tsql_str", 3, fnStr},
+    {"tsql_plus", 2, fnPlus},           {"tsql_minus", 2, fnMinus},       {"tsql_div", 2, fnDiv},
     {"tsql_datenorm", 1, fnDatenorm},
 };
 
@@ -290,6 +313,316 @@ void callBuiltin(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
   } catch (const std::exception& e) {
     sqlite3_result_error(ctx, e.what(), -1);
   }
+}
+
+// ---- types written in statements, parsed once per prepared statement (the engine keeps them
+// beside a constant argument).
+
+SqlType typeArg(sqlite3_context* ctx, sqlite3_value** argv, int i) {
+  if (auto* t = static_cast<SqlType*>(sqlite3_get_auxdata(ctx, i))) return *t;
+  const SqlType type = SqlType::fromSpec(QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_value_text(argv[i]))));
+  sqlite3_set_auxdata(ctx, i, new SqlType(type), [](void* p) { delete static_cast<SqlType*>(p); });
+  return type;
+}
+
+// tsql_convert(type, value, style, source type): convert() and cast().
+void callConvert(sqlite3_context* ctx, int, sqlite3_value** argv) {
+  try {
+    const QVariant v = fromValue(argv[1]);
+    if (v.isNull()) { sqlite3_result_null(ctx); return; }
+    const QString spec = QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_value_text(argv[0])));
+    SqlType target = typeArg(ctx, argv, 0);
+    const SqlType source = typeArg(ctx, argv, 3);
+    if (target.kind == SqlType::Text) {
+      if (!spec.contains(QLatin1Char('('))) target.length = 30;
+      const int style = sqlite3_value_type(argv[2]) == SQLITE_NULL ? -1 : sqlite3_value_int(argv[2]);
+      QString s = TextOf(v, source, style);
+      if (target.length >= 0) s.truncate(target.length);
+      setResult(ctx, s);
+      return;
+    }
+    if (!target.known()) throw DbError(QStringLiteral("Type %1 is not a defined system type.").arg(spec));
+    setResult(ctx, ConvertTo(v, source, target, Fit::Cut));
+  } catch (const std::exception& e) {
+    sqlite3_result_error(ctx, e.what(), -1);
+  }
+}
+
+// tsql_store(value, column type, source type, table, column): a value on its way into a column.
+void callStore(sqlite3_context* ctx, int, sqlite3_value** argv) {
+  try {
+    const QVariant v = fromValue(argv[0]);
+    if (v.isNull()) { sqlite3_result_null(ctx); return; }
+    const ColumnName where{QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_value_text(argv[3]))),
+                           QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_value_text(argv[4])))};
+    setResult(ctx, ConvertTo(v, typeArg(ctx, argv, 2), typeArg(ctx, argv, 1), Fit::Store, &where));
+  } catch (const std::exception& e) {
+    sqlite3_result_error(ctx, e.what(), -1);
+  }
+}
+
+// ---- exact decimal arithmetic: money and decimal values in units of their places.
+
+bool scaledArg(sqlite3_context* ctx, sqlite3_value* v, int scale, Scaled* out) {
+  switch (sqlite3_value_type(v)) {
+    case SQLITE_NULL: return false;
+    case SQLITE_INTEGER: *out = Rescale(Scaled{sqlite3_value_int64(v), 0}, scale); return true;
+    case SQLITE_FLOAT: *out = ToScaled(sqlite3_value_double(v), scale); return true;
+    default: {
+      const QVariant d = ConvertTo(fromValue(v), SqlType::text(), SqlType::decimal(38, scale), Fit::Cut);
+      *out = ToScaled(d.toDouble(), scale);
+      (void)ctx;
+      return true;
+    }
+  }
+}
+
+__int128 pow10(int n) {
+  __int128 p = 1;
+  for (int i = 0; i < n; ++i) p *= 10;
+  return p;
+}
+
+__int128 abs128(__int128 v) { return v < 0 ? -v : v; }
+
+void decimalOp(sqlite3_context* ctx, sqlite3_value** argv, char op) {
+  try {
+    const int sa = sqlite3_value_int(argv[2]), sb = sqlite3_value_int(argv[3]), sr = sqlite3_value_int(argv[4]);
+    Scaled a, b;
+    if (!scaledArg(ctx, argv[0], sa, &a) || !scaledArg(ctx, argv[1], sb, &b)) { sqlite3_result_null(ctx); return; }
+    Scaled r;
+    switch (op) {
+      case '+': case '-': {
+        const int s = std::max(sa, sb);
+        const Scaled x = Rescale(a, s), y = Rescale(b, s);
+        r = Rescale(Scaled{op == '+' ? x.units + y.units : x.units - y.units, s}, sr);
+        break;
+      }
+      case '*':
+        if (abs128(a.units) < pow10(19) && abs128(b.units) < pow10(19)) r = Rescale(Scaled{a.units * b.units, sa + sb}, sr);
+        else r = ToScaled(ToDouble(a) * ToDouble(b), sr);
+        break;
+      default: {
+        if (b.units == 0) throw std::runtime_error("Divide by zero error encountered.");
+        // the quotient in the result's places, cut (not rounded) as the server divides
+        const int shift = sr - sa + sb;
+        if (shift >= 0 && abs128(a.units) < pow10(std::max(0, 37 - shift))) {
+          r = Scaled{a.units * pow10(shift) / b.units, sr};
+        } else if (shift < 0) {
+          r = Scaled{a.units / (b.units * pow10(-shift)), sr};
+        } else {
+          r = ToScaled(ToDouble(a) / ToDouble(b), sr);
+        }
+        break;
+      }
+    }
+    sqlite3_result_double(ctx, ToDouble(r));
+  } catch (const std::exception& e) {
+    sqlite3_result_error(ctx, e.what(), -1);
+  }
+}
+
+void callDadd(sqlite3_context* c, int, sqlite3_value** v) { decimalOp(c, v, '+'); }
+void callDsub(sqlite3_context* c, int, sqlite3_value** v) { decimalOp(c, v, '-'); }
+void callDmul(sqlite3_context* c, int, sqlite3_value** v) { decimalOp(c, v, '*'); }
+void callDdiv(sqlite3_context* c, int, sqlite3_value** v) { decimalOp(c, v, '/'); }
+
+// tsql_round(value, places, scale): rounds half away from zero in the value's own places.
+void callRound(sqlite3_context* ctx, int, sqlite3_value** argv) {
+  try {
+    const int places = sqlite3_value_int(argv[1]), scale = sqlite3_value_int(argv[2]);
+    Scaled v;
+    if (!scaledArg(ctx, argv[0], scale, &v)) { sqlite3_result_null(ctx); return; }
+    if (places >= scale) { sqlite3_result_value(ctx, argv[0]); return; }
+    const __int128 unit = pow10(scale - places);
+    const __int128 a = abs128(v.units);
+    const __int128 q = (a + unit / 2) / unit * unit;
+    const Scaled r{v.units < 0 ? -q : q, scale};
+    if (scale == 0) sqlite3_result_int64(ctx, qint64(r.units));
+    else sqlite3_result_double(ctx, ToDouble(r));
+  } catch (const std::exception& e) {
+    sqlite3_result_error(ctx, e.what(), -1);
+  }
+}
+
+// Divide by zero is an error, as on the server; the value passes through otherwise.
+void callNz(sqlite3_context* ctx, int, sqlite3_value** argv) {
+  const int t = sqlite3_value_type(argv[0]);
+  if ((t == SQLITE_INTEGER && sqlite3_value_int64(argv[0]) == 0) || (t == SQLITE_FLOAT && sqlite3_value_double(argv[0]) == 0.0)) {
+    sqlite3_result_error(ctx, "Divide by zero error encountered.", -1);
+    return;
+  }
+  sqlite3_result_value(ctx, argv[0]);
+}
+
+// The stored form of a date column's value; a value already in it passes untouched.
+void callDatenorm(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
+  if (sqlite3_value_type(argv[0]) == SQLITE_TEXT &&
+      ParseStorageText(reinterpret_cast<const char*>(sqlite3_value_text(argv[0])), sqlite3_value_bytes(argv[0]))) {
+    sqlite3_result_value(ctx, argv[0]);
+    return;
+  }
+  callBuiltin(ctx, argc, argv);
+}
+
+// ---- aggregates that add money up exactly.
+
+// The engine's aggregate memory is aligned for 8 bytes only: the 128-bit sum is copied in and out.
+struct ExactSum {
+  unsigned char units[sizeof(__int128)];
+  qint64 count;
+  __int128 get() const { __int128 v; memcpy(&v, units, sizeof v); return v; }
+  void set(__int128 v) { memcpy(units, &v, sizeof v); }
+};
+
+template <bool Average>
+void exactStep(sqlite3_context* ctx, int, sqlite3_value** argv) {
+  if (sqlite3_value_type(argv[0]) == SQLITE_NULL) return;
+  auto* s = static_cast<ExactSum*>(sqlite3_aggregate_context(ctx, sizeof(ExactSum)));
+  if (!s) return;
+  const int scale = int(reinterpret_cast<intptr_t>(sqlite3_user_data(ctx)));
+  try {
+    Scaled v;
+    scaledArg(ctx, argv[0], scale, &v);
+    s->set(s->get() + v.units);
+    ++s->count;
+  } catch (const std::exception& e) {
+    sqlite3_result_error(ctx, e.what(), -1);
+  }
+}
+
+template <bool Average>
+void exactFinal(sqlite3_context* ctx) {
+  auto* s = static_cast<ExactSum*>(sqlite3_aggregate_context(ctx, 0));
+  if (!s || s->count == 0) { sqlite3_result_null(ctx); return; }
+  const int scale = int(reinterpret_cast<intptr_t>(sqlite3_user_data(ctx)));
+  const __int128 units = Average ? s->get() / s->count : s->get();
+  sqlite3_result_double(ctx, ToDouble(Scaled{units, scale}));
+}
+
+struct IntAverage {
+  qint64 sum;
+  qint64 count;
+};
+
+void intAvgStep(sqlite3_context* ctx, int, sqlite3_value** argv) {
+  if (sqlite3_value_type(argv[0]) == SQLITE_NULL) return;
+  auto* s = static_cast<IntAverage*>(sqlite3_aggregate_context(ctx, sizeof(IntAverage)));
+  if (!s) return;
+  s->sum += sqlite3_value_int64(argv[0]);
+  ++s->count;
+}
+
+void intAvgFinal(sqlite3_context* ctx) {
+  auto* s = static_cast<IntAverage*>(sqlite3_aggregate_context(ctx, 0));
+  if (!s || s->count == 0) { sqlite3_result_null(ctx); return; }
+  sqlite3_result_int64(ctx, qint64(s->sum / s->count));  // an int's average is an int, cut
+}
+
+// ---- LIKE as the server's: case ignored for every letter (accents count), the character
+// classes [AP], [a-c], [^A], an ESCAPE character, and the value's trailing blanks ignored.
+
+char32_t fold(char32_t c) {
+  if (c < 128) return (c >= 'A' && c <= 'Z') ? c + 32 : c;
+  return QChar::toCaseFolded(c);
+}
+
+void decodeFolded(const unsigned char* s, int n, std::u32string& out) {
+  out.clear();
+  for (int i = 0; i < n;) {
+    const unsigned char c = s[i];
+    char32_t cp;
+    int len;
+    if (c < 0x80) { cp = c; len = 1; }
+    else if ((c >> 5) == 0x6 && i + 1 < n) { cp = ((c & 0x1F) << 6) | (s[i + 1] & 0x3F); len = 2; }
+    else if ((c >> 4) == 0xE && i + 2 < n) { cp = ((c & 0x0F) << 12) | ((s[i + 1] & 0x3F) << 6) | (s[i + 2] & 0x3F); len = 3; }
+    else if ((c >> 3) == 0x1E && i + 3 < n) { cp = ((c & 0x07) << 18) | ((s[i + 1] & 0x3F) << 12) | ((s[i + 2] & 0x3F) << 6) | (s[i + 3] & 0x3F); len = 4; }
+    else { cp = c; len = 1; }
+    out.push_back(fold(cp));
+    i += len;
+  }
+}
+
+enum class Elem { Any, Many, Char, Class };
+
+// One element of the pattern at p[i]; `len` gets its length in the pattern.
+Elem element(const std::u32string& p, size_t i, char32_t esc, bool hasEsc, size_t* len) {
+  const char32_t c = p[i];
+  if (hasEsc && c == esc && i + 1 < p.size()) { *len = 2; return Elem::Char; }
+  if (c == U'%') { *len = 1; return Elem::Many; }
+  if (c == U'_') { *len = 1; return Elem::Any; }
+  if (c == U'[') {
+    size_t j = i + 1;
+    if (j < p.size() && p[j] == U'^') ++j;
+    if (j < p.size() && p[j] == U']') ++j;  // a ']' first is one of the class
+    while (j < p.size() && p[j] != U']') ++j;
+    if (j < p.size()) { *len = j - i + 1; return Elem::Class; }
+  }
+  *len = 1;
+  return Elem::Char;
+}
+
+bool classMatches(const std::u32string& p, size_t i, size_t len, char32_t v) {
+  size_t j = i + 1;
+  const size_t end = i + len - 1;
+  bool negate = false;
+  if (p[j] == U'^' && j + 1 < end) { negate = true; ++j; }
+  bool hit = false;
+  for (; j < end; ++j) {
+    if (j + 2 < end && p[j + 1] == U'-') {
+      if (v >= p[j] && v <= p[j + 2]) hit = true;
+      j += 2;
+    } else if (p[j] == v) {
+      hit = true;
+    }
+  }
+  return hit != negate;
+}
+
+bool likeMatch(const std::u32string& p, const std::u32string& v, size_t vn, char32_t esc, bool hasEsc) {
+  size_t pi = 0, vi = 0, starP = std::u32string::npos, starV = 0;
+  while (vi < vn) {
+    if (pi < p.size()) {
+      size_t len = 0;
+      const Elem e = element(p, pi, esc, hasEsc, &len);
+      if (e == Elem::Many) { pi += len; starP = pi; starV = vi; continue; }
+      const bool ok = e == Elem::Any || (e == Elem::Char && p[pi + len - 1] == v[vi]) ||
+                      (e == Elem::Class && classMatches(p, pi, len, v[vi]));
+      if (ok) { pi += len; ++vi; continue; }
+    }
+    if (starP == std::u32string::npos) return false;
+    pi = starP;
+    vi = ++starV;
+  }
+  while (pi < p.size()) {
+    size_t len = 0;
+    if (element(p, pi, esc, hasEsc, &len) != Elem::Many) return false;
+    pi += len;
+  }
+  return true;
+}
+
+void callLike(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
+  for (int i = 0; i < argc; ++i)
+    if (sqlite3_value_type(argv[i]) == SQLITE_NULL) { sqlite3_result_null(ctx); return; }
+  thread_local std::u32string pattern, value, escape;
+  decodeFolded(sqlite3_value_text(argv[0]), sqlite3_value_bytes(argv[0]), pattern);
+  decodeFolded(sqlite3_value_text(argv[1]), sqlite3_value_bytes(argv[1]), value);
+  char32_t esc = 0;
+  bool hasEsc = false;
+  if (argc == 3) {
+    decodeFolded(sqlite3_value_text(argv[2]), sqlite3_value_bytes(argv[2]), escape);
+    if (escape.size() != 1) { sqlite3_result_error(ctx, "The escape character must be one character.", -1); return; }
+    esc = escape[0];
+    hasEsc = true;
+  }
+  bool hit = likeMatch(pattern, value, value.size(), esc, hasEsc);
+  if (!hit) {
+    size_t n = value.size();
+    while (n > 0 && value[n - 1] == U' ') --n;
+    if (n != value.size()) hit = likeMatch(pattern, value, n, esc, hasEsc);
+  }
+  sqlite3_result_int(ctx, hit ? 1 : 0);
 }
 
 struct UserFn {
@@ -336,11 +669,28 @@ int CompareServerText(const char* a, int na, const char* b, int nb) {
 
 void InstallEngineFunctions(sqlite3* handle, Connection* conn) {
   sqlite3_create_collation(handle, "TSQL", SQLITE_UTF8, nullptr, collate);
+  const int det = SQLITE_UTF8 | SQLITE_DETERMINISTIC;
   for (const BuiltinDef& b : kBuiltins) {
     const bool volatileFn = QByteArray(b.name) == "getdate";
-    sqlite3_create_function_v2(handle, b.name, b.argc, SQLITE_UTF8 | (volatileFn ? 0 : SQLITE_DETERMINISTIC),
-                               reinterpret_cast<void*>(b.fn), callBuiltin, nullptr, nullptr, nullptr);
+    sqlite3_create_function_v2(handle, b.name, b.argc, volatileFn ? SQLITE_UTF8 : det, reinterpret_cast<void*>(b.fn),
+                               b.fn == fnDatenorm ? callDatenorm : callBuiltin, nullptr, nullptr, nullptr);
   }
+  struct Raw { const char* name; int argc; void (*fn)(sqlite3_context*, int, sqlite3_value**); };
+  static const Raw raws[] = {
+      {"tsql_convert", 4, callConvert}, {"tsql_store", 5, callStore}, {"tsql_dadd", 5, callDadd},
+      {"tsql_dsub", 5, callDsub},       {"tsql_dmul", 5, callDmul},   {"tsql_ddiv", 5, callDdiv},
+      {"tsql_round", 3, callRound},     {"tsql_nz", 1, callNz},       {"like", 2, callLike},
+      {"like", 3, callLike},
+  };
+  for (const Raw& r : raws) sqlite3_create_function_v2(handle, r.name, r.argc, det, nullptr, r.fn, nullptr, nullptr, nullptr);
+  for (int scale = 0; scale <= 38; ++scale) {
+    void* s = reinterpret_cast<void*>(intptr_t(scale));
+    sqlite3_create_function_v2(handle, QByteArray("tsql_dsum_" + QByteArray::number(scale)).constData(), 1, det, s, nullptr,
+                               exactStep<false>, exactFinal<false>, nullptr);
+    sqlite3_create_function_v2(handle, QByteArray("tsql_davg_" + QByteArray::number(scale)).constData(), 1, det, s, nullptr,
+                               exactStep<true>, exactFinal<true>, nullptr);
+  }
+  sqlite3_create_function_v2(handle, "tsql_iavg", 1, det, nullptr, nullptr, intAvgStep, intAvgFinal, nullptr);
   for (const Registry::Function& f : Registry::functions()) {
     auto* uf = new UserFn{conn, &f};
     const QByteArray name = EngineName(f.database, f.name).toUtf8();

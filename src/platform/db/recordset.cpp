@@ -9,11 +9,11 @@ namespace db {
 
 namespace {
 const QVariant& currentCell(const RecordsetData& d, int col) {
-  if (d.pos < 0 || d.pos >= int(d.rows.size())) {
+  if (d.pos < 0 || d.pos >= d.rowCount) {
     throw DbError(QStringLiteral("Either BOF or EOF is True, or the current record has been deleted. (field %1)")
                       .arg(d.names.value(col)));
   }
-  return d.rows[size_t(d.pos)][size_t(col)];
+  return d.cell(d.pos, col);
 }
 }  // namespace
 
@@ -24,7 +24,12 @@ QString Field::Text() const { return db::Text(Value()); }
 
 void Field::setValue(const QVariant& v) {
   currentCell(*d_, col_);
-  d_->rows[size_t(d_->pos)][size_t(col_)] = v;
+  if (d_->originalPos != d_->pos) {
+    const auto first = d_->cells.begin() + long(d_->pos) * d_->names.size();
+    d_->original.assign(first, first + d_->names.size());
+    d_->originalPos = d_->pos;
+  }
+  d_->cell(d_->pos, col_) = v;
   if (std::find(d_->dirty.begin(), d_->dirty.end(), col_) == d_->dirty.end()) d_->dirty.push_back(col_);
 }
 
@@ -33,16 +38,21 @@ Recordset::Recordset() : d_(std::make_shared<RecordsetData>()) {}
 Recordset Recordset::FromRows(const QStringList& names, std::vector<std::vector<QVariant>> rows) {
   auto d = std::make_shared<RecordsetData>();
   d->names = names;
-  d->rows = std::move(rows);
+  d->rowCount = int(rows.size());
+  d->cells.reserve(rows.size() * size_t(names.size()));
+  for (auto& row : rows) {
+    row.resize(size_t(names.size()));
+    for (QVariant& v : row) d->cells.push_back(std::move(v));
+  }
   d->open = true;
   return Recordset(d);
 }
 
 bool Recordset::IsOpen() const { return d_->open; }
-bool Recordset::Eof() const { return d_->pos >= int(d_->rows.size()); }
-bool Recordset::Bof() const { return d_->pos < 0 || d_->rows.empty(); }
+bool Recordset::Eof() const { return d_->pos >= d_->rowCount; }
+bool Recordset::Bof() const { return d_->pos < 0 || d_->rowCount == 0; }
 void Recordset::MoveFirst() { d_->dirty.clear(); d_->pos = 0; }
-void Recordset::MoveLast() { d_->dirty.clear(); d_->pos = int(d_->rows.size()) - 1; if (d_->pos < 0) d_->pos = 0; }
+void Recordset::MoveLast() { d_->dirty.clear(); d_->pos = d_->rowCount - 1; if (d_->pos < 0) d_->pos = 0; }
 void Recordset::MoveNext() {
   if (Eof()) throw DbError(QStringLiteral("Either BOF or EOF is True, or the current record has been deleted."));
   if (!d_->dirty.empty()) Update();
@@ -53,8 +63,8 @@ void Recordset::MovePrevious() {
   if (!d_->dirty.empty()) Update();
   --d_->pos;
 }
-int Recordset::RecordCount() const { return int(d_->rows.size()); }
-int Recordset::AbsolutePosition() const { return (d_->pos >= 0 && d_->pos < int(d_->rows.size())) ? d_->pos + 1 : 0; }
+int Recordset::RecordCount() const { return d_->rowCount; }
+int Recordset::AbsolutePosition() const { return (d_->pos >= 0 && d_->pos < d_->rowCount) ? d_->pos + 1 : 0; }
 void Recordset::setAbsolutePosition(int position) { d_->dirty.clear(); d_->pos = position - 1; }
 int Recordset::FieldCount() const { return d_->names.size(); }
 QStringList Recordset::FieldNames() const { return d_->names; }
@@ -79,7 +89,7 @@ Field Recordset::Fields(int index) const {
 void Recordset::Update() {
   auto conn = d_->conn.lock();
   if (!conn) throw DbError(QStringLiteral("The recordset cannot be updated"));
-  if (d_->pos < 0 || d_->pos >= int(d_->rows.size())) throw DbError(QStringLiteral("Either BOF or EOF is True, or the current record has been deleted."));
+  if (d_->pos < 0 || d_->pos >= d_->rowCount) throw DbError(QStringLiteral("Either BOF or EOF is True, or the current record has been deleted."));
   conn->updateRow(*d_);
 }
 
@@ -87,6 +97,9 @@ bool Recordset::IsUpdatable() const { return !d_->table.isEmpty() && !d_->conn.e
 
 void Recordset::Close() { d_ = std::make_shared<RecordsetData>(); }
 
-const QVariant& Recordset::Cell(int row, int column) const { return d_->rows.at(size_t(row)).at(size_t(column)); }
+const QVariant& Recordset::Cell(int row, int column) const {
+  if (row < 0 || row >= d_->rowCount || column < 0 || column >= d_->names.size()) throw std::out_of_range("Recordset::Cell");
+  return d_->cell(row, column);
+}
 
 }  // namespace db

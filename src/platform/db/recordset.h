@@ -10,6 +10,8 @@
 #include <memory>
 #include <vector>
 
+#include "platform/db/sql_types.h"
+
 namespace db {
 
 class Connection;
@@ -58,7 +60,8 @@ class Recordset {
   Field operator[](const QString& name) const { return Fields(name); }
   Field operator[](int index) const { return Fields(index); }
 
-  // Writes the changed fields of the current row back to its table.
+  // Writes the changed fields of the current row back to its table. Fails, writing nothing, when
+  // the row changed in the database since it was read (another workstation saved it first).
   void Update();
   bool IsUpdatable() const;
   void Close();
@@ -77,15 +80,22 @@ class Recordset {
 
 struct RecordsetData {
   QStringList names;
-  std::vector<std::vector<QVariant>> rows;
+  std::vector<QVariant> cells;  // row by row
+  int rowCount = 0;
   int pos = 0;
   bool open = false;
   // updatable rows of one table
   std::weak_ptr<Connection> conn;
   QString table;                // engine table name
   QStringList originColumns;    // per column, the table's column ("" when computed)
+  std::vector<SqlType> originTypes;
   std::vector<qint64> rowids;   // per row
   std::vector<int> dirty;       // columns changed in the current row
+  std::vector<QVariant> original;  // the current row as read, once a field of it is changed
+  int originalPos = -1;
+
+  QVariant& cell(int row, int column) { return cells[size_t(row) * size_t(names.size()) + size_t(column)]; }
+  const QVariant& cell(int row, int column) const { return cells[size_t(row) * size_t(names.size()) + size_t(column)]; }
 };
 
 }  // namespace db

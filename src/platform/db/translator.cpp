@@ -3,6 +3,7 @@
 #include <QHash>
 #include <QSet>
 #include <QStringList>
+#include <functional>
 
 namespace db {
 
@@ -11,6 +12,24 @@ DbError::DbError(const QString& msg, const QString& stmt)
                              .toStdString()),
       message(msg),
       statement(stmt) {}
+
+const ColumnInfo* TableInfo::column(QStringView name) const {
+  for (const ColumnInfo& c : columns)
+    if (QStringView(c.name).compare(name, Qt::CaseInsensitive) == 0) return &c;
+  return nullptr;
+}
+
+std::vector<QVariant> ProcedureCall::argsWith(const std::vector<Literal>& literals) const {
+  std::vector<QVariant> out = args;
+  for (size_t i = 0; i < out.size(); ++i) {
+    const int slot = argSlots[i];
+    if (slot < 0) continue;
+    QVariant v = LiteralValue(literals[size_t(slot)]);
+    if (argNegated[i]) v = v.typeId() == QMetaType::LongLong ? QVariant(-v.toLongLong()) : QVariant(-v.toDouble());
+    out[i] = v;
+  }
+  return out;
+}
 
 QString CanonicalDatabase(const QString& name) {
   static const QStringList dbs = {"CLINICAL_AREA", "PATIENT_DATA", "STATION",    "BUILD_FILE",
@@ -30,10 +49,15 @@ enum class K { Word, Ident, Name, String, Number, Op, Star, LParen, RParen, Comm
 
 struct Tok {
   K kind;
-  QString text;        // Word: as written; String: the literal with quotes; Raw: final SQL text
+  QString text;        // Word: as written; String: the value; Number: as written; Raw: final SQL text
   QStringList parts;   // Name: the dotted parts ("" for the empty schema of DB..name)
   QList<bool> quoted;  // Name: which parts were [bracketed] or "quoted"
+  int slot = -1;       // String, Number: the literal
+  QString table;       // Raw table reference: its engine name
+  QStringList ref;     // Raw column reference: the name as written
 };
+
+Tok tok(K kind, const QString& text) { Tok t; t.kind = kind; t.text = text; return t; }
 
 bool isIdentStart(QChar c) { return c.isLetter() || c == QLatin1Char('_'); }
 bool isIdentChar(QChar c) { return c.isLetterOrNumber() || c == QLatin1Char('_') || c == QLatin1Char('$'); }
@@ -44,12 +68,32 @@ QString quoteIdent(const QString& name) {
   return QLatin1Char('"') + n + QLatin1Char('"');
 }
 
-std::vector<Tok> lex(const QString& s) {
+QString sqlString(const QString& value) {
+  QString v = value;
+  v.replace(QLatin1Char('\''), QLatin1String("''"));
+  return QLatin1Char('\'') + v + QLatin1Char('\'');
+}
+
+// Tokens of a skeleton; literal markers become String and Number tokens of their literal.
+std::vector<Tok> lex(const QString& s, const std::vector<Literal>& literals, const QString& original) {
   std::vector<Tok> out;
   const int n = s.size();
   int i = 0;
+  int slot = 0;
   while (i < n) {
     const QChar c = s[i];
+    if (c.unicode() == kMarker) {
+      const char kind = char(s[i + 1].unicode());
+      Tok t = tok(kind == 's' || kind == 'e' ? K::String : K::Number, literals[size_t(slot)].text);
+      t.slot = slot++;
+      i += 2;
+      if (kind == 'd') {
+        while (i < n && s[i].unicode() != kMarkerEnd) ++i;
+        ++i;
+      }
+      out.push_back(std::move(t));
+      continue;
+    }
     if (c.isSpace()) { ++i; continue; }
     if (c == QLatin1Char('-') && i + 1 < n && s[i + 1] == QLatin1Char('-')) {
       while (i < n && s[i] != QLatin1Char('\n')) ++i;
@@ -57,84 +101,56 @@ std::vector<Tok> lex(const QString& s) {
     }
     if (c == QLatin1Char('/') && i + 1 < n && s[i + 1] == QLatin1Char('*')) {
       const int end = s.indexOf(QLatin1String("*/"), i + 2);
-      if (end < 0) throw DbError(QStringLiteral("Unclosed comment"), s);
+      if (end < 0) throw DbError(QStringLiteral("Unclosed comment"), original);
       i = end + 2;
       continue;
     }
-    const bool nPrefix = (c == QLatin1Char('N') || c == QLatin1Char('n')) && i + 1 < n && s[i + 1] == QLatin1Char('\'');
-    if (c == QLatin1Char('\'') || nPrefix) {
-      int j = nPrefix ? i + 2 : i + 1;
-      QString lit;
-      for (;;) {
-        if (j >= n) throw DbError(QStringLiteral("Unclosed quotation mark"), s);
-        if (s[j] == QLatin1Char('\'')) {
-          if (j + 1 < n && s[j + 1] == QLatin1Char('\'')) { lit += QLatin1Char('\''); j += 2; continue; }
-          break;
-        }
-        lit += s[j++];
-      }
-      out.push_back({K::String, lit, {}, {}});
-      i = j + 1;
-      continue;
-    }
+    if (c == QLatin1Char('\'')) throw DbError(QStringLiteral("Unclosed quotation mark"), original);
     if (c == QLatin1Char('[') || c == QLatin1Char('"')) {
       const QChar close = c == QLatin1Char('[') ? QLatin1Char(']') : QLatin1Char('"');
       int j = i + 1;
       QString name;
       for (;;) {
-        if (j >= n) throw DbError(QStringLiteral("Unclosed identifier"), s);
+        if (j >= n) throw DbError(QStringLiteral("Unclosed identifier"), original);
         if (s[j] == close) {
           if (j + 1 < n && s[j + 1] == close) { name += close; j += 2; continue; }
           break;
         }
         name += s[j++];
       }
-      out.push_back({K::Ident, name, {}, {}});
+      out.push_back(tok(K::Ident, name));
       i = j + 1;
       continue;
     }
-    const bool prevIsName = !out.empty() && (out.back().kind == K::Word || out.back().kind == K::Ident ||
-                                             out.back().kind == K::RParen);
-    if (c.isDigit() || (c == QLatin1Char('.') && i + 1 < n && s[i + 1].isDigit() && !prevIsName)) {
+    if (c.isDigit()) {  // a number the scanner left in the text: "12abc"
       int j = i;
-      while (j < n && (s[j].isDigit() || s[j] == QLatin1Char('.'))) ++j;
-      if (j < n && (s[j] == QLatin1Char('e') || s[j] == QLatin1Char('E')) && j + 1 < n &&
-          (s[j + 1].isDigit() || s[j + 1] == QLatin1Char('-') || s[j + 1] == QLatin1Char('+'))) {
-        j += 2;
-        while (j < n && s[j].isDigit()) ++j;
-      }
-      if (j < n && isIdentStart(s[j])) {
-        // "1e" or "12abc": not a number the server would take either
-        throw DbError(QStringLiteral("Unsupported token near '%1'").arg(s.mid(i, j - i + 1)), s);
-      }
-      out.push_back({K::Number, s.mid(i, j - i), {}, {}});
-      i = j;
-      continue;
+      while (j < n && isIdentChar(s[j])) ++j;
+      throw DbError(QStringLiteral("Unsupported token near '%1'").arg(s.mid(i, j - i)), original);
     }
     if (isIdentStart(c)) {
       int j = i + 1;
       while (j < n && isIdentChar(s[j])) ++j;
-      out.push_back({K::Word, s.mid(i, j - i), {}, {}});
+      out.push_back(tok(K::Word, s.mid(i, j - i)));
       i = j;
       continue;
     }
     if (c == QLatin1Char('@') || c == QLatin1Char('#')) {
-      throw DbError(QStringLiteral("Variables and temporary tables are not supported"), s);
+      throw DbError(QStringLiteral("Variables and temporary tables are not supported"), original);
     }
     switch (c.unicode()) {
-      case '(': out.push_back({K::LParen, "(", {}, {}}); ++i; continue;
-      case ')': out.push_back({K::RParen, ")", {}, {}}); ++i; continue;
-      case ',': out.push_back({K::Comma, ",", {}, {}}); ++i; continue;
-      case ';': out.push_back({K::Semi, ";", {}, {}}); ++i; continue;
-      case '*': out.push_back({K::Star, "*", {}, {}}); ++i; continue;
-      case '.': out.push_back({K::Op, ".", {}, {}}); ++i; continue;
+      case '(': out.push_back(tok(K::LParen, "(")); ++i; continue;
+      case ')': out.push_back(tok(K::RParen, ")")); ++i; continue;
+      case ',': out.push_back(tok(K::Comma, ",")); ++i; continue;
+      case ';': out.push_back(tok(K::Semi, ";")); ++i; continue;
+      case '*': out.push_back(tok(K::Star, "*")); ++i; continue;
+      case '.': out.push_back(tok(K::Op, ".")); ++i; continue;
       default: break;
     }
     static const QStringList two = {"<=", ">=", "<>", "!=", "!<", "!>", "||"};
     const QString pair = s.mid(i, 2);
-    if (two.contains(pair)) { out.push_back({K::Op, pair, {}, {}}); i += 2; continue; }
-    if (QStringLiteral("=<>+-/%&|^~").contains(c)) { out.push_back({K::Op, QString(c), {}, {}}); ++i; continue; }
-    throw DbError(QStringLiteral("Unsupported character '%1'").arg(c), s);
+    if (two.contains(pair)) { out.push_back(tok(K::Op, pair)); i += 2; continue; }
+    if (QStringLiteral("=<>+-/%&|^~").contains(c)) { out.push_back(tok(K::Op, QString(c))); ++i; continue; }
+    throw DbError(QStringLiteral("Unsupported character '%1'").arg(c), original);
   }
   return out;
 }
@@ -150,7 +166,9 @@ std::vector<Tok> mergeNames(const std::vector<Tok>& in) {
       out.push_back(t);
       continue;
     }
-    Tok name{K::Name, QString(), {t.text}, {t.kind == K::Ident}};
+    Tok name = tok(K::Name, QString());
+    name.parts << t.text;
+    name.quoted << (t.kind == K::Ident);
     size_t j = i + 1;
     while (j < n && in[j].kind == K::Op && in[j].text == QLatin1String(".")) {
       ++j;
@@ -188,24 +206,23 @@ bool isKeyword(const Tok& t, const char* kw) {
   return t.kind == K::Word && t.text.compare(QLatin1String(kw), Qt::CaseInsensitive) == 0;
 }
 bool isAnyKeyword(const Tok& t) { return t.kind == K::Word && keywords().contains(t.text.toUpper()); }
-
-// Procedures and functions the engine supplies itself (unqualified in statements).
-QString builtinFunction(const QString& name) {
-  static const QHash<QString, QString> map = {
-      {"ISNULL", "ifnull"},        {"GETDATE", "getdate"},     {"ISNUMERIC", "isnumeric"},
-      {"DATEPART", "tsql_datepart"}, {"DATEDIFF", "tsql_datediff"}, {"DATEADD", "tsql_dateadd"},
-      {"CONVERT", "tsql_convert"},  {"LEN", "tsql_len"},        {"LEFT", "tsql_left"},
-      {"RIGHT", "tsql_right"},      {"YEAR", "tsql_year"},      {"MONTH", "tsql_month"},
-      {"DAY", "tsql_day"},          {"SPACE", "tsql_space"},    {"REPLICATE", "tsql_replicate"},
-      {"CHARINDEX", "tsql_charindex"}, {"STR", "tsql_str"},     {"SUBSTRING", "substr"},
-      {"GETUTCDATE", "getdate"}};
-  return map.value(name.toUpper());
-}
+bool isOp(const Tok& t, const char* op) { return t.kind == K::Op && t.text == QLatin1String(op); }
 
 struct Context {
   QString text;
   QString defaultDb;
-  bool ddl = false;
+  const std::vector<Literal>* literals = nullptr;
+  const Catalog* catalog = nullptr;
+  bool ddl = false;        // every literal written into the text, nothing typed
+  bool inlineAll = false;  // literals written into the text
+  Translation* out = nullptr;
+  // the statement's tables: by alias and by their own name (lower case), in order of appearance
+  QHash<QString, QString> aliases;
+  QStringList tables;
+
+  void inlineSlot(int slot) const {
+    if (slot >= 0 && out) out->inlined.push_back(slot);
+  }
 };
 
 struct TableRef {
@@ -241,23 +258,36 @@ size_t matchParen(const std::vector<Tok>& t, size_t open, const Context& cx) {
   throw DbError(QStringLiteral("Unbalanced parentheses"), cx.text);
 }
 
-// Renames objects, rewrites the server's dialect, and turns every token into final text (Raw or
-// the structural kinds the '+' pass needs).
-std::vector<Tok> rewriteNames(const std::vector<Tok>& in, const Context& cx) {
+// Renames objects and rewrites the server's statement forms (TOP, DELETE without FROM, TRUNCATE,
+// table hints). Column references keep the name as written for the typing pass.
+std::vector<Tok> rewriteNames(const std::vector<Tok>& in, Context& cx) {
   std::vector<Tok> out;
   enum class Mode { None, From, Target };
   Mode mode = Mode::None;
   bool expectTable = false;
   std::vector<Mode> modeStack;
-  struct Top { int depth; QString n; };
+  // A TOP waits for the end of its SELECT. In a branch of a UNION the branch becomes a derived
+  // table of its own, so that the limit is the branch's and not the whole union's.
+  struct Top { int depth; QString n; size_t selectAt; bool wrapped; };
   std::vector<Top> tops;
+  std::vector<bool> unionAt(1, false);  // per depth: a UNION came before
   int depth = 0;
   const size_t n = in.size();
-  auto raw = [](const QString& s) { return Tok{K::Raw, s, {}, {}}; };
+  auto raw = [](const QString& s) { return tok(K::Raw, s); };
+  auto closeTop = [&](const Top& top) {
+    out.push_back(raw(QStringLiteral("LIMIT ") + top.n));
+    if (top.wrapped) out.push_back(raw(QStringLiteral(")")));
+  };
   auto flushTop = [&](int atDepth) {
     while (!tops.empty() && tops.back().depth == atDepth) {
-      out.push_back(raw(QStringLiteral("LIMIT ") + tops.back().n));
+      closeTop(tops.back());
       tops.pop_back();
+    }
+  };
+  auto wrapOpenTop = [&](int atDepth) {
+    if (!tops.empty() && tops.back().depth == atDepth && !tops.back().wrapped) {
+      out.insert(out.begin() + long(tops.back().selectAt), raw(QStringLiteral("SELECT * FROM (")));
+      tops.back().wrapped = true;
     }
   };
 
@@ -266,7 +296,12 @@ std::vector<Tok> rewriteNames(const std::vector<Tok>& in, const Context& cx) {
     const bool nameLike = t.kind == K::Word || t.kind == K::Ident || t.kind == K::Name;
     if (expectTable && nameLike && !(t.kind == K::Word && isAnyKeyword(t))) {
       const TableRef ref = resolveTable(t, cx);
-      out.push_back(raw(quoteIdent(EngineName(ref.db, ref.name))));
+      const QString engine = EngineName(ref.db, ref.name);
+      Tok table = raw(quoteIdent(engine));
+      table.table = engine;
+      out.push_back(table);
+      cx.tables << engine;
+      cx.aliases.insert(ref.name.toLower(), engine);
       expectTable = false;
       // table hints of the server: WITH (NOLOCK) / (NOLOCK)
       size_t j = i + 1;
@@ -275,9 +310,11 @@ std::vector<Tok> rewriteNames(const std::vector<Tok>& in, const Context& cx) {
         i = j + 2;
       }
       if (mode == Mode::From) {
-        const bool hasAlias = i + 1 < n && (isKeyword(in[i + 1], "AS") || in[i + 1].kind == K::Ident ||
-                                            (in[i + 1].kind == K::Word && !isAnyKeyword(in[i + 1])));
-        if (!hasAlias) out.push_back(raw(QStringLiteral("AS ") + quoteIdent(ref.name)));
+        size_t a = i + 1;
+        if (a < n && isKeyword(in[a], "AS")) ++a;
+        const bool hasAlias = a < n && (in[a].kind == K::Ident || (in[a].kind == K::Word && !isAnyKeyword(in[a])));
+        if (hasAlias) cx.aliases.insert(in[a].text.toLower(), engine);
+        else out.push_back(raw(QStringLiteral("AS ") + quoteIdent(ref.name)));
       }
       continue;
     }
@@ -301,14 +338,14 @@ std::vector<Tok> rewriteNames(const std::vector<Tok>& in, const Context& cx) {
         } else if (up == QLatin1String("DELETE")) {
           out.push_back(t);
           if (!(i + 1 < n && isKeyword(in[i + 1], "FROM"))) {
-            out.push_back(Tok{K::Word, QStringLiteral("FROM"), {}, {}});
+            out.push_back(tok(K::Word, QStringLiteral("FROM")));
             mode = Mode::Target;
             expectTable = true;
           }
         } else if (up == QLatin1String("INSERT")) {
           out.push_back(t);
           if (!(i + 1 < n && isKeyword(in[i + 1], "INTO"))) {
-            out.push_back(Tok{K::Word, QStringLiteral("INTO"), {}, {}});
+            out.push_back(tok(K::Word, QStringLiteral("INTO")));
             mode = Mode::Target;
             expectTable = true;
           }
@@ -318,59 +355,46 @@ std::vector<Tok> rewriteNames(const std::vector<Tok>& in, const Context& cx) {
           mode = Mode::Target;
           expectTable = true;
         } else if (up == QLatin1String("SELECT")) {
+          const size_t selectAt = out.size();
           out.push_back(t);
           size_t j = i + 1;
           if (j < n && (isKeyword(in[j], "DISTINCT") || isKeyword(in[j], "ALL"))) out.push_back(in[j++]);
           if (j < n && isKeyword(in[j], "TOP")) {
-            if (j + 1 >= n || in[j + 1].kind != K::Number || (j + 2 < n && isKeyword(in[j + 2], "PERCENT"))) {
+            // TOP n or TOP (n)
+            size_t k = j + 1;
+            const bool paren = k < n && in[k].kind == K::LParen;
+            if (paren) ++k;
+            if (k >= n || in[k].kind != K::Number || (paren && !(k + 1 < n && in[k + 1].kind == K::RParen)) ||
+                (k + 1 + (paren ? 1 : 0) < n && isKeyword(in[k + 1 + (paren ? 1 : 0)], "PERCENT"))) {
               throw DbError(QStringLiteral("Unsupported TOP clause"), cx.text);
             }
-            tops.push_back({depth, in[j + 1].text});
-            j += 2;
+            cx.inlineSlot(in[k].slot);
+            const bool wrap = unionAt[size_t(depth)];
+            if (wrap) out.insert(out.begin() + long(selectAt), raw(QStringLiteral("SELECT * FROM (")));
+            tops.push_back({depth, in[k].text, selectAt, wrap});
+            j = k + 1 + (paren ? 1 : 0);
           }
           i = j - 1;
-        } else if (up == QLatin1String("WHERE") || up == QLatin1String("ON") || up == QLatin1String("SET") ||
-                   up == QLatin1String("GROUP") || up == QLatin1String("ORDER") || up == QLatin1String("VALUES") ||
-                   up == QLatin1String("UNION") || up == QLatin1String("HAVING")) {
+        } else if (up == QLatin1String("UNION") || up == QLatin1String("EXCEPT") || up == QLatin1String("INTERSECT")) {
+          // the branch before ends here: its TOP is its own
+          wrapOpenTop(depth);
+          flushTop(depth);
+          unionAt[size_t(depth)] = true;
           mode = Mode::None;
           expectTable = false;
           out.push_back(t);
-        } else if (i + 1 < n && in[i + 1].kind == K::LParen &&
-                   (!isAnyKeyword(t) || !builtinFunction(t.text).isEmpty())) {
-          const QString fn = builtinFunction(t.text);
-          if (fn.isEmpty()) {
-            out.push_back(raw(t.text));
-            break;
-          }
-          out.push_back(raw(fn));
-          // datepart(weekday, x): the first argument is a word the engine takes as text
-          if (fn == QLatin1String("tsql_datepart") || fn == QLatin1String("tsql_datediff") ||
-              fn == QLatin1String("tsql_dateadd")) {
-            if (i + 2 < n && in[i + 2].kind == K::Word) {
-              out.push_back(in[i + 1]);
-              out.push_back(raw(QLatin1Char('\'') + in[i + 2].text.toLower() + QLatin1Char('\'')));
-              ++depth;
-              modeStack.push_back(mode);
-              i += 2;
-            }
-          } else if (fn == QLatin1String("tsql_convert")) {
-            // convert(varchar(10), x, 101): the type, up to the first comma, as text
-            const size_t close = matchParen(in, i + 1, cx);
-            size_t j = i + 2;
-            QString type;
-            int d = 0;
-            for (; j < close; ++j) {
-              if (in[j].kind == K::LParen) ++d;
-              if (in[j].kind == K::RParen) --d;
-              if (in[j].kind == K::Comma && d == 0) break;
-              type += in[j].text;
-            }
-            out.push_back(in[i + 1]);
-            out.push_back(raw(QLatin1Char('\'') + type.toLower() + QLatin1Char('\'')));
-            ++depth;
-            modeStack.push_back(mode);
-            i = j - 1;
-          }
+        } else if (up == QLatin1String("ORDER") && unionAt[size_t(depth)]) {
+          // the ORDER BY of a union sorts the whole union; a TOP of the last branch ends before it
+          if (!tops.empty() && tops.back().depth == depth && tops.back().wrapped) flushTop(depth);
+          mode = Mode::None;
+          expectTable = false;
+          out.push_back(t);
+        } else if (up == QLatin1String("WHERE") || up == QLatin1String("ON") || up == QLatin1String("SET") ||
+                   up == QLatin1String("GROUP") || up == QLatin1String("ORDER") || up == QLatin1String("VALUES") ||
+                   up == QLatin1String("HAVING")) {
+          mode = Mode::None;
+          expectTable = false;
+          out.push_back(t);
         } else if (up == QLatin1String("NOLOCK") || up == QLatin1String("EXEC") || up == QLatin1String("EXECUTE") ||
                    up == QLatin1String("DECLARE") || up == QLatin1String("PERCENT")) {
           throw DbError(QStringLiteral("Unsupported construct '%1'").arg(t.text), cx.text);
@@ -386,30 +410,34 @@ std::vector<Tok> rewriteNames(const std::vector<Tok>& in, const Context& cx) {
         const bool dboObject = p.size() == 2 && p[0].compare(QLatin1String("dbo"), Qt::CaseInsensitive) == 0;
         if (dbObject && p.size() > 3) {
           // DB..table.column: the table is known by its own name in the statement
-          Tok rest{K::Name, QString(), p.mid(2), t.quoted.mid(2)};
-          out.push_back(raw(nameText(rest)));
+          Tok rest = tok(K::Name, QString());
+          rest.parts = p.mid(2);
+          rest.quoted = t.quoted.mid(2);
+          Tok column = raw(nameText(rest));
+          column.ref = rest.parts;
+          out.push_back(column);
         } else if (dbObject || (dboObject && fnCall)) {
           const TableRef ref = resolveTable(t, cx);
           out.push_back(raw(quoteIdent(EngineName(ref.db, ref.name))));
         } else if (p.contains(QString())) {
           throw DbError(QStringLiteral("Unsupported object name '%1'").arg(p.join(QLatin1Char('.'))), cx.text);
         } else {
-          out.push_back(raw(nameText(t)));
+          Tok column = raw(nameText(t));
+          column.ref = p;
+          out.push_back(column);
         }
         break;
       }
-      case K::Ident:
-        out.push_back(raw(quoteIdent(t.text)));
-        break;
-      case K::String: {
-        QString lit = t.text;
-        lit.replace(QLatin1Char('\''), QLatin1String("''"));
-        // Literals compare the way the hospital's server compares texts.
-        out.push_back(Tok{K::String, QLatin1Char('\'') + lit + (cx.ddl ? QStringLiteral("'") : QStringLiteral("' COLLATE TSQL")), {}, {}});
+      case K::Ident: {
+        Tok column = raw(quoteIdent(t.text));
+        column.ref = QStringList{t.text};
+        out.push_back(column);
         break;
       }
       case K::LParen:
         ++depth;
+        if (unionAt.size() <= size_t(depth)) unionAt.resize(size_t(depth) + 1, false);
+        unionAt[size_t(depth)] = false;
         modeStack.push_back(mode);
         mode = Mode::None;
         if (expectTable) expectTable = false;  // a derived table
@@ -435,112 +463,661 @@ std::vector<Tok> rewriteNames(const std::vector<Tok>& in, const Context& cx) {
   return out;
 }
 
-// ---- the '+' pass: the server's '+' joins texts and adds numbers; the engine decides at run time.
+// ---- typing: every expression gets the server's type, and the SQL that computes it as the
+// server would.
 
-bool startsPrimary(const std::vector<Tok>& t, size_t i) {
-  if (i >= t.size()) return false;
+struct Expr {
+  QString sql;
+  SqlType type;
+  int bareSlot = -1;  // the expression is just this literal
+};
+
+// Where the result columns of a SELECT go: their types are noted, and in an INSERT ... SELECT each
+// is converted to its target column.
+struct SelectList {
+  std::vector<SqlType> items;
+  bool star = false;
+  const std::vector<const ColumnInfo*>* targets = nullptr;
+  QString targetTable;
+};
+
+struct RangeOpts {
+  const SqlType* relateAll = nullptr;  // IN (...): each item meets this type
+  std::vector<SqlType>* results = nullptr;  // CASE: the types after THEN and ELSE
+  SelectList* select = nullptr;
+  QString updateTable;  // UPDATE ... SET: the target table
+};
+
+bool startsPrimary(const std::vector<Tok>& t, size_t i, size_t e) {
+  if (i >= e) return false;
   const Tok& x = t[i];
   switch (x.kind) {
-    case K::Raw: case K::String: case K::Number: case K::LParen: case K::Ident: return true;
-    case K::Word: return isKeyword(x, "CASE") || isKeyword(x, "NULL") || !isAnyKeyword(x);
+    case K::Raw: return !x.text.startsWith(QLatin1String("LIMIT")) && x.text != QLatin1String(")") &&
+                        !x.text.startsWith(QLatin1String("SELECT * FROM (")) && !x.text.startsWith(QLatin1String("AS ")) &&
+                        !x.text.startsWith(QLatin1String("DELETE FROM"));
+    case K::String: case K::Number: case K::LParen: case K::Ident: return true;
+    case K::Word: return isKeyword(x, "CASE") || isKeyword(x, "NULL") || !isAnyKeyword(x) ||
+                         ((isKeyword(x, "LEFT") || isKeyword(x, "RIGHT")) && i + 1 < e && t[i + 1].kind == K::LParen);
     case K::Op: return (x.text == QLatin1String("-") || x.text == QLatin1String("+") || x.text == QLatin1String("~")) &&
-                       startsPrimary(t, i + 1);
+                       startsPrimary(t, i + 1, e);
     default: return false;
   }
 }
 
-QString plusPass(const std::vector<Tok>& t, size_t b, size_t e, const Context& cx);
-
-size_t matchCaseEnd(const std::vector<Tok>& t, size_t i, size_t e, const Context& cx) {
-  int d = 0;
-  for (size_t j = i; j < e; ++j) {
-    if (isKeyword(t[j], "CASE")) ++d;
-    if (isKeyword(t[j], "END") && --d == 0) return j;
-  }
-  throw DbError(QStringLiteral("CASE without END"), cx.text);
+bool isComparison(const Tok& t) {
+  if (t.kind != K::Op) return false;
+  static const QSet<QString> ops = {"=", "<>", "!=", "<", ">", "<=", ">=", "!<", "!>"};
+  return ops.contains(t.text);
 }
 
-size_t matchParenIn(const std::vector<Tok>& t, size_t open, size_t e, const Context& cx) {
-  int d = 0;
-  for (size_t j = open; j < e; ++j) {
-    if (t[j].kind == K::LParen) ++d;
-    if (t[j].kind == K::RParen && --d == 0) return j;
+// Whether a value of `src` must pass the server's conversion on its way into a column of `dst`.
+bool needsStore(const SqlType& src, const SqlType& dst) {
+  if (src.kind == SqlType::Null || !dst.known()) return false;
+  switch (dst.kind) {
+    case SqlType::Text:
+      if (src.kind != SqlType::Text) return src.known() || dst.length >= 0;
+      return dst.length >= 0 && (src.length < 0 || src.length > dst.length);
+    case SqlType::Int: return !(src.kind == SqlType::Int || src.kind == SqlType::Bit);
+    case SqlType::BigInt: return !src.isInteger();
+    case SqlType::Bit: return src.kind != SqlType::Bit;
+    case SqlType::Money: return !(src.isInteger() || src.kind == SqlType::Money || (src.kind == SqlType::Decimal && src.scale <= 4));
+    case SqlType::Decimal: return !(src.isInteger() || (src.isExactDecimal() && src.decimalScale() <= dst.scale));
+    case SqlType::Float: return !src.isNumeric();
+    case SqlType::Date: return src.kind != SqlType::Date;
+    default: return false;
   }
-  throw DbError(QStringLiteral("Unbalanced parentheses"), cx.text);
 }
 
-QString parsePrimary(const std::vector<Tok>& t, size_t& j, size_t e, const Context& cx) {
-  QString s;
-  while (j < e && t[j].kind == K::Op && (t[j].text == QLatin1String("-") || t[j].text == QLatin1String("+") || t[j].text == QLatin1String("~"))) {
-    s += t[j].text;
-    ++j;
-  }
-  const Tok& x = t[j];
-  if (x.kind == K::LParen) {
-    const size_t close = matchParenIn(t, j, e, cx);
-    s += QLatin1Char('(') + plusPass(t, j + 1, close, cx) + QLatin1Char(')');
-    j = close + 1;
-  } else if (isKeyword(x, "CASE")) {
-    const size_t end = matchCaseEnd(t, j, e, cx);
-    s += QStringLiteral("CASE ") + plusPass(t, j + 1, end, cx) + QStringLiteral(" END");
-    j = end + 1;
-  } else {
-    s += x.text;
-    ++j;
-    if (j < e && t[j].kind == K::LParen) {
-      const size_t close = matchParenIn(t, j, e, cx);
-      s += QLatin1Char('(') + plusPass(t, j + 1, close, cx) + QLatin1Char(')');
-      j = close + 1;
+class Typer {
+ public:
+  Typer(const std::vector<Tok>& t, Context& cx) : t_(t), cx_(cx) {}
+
+  // The whole statement; its result columns' types go to `columns`.
+  QString statement(std::vector<SqlType>* columns) {
+    const size_t e = t_.size();
+    SelectList select;
+    QString sql;
+    if (!t_.empty() && isKeyword(t_[0], "INSERT")) {
+      sql = insert(select);
+    } else if (!t_.empty() && isKeyword(t_[0], "UPDATE")) {
+      RangeOpts o;
+      for (const Tok& x : t_) if (!x.table.isEmpty()) { o.updateTable = x.table; break; }
+      sql = range(0, e, o);
+    } else {
+      RangeOpts o;
+      o.select = &select;
+      sql = range(0, e, o);
+    }
+    if (columns && !select.star && !typingOff()) *columns = select.items;
+    try {
+      return finishInline(sql);
+    } catch (const DbError& e) {
+      throw DbError(e.message, cx_.text);
     }
   }
-  return s;
-}
 
-QString parseTerm(const std::vector<Tok>& t, size_t& j, size_t e, const Context& cx) {
-  QString s = parsePrimary(t, j, e, cx);
-  while (j < e && ((t[j].kind == K::Op && (t[j].text == QLatin1String("/") || t[j].text == QLatin1String("%"))) ||
-                   t[j].kind == K::Star) &&
-         startsPrimary(t, j + 1)) {
-    s += QLatin1Char(' ') + t[j].text + QLatin1Char(' ');
-    ++j;
-    s += parsePrimary(t, j, e, cx);
+ private:
+  const std::vector<Tok>& t_;
+  Context& cx_;
+
+  bool typingOff() const { return cx_.ddl || cx_.inlineAll || !cx_.catalog; }
+
+  const Literal& literal(int slot) const { return (*cx_.literals)[size_t(slot)]; }
+
+  void convertSlot(int slot, const SqlType& target, Fit fit, const ColumnName& where = {}) {
+    if (slot < 0 || typingOff() || !target.known()) return;
+    ParamConversion& c = cx_.out->conversions[size_t(slot)];
+    c.active = true;
+    c.target = target;
+    c.fit = fit;
+    c.where = where;
   }
-  return s;
-}
 
-QString plusPass(const std::vector<Tok>& t, size_t b, size_t e, const Context& cx) {
-  QStringList out;
-  size_t i = b;
-  while (i < e) {
-    if (!startsPrimary(t, i)) {
-      out << t[i].text;
-      ++i;
-      continue;
-    }
-    QString acc = parseTerm(t, i, e, cx);
-    QString plain = acc;
-    bool hasPlus = false;
-    while (i < e && t[i].kind == K::Op && (t[i].text == QLatin1String("+") || t[i].text == QLatin1String("-")) &&
-           startsPrimary(t, i + 1)) {
-      const QString op = t[i].text;
-      ++i;
-      const QString rhs = parseTerm(t, i, e, cx);
-      plain += QLatin1Char(' ') + op + QLatin1Char(' ') + rhs;
-      if (op == QLatin1String("+")) {
-        hasPlus = true;
-        acc = QStringLiteral("tsql_plus(") + acc + QStringLiteral(", ") + rhs + QLatin1Char(')');
-      } else {
-        acc = QLatin1Char('(') + acc + QStringLiteral(" - ") + rhs + QLatin1Char(')');
+  const TableInfo* tableInfo(const QString& engine) const { return cx_.catalog ? cx_.catalog->table(engine) : nullptr; }
+
+  SqlType columnType(const QStringList& ref) const {
+    if (typingOff() || ref.isEmpty()) return SqlType();
+    if (ref.size() == 1) {
+      for (const QString& table : cx_.tables) {
+        if (const TableInfo* info = tableInfo(table))
+          if (const ColumnInfo* c = info->column(ref[0])) return c->type;
       }
+      return SqlType();
     }
-    out << (hasPlus ? acc : plain);
+    const QString table = cx_.aliases.value(ref[ref.size() - 2].toLower());
+    if (table.isEmpty()) return SqlType();
+    const TableInfo* info = tableInfo(table);
+    const ColumnInfo* c = info ? info->column(ref.last()) : nullptr;
+    return c ? c->type : SqlType();
   }
-  return out.join(QLatin1Char(' '));
-}
+
+  // A date column meeting a text literal: the literal is a date, converted once as it is bound.
+  void relate(const SqlType& a, const Expr& b) {
+    if (a.kind == SqlType::Date && b.bareSlot >= 0 && literal(b.bareSlot).kind == Literal::String)
+      convertSlot(b.bareSlot, a, Fit::Cut);
+  }
+  void relateBoth(const Expr& a, const Expr& b) { relate(a.type, b); relate(b.type, a); }
+
+  QString literalSql(const Tok& x) {
+    if (cx_.ddl || cx_.inlineAll) {
+      if (x.kind == K::String) return sqlString(x.text) + (cx_.ddl ? QString() : QStringLiteral(" COLLATE TSQL"));
+      return x.text;
+    }
+    if (x.kind == K::String && x.text.isEmpty()) {
+      // written into the text once its conversion is known (see finishInline)
+      cx_.inlineSlot(x.slot);
+      return QChar(kMarker) + QString::number(x.slot) + QChar(kMarkerEnd);
+    }
+    const QString p = QStringLiteral("?%1").arg(x.slot + 1);
+    // literals compare the way the hospital's server compares texts
+    return x.kind == K::String ? p + QStringLiteral(" COLLATE TSQL") : p;
+  }
+
+  // The empty texts written into the statement, converted where their place asks for it.
+  QString finishInline(QString sql) {
+    int at = 0;
+    while ((at = sql.indexOf(QChar(kMarker), at)) >= 0) {
+      const int end = sql.indexOf(QChar(kMarkerEnd), at);
+      const int slot = sql.mid(at + 1, end - at - 1).toInt();
+      QVariant v = QString();
+      const ParamConversion& c = cx_.out->conversions[size_t(slot)];
+      if (c.active) v = ConvertTo(v, SqlType::text(0), c.target, c.fit, c.fit == Fit::Store ? &c.where : nullptr);
+      QString text;
+      if (v.isNull()) text = QStringLiteral("NULL");
+      else if (v.typeId() == QMetaType::QString) text = sqlString(v.toString()) + QStringLiteral(" COLLATE TSQL");
+      else if (v.typeId() == QMetaType::Double) text = QString::number(v.toDouble(), 'g', 17);
+      else text = QString::number(v.toLongLong());
+      sql.replace(at, end - at + 1, text);
+      at += text.size();
+    }
+    return sql;
+  }
+
+  QString inlineLiteral(const Tok& x) {
+    cx_.inlineSlot(x.slot);
+    return x.kind == K::String ? sqlString(x.text) : x.text;
+  }
+
+  static QString tokText(const Tok& x) {
+    switch (x.kind) {
+      case K::Ident: return quoteIdent(x.text);
+      case K::Name: return nameText(x);
+      case K::String: return sqlString(x.text);
+      default: return x.text;
+    }
+  }
+
+  Expr store(const Expr& ex, const ColumnInfo* column, const QString& table) {
+    if (!column || typingOff()) return ex;
+    const ColumnName where{table, column->name};
+    if (ex.bareSlot >= 0) {
+      convertSlot(ex.bareSlot, column->type, Fit::Store, where);
+      return ex;
+    }
+    if (!needsStore(ex.type, column->type)) return ex;
+    Expr out = ex;
+    out.sql = QStringLiteral("tsql_store(%1, '%2', '%3', '%4', '%5')")
+                  .arg(ex.sql, column->type.spec(), ex.type.spec(), table, QString(column->name).replace(QLatin1Char('\''), QLatin1String("''")));
+    out.type = column->type;
+    return out;
+  }
+
+  // INSERT INTO t [(columns)] VALUES (...), (...) | SELECT ...: every value converted to its column.
+  QString insert(SelectList& select) {
+    const size_t e = t_.size();
+    size_t at = 0;
+    while (at < e && t_[at].table.isEmpty()) ++at;
+    if (at >= e) return range(0, e, {});
+    const QString table = t_[at].table;
+    const TableInfo* info = tableInfo(table);
+    std::vector<const ColumnInfo*> targets;
+    size_t j = at + 1;
+    if (j < e && t_[j].kind == K::LParen) {
+      const size_t close = matchParen(t_, j, cx_);
+      for (size_t k = j + 1; k < close; ++k) {
+        if (t_[k].kind == K::Comma) continue;
+        const QString name = t_[k].ref.isEmpty() ? t_[k].text : t_[k].ref.last();
+        targets.push_back(info ? info->column(name) : nullptr);
+      }
+      j = close + 1;
+    } else if (info) {
+      for (const ColumnInfo& c : info->columns) targets.push_back(&c);
+    }
+    QString head;
+    for (size_t k = 0; k < j; ++k) head += tokText(t_[k]) + QLatin1Char(' ');
+    if (j < e && isKeyword(t_[j], "VALUES")) {
+      QString sql = head + QStringLiteral("VALUES ");
+      size_t k = j + 1;
+      while (k < e) {
+        if (t_[k].kind == K::Comma) { sql += QStringLiteral(", "); ++k; continue; }
+        if (t_[k].kind != K::LParen) { sql += range(k, e, {}); break; }
+        const size_t close = matchParen(t_, k, cx_);
+        QStringList values;
+        size_t b = k + 1;
+        size_t index = 0;
+        for (size_t m = k + 1; m <= close; ++m) {
+          int d = 0;
+          for (; m < close; ++m) {
+            if (t_[m].kind == K::LParen) ++d;
+            if (t_[m].kind == K::RParen) --d;
+            if (t_[m].kind == K::Comma && d == 0) break;
+          }
+          const Expr ex = expression(b, m);
+          values << store(ex, index < targets.size() ? targets[index] : nullptr, table).sql;
+          ++index;
+          b = m + 1;
+        }
+        sql += QLatin1Char('(') + values.join(QStringLiteral(", ")) + QLatin1Char(')');
+        k = close + 1;
+      }
+      return sql;
+    }
+    RangeOpts o;
+    select.targets = &targets;
+    select.targetTable = table;
+    o.select = &select;
+    const QString rest = range(j, e, o);
+    select.targets = nullptr;
+    return head + rest;
+  }
+
+  // One whole expression over [b, e); what is not an expression is passed through untyped.
+  Expr expression(size_t b, size_t e) {
+    if (b >= e) return {};
+    if (!startsPrimary(t_, b, e)) return {range(b, e, {}), SqlType(), -1};
+    size_t i = b;
+    Expr ex = additive(i, e);
+    if (i == e) return ex;
+    return {ex.sql + QLatin1Char(' ') + range(i, e, {}), SqlType(), -1};
+  }
+
+  std::vector<std::pair<size_t, size_t>> splitArgs(size_t open, size_t close) const {
+    std::vector<std::pair<size_t, size_t>> args;
+    if (open + 1 == close) return args;
+    size_t b = open + 1;
+    int d = 0;
+    for (size_t m = open + 1; m < close; ++m) {
+      if (t_[m].kind == K::LParen) ++d;
+      if (t_[m].kind == K::RParen) --d;
+      if (t_[m].kind == K::Comma && d == 0) { args.push_back({b, m}); b = m + 1; }
+    }
+    args.push_back({b, close});
+    return args;
+  }
+
+  QString range(size_t b, size_t e, const RangeOpts& o) {
+    QStringList out;
+    Expr last;
+    bool lastIsExpr = false;
+    enum class Rel { None, Compare, Between1, Between2 } rel = Rel::None;
+    Expr relLeft;
+    bool afterResult = false;
+    bool inSelect = false, selectSeen = false, itemTyped = false;
+    size_t item = 0;
+    bool inOrderBy = false;
+    bool inSet = false;
+    size_t i = b;
+    while (i < e) {
+      const Tok& x = t_[i];
+      // ORDER BY 2 / GROUP BY 1: a column's position, not a value
+      if (inOrderBy && x.kind == K::Number && i > b && (isKeyword(t_[i - 1], "BY") || t_[i - 1].kind == K::Comma)) {
+        const bool alone = i + 1 >= e || t_[i + 1].kind == K::Comma || isKeyword(t_[i + 1], "ASC") ||
+                           isKeyword(t_[i + 1], "DESC") || t_[i + 1].kind == K::Raw || t_[i + 1].kind == K::RParen;
+        if (alone) {
+          out << inlineLiteral(x);
+          ++i;
+          lastIsExpr = false;
+          continue;
+        }
+      }
+      // UPDATE ... SET column = value: the value converted to its column
+      if (inSet && (x.kind == K::Word || x.kind == K::Raw) && i + 2 < e && isOp(t_[i + 1], "=") && startsPrimary(t_, i + 2, e)) {
+        const QString name = x.ref.isEmpty() ? x.text : x.ref.last();
+        const TableInfo* info = tableInfo(o.updateTable);
+        size_t k = i + 2;
+        const Expr value = additive(k, e);
+        out << tokText(x) << QStringLiteral("=") << store(value, info ? info->column(name) : nullptr, o.updateTable).sql;
+        i = k;
+        lastIsExpr = false;
+        continue;
+      }
+      if (startsPrimary(t_, i, e)) {
+        Expr ex = additive(i, e);
+        if (rel == Rel::Compare || rel == Rel::Between2) { relateBoth(relLeft, ex); rel = Rel::None; }
+        else if (rel == Rel::Between1) relateBoth(relLeft, ex);
+        if (o.relateAll) relate(*o.relateAll, ex);
+        if (afterResult && o.results) o.results->push_back(ex.type);
+        afterResult = false;
+        if (inSelect && !itemTyped) {
+          itemTyped = true;
+          if (o.select->targets) {
+            const auto& targets = *o.select->targets;
+            ex = store(ex, item < targets.size() ? targets[item] : nullptr, o.select->targetTable);
+          }
+          o.select->items.push_back(ex.type);
+        }
+        out << ex.sql;
+        last = ex;
+        lastIsExpr = true;
+        continue;
+      }
+      if (isComparison(x) && lastIsExpr) {
+        rel = Rel::Compare;
+        relLeft = last;
+      } else if (isKeyword(x, "BETWEEN") && lastIsExpr) {
+        rel = Rel::Between1;
+        relLeft = last;
+      } else if (isKeyword(x, "AND") && rel == Rel::Between1) {
+        rel = Rel::Between2;
+      } else if (isKeyword(x, "IN") && lastIsExpr && i + 1 < e && t_[i + 1].kind == K::LParen &&
+                 !(i + 2 < e && isKeyword(t_[i + 2], "SELECT"))) {
+        const size_t close = matchParen(t_, i + 1, cx_);
+        RangeOpts list;
+        const SqlType left = last.type;
+        list.relateAll = &left;
+        out << QStringLiteral("IN (") + range(i + 2, close, list) + QLatin1Char(')');
+        i = close + 1;
+        lastIsExpr = false;
+        continue;
+      }
+      if (isKeyword(x, "THEN") || isKeyword(x, "ELSE")) afterResult = true;
+      if (isKeyword(x, "SET") && !o.updateTable.isEmpty()) inSet = true;
+      if (isKeyword(x, "FROM") || isKeyword(x, "WHERE")) inSet = false;
+      if (isKeyword(x, "BY") && i > b && (isKeyword(t_[i - 1], "ORDER") || isKeyword(t_[i - 1], "GROUP"))) inOrderBy = true;
+      if (isKeyword(x, "HAVING") || isKeyword(x, "UNION") || isKeyword(x, "EXCEPT") || isKeyword(x, "INTERSECT")) inOrderBy = false;
+      if (o.select) {
+        if (isKeyword(x, "SELECT") && !selectSeen) { inSelect = true; selectSeen = true; itemTyped = false; }
+        else if (inSelect && (isKeyword(x, "FROM") || isKeyword(x, "WHERE") || isKeyword(x, "UNION") || isKeyword(x, "INTO") ||
+                              isKeyword(x, "GROUP") || isKeyword(x, "ORDER"))) inSelect = false;
+        else if (inSelect && x.kind == K::Comma) { ++item; itemTyped = false; }
+        else if (inSelect && !itemTyped && x.kind == K::Star) { o.select->star = true; itemTyped = true; }
+        else if (inSelect && !itemTyped && x.kind == K::Raw && x.text.endsWith(QLatin1String(".*"))) { o.select->star = true; itemTyped = true; }
+      }
+      if (!isKeyword(x, "NOT")) lastIsExpr = false;
+      out << (x.kind == K::String || x.kind == K::Number ? literalSql(x) : tokText(x));
+      ++i;
+    }
+    return out.join(QLatin1Char(' '));
+  }
+
+  Expr combine(const QString& op, const Expr& a, const Expr& b) {
+    const char o = op[0].toLatin1();
+    Expr r;
+    r.type = ArithmeticType(o, a.type, b.type);
+    const bool numeric = (a.type.isNumeric() || a.type.kind == SqlType::Null) && (b.type.isNumeric() || b.type.kind == SqlType::Null);
+    const bool exact = numeric && r.type.isExactDecimal();
+    const QString scales = QStringLiteral(", %1, %2, %3").arg(a.type.decimalScale()).arg(b.type.decimalScale()).arg(r.type.decimalScale());
+    auto fn = [&](const char* name) { return QStringLiteral("%1(%2, %3%4)").arg(QLatin1String(name), a.sql, b.sql, scales); };
+    switch (o) {
+      case '+':
+        if (a.type.isText() && b.type.isText()) r.sql = QStringLiteral("(%1 || %2)").arg(a.sql, b.sql);
+        else if (exact) r.sql = fn("tsql_dadd");
+        else if (numeric) r.sql = QStringLiteral("(%1 + %2)").arg(a.sql, b.sql);
+        else { r.sql = QStringLiteral("tsql_plus(%1, %2)").arg(a.sql, b.sql); if (!a.type.known() || !b.type.known()) r.type = SqlType(); }
+        break;
+      case '-':
+        if (exact) r.sql = fn("tsql_dsub");
+        else if (a.type.kind == SqlType::Date || b.type.kind == SqlType::Date) r.sql = QStringLiteral("tsql_minus(%1, %2)").arg(a.sql, b.sql);
+        else r.sql = QStringLiteral("(%1 - %2)").arg(a.sql, b.sql);
+        break;
+      case '*':
+        r.sql = exact ? fn("tsql_dmul") : QStringLiteral("(%1 * %2)").arg(a.sql, b.sql);
+        break;
+      case '/':
+        if (exact) r.sql = fn("tsql_ddiv");
+        else if (numeric) r.sql = QStringLiteral("(%1 / tsql_nz(%2))").arg(a.sql, b.sql);
+        else r.sql = QStringLiteral("tsql_div(%1, %2)").arg(a.sql, b.sql);
+        break;
+      default:
+        r.sql = QStringLiteral("(%1 %2 tsql_nz(%3))").arg(a.sql, op, b.sql);
+        break;
+    }
+    return r;
+  }
+
+  Expr additive(size_t& i, size_t e) {
+    Expr x = term(i, e);
+    while (i < e && t_[i].kind == K::Op && (t_[i].text == QLatin1String("+") || t_[i].text == QLatin1String("-")) &&
+           startsPrimary(t_, i + 1, e)) {
+      const QString op = t_[i].text;
+      ++i;
+      const Expr y = term(i, e);
+      x = combine(op, x, y);
+    }
+    return x;
+  }
+
+  Expr term(size_t& i, size_t e) {
+    Expr x = primary(i, e);
+    while (i < e && ((t_[i].kind == K::Op && (t_[i].text == QLatin1String("/") || t_[i].text == QLatin1String("%"))) ||
+                     t_[i].kind == K::Star) &&
+           startsPrimary(t_, i + 1, e)) {
+      const QString op = t_[i].text;
+      ++i;
+      const Expr y = primary(i, e);
+      x = combine(op, x, y);
+    }
+    return x;
+  }
+
+  Expr primary(size_t& i, size_t e) {
+    QString sign;
+    while (i < e && t_[i].kind == K::Op && (t_[i].text == QLatin1String("-") || t_[i].text == QLatin1String("+") || t_[i].text == QLatin1String("~"))) {
+      sign += t_[i].text;
+      ++i;
+    }
+    Expr x = primaryNoSign(i, e);
+    if (!sign.isEmpty()) {
+      x.sql = sign + x.sql;
+      x.bareSlot = -1;
+    }
+    return x;
+  }
+
+  Expr primaryNoSign(size_t& i, size_t e) {
+    const Tok& x = t_[i];
+    if (x.kind == K::String || x.kind == K::Number) {
+      ++i;
+      return {literalSql(x), x.slot >= 0 ? LiteralType(literal(x.slot)) : SqlType(), x.slot};
+    }
+    if (isKeyword(x, "NULL")) { ++i; return {QStringLiteral("NULL"), SqlType::of(SqlType::Null), -1}; }
+    if (x.kind == K::LParen) {
+      const size_t close = matchParen(t_, i, cx_);
+      Expr inner;
+      if (i + 1 < close && isKeyword(t_[i + 1], "SELECT")) {
+        SelectList sub;
+        RangeOpts o;
+        o.select = &sub;
+        inner.sql = range(i + 1, close, o);
+        if (!sub.star && !sub.items.empty()) inner.type = sub.items.front();
+      } else {
+        inner = expression(i + 1, close);
+        inner.bareSlot = -1;
+      }
+      inner.sql = QLatin1Char('(') + inner.sql + QLatin1Char(')');
+      i = close + 1;
+      return inner;
+    }
+    if (isKeyword(x, "CASE")) {
+      int d = 0;
+      size_t end = i;
+      for (; end < e; ++end) {
+        if (isKeyword(t_[end], "CASE")) ++d;
+        if (isKeyword(t_[end], "END") && --d == 0) break;
+      }
+      if (end >= e) throw DbError(QStringLiteral("CASE without END"), cx_.text);
+      std::vector<SqlType> results;
+      RangeOpts o;
+      o.results = &results;
+      Expr r;
+      r.sql = QStringLiteral("CASE ") + range(i + 1, end, o) + QStringLiteral(" END");
+      if (!results.empty()) {
+        r.type = results.front();
+        for (const SqlType& t : results) r.type = CommonType(r.type, t);
+      }
+      i = end + 1;
+      return r;
+    }
+    if (i + 1 < e && t_[i + 1].kind == K::LParen && (x.kind == K::Word || x.kind == K::Raw)) {
+      const size_t close = matchParen(t_, i + 1, cx_);
+      Expr r = function(x, i + 1, close);
+      i = close + 1;
+      return r;
+    }
+    ++i;
+    if (x.kind == K::Word) return {x.text, columnType(QStringList{x.text}), -1};
+    if (x.kind == K::Raw) return {x.text, columnType(x.ref), -1};
+    return {tokText(x), SqlType(), -1};
+  }
+
+  // The first argument of datepart(weekday, x) and its kin: a word the engine takes as text.
+  QString datePartArg(const std::pair<size_t, size_t>& a) {
+    if (a.second == a.first + 1 && t_[a.first].kind == K::Word) return sqlString(t_[a.first].text.toLower());
+    return expression(a.first, a.second).sql;
+  }
+
+  // A date argument: a text literal there is a date.
+  Expr dateArg(const std::pair<size_t, size_t>& a) {
+    Expr x = expression(a.first, a.second);
+    relate(SqlType::of(SqlType::Date), x);
+    return x;
+  }
+
+  // The type written in convert(varchar(10), ...) or cast(x AS money): its numbers are part of the
+  // statement, not values.
+  SqlType typeSpec(size_t b, size_t e, QString* spec) {
+    QString s;
+    for (size_t k = b; k < e; ++k) {
+      if (t_[k].kind == K::Number) cx_.inlineSlot(t_[k].slot);
+      s += t_[k].text;
+    }
+    *spec = s.toLower();
+    SqlType type = SqlType::fromSpec(*spec);
+    if (type.kind == SqlType::Text && !spec->contains(QLatin1Char('('))) type.length = 30;  // the server's default
+    return type;
+  }
+
+  Expr convertCall(const SqlType& type, const QString& spec, const Expr& value, const QString& style) {
+    Expr r;
+    r.type = type;
+    r.sql = QStringLiteral("tsql_convert(%1, %2, %3, %4)").arg(sqlString(spec), value.sql, style, sqlString(value.type.spec()));
+    return r;
+  }
+
+  Expr function(const Tok& nameTok, size_t open, size_t close) {
+    const auto args = splitArgs(open, close);
+    const QString name = nameTok.kind == K::Word ? nameTok.text.toLower() : QString();
+    auto arg = [&](size_t k) { return k < args.size() ? expression(args[k].first, args[k].second) : Expr(); };
+    auto call = [&](const QString& fn, const std::vector<Expr>& xs, SqlType type) {
+      QStringList parts;
+      for (const Expr& x : xs) parts << x.sql;
+      return Expr{fn + QLatin1Char('(') + parts.join(QStringLiteral(", ")) + QLatin1Char(')'), type, -1};
+    };
+    auto allArgs = [&]() {
+      std::vector<Expr> xs;
+      for (size_t k = 0; k < args.size(); ++k) xs.push_back(arg(k));
+      return xs;
+    };
+    const SqlType text = SqlType::text(), integer = SqlType::of(SqlType::Int), date = SqlType::of(SqlType::Date);
+
+    if (name == u"isnull" && args.size() == 2) {
+      const Expr a = arg(0);
+      Expr b = arg(1);
+      // the value has the type of the first argument: '' for an int is 0, for a date 1 January 1900
+      if (a.type.known() && a.type.kind != SqlType::Null && !typingOff()) {
+        if (b.bareSlot >= 0) convertSlot(b.bareSlot, a.type, Fit::Cut);
+        else if (b.type.kind != SqlType::Null && !(b.type == a.type)) b = convertCall(a.type, a.type.spec(), b, QStringLiteral("NULL"));
+      }
+      return Expr{QStringLiteral("ifnull(%1, %2)").arg(a.sql, b.sql), a.type.kind == SqlType::Null ? b.type : a.type, -1};
+    }
+    if (name == u"getdate" || name == u"getutcdate" || name == u"current_timestamp") return {QStringLiteral("getdate()"), date, -1};
+    if (name == u"isnumeric") return call(QStringLiteral("isnumeric"), allArgs(), integer);
+    if ((name == u"datepart" || name == u"datediff" || name == u"dateadd" || name == u"datename") && !args.empty()) {
+      QStringList parts{datePartArg(args[0])};
+      for (size_t k = 1; k < args.size(); ++k) parts << (k == 1 && name == u"dateadd" ? arg(k).sql : dateArg(args[k]).sql);
+      const SqlType type = name == u"dateadd" ? date : (name == u"datename" ? text : integer);
+      return {QStringLiteral("tsql_%1(%2)").arg(name, parts.join(QStringLiteral(", "))), type, -1};
+    }
+    if ((name == u"year" || name == u"month" || name == u"day") && args.size() == 1)
+      return {QStringLiteral("tsql_%1(%2)").arg(name, dateArg(args[0]).sql), integer, -1};
+    if (name == u"convert" && args.size() >= 2) {
+      QString spec;
+      const SqlType type = typeSpec(args[0].first, args[0].second, &spec);
+      Expr value = arg(1);
+      if (type.kind == SqlType::Date) relate(type, value);
+      return convertCall(type, spec, value, args.size() > 2 ? arg(2).sql : QStringLiteral("NULL"));
+    }
+    if (name == u"cast" && args.size() == 1) {
+      size_t as = args[0].first;
+      int d = 0;
+      for (; as < args[0].second; ++as) {
+        if (t_[as].kind == K::LParen) ++d;
+        if (t_[as].kind == K::RParen) --d;
+        if (d == 0 && isKeyword(t_[as], "AS")) break;
+      }
+      if (as >= args[0].second) throw DbError(QStringLiteral("CAST without AS"), cx_.text);
+      QString spec;
+      const SqlType type = typeSpec(as + 1, args[0].second, &spec);
+      const Expr value = expression(args[0].first, as);
+      return convertCall(type, spec, value, QStringLiteral("NULL"));
+    }
+    if (name == u"len") return call(QStringLiteral("tsql_len"), allArgs(), integer);
+    if (name == u"left" || name == u"right" || name == u"substring") {
+      auto xs = allArgs();
+      const SqlType t = !xs.empty() && xs[0].type.isText() ? xs[0].type : text;
+      return call(name == u"substring" ? QStringLiteral("substr") : QStringLiteral("tsql_") + name, xs, t);
+    }
+    if (name == u"upper" || name == u"lower") return call(QStringLiteral("tsql_") + name, allArgs(), arg(0).type.isText() ? arg(0).type : text);
+    if (name == u"ltrim" || name == u"rtrim" || name == u"replace") return call(name, allArgs(), arg(0).type.isText() ? arg(0).type : text);
+    if (name == u"space" || name == u"replicate" || name == u"str") return call(QStringLiteral("tsql_") + name, allArgs(), text);
+    if (name == u"charindex") return call(QStringLiteral("tsql_charindex"), allArgs(), integer);
+    if (name == u"abs") { auto xs = allArgs(); return call(QStringLiteral("abs"), xs, xs.empty() ? SqlType() : xs[0].type); }
+    if (name == u"round" && args.size() >= 2) {
+      auto xs = allArgs();
+      if (xs[0].type.isExactDecimal() || xs[0].type.isInteger())
+        return {QStringLiteral("tsql_round(%1, %2, %3)").arg(xs[0].sql, xs[1].sql).arg(xs[0].type.decimalScale()), xs[0].type, -1};
+      return call(QStringLiteral("round"), {xs[0], xs[1]}, xs[0].type);
+    }
+    if (name == u"count") {
+      return {QStringLiteral("count(") + range(open + 1, close, {}) + QLatin1Char(')'), integer, -1};
+    }
+    if (name == u"sum" || name == u"avg" || name == u"min" || name == u"max") {
+      size_t b = open + 1;
+      QString distinct;
+      if (b < close && (isKeyword(t_[b], "DISTINCT") || isKeyword(t_[b], "ALL"))) { distinct = t_[b].text + QLatin1Char(' '); ++b; }
+      const Expr x = expression(b, close);
+      const QString inner = distinct + x.sql;
+      if (name == u"min" || name == u"max") return {name + QLatin1Char('(') + inner + QLatin1Char(')'), x.type, -1};
+      if (x.type.isExactDecimal()) {
+        // sums of money carry no binary noise: added up exactly, in the value's own places
+        const int s = x.type.decimalScale();
+        const SqlType type = x.type.kind == SqlType::Money ? x.type
+                                                          : SqlType::decimal(38, name == u"avg" ? std::max(s, 6) : s);
+        return {QStringLiteral("tsql_d%1_%2(%3)").arg(name).arg(name == u"avg" ? type.decimalScale() : s).arg(inner), type, -1};
+      }
+      if (x.type.isInteger()) {
+        const SqlType type = SqlType::of(x.type.kind == SqlType::BigInt ? SqlType::BigInt : SqlType::Int);
+        return {(name == u"avg" ? QStringLiteral("tsql_iavg(") : QStringLiteral("sum(")) + inner + QLatin1Char(')'), type, -1};
+      }
+      return {name + QLatin1Char('(') + inner + QLatin1Char(')'), x.type, -1};
+    }
+    if (name == u"coalesce") {
+      auto xs = allArgs();
+      SqlType type = xs.empty() ? SqlType() : xs[0].type;
+      for (const Expr& x : xs) type = CommonType(type, x.type);
+      return call(QStringLiteral("coalesce"), xs, type);
+    }
+    if (name == u"nullif") { auto xs = allArgs(); return call(QStringLiteral("nullif"), xs, xs.empty() ? SqlType() : xs[0].type); }
+    // any other function (the database's own scalar functions among them)
+    const QString fn = nameTok.kind == K::Raw ? nameTok.text : nameTok.text;
+    return call(fn, allArgs(), SqlType());
+  }
+};
 
 // CREATE TABLE in the server's types: text and date columns get the server's comparison, date
-// columns a trigger that stores whatever date text arrives in the one sortable form, and an
-// IDENTITY column becomes the engine's auto-numbered key.
+// columns a trigger that stores whatever date text arrives in the one sortable form, money and
+// decimal columns keep their values as numbers with places (never truncated to whole numbers), and
+// an IDENTITY column becomes the engine's auto-numbered key.
 std::vector<TranslatedStatement> translateCreateTable(const std::vector<Tok>& t, const Context& cx) {
   if (t.size() < 5 || t[3].kind != K::LParen) throw DbError(QStringLiteral("Unsupported CREATE TABLE"), cx.text);
   const TableRef ref = resolveTable(t[2], cx);
@@ -549,6 +1126,9 @@ std::vector<TranslatedStatement> translateCreateTable(const std::vector<Tok>& t,
   QStringList defs;
   QStringList dateCols;
   size_t i = 4;
+  auto litText = [](const Tok& x) {
+    return x.kind == K::String ? sqlString(x.text) : (x.kind == K::Ident ? quoteIdent(x.text) : x.text);
+  };
   while (i < close) {
     size_t j = i;
     int d = 0;
@@ -563,7 +1143,7 @@ std::vector<TranslatedStatement> translateCreateTable(const std::vector<Tok>& t,
                             isKeyword(first, "CHECK") || isKeyword(first, "FOREIGN");
     QStringList parts;
     if (constraint) {
-      for (size_t k = i; k < j; ++k) parts << (t[k].kind == K::Ident ? quoteIdent(t[k].text) : (t[k].kind == K::String ? QLatin1Char('\'') + t[k].text + QLatin1Char('\'') : t[k].text));
+      for (size_t k = i; k < j; ++k) parts << litText(t[k]);
       defs << parts.join(QLatin1Char(' '));
     } else {
       const QString col = first.text;
@@ -575,6 +1155,7 @@ std::vector<TranslatedStatement> translateCreateTable(const std::vector<Tok>& t,
       } else {
         static const QSet<QString> textTypes = {"VARCHAR", "CHAR", "NVARCHAR", "NCHAR", "TEXT", "NTEXT"};
         static const QSet<QString> dateTypes = {"DATETIME", "SMALLDATETIME", "DATE", "DATETIME2"};
+        static const QSet<QString> exactTypes = {"MONEY", "SMALLMONEY", "DECIMAL", "NUMERIC"};
         parts << quoteIdent(col);
         size_t k = i + 1;
         bool hasCollate = false;
@@ -584,7 +1165,8 @@ std::vector<TranslatedStatement> translateCreateTable(const std::vector<Tok>& t,
           ++k;
           dateCols << col;
         } else if (k < j) {
-          parts << t[k].text;
+          // "MONEY REAL": the declared type stays readable, and the engine keeps the value's places
+          parts << (exactTypes.contains(type) ? t[k].text + QStringLiteral(" REAL") : t[k].text);
           ++k;
           if (k < j && t[k].kind == K::LParen) {
             const size_t c2 = matchParen(t, k, cx);
@@ -595,55 +1177,54 @@ std::vector<TranslatedStatement> translateCreateTable(const std::vector<Tok>& t,
           }
         }
         if ((textTypes.contains(type) || dateTypes.contains(type)) && !hasCollate) parts << QStringLiteral("COLLATE TSQL");
-        for (; k < j; ++k) {
-          const Tok& x = t[k];
-          parts << (x.kind == K::String ? QLatin1Char('\'') + QString(x.text).replace(QLatin1Char('\''), QLatin1String("''")) + QLatin1Char('\'')
-                                        : x.text);
-        }
+        for (; k < j; ++k) parts << litText(t[k]);
         defs << parts.join(QLatin1Char(' '));
       }
     }
     i = j + 1;
   }
   std::vector<TranslatedStatement> out;
-  out.push_back({false, {}, QStringLiteral("CREATE TABLE ") + table + QStringLiteral(" (") + defs.join(QStringLiteral(", ")) + QLatin1Char(')')});
+  TranslatedStatement create;
+  create.sql = QStringLiteral("CREATE TABLE ") + table + QStringLiteral(" (") + defs.join(QStringLiteral(", ")) + QLatin1Char(')');
+  create.changesSchema = true;
+  out.push_back(create);
   for (const QString& col : dateCols) {
     const QString c = quoteIdent(col);
     const QString norm = QStringLiteral("tsql_datenorm(NEW.%1)").arg(c);
     const QString when = QStringLiteral("WHEN NEW.%1 IS NOT NULL AND (NEW.%1 COLLATE BINARY) IS NOT %2").arg(c, norm);
     const QString body = QStringLiteral("BEGIN UPDATE %1 SET %2 = %3 WHERE rowid = NEW.rowid; END").arg(table, c, norm);
     const QString base = EngineName(ref.db, ref.name) + QStringLiteral("__") + col;
-    out.push_back({false, {}, QStringLiteral("CREATE TRIGGER %1 AFTER INSERT ON %2 %3 %4").arg(quoteIdent(base + QStringLiteral("__di")), table, when, body)});
-    out.push_back({false, {}, QStringLiteral("CREATE TRIGGER %1 AFTER UPDATE OF %2 ON %3 %4 %5").arg(quoteIdent(base + QStringLiteral("__du")), c, table, when, body)});
+    TranslatedStatement trigger;
+    trigger.changesSchema = true;
+    trigger.sql = QStringLiteral("CREATE TRIGGER %1 AFTER INSERT ON %2 %3 %4").arg(quoteIdent(base + QStringLiteral("__di")), table, when, body);
+    out.push_back(trigger);
+    trigger.sql = QStringLiteral("CREATE TRIGGER %1 AFTER UPDATE OF %2 ON %3 %4 %5").arg(quoteIdent(base + QStringLiteral("__du")), c, table, when, body);
+    out.push_back(trigger);
   }
   return out;
 }
 
-QVariant procArg(const std::vector<Tok>& t, size_t& i, const Context& cx) {
-  QString sign;
+void procArg(const std::vector<Tok>& t, size_t& i, const Context& cx, ProcedureCall& call) {
+  bool negate = false;
   if (t[i].kind == K::Op && (t[i].text == QLatin1String("-") || t[i].text == QLatin1String("+"))) {
-    sign = t[i].text == QLatin1String("-") ? QStringLiteral("-") : QString();
+    negate = t[i].text == QLatin1String("-");
     ++i;
     if (i >= t.size() || t[i].kind != K::Number) throw DbError(QStringLiteral("Unsupported procedure argument"), cx.text);
   }
   const Tok& x = t[i++];
+  QVariant value;
+  int slot = -1;
   switch (x.kind) {
-    case K::String: return x.text;
-    case K::Number: {
-      const QString num = sign + x.text;
-      bool ok = false;
-      const qlonglong v = num.toLongLong(&ok);
-      if (ok) return v;
-      const double dv = num.toDouble(&ok);
-      if (ok) return dv;
-      throw DbError(QStringLiteral("Bad number '%1'").arg(num), cx.text);
-    }
+    case K::String: case K::Number: slot = x.slot; break;
     case K::Word:
-      if (isKeyword(x, "NULL")) return QVariant();
-      return x.text;  // a bare word is taken as text, as the server does
-    case K::Ident: return x.text;
+      if (!isKeyword(x, "NULL")) value = x.text;  // a bare word is taken as text, as the server does
+      break;
+    case K::Ident: value = x.text; break;
     default: throw DbError(QStringLiteral("Unsupported procedure argument '%1'").arg(x.text), cx.text);
   }
+  call.args.push_back(value);
+  call.argSlots.push_back(slot);
+  call.argNegated.push_back(negate);
 }
 
 TranslatedStatement translateProcedure(const std::vector<Tok>& toks, const Context& cx) {
@@ -662,7 +1243,7 @@ TranslatedStatement translateProcedure(const std::vector<Tok>& toks, const Conte
   if (i < toks.size()) {
     for (;;) {
       if (i >= toks.size()) throw DbError(QStringLiteral("Missing procedure argument"), cx.text);
-      st.call.args.push_back(procArg(toks, i, cx));
+      procArg(toks, i, cx, st.call);
       if (i >= toks.size()) break;
       if (toks[i].kind != K::Comma) throw DbError(QStringLiteral("Unsupported procedure call syntax"), cx.text);
       ++i;
@@ -671,12 +1252,12 @@ TranslatedStatement translateProcedure(const std::vector<Tok>& toks, const Conte
   return st;
 }
 
-}  // namespace
-
-std::vector<TranslatedStatement> Translate(const QString& text, const QString& defaultDatabase) {
-  Context cx{text, defaultDatabase, false};
-  if (CanonicalDatabase(defaultDatabase).isEmpty()) throw DbError(QStringLiteral("No default database"), text);
-  const std::vector<Tok> all = mergeNames(lex(text));
+Translation translate(const ScannedText& scan, const QString& original, const QString& defaultDatabase,
+                      const Catalog* catalog, bool inlineAll) {
+  Translation tr;
+  tr.conversions.resize(scan.literals.size());
+  if (CanonicalDatabase(defaultDatabase).isEmpty()) throw DbError(QStringLiteral("No default database"), original);
+  const std::vector<Tok> all = mergeNames(lex(scan.skeleton, scan.literals, original));
   std::vector<std::vector<Tok>> statements(1);
   for (const Tok& t : all) {
     if (t.kind == K::Semi) {
@@ -686,34 +1267,57 @@ std::vector<TranslatedStatement> Translate(const QString& text, const QString& d
     }
   }
   if (statements.back().empty()) statements.pop_back();
-  if (statements.empty()) throw DbError(QStringLiteral("Empty statement"), text);
+  if (statements.empty()) throw DbError(QStringLiteral("Empty statement"), original);
 
-  std::vector<TranslatedStatement> out;
   for (const auto& toks : statements) {
+    Context cx;
+    cx.text = original;
+    cx.defaultDb = defaultDatabase;
+    cx.literals = &scan.literals;
+    cx.catalog = catalog;
+    cx.inlineAll = inlineAll;
+    cx.out = &tr;
     const Tok& first = toks.front();
     const QString up = first.kind == K::Word ? first.text.toUpper() : QString();
     static const QSet<QString> sqlStarts = {"SELECT", "INSERT", "UPDATE", "DELETE", "TRUNCATE", "CREATE", "DROP"};
     static const QSet<QString> unsupported = {"ALTER", "WITH", "BEGIN", "COMMIT", "ROLLBACK", "SET", "DECLARE", "IF",
                                               "WHILE", "PRAGMA", "VALUES", "ATTACH", "DETACH", "VACUUM", "RETURN", "PRINT", "GO", "USE"};
-    if (unsupported.contains(up)) throw DbError(QStringLiteral("Unsupported statement"), text);
+    if (unsupported.contains(up)) throw DbError(QStringLiteral("Unsupported statement"), original);
     if (up == QLatin1String("CREATE") && toks.size() > 1 && isKeyword(toks[1], "TABLE")) {
-      Context ddl = cx;
-      ddl.ddl = true;
-      for (auto& s : translateCreateTable(toks, ddl)) out.push_back(std::move(s));
+      cx.ddl = true;
+      for (auto& s : translateCreateTable(toks, cx)) tr.statements.push_back(std::move(s));
       continue;
     }
     if (sqlStarts.contains(up) || first.kind == K::LParen) {
-      Context c2 = cx;
-      c2.ddl = (up == QLatin1String("CREATE") || up == QLatin1String("DROP"));
-      const std::vector<Tok> renamed = rewriteNames(toks, c2);
+      cx.ddl = up == QLatin1String("CREATE") || up == QLatin1String("DROP");
+      const std::vector<Tok> renamed = rewriteNames(toks, cx);
       TranslatedStatement st;
-      st.sql = plusPass(renamed, 0, renamed.size(), c2);
-      out.push_back(std::move(st));
+      st.changesSchema = cx.ddl;
+      Typer typer(renamed, cx);
+      st.sql = typer.statement(&st.columns);
+      if (!cx.ddl && !cx.inlineAll)
+        for (const Tok& t : renamed)
+          if ((t.kind == K::String || t.kind == K::Number) && t.slot >= 0) st.bound.push_back(t.slot);
+      tr.statements.push_back(std::move(st));
       continue;
     }
-    out.push_back(translateProcedure(toks, cx));
+    tr.statements.push_back(translateProcedure(toks, cx));
   }
-  return out;
+  return tr;
+}
+
+}  // namespace
+
+Translation Translate(const ScannedText& scan, const QString& original, const QString& defaultDatabase, const Catalog* catalog) {
+  return translate(scan, original, defaultDatabase, catalog, false);
+}
+
+std::vector<TranslatedStatement> Translate(const QString& text, const QString& defaultDatabase) {
+  const ScannedText scan = ScanLiterals(text);
+  Translation tr = translate(scan, text, defaultDatabase, nullptr, true);
+  for (TranslatedStatement& st : tr.statements)
+    if (st.isProcedure) st.call.args = st.call.argsWith(scan.literals);
+  return std::move(tr.statements);
 }
 
 }  // namespace db

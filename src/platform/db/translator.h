@@ -3,10 +3,20 @@
 // embedded engine runs: either an SQL text for SQLite, or a call of a registered procedure.
 // Names of the form DB..name / DB.dbo.name map to the engine's table and function names here and
 // nowhere else.
+//
+// Literals become numbered parameters (?N is literal N-1 of the scanned text), so one translation
+// serves every execution of the same statement with other values. The translator types each
+// expression as the server would (from the tables' declared columns) and so decides where money is
+// computed exactly, what a text or date literal must be converted to before it is bound, and what
+// type each result column has.
 #include <QString>
 #include <QVariant>
 #include <stdexcept>
 #include <vector>
+
+#include "platform/db/conversions.h"
+#include "platform/db/literals.h"
+#include "platform/db/sql_types.h"
 
 namespace db {
 
@@ -18,16 +28,53 @@ class DbError : public std::runtime_error {
   QString statement;
 };
 
+struct ColumnInfo {
+  QString name;
+  SqlType type;
+};
+struct TableInfo {
+  QString name;  // engine name
+  std::vector<ColumnInfo> columns;
+  const ColumnInfo* column(QStringView name) const;
+};
+// What the translator may ask about the database's tables, by engine name.
+class Catalog {
+ public:
+  virtual ~Catalog() = default;
+  virtual const TableInfo* table(const QString& engineName) const = 0;
+};
+
 struct ProcedureCall {
   QString database;  // canonical database name, e.g. "CLINICAL_AREA"
   QString name;      // as written (lookup ignores case)
-  std::vector<QVariant> args;  // texts, numbers, or null QVariant for NULL
+  std::vector<QVariant> args;  // texts, numbers, or null QVariant for NULL; literals filled in per run
+  std::vector<int> argSlots;   // per argument, the literal it takes, or -1
+  std::vector<bool> argNegated;
+  // The arguments with this run's literal values.
+  std::vector<QVariant> argsWith(const std::vector<Literal>& literals) const;
+};
+
+// How a literal is converted before it is bound.
+struct ParamConversion {
+  bool active = false;
+  SqlType target;
+  Fit fit = Fit::Cut;
+  ColumnName where;  // for Fit::Store
 };
 
 struct TranslatedStatement {
   bool isProcedure = false;
   ProcedureCall call;
-  QString sql;  // the SQLite text when !isProcedure
+  QString sql;                   // the SQLite text when !isProcedure
+  std::vector<int> bound;        // the literals it binds
+  std::vector<SqlType> columns;  // result column types where the translator knows them (else empty)
+  bool changesSchema = false;    // DDL: neither cached nor typed
+};
+
+struct Translation {
+  std::vector<TranslatedStatement> statements;
+  std::vector<int> inlined;                   // literals written into the text itself (TOP n, types)
+  std::vector<ParamConversion> conversions;   // per literal
 };
 
 // The twelve databases of the hospital system; the canonical spelling of a database name given
@@ -36,8 +83,11 @@ QString CanonicalDatabase(const QString& name);
 // The engine's name of object `name` in `database` (any case).
 QString EngineName(const QString& database, const QString& name);
 
-// Splits the text at top-level semicolons and translates each statement. Throws DbError naming
-// the statement when a construct is not supported.
+// Splits the scanned text at top-level semicolons and translates each statement. Throws DbError
+// naming the statement when a construct is not supported. `catalog` may be null (nothing typed).
+Translation Translate(const ScannedText& scan, const QString& original, const QString& defaultDatabase,
+                      const Catalog* catalog);
+// The same with every literal written into the SQL text (the schema's own DDL).
 std::vector<TranslatedStatement> Translate(const QString& text, const QString& defaultDatabase);
 
 }  // namespace db
