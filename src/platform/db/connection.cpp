@@ -136,6 +136,28 @@ struct Stmt {
   ~Stmt() { sqlite3_finalize(st); }
 };
 
+// Where the FROM of a translated SELECT's own select list is (not one inside a subquery or a
+// quoted name); -1 without one.
+int topLevelFrom(const QString& sql) {
+  int depth = 0;
+  for (int i = 0; i < sql.size(); ++i) {
+    const QChar c = sql[i];
+    if (c == QLatin1Char('\'') || c == QLatin1Char('"')) {
+      const int end = sql.indexOf(c, i + 1);
+      if (end < 0) return -1;
+      i = end;
+    } else if (c == QLatin1Char('(')) {
+      ++depth;
+    } else if (c == QLatin1Char(')')) {
+      --depth;
+    } else if (depth == 0 && (c == QLatin1Char('F') || c == QLatin1Char('f')) && i > 0 && sql[i - 1].isSpace() &&
+               sql.mid(i, 4).compare(QLatin1String("from"), Qt::CaseInsensitive) == 0 && (i + 4 >= sql.size() || sql[i + 4].isSpace())) {
+      return i;
+    }
+  }
+  return -1;
+}
+
 }  // namespace
 
 // One statement of a cached translation, prepared once on this connection.
@@ -143,7 +165,7 @@ struct CompiledStatement {
   TranslatedStatement st;
   sqlite3_stmt* stmt = nullptr;  // prepared on first use
   bool busy = false;             // running (a function inside it may run the same text again)
-  bool keyed = false;            // rows come with their rowid first: updatable
+  bool keyed = false;            // rows come with their rowid last: updatable
   QStringList names;
   std::vector<ColKind> kinds;
   QString table;
@@ -395,9 +417,11 @@ void Connection::prepare(CompiledStatement& cs, sqlite3_stmt** out, const QStrin
     const QString up = cs.st.sql.toUpper();
     if (oneTable && up.startsWith(QLatin1String("SELECT ")) && !up.contains(QLatin1String(" DISTINCT ")) &&
         !up.contains(QLatin1String(" GROUP BY ")) && !up.contains(QLatin1String(" UNION "))) {
-      const QByteArray withKey = (QStringLiteral("SELECT _rowid_ AS kv__rowid, ") + cs.st.sql.mid(7)).toUtf8();
+      // the rowid goes last, so that ORDER BY 1 still means the first column
+      const int from = topLevelFrom(cs.st.sql);
+      const QByteArray withKey = (cs.st.sql.left(from) + QStringLiteral(", _rowid_ AS kv__rowid ") + cs.st.sql.mid(from)).toUtf8();
       sqlite3_stmt* keyed = nullptr;
-      if (sqlite3_prepare_v2(db_, withKey.constData(), withKey.size(), &keyed, nullptr) == SQLITE_OK) {
+      if (from > 0 && sqlite3_prepare_v2(db_, withKey.constData(), withKey.size(), &keyed, nullptr) == SQLITE_OK) {
         cs.table = QString::fromUtf8(t0);
         const TableInfo* info = catalog_->table(cs.table);
         for (int i = 0; i < cols; ++i) {
@@ -454,14 +478,13 @@ Recordset Connection::runStatement(CompiledStatement& cs, const std::vector<Para
   }
 
   const int cols = run->names.size();
-  const int offset = run->keyed ? 1 : 0;
   auto data = std::make_shared<RecordsetData>();
   for (;;) {
     const int rc = sqlite3_step(st);
     if (rc == SQLITE_DONE) break;
     if (rc != SQLITE_ROW) throw DbError(errmsg(db_), original);
-    for (int i = 0; i < cols; ++i) data->cells.push_back(cellValue(st, i + offset, run->kinds[size_t(i)]));
-    if (offset) data->rowids.push_back(sqlite3_column_int64(st, 0));
+    for (int i = 0; i < cols; ++i) data->cells.push_back(cellValue(st, i, run->kinds[size_t(i)]));
+    if (run->keyed) data->rowids.push_back(sqlite3_column_int64(st, cols));
     ++data->rowCount;
   }
   if (cols == 0) {

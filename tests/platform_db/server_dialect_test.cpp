@@ -1,0 +1,374 @@
+// What the hospital's server answers, the statement layer answers too: money kept exactly, texts
+// converted or refused as the server converts them, LIKE and isnull as the server has them, every
+// date form it takes, and an update that never overwrites another workstation's save.
+#include <gtest/gtest.h>
+
+#include <QDateTime>
+#include <QTimeZone>
+
+#include "platform/db/datetime.h"
+#include "platform/db/registry.h"
+#include "support/db_fixture.h"
+
+using testsupport::DbTest;
+
+namespace {
+
+KAVDELL_SCHEMA(R"(CREATE TABLE Clinical_Area..tbTestCharge (
+    Code varchar(10), Name varchar(20), Initial char(1), Price money, Rate decimal(10,2), Qty int,
+    Counter int, Flag bit, Stamp datetime, Factor float))");
+
+struct Case {
+  const char* statement;
+  QVariant expected;  // first column of the first row; a null QVariant: Null
+};
+
+struct Refusal {
+  const char* statement;
+  const char* message;  // a part of the error's text
+};
+
+class ServerDialect : public DbTest {
+ protected:
+  void SetUp() override {
+    DbTest::SetUp();
+    conn->Execute("INSERT INTO tbTestCharge (Code, Name, Initial, Price, Rate, Qty, Counter, Flag, Stamp, Factor) VALUES "
+                  "('ABG', 'BLOOD GAS', 'A', 10.00, 12.50, 3, 0, 1, '2026-12-10 07:20:15', 1.5)");
+    conn->Execute("INSERT INTO tbTestCharge (Code, Name, Initial, Price, Rate, Qty, Counter, Flag, Stamp, Factor) VALUES "
+                  "('PEF', 'PEÑA', 'P', 0.10, 0.10, 4, NULL, NULL, NULL, NULL)");
+    conn->Execute("INSERT INTO tbTestCharge (Code, Name, Price, Qty) VALUES ('NEB', 'Ñebulization   ', 0.20, 2)");
+  }
+
+  void check(const Case& c) {
+    SCOPED_TRACE(c.statement);
+    QVariant got;
+    try {
+      got = scalar(c.statement);
+    } catch (const std::exception& e) {
+      ADD_FAILURE() << e.what();
+      return;
+    }
+    if (c.expected.isNull()) EXPECT_TRUE(got.isNull()) << got.toString().toStdString();
+    else EXPECT_EQ(got, c.expected) << got.toString().toStdString();
+  }
+
+  void refuse(const Refusal& r) {
+    SCOPED_TRACE(r.statement);
+    const QVariant before = scalar("select count(*) from tbTestCharge");
+    try {
+      conn->Execute(r.statement);
+      ADD_FAILURE() << "no error";
+    } catch (const db::DbError& e) {
+      EXPECT_TRUE(e.message.contains(QString::fromUtf8(r.message))) << e.what();
+      EXPECT_TRUE(QString::fromUtf8(e.what()).contains(QString::fromUtf8(r.statement))) << e.what();
+    }
+    EXPECT_EQ(scalar("select count(*) from tbTestCharge"), before) << "something was stored";
+  }
+};
+
+TEST_F(ServerDialect, MoneyAndNumbersAreExact) {
+  const Case cases[] = {
+      // a money amount divided or multiplied keeps its four places (cut, as the server divides)
+      {"select Price / 3 from tbTestCharge where Code = 'ABG'", 3.3333},
+      {"select Price * 15 / 100 from tbTestCharge where Code = 'ABG'", 1.5},
+      {"select Price / 3 * 3 from tbTestCharge where Code = 'ABG'", 9.9999},
+      {"select Price * Qty from tbTestCharge where Code = 'ABG'", 30.0},
+      {"select Price * Price from tbTestCharge where Code = 'PEF'", 0.01},
+      {"select Rate * Qty from tbTestCharge where Code = 'ABG'", 37.5},
+      {"select Rate / 3 from tbTestCharge where Code = 'ABG'", 4.1666666666666},
+      // sums carry no binary noise
+      {"select sum(Price) from tbTestCharge", 10.3},
+      {"select sum(Price) - 10.3 from tbTestCharge", 0.0},
+      {"select sum(Rate) from tbTestCharge where Rate < 1", 0.1},
+      {"select avg(Price) from tbTestCharge", 3.4333},
+      {"select sum(Price) from tbTestCharge where Code = 'NONE'", QVariant()},
+      // whole numbers stay whole
+      {"select Qty / 2 from tbTestCharge where Code = 'ABG'", qlonglong(1)},
+      {"select 7 / 2", qlonglong(3)},
+      {"select -7 / 2", qlonglong(-3)},
+      {"select 7 % 4", qlonglong(3)},
+      {"select avg(Qty) from tbTestCharge", qlonglong(3)},
+      {"select sum(Qty) from tbTestCharge", qlonglong(9)},
+      // a float takes over, as on the server
+      {"select Factor * Price from tbTestCharge where Code = 'ABG'", 15.0},
+      // money turned into text keeps two places
+      {"select convert(varchar, Price) from tbTestCharge where Code = 'ABG'", "10.00"},
+      {"select convert(varchar(10), Price / 3) from tbTestCharge where Code = 'ABG'", "3.33"},
+      {"select 'Total: ' + convert(varchar, sum(Price)) from tbTestCharge", "Total: 10.30"},
+      {"select convert(varchar(4), Qty) from tbTestCharge where Code = 'ABG'", "3"},
+      {"select round(Price / 3, 2) from tbTestCharge where Code = 'ABG'", 3.33},
+      {"select round(2.675, 2)", 2.68},
+  };
+  for (const Case& c : cases) check(c);
+}
+
+TEST_F(ServerDialect, DivisionByZeroIsAnError) {
+  for (const char* s : {"select 10 / 0", "select Price / 0 from tbTestCharge", "select Qty % 0 from tbTestCharge",
+                        "select Factor / (Qty - Qty) from tbTestCharge where Code = 'ABG'"}) {
+    refuse({s, "Divide by zero"});
+  }
+}
+
+TEST_F(ServerDialect, TextsIntoNumberAndDateColumnsConvertAsTheServerDoes) {
+  conn->Execute("insert into tbTestCharge (Code, Counter, Price, Flag, Rate) values ('C1', '  15 ', '1,500.00', 'true', ' 2.5')");
+  conn->Execute("insert into tbTestCharge (Code, Counter, Price, Flag) values ('C2', '', '$5', '0')");
+  conn->Execute("insert into tbTestCharge (Code, Price, Qty) values ('C3', 12.34567, 2.7)");
+  conn->Execute("update tbTestCharge set Counter = '42', Price = ' 7.5' where Code = 'ABG'");
+  const Case cases[] = {
+      {"select Counter from tbTestCharge where Code = 'C1'", qlonglong(15)},
+      {"select Price from tbTestCharge where Code = 'C1'", 1500.0},
+      {"select Flag from tbTestCharge where Code = 'C1'", true},
+      {"select Rate from tbTestCharge where Code = 'C1'", 2.5},
+      {"select Counter from tbTestCharge where Code = 'C2'", qlonglong(0)},
+      {"select Price from tbTestCharge where Code = 'C2'", 5.0},
+      {"select Flag from tbTestCharge where Code = 'C2'", false},
+      {"select Price from tbTestCharge where Code = 'C3'", 12.3457},
+      {"select Qty from tbTestCharge where Code = 'C3'", qlonglong(2)},
+      {"select Counter from tbTestCharge where Code = 'ABG'", qlonglong(42)},
+      {"select Price from tbTestCharge where Code = 'ABG'", 7.5},
+      // convert and cast follow the same rules
+      {"select convert(int, '  15 ')", qlonglong(15)},
+      {"select convert(int, 1300.5)", qlonglong(1300)},
+      {"select convert(money, '1,500.00')", 1500.0},
+      {"select cast('$5' as money)", 5.0},
+      {"select cast(Qty as varchar(5)) + 'x' from tbTestCharge where Code = 'ABG'", "3x"},
+      {"select convert(decimal(10,2), '12.345')", 12.35},
+      {"select convert(bit, 'FALSE')", false},
+      {"select convert(datetime, '20261210')", QVariant(db::WallClock(QDate(2026, 12, 10)))},
+  };
+  for (const Case& c : cases) check(c);
+  const Refusal refusals[] = {
+      {"insert into tbTestCharge (Code, Counter) values ('X1', '13OO')", "'13OO' to data type int"},
+      {"insert into tbTestCharge (Code, Counter) values ('X1', '1300.5')", "'1300.5' to data type int"},
+      {"insert into tbTestCharge (Code, Counter) values ('X1', '99999999999')", "overflowed an int column"},
+      {"insert into tbTestCharge (Code, Price) values ('X1', '12O.00')", "'12O.00'"},
+      {"insert into tbTestCharge (Code, Flag) values ('X1', 'maybe')", "'maybe' to data type bit"},
+      {"insert into tbTestCharge (Code, Stamp) values ('X1', '13/45/2026')", "'13/45/2026'"},
+      {"insert into tbTestCharge (Code, Rate) values ('X1', '1,5')", "'1,5'"},
+      {"update tbTestCharge set Counter = 'x' where Code = 'ABG'", "'x' to data type int"},
+      {"select convert(int, '13OO')", "'13OO' to data type int"},
+      {"select cast('1300.5' as int)", "'1300.5' to data type int"},
+      {"insert into tbTestCharge (Code, Counter) select Name, Name from tbTestCharge where Code = 'ABG'", "'BLOOD GAS' to data type int"},
+  };
+  for (const Refusal& r : refusals) refuse(r);
+  EXPECT_EQ(scalar("select Counter from tbTestCharge where Code = 'ABG'"), QVariant(qlonglong(42)));
+}
+
+TEST_F(ServerDialect, IsNumericAnswersAsTheServer) {
+  struct Numeric { const char* text; int expected; };
+  const Numeric cases[] = {{"123", 1}, {"1,500.00", 1}, {"$5", 1}, {"13OO", 0}, {"1300.5", 1}, {"", 0}, {"  ", 0},
+                           {"abc", 0}, {" 12 ", 1}, {"-", 1}, {"+", 1}, {".", 1}, {"1e5", 1}, {"1.2.3", 0}, {"-12.5", 1}};
+  for (const Numeric& c : cases) {
+    SCOPED_TRACE(c.text);
+    EXPECT_EQ(scalar(QStringLiteral("select isnumeric('%1')").arg(c.text)), QVariant(qlonglong(c.expected)));
+  }
+  EXPECT_EQ(scalar("select isnumeric(Counter) from tbTestCharge where Code = 'PEF'"), QVariant(qlonglong(0)));
+  EXPECT_EQ(scalar("select isnumeric(Qty) from tbTestCharge where Code = 'PEF'"), QVariant(qlonglong(1)));
+}
+
+TEST_F(ServerDialect, LikeComparesAsEqualsDoes) {
+  struct Like { const char* condition; const char* codes; };
+  const Like cases[] = {
+      {"Name like 'peña%'", "PEF"},         // case ignored beyond ASCII
+      {"Name like 'PEÑA'", "PEF"},
+      {"Name like 'pena'", ""},             // accents count, as '=' counts them
+      {"Name like 'ñebul%'", "NEB"},
+      {"Name like 'Ñebulization'", "NEB"},  // the value's trailing blanks are ignored
+      {"Code like '[AP]%'", "ABG,PEF"},
+      {"Code like '[a-c]%'", "ABG"},
+      {"Code like '[^A]%'", "NEB,PEF"},
+      {"Code like '_E_'", "NEB,PEF"},
+      {"Code like '%B%'", "ABG,NEB"},
+      {"Code not like 'a%'", "NEB,PEF"},
+      {"Name like '%!%%' escape '!'", ""},
+      {"Name + '%' like '%!%' escape '!'", "ABG,NEB,PEF"},
+      {"Name like 'BLOOD[ ]GAS'", "ABG"},
+  };
+  for (const Like& c : cases) {
+    SCOPED_TRACE(c.condition);
+    QStringList codes;
+    db::Recordset rs = conn->Execute(QStringLiteral("select Code from tbTestCharge where %1 order by Code").arg(c.condition));
+    for (; !rs.Eof(); rs.MoveNext()) codes << rs["Code"].Text();
+    EXPECT_EQ(codes.join(','), QString::fromUtf8(c.codes));
+  }
+}
+
+TEST_F(ServerDialect, TextLongerThanItsColumnIsRefused) {
+  const QString surname(20000, QLatin1Char('X'));
+  const Refusal refusals[] = {
+      {"insert into tbTestCharge (Code, Name) values ('X1', 'TWENTY-ONE CHARACTERS')", "column 'Name'. Truncated value: 'TWENTY-ONE CHARACTER'"},
+      {"insert into tbTestCharge (Code, Initial) values ('X1', 'AB')", "column 'Initial'"},
+      {"insert into tbTestCharge (Code) values ('ELEVEN CHAR')", "column 'Code'"},
+      {"update tbTestCharge set Name = Name + ' AND MORE TEXT' where Code = 'ABG'", "column 'Name'"},
+      {"insert into tbTestCharge (Code, Name) select Code, Name + Name + Name from tbTestCharge where Code = 'ABG'", "column 'Name'"},
+  };
+  for (const Refusal& r : refusals) refuse(r);
+  const std::string longInsert = ("insert into tbTestCharge (Code, Name) values ('X2', '" + surname + "')").toStdString();
+  refuse({longInsert.c_str(), "String or binary data would be truncated"});
+  EXPECT_EQ(scalar("select Name from tbTestCharge where Code = 'ABG'"), QVariant("BLOOD GAS"));
+  // what fits is stored; blanks past the end go quietly
+  conn->Execute("insert into tbTestCharge (Code, Name) values ('X3', 'TWENTY CHARACTERS OK   ')");
+  EXPECT_EQ(scalar("select Name from tbTestCharge where Code = 'X3'"), QVariant("TWENTY CHARACTERS OK"));
+}
+
+TEST_F(ServerDialect, IsNullHasTheTypeOfItsFirstArgument) {
+  const Case cases[] = {
+      {"select isnull(Counter, '') from tbTestCharge where Code = 'PEF'", qlonglong(0)},
+      {"select isnull(Counter, '') + 1 from tbTestCharge where Code = 'PEF'", qlonglong(1)},
+      {"select isnull(Flag, 0) from tbTestCharge where Code = 'PEF'", false},
+      {"select isnull(Flag, 0) from tbTestCharge where Code = 'ABG'", true},
+      {"select isnull(Stamp, '') from tbTestCharge where Code = 'PEF'", QVariant(db::WallClock(QDate(1900, 1, 1)))},
+      {"select isnull(Initial, 'XYZ') from tbTestCharge where Code = 'NEB'", "X"},
+      {"select isnull(Price, '') from tbTestCharge where Code = 'NEB'", 0.2},
+      {"select isnull(Factor, '') from tbTestCharge where Code = 'PEF'", 0.0},
+      {"select isnull(Name, 'none') from tbTestCharge where Code = 'ABG'", "BLOOD GAS"},
+  };
+  for (const Case& c : cases) check(c);
+}
+
+TEST_F(ServerDialect, TopAndUnionBranches) {
+  conn->Execute("insert into Patient_Data..tbTestItem (Code, Name) values ('P1', 'one')");
+  conn->Execute("insert into Patient_Data..tbTestItem (Code, Name) values ('P2', 'two')");
+  struct Rows { const char* statement; const char* codes; };
+  const Rows cases[] = {
+      {"select top (1) Code from tbTestCharge order by Code", "ABG"},
+      {"select top 2 Code from tbTestCharge order by Code desc", "PEF,NEB"},
+      {"select top 1 Code from tbTestCharge union all select Code from Patient_Data..tbTestItem", "ABG,P1,P2"},
+      {"select Code from tbTestCharge union all select top 1 Code from Patient_Data..tbTestItem order by Code", "ABG,NEB,P1,PEF"},
+      {"select top (1) Code from tbTestCharge union all select top (1) Code from Patient_Data..tbTestItem", "ABG,P1"},
+      {"select Code from (select top 2 Code from tbTestCharge order by Code) x order by Code desc", "NEB,ABG"},
+      {"select Code from tbTestCharge order by 1 desc", "PEF,NEB,ABG"},
+  };
+  for (const Rows& c : cases) {
+    SCOPED_TRACE(c.statement);
+    QStringList codes;
+    db::Recordset rs = conn->Execute(c.statement);
+    for (; !rs.Eof(); rs.MoveNext()) codes << rs.Fields(0).Text();
+    EXPECT_EQ(codes.join(','), QString::fromUtf8(c.codes));
+  }
+}
+
+TEST_F(ServerDialect, StatementsWithOtherValuesReuseOneTranslation) {
+  // the literals are values of their own, whatever the statement looked like before
+  for (const char* code : {"ABG", "PEF", "NEB", "NONE", "A'B"}) {
+    db::Recordset rs = conn->Execute(QStringLiteral("select Code from tbTestCharge where Code = '%1'").arg(QString(code).replace("'", "''")));
+    EXPECT_EQ(rs.RecordCount(), QString(code) == "NONE" || QString(code) == "A'B" ? 0 : 1) << code;
+  }
+  EXPECT_EQ(scalar("select top 1 Code from tbTestCharge order by Code"), QVariant("ABG"));
+  EXPECT_EQ(conn->Execute("select top 2 Code from tbTestCharge order by Code").RecordCount(), 2);
+  EXPECT_EQ(conn->Execute("select top 3 Code from tbTestCharge order by Code").RecordCount(), 3);
+  EXPECT_EQ(scalar("select convert(varchar(2), Name) from tbTestCharge where Code = 'ABG'"), QVariant("BL"));
+  EXPECT_EQ(scalar("select convert(varchar(5), Name) from tbTestCharge where Code = 'ABG'"), QVariant("BLOOD"));
+}
+
+TEST_F(ServerDialect, UpdateRefusesARowChangedSinceItWasRead) {
+  db::Recordset mine = conn->Execute("select * from tbTestCharge where Code = 'ABG'");
+  ASSERT_TRUE(mine.IsUpdatable());
+  auto other = secondConnection();
+  other->Execute("update tbTestCharge set Counter = Counter + 1 where Code = 'ABG'");
+
+  mine["Counter"] = mine["Counter"].Value().toInt() + 1;  // the same increment, from a stale read
+  try {
+    mine.Update();
+    ADD_FAILURE() << "a lost update";
+  } catch (const db::DbError& e) {
+    EXPECT_TRUE(e.message.contains("changed since it was last read")) << e.what();
+  }
+  EXPECT_EQ(scalar("select Counter from tbTestCharge where Code = 'ABG'"), QVariant(qlonglong(1)));
+
+  // read again: the increment lands, and the same row can be written twice in a row
+  db::Recordset fresh = conn->Execute("select * from tbTestCharge where Code = 'ABG'");
+  fresh["Counter"] = fresh["Counter"].Value().toInt() + 1;
+  fresh.Update();
+  fresh["Name"] = "ARTERIAL BLOOD GAS";
+  fresh.Update();
+  EXPECT_EQ(scalar("select Counter from tbTestCharge where Code = 'ABG'"), QVariant(qlonglong(2)));
+  EXPECT_EQ(scalar("select Name from tbTestCharge where Code = 'ABG'"), QVariant("ARTERIAL BLOOD GAS"));
+
+  // a change of only a letter's case is a change too
+  other->Execute("update tbTestCharge set Name = 'arterial blood gas' where Code = 'ABG'");
+  fresh["Qty"] = 5;
+  EXPECT_THROW(fresh.Update(), db::DbError);
+
+  // what goes back into a column is converted as any other write
+  db::Recordset again = conn->Execute("select * from tbTestCharge where Code = 'PEF'");
+  again["Counter"] = "13OO";
+  EXPECT_THROW(again.Update(), db::DbError);
+  again["Counter"] = " 7";
+  again.Update();
+  EXPECT_EQ(scalar("select Counter from tbTestCharge where Code = 'PEF'"), QVariant(qlonglong(7)));
+}
+
+// Dates: every form the server takes, wall-clock arithmetic whatever the workstation's zone
+// (this suite also runs under a zone with daylight saving).
+class ServerDates : public ServerDialect {};
+
+TEST_F(ServerDates, EveryLiteralFormComparesAndStoresAsADate) {
+  if (qEnvironmentVariableIsSet("KAVDELL_EXPECT_DST")) ASSERT_TRUE(QTimeZone::systemTimeZone().hasDaylightTime());
+  const char* sameMoment[] = {"12/10/2026 7:20:15 AM", "2026-12-10 07:20:15", "20261210 07:20:15", "2026/12/10 07:20:15",
+                              "Dec 10 2026 7:20:15AM", "2026-12-10T07:20:15", "10 Dec 2026 07:20:15", "December 10, 2026 7:20:15 AM"};
+  for (const char* text : sameMoment) {
+    SCOPED_TRACE(text);
+    EXPECT_EQ(scalar(QStringLiteral("select Code from tbTestCharge where Stamp = '%1'").arg(text)), QVariant("ABG"));
+    conn->Execute(QStringLiteral("update tbTestCharge set Stamp = '%1' where Code = 'NEB'").arg(text));
+    EXPECT_EQ(scalar("select Stamp from tbTestCharge where Code = 'NEB'"), QVariant(db::WallClock(QDate(2026, 12, 10), QTime(7, 20, 15))));
+  }
+  const char* sameDay[] = {"2026/12/10", "20261210", "12/10/2026", "Dec 10 2026", "12-10-2026", "2026-12-10"};
+  for (const char* text : sameDay) {
+    SCOPED_TRACE(text);
+    EXPECT_EQ(scalar(QStringLiteral("select count(*) from tbTestCharge where Stamp >= '%1' and Stamp < dateadd(day, 1, '%1')").arg(text)),
+              QVariant(qlonglong(2)));
+    EXPECT_EQ(scalar(QStringLiteral("select count(*) from tbTestCharge where Stamp between '%1' and '12/11/2026'").arg(text)),
+              QVariant(qlonglong(2)));
+    EXPECT_EQ(scalar(QStringLiteral("select count(*) from tbTestCharge where Stamp in ('%1', '1/1/2020')").arg(text)), QVariant(qlonglong(0)));
+  }
+  EXPECT_EQ(scalar("select count(*) from tbTestCharge where Stamp > 'Dec 1 2026'"), QVariant(qlonglong(2)));
+  EXPECT_EQ(scalar("select count(*) from tbTestCharge where 'Dec 1 2026' < Stamp"), QVariant(qlonglong(2)));
+}
+
+TEST_F(ServerDates, ConvertStylesAndNames) {
+  conn->Execute("update tbTestCharge set Stamp = '12/1/2026 7:05:09 PM' where Code = 'PEF'");
+  const Case cases[] = {
+      {"select convert(varchar, Stamp) from tbTestCharge where Code = 'ABG'", "Dec 10 2026  7:20AM"},
+      {"select convert(varchar(20), Stamp, 100) from tbTestCharge where Code = 'ABG'", "Dec 10 2026  7:20AM"},
+      {"select convert(varchar(20), Stamp, 0) from tbTestCharge where Code = 'PEF'", "Dec  1 2026  7:05PM"},
+      {"select convert(varchar(10), Stamp, 101) from tbTestCharge where Code = 'ABG'", "12/10/2026"},
+      {"select convert(varchar(10), Stamp, 103) from tbTestCharge where Code = 'ABG'", "10/12/2026"},
+      {"select convert(varchar(11), Stamp, 106) from tbTestCharge where Code = 'ABG'", "10 Dec 2026"},
+      {"select convert(varchar(8), Stamp, 108) from tbTestCharge where Code = 'PEF'", "19:05:09"},
+      {"select convert(varchar(10), Stamp, 110) from tbTestCharge where Code = 'ABG'", "12-10-2026"},
+      {"select convert(varchar(10), Stamp, 111) from tbTestCharge where Code = 'ABG'", "2026/12/10"},
+      {"select convert(varchar(8), Stamp, 112) from tbTestCharge where Code = 'ABG'", "20261210"},
+      {"select convert(varchar(19), Stamp, 120) from tbTestCharge where Code = 'PEF'", "2026-12-01 19:05:09"},
+      {"select convert(varchar(7), Stamp, 120) from tbTestCharge where Code = 'ABG'", "2026-12"},
+      {"select convert(varchar(10), getdate(), 101)", "12/13/2026"},
+      {"select datename(weekday, Stamp) from tbTestCharge where Code = 'ABG'", "Thursday"},
+      {"select datename(month, Stamp) from tbTestCharge where Code = 'ABG'", "December"},
+      {"select datename(weekday, '12/13/2026')", "Sunday"},
+      {"select datepart(weekday, '12/13/2026')", qlonglong(1)},
+  };
+  clk::setServerNow(QDateTime(QDate(2026, 12, 13), QTime(9, 30)));
+  for (const Case& c : cases) check(c);
+}
+
+TEST_F(ServerDates, WallClockArithmeticAcrossDaylightSavingDays) {
+  // 8 March and 1 November 2026 are the days the clocks change in much of North America
+  const Case cases[] = {
+      {"select dateadd(hour, 1, '2026-03-08 01:30')", QVariant(db::WallClock(QDate(2026, 3, 8), QTime(2, 30)))},
+      {"select dateadd(day, 1, '2026-03-07 02:30')", QVariant(db::WallClock(QDate(2026, 3, 8), QTime(2, 30)))},
+      {"select dateadd(minute, 90, '2026-11-01 00:45')", QVariant(db::WallClock(QDate(2026, 11, 1), QTime(2, 15)))},
+      {"select datediff(hour, '2026-03-08 00:00', '2026-03-08 04:00')", qlonglong(4)},
+      {"select datediff(hour, '2026-11-01 00:00', '2026-11-01 04:00')", qlonglong(4)},
+      {"select datediff(day, '2026-03-07 23:00', '2026-03-09 01:00')", qlonglong(2)},
+      {"select datediff(minute, '2026-03-08 01:59', '2026-03-08 03:01')", qlonglong(62)},
+      {"select convert(varchar(19), dateadd(hour, 2, '2026-03-08 01:00'), 120)", "2026-03-08 03:00:00"},
+      {"select count(*) from tbTestCharge where '2026-03-08 02:30' < '2026-03-08 03:00'", qlonglong(3)},
+  };
+  for (const Case& c : cases) check(c);
+  conn->Execute("update tbTestCharge set Stamp = '3/8/2026 2:30:00 AM' where Code = 'PEF'");
+  EXPECT_EQ(scalar("select Stamp from tbTestCharge where Code = 'PEF'"), QVariant(db::WallClock(QDate(2026, 3, 8), QTime(2, 30))));
+  EXPECT_EQ(scalar("select convert(varchar(19), Stamp, 120) from tbTestCharge where Code = 'PEF'"), QVariant("2026-03-08 02:30:00"));
+  EXPECT_EQ(scalar("select count(*) from tbTestCharge where Stamp = '2026-03-08 02:30'"), QVariant(qlonglong(1)));
+}
+
+}  // namespace
