@@ -304,7 +304,9 @@ TEST_F(ServerDialect, UpdateRefusesARowChangedSinceItWasRead) {
 class ServerDates : public ServerDialect {};
 
 TEST_F(ServerDates, EveryLiteralFormComparesAndStoresAsADate) {
-  if (qEnvironmentVariableIsSet("KAVDELL_EXPECT_DST")) ASSERT_TRUE(QTimeZone::systemTimeZone().hasDaylightTime());
+  if (qEnvironmentVariableIsSet("KAVDELL_EXPECT_DST")) {
+    ASSERT_TRUE(QTimeZone::systemTimeZone().hasDaylightTime());
+  }
   const char* sameMoment[] = {"12/10/2026 7:20:15 AM", "2026-12-10 07:20:15", "20261210 07:20:15", "2026/12/10 07:20:15",
                               "Dec 10 2026 7:20:15AM", "2026-12-10T07:20:15", "10 Dec 2026 07:20:15", "December 10, 2026 7:20:15 AM"};
   for (const char* text : sameMoment) {

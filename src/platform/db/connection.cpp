@@ -136,6 +136,38 @@ struct Stmt {
   ~Stmt() { sqlite3_finalize(st); }
 };
 
+// Binds a literal that needs no conversion, or only a look at its size: the common case of a
+// text into a text column long enough, a whole number into a number column. False: convert it.
+bool bindAsIs(sqlite3_stmt* st, int idx, const Literal& lit, const ParamConversion& conv) {
+  const SqlType::Kind target = conv.active ? conv.target.kind : SqlType::Unknown;
+  if (lit.kind == Literal::String) {
+    const bool fits = (target == SqlType::Text && (conv.target.length < 0 || lit.text.size() <= conv.target.length)) ||
+                      (target == SqlType::Date && IsStorageText(lit.text));
+    if (conv.active && !fits) return false;
+    const QByteArray b = lit.text.toUtf8();
+    sqlite3_bind_text(st, idx, b.constData(), b.size(), SQLITE_TRANSIENT);
+    return true;
+  }
+  if (lit.kind == Literal::Integer) {
+    if (conv.active && !(target == SqlType::BigInt || target == SqlType::Money || target == SqlType::Float ||
+                         (target == SqlType::Int && lit.text.size() < 10)))
+      return false;
+    bool ok = false;
+    const qlonglong v = lit.text.toLongLong(&ok);
+    if (!ok) return false;
+    sqlite3_bind_int64(st, idx, v);
+    return true;
+  }
+  if (lit.kind == Literal::Decimal) {
+    if (conv.active && !(target == SqlType::Float || ((target == SqlType::Money || target == SqlType::Decimal) &&
+                                                       lit.scale <= conv.target.decimalScale() && lit.precision <= 15)))
+      return false;
+    sqlite3_bind_double(st, idx, lit.text.toDouble());
+    return true;
+  }
+  return false;
+}
+
 // Where the FROM of a translated SELECT's own select list is (not one inside a subquery or a
 // quoted name); -1 without one.
 int topLevelFrom(const QString& sql) {
@@ -343,7 +375,7 @@ Recordset Connection::Execute(const QString& text) {
     std::sort(tr.inlined.begin(), tr.inlined.end());
     tr.inlined.erase(std::unique(tr.inlined.begin(), tr.inlined.end()), tr.inlined.end());
     compiled->inlined = tr.inlined;
-    for (int slot : tr.inlined) compiled->inlinedValues << scan.literals[size_t(slot)].text;
+    for (int slot : tr.inlined) compiled->inlinedValues << scan.literals[size_t(slot)].text.toString();
     if (cacheable) cache_->add(scan.skeleton, compiled);
   }
   Recordset last;
@@ -465,8 +497,9 @@ Recordset Connection::runStatement(CompiledStatement& cs, const std::vector<Para
 
   for (int slot : run->st.bound) {
     const Literal& lit = literals[size_t(slot)];
-    QVariant value = LiteralValue(lit);
     const ParamConversion& conv = conversions[size_t(slot)];
+    if (bindAsIs(st, slot + 1, lit, conv)) continue;
+    QVariant value = LiteralValue(lit);
     if (conv.active) {
       try {
         value = ConvertTo(value, LiteralType(lit), conv.target, conv.fit, conv.fit == Fit::Store ? &conv.where : nullptr);
@@ -478,6 +511,12 @@ Recordset Connection::runStatement(CompiledStatement& cs, const std::vector<Para
   }
 
   const int cols = run->names.size();
+  if (cols == 0) {
+    const int rc = sqlite3_step(st);
+    if (rc != SQLITE_DONE && rc != SQLITE_ROW) throw DbError(errmsg(db_), original);
+    recordsAffected_ += sqlite3_changes(db_);
+    return Recordset();
+  }
   auto data = std::make_shared<RecordsetData>();
   for (;;) {
     const int rc = sqlite3_step(st);
@@ -486,10 +525,6 @@ Recordset Connection::runStatement(CompiledStatement& cs, const std::vector<Para
     for (int i = 0; i < cols; ++i) data->cells.push_back(cellValue(st, i, run->kinds[size_t(i)]));
     if (run->keyed) data->rowids.push_back(sqlite3_column_int64(st, cols));
     ++data->rowCount;
-  }
-  if (cols == 0) {
-    recordsAffected_ += sqlite3_changes(db_);
-    return Recordset();
   }
   data->names = run->names;
   if (run->keyed) {

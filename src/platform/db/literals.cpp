@@ -16,6 +16,7 @@ ScannedText ScanLiterals(const QString& text) {
   ScannedText out;
   QString& sk = out.skeleton;
   sk.reserve(text.size() + 8);
+  out.literals.reserve(8);
   const QChar* s = text.constData();
   const int n = text.size();
   bool prevNameLike = false;
@@ -46,14 +47,12 @@ ScannedText ScanLiterals(const QString& text) {
     }
     const bool nPrefix = (u == 'N' || u == 'n') && i + 1 < n && s[i + 1] == QLatin1Char('\'') && !prevNameLike;
     if (u == '\'' || nPrefix) {
-      int j = nPrefix ? i + 2 : i + 1;
-      Literal lit;
-      bool closed = false;
-      int runStart = j;
+      const int start = nPrefix ? i + 2 : i + 1;
+      int j = start;
+      bool closed = false, doubled = false;
       while (j < n) {
         if (s[j] == QLatin1Char('\'')) {
-          lit.text.append(s + runStart, j - runStart);
-          if (j + 1 < n && s[j + 1] == QLatin1Char('\'')) { lit.text += QLatin1Char('\''); j += 2; runStart = j; continue; }
+          if (j + 1 < n && s[j + 1] == QLatin1Char('\'')) { doubled = true; j += 2; continue; }
           closed = true;
           break;
         }
@@ -64,9 +63,16 @@ ScannedText ScanLiterals(const QString& text) {
         i = n;
         continue;
       }
+      out.literals.emplace_back();
+      Literal& lit = out.literals.back();
+      if (doubled) {
+        lit.owned = text.mid(start, j - start).replace(QLatin1String("''"), QLatin1String("'"));
+        lit.text = lit.owned;
+      } else {
+        lit.text = QStringView(text).mid(start, j - start);
+      }
       sk += QChar(kMarker);
       sk += QLatin1Char(lit.text.isEmpty() ? 'e' : 's');
-      out.literals.push_back(std::move(lit));
       i = j + 1;
       prevNameLike = false;
       continue;
@@ -124,7 +130,7 @@ ScannedText ScanLiterals(const QString& text) {
         continue;
       }
       Literal lit;
-      lit.text = text.mid(i, j - i);
+      lit.text = QStringView(text).mid(i, j - i);
       sk += QChar(kMarker);
       if (exponent) {
         lit.kind = Literal::Float;
@@ -140,7 +146,7 @@ ScannedText ScanLiterals(const QString& text) {
         sk += QChar(kMarkerEnd);
       } else {
         lit.kind = Literal::Integer;
-        const bool big = whole > 10 || (whole == 10 && lit.text.mid(lead) > QLatin1String("2147483647"));
+        const bool big = whole > 10 || (whole == 10 && lit.text.mid(lead).compare(QLatin1String("2147483647")) > 0);
         sk += QLatin1Char(big ? 'I' : 'i');
       }
       out.literals.push_back(std::move(lit));
@@ -157,7 +163,7 @@ ScannedText ScanLiterals(const QString& text) {
 
 QVariant LiteralValue(const Literal& l) {
   switch (l.kind) {
-    case Literal::String: return l.text;
+    case Literal::String: return l.text.toString();
     case Literal::Integer: {
       bool ok = false;
       const qlonglong v = l.text.toLongLong(&ok);

@@ -14,10 +14,14 @@ namespace db {
 struct Literal {
   enum Kind : std::uint8_t { String, Integer, Decimal, Float };
   Kind kind = String;
-  QString text;  // String: the value (apostrophes undoubled); numbers: as written
+  // String: the value (apostrophes undoubled); numbers: as written. A view into the statement's
+  // text, or into `owned` where undoubling made a text of its own.
+  QStringView text;
+  QString owned;
   int precision = 0, scale = 0;  // Decimal
 };
 
+// Valid while the scanned statement text is.
 struct ScannedText {
   QString skeleton;  // the text with each literal replaced by a marker of its kind (see lexer)
   std::vector<Literal> literals;

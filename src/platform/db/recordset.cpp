@@ -33,7 +33,20 @@ void Field::setValue(const QVariant& v) {
   if (std::find(d_->dirty.begin(), d_->dirty.end(), col_) == d_->dirty.end()) d_->dirty.push_back(col_);
 }
 
-Recordset::Recordset() : d_(std::make_shared<RecordsetData>()) {}
+namespace {
+// Every closed recordset shares one empty state (the many statements that return no rows make
+// one each); a recordset that moves gets a state of its own first.
+const std::shared_ptr<RecordsetData>& closedData() {
+  static const auto closed = std::make_shared<RecordsetData>();
+  return closed;
+}
+}  // namespace
+
+Recordset::Recordset() : d_(closedData()) {}
+
+void Recordset::detach() {
+  if (d_ == closedData()) d_ = std::make_shared<RecordsetData>();
+}
 
 Recordset Recordset::FromRows(const QStringList& names, std::vector<std::vector<QVariant>> rows) {
   auto d = std::make_shared<RecordsetData>();
@@ -51,21 +64,22 @@ Recordset Recordset::FromRows(const QStringList& names, std::vector<std::vector<
 bool Recordset::IsOpen() const { return d_->open; }
 bool Recordset::Eof() const { return d_->pos >= d_->rowCount; }
 bool Recordset::Bof() const { return d_->pos < 0 || d_->rowCount == 0; }
-void Recordset::MoveFirst() { d_->dirty.clear(); d_->pos = 0; }
-void Recordset::MoveLast() { d_->dirty.clear(); d_->pos = d_->rowCount - 1; if (d_->pos < 0) d_->pos = 0; }
+void Recordset::MoveFirst() { detach(); d_->dirty.clear(); d_->pos = 0; }
+void Recordset::MoveLast() { detach(); d_->dirty.clear(); d_->pos = d_->rowCount - 1; if (d_->pos < 0) d_->pos = 0; }
 void Recordset::MoveNext() {
   if (Eof()) throw DbError(QStringLiteral("Either BOF or EOF is True, or the current record has been deleted."));
   if (!d_->dirty.empty()) Update();
   ++d_->pos;
 }
 void Recordset::MovePrevious() {
+  detach();
   if (d_->pos < 0) throw DbError(QStringLiteral("Either BOF or EOF is True, or the current record has been deleted."));
   if (!d_->dirty.empty()) Update();
   --d_->pos;
 }
 int Recordset::RecordCount() const { return d_->rowCount; }
 int Recordset::AbsolutePosition() const { return (d_->pos >= 0 && d_->pos < d_->rowCount) ? d_->pos + 1 : 0; }
-void Recordset::setAbsolutePosition(int position) { d_->dirty.clear(); d_->pos = position - 1; }
+void Recordset::setAbsolutePosition(int position) { detach(); d_->dirty.clear(); d_->pos = position - 1; }
 int Recordset::FieldCount() const { return d_->names.size(); }
 QStringList Recordset::FieldNames() const { return d_->names; }
 
@@ -95,7 +109,7 @@ void Recordset::Update() {
 
 bool Recordset::IsUpdatable() const { return !d_->table.isEmpty() && !d_->conn.expired(); }
 
-void Recordset::Close() { d_ = std::make_shared<RecordsetData>(); }
+void Recordset::Close() { d_ = closedData(); }
 
 const QVariant& Recordset::Cell(int row, int column) const {
   if (row < 0 || row >= d_->rowCount || column < 0 || column >= d_->names.size()) throw std::out_of_range("Recordset::Cell");

@@ -75,6 +75,7 @@ class Recordset {
  private:
   friend class Connection;
   explicit Recordset(std::shared_ptr<RecordsetData> d) : d_(std::move(d)) {}
+  void detach();
   std::shared_ptr<RecordsetData> d_;
 };
 

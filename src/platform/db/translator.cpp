@@ -84,7 +84,7 @@ std::vector<Tok> lex(const QString& s, const std::vector<Literal>& literals, con
     const QChar c = s[i];
     if (c.unicode() == kMarker) {
       const char kind = char(s[i + 1].unicode());
-      Tok t = tok(kind == 's' || kind == 'e' ? K::String : K::Number, literals[size_t(slot)].text);
+      Tok t = tok(kind == 's' || kind == 'e' ? K::String : K::Number, literals[size_t(slot)].text.toString());
       t.slot = slot++;
       i += 2;
       if (kind == 'd') {
