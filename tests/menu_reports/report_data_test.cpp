@@ -117,7 +117,9 @@ TEST_F(MenuReportsTest, RevokedRequestsAreShownAsSuchButNotCounted) {
 
   ASSERT_TRUE(modMain::Open_Report(rpt("PulmoStatisticalReport.RPT"), "CLINICAL_AREA", {from, to, "X"}));
   for (const QStringList& l : menureportstest::detailLines()) {
-    if (l.value(1) == "PULSE OXIMETRY") EXPECT_EQ(l.value(5), "1") << "only today's, not the revoked one";
+    if (l.value(1) == "PULSE OXIMETRY") {
+      EXPECT_EQ(l.value(5), "1") << "only today's, not the revoked one";
+    }
   }
 }
 
