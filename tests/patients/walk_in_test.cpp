@@ -304,3 +304,28 @@ TEST_F(WalkInTest, OlderWindowDrawsItsNumberTheSameWayAndShowsRequestEntry) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(WalkInTest, BoxesHoldNoMoreThanTheirColumns) {
+  const QString longName(120, QLatin1Char('A'));
+  frmAddWalkIn& f = open();
+  auto& older = ui::form<frmPatients>();
+  older.Load();
+  struct Box { QLineEdit* box; int length; };
+  for (const Box& b : {Box{f.txtLastName, 50}, Box{f.txtFirstName, 50}, Box{f.txtMiddleName, 50}, Box{f.txtHouse, 100},
+                       Box{f.txtBarangay, 60}, Box{f.txtAge, 5}, Box{older.txtLastName, 50}, Box{older.txtHouse, 100}}) {
+    SCOPED_TRACE(b.box->objectName().toStdString());
+    b.box->clear();
+    QTest::keyClicks(b.box, longName);
+    EXPECT_EQ(b.box->text().size(), b.length);
+  }
+  // what the boxes took is saved whole
+  f.txtFirstName->setText("LIAM");
+  f.cmdSave->click();
+  EXPECT_EQ(column("W1004", "LastName"), QString(50, QLatin1Char('A')));
+  ui::script().expectMsgBox("Are you sure you want to exit?", "Message", ui::vbYes);
+  older.Unload();
+}
+
+}  // namespace

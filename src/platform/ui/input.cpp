@@ -1,9 +1,11 @@
 #include "platform/ui/input.h"
 
+#include "platform/db/connection.h"
 #include "platform/ui/form.h"
 
 #include <QApplication>
 #include <QKeyEvent>
+#include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
 #include <QWidget>
@@ -133,6 +135,15 @@ void EnterMovesFocus(QWidget* root)
 void ForceUpperCase(QWidget* box)
 {
     box->installEventFilter(new UpperCaseFilter(box));
+}
+
+void FitToColumns(db::Connection& conn, const QString& table, std::initializer_list<std::pair<QLineEdit*, const char*>> boxes) {
+  const int dots = table.indexOf(QLatin1String(".."));
+  const db::TableInfo* info = conn.Table(db::EngineName(table.left(dots), table.mid(dots + 2)));
+  for (const auto& [box, column] : boxes) {
+    const db::ColumnInfo* c = info ? info->column(QString::fromLatin1(column)) : nullptr;
+    if (c && c->type.isText() && c->type.length > 0) box->setMaxLength(c->type.length);
+  }
 }
 
 }  // namespace ui

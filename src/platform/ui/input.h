@@ -2,9 +2,19 @@
 //
 //   ui::EnterMovesFocus(this);        // in a form's constructor, after building its controls
 //   ui::ForceUpperCase(txtSearch);    // typed letters come out in upper case
+//   ui::FitToColumns(*gConn, "PATIENT_DATA..tbCashPatient", {{txtLastName, "LastName"}});
 #pragma once
 
+#include <QString>
+#include <initializer_list>
+#include <utility>
+
+class QLineEdit;
 class QWidget;
+
+namespace db {
+class Connection;
+}
 
 namespace ui {
 
@@ -16,5 +26,8 @@ void EnterMovesFocus(QWidget* root);
 // Every character typed into `box` (a line edit, editable combo box, plain or rich text box)
 // arrives in upper case. Text put in by the program or pasted is left as it is.
 void ForceUpperCase(QWidget* box);
+
+// Each box takes no more characters than the column it is saved into holds ("DB..table").
+void FitToColumns(db::Connection& conn, const QString& table, std::initializer_list<std::pair<QLineEdit*, const char*>> boxes);
 
 }  // namespace ui
