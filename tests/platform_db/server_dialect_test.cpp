@@ -39,18 +39,7 @@ class ServerDialect : public DbTest {
     conn->Execute("INSERT INTO tbTestCharge (Code, Name, Price, Qty) VALUES ('NEB', 'Ñebulization   ', 0.20, 2)");
   }
 
-  void check(const Case& c) {
-    SCOPED_TRACE(c.statement);
-    QVariant got;
-    try {
-      got = scalar(c.statement);
-    } catch (const std::exception& e) {
-      ADD_FAILURE() << e.what();
-      return;
-    }
-    if (c.expected.isNull()) EXPECT_TRUE(got.isNull()) << got.toString().toStdString();
-    else EXPECT_EQ(got, c.expected) << got.toString().toStdString();
-  }
+  void check(const Case& c) { expectScalar(c.statement, c.expected); }
 
   void refuse(const Refusal& r) {
     SCOPED_TRACE(r.statement);

@@ -117,21 +117,7 @@ TEST_F(Translation, TableOfStatementFeatures) {
       // a quoted number compares with a number column
       {"select Code from tbTestItem where OnHand = '5'", "ABG"},
   };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.statement);
-    QVariant got;
-    try {
-      got = scalar(c.statement);
-    } catch (const std::exception& e) {
-      ADD_FAILURE() << e.what();
-      continue;
-    }
-    if (c.expected.isNull()) {
-      EXPECT_TRUE(got.isNull()) << got.toString().toStdString();
-    } else {
-      EXPECT_EQ(got, c.expected) << got.toString().toStdString();
-    }
-  }
+  for (const Case& c : cases) expectScalar(c.statement, c.expected);
 }
 
 TEST_F(Translation, DeleteWithoutFromAndUpdate) {

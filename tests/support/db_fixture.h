@@ -29,6 +29,23 @@ class DbTest : public ::testing::Test {
     return rs.Fields(0).Value();
   }
 
+  // The first value `sql` gives is `expected` (a null QVariant: Null); a failure names the statement.
+  void expectScalar(const QString& sql, const QVariant& expected) const {
+    SCOPED_TRACE(sql.toStdString());
+    QVariant got;
+    try {
+      got = scalar(sql);
+    } catch (const std::exception& e) {
+      ADD_FAILURE() << e.what();
+      return;
+    }
+    if (expected.isNull()) {
+      EXPECT_TRUE(got.isNull()) << got.toString().toStdString();
+    } else {
+      EXPECT_EQ(got, expected) << got.toString().toStdString();
+    }
+  }
+
   db::ConnectionPtr conn;
 
  private:

@@ -875,29 +875,27 @@ class Typer {
     return r;
   }
 
-  Expr additive(size_t& i, size_t e) {
-    Expr x = term(i, e);
-    while (i < e && t_[i].kind == K::Op && (t_[i].text == QLatin1String("+") || t_[i].text == QLatin1String("-")) &&
-           startsPrimary(t_, i + 1, e)) {
+  // Operators of one precedence, left to right: + and - over terms, * / % over primaries.
+  template <class Operand>
+  Expr chain(size_t& i, size_t e, bool (*isChainOp)(const Tok&), Operand operand) {
+    Expr x = operand(i, e);
+    while (i < e && isChainOp(t_[i]) && startsPrimary(t_, i + 1, e)) {
       const QString op = t_[i].text;
       ++i;
-      const Expr y = term(i, e);
-      x = combine(op, x, y);
+      x = combine(op, x, operand(i, e));
     }
     return x;
   }
 
+  static bool isAdditive(const Tok& t) { return isOp(t, "+") || isOp(t, "-"); }
+  static bool isMultiplicative(const Tok& t) { return isOp(t, "/") || isOp(t, "%") || t.kind == K::Star; }
+
+  Expr additive(size_t& i, size_t e) {
+    return chain(i, e, isAdditive, [this](size_t& j, size_t end) { return term(j, end); });
+  }
+
   Expr term(size_t& i, size_t e) {
-    Expr x = primary(i, e);
-    while (i < e && ((t_[i].kind == K::Op && (t_[i].text == QLatin1String("/") || t_[i].text == QLatin1String("%"))) ||
-                     t_[i].kind == K::Star) &&
-           startsPrimary(t_, i + 1, e)) {
-      const QString op = t_[i].text;
-      ++i;
-      const Expr y = primary(i, e);
-      x = combine(op, x, y);
-    }
-    return x;
+    return chain(i, e, isMultiplicative, [this](size_t& j, size_t end) { return primary(j, end); });
   }
 
   Expr primary(size_t& i, size_t e) {
