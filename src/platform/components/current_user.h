@@ -10,7 +10,7 @@ class clsCurrentUser {
   QString PasswordDeptcode;
 
   // Shows the sign-in dialog (database file, user ID, password) and returns when it closes.
-  // Creates the demo database first when the database file does not exist yet.
+  // Creates the demo database first on the first start at the default location.
   void showmain();
   // The dialog's work: checks the user against the user master of the database file and, when
   // the password is right, keeps the open connection. False leaves the component unconnected.
@@ -28,11 +28,13 @@ class clsCurrentUser {
   QString UserID() const { return userId_; }
   QString serverpassword() const { return QString(); }  // reports run on the open connection
 
-  // The database file the dialog offers first: the demo database in the user's data folder,
-  // unless KAVDELL_DATABASE names another file.
+  // The database file the dialog offers first: DemoDatabasePath, unless KAVDELL_DATABASE names
+  // another file.
   static QString DefaultDatabasePath();
+  // The program's own place for its database, in the user's data folder.
+  static QString DemoDatabasePath();
   // Creates the file with every table and the demo rows when it does not exist; brings an
-  // existing file up to the program's tables otherwise.
+  // existing file of ours up to the program's tables otherwise.
   static void EnsureDatabase(const QString& path);
 
  private:

@@ -7,6 +7,7 @@
 #include <QVBoxLayout>
 
 #include "platform/components/current_user.h"
+#include "platform/db/database_file.h"
 #include "platform/ui/input.h"
 #include "platform/ui/msgbox.h"
 
@@ -70,7 +71,7 @@ void frmLogin::Form_Load() {
 void frmLogin::cmdOK_Click() {
   const QString path = txtDatabase->text().trimmed();
   if (!QFileInfo::exists(path)) {
-    ui::MsgBox(QStringLiteral("The database file was not found: ") + path, ui::vbExclamation, QStringLiteral("Sign In"));
+    ui::MsgBox(db::MissingFileText(path), ui::vbExclamation, QStringLiteral("Sign In"));
     txtDatabase->setFocus();
     return;
   }

@@ -5,6 +5,7 @@
 #include <QFileInfo>
 #include <QStringList>
 
+#include "platform/db/database_file.h"
 #include "platform/db/datetime.h"
 #include "platform/db/engine_functions.h"
 #include "platform/db/registry.h"
@@ -13,7 +14,10 @@ namespace db {
 
 namespace {
 
-QString errmsg(sqlite3* h) { return QString::fromUtf8(sqlite3_errmsg(h)); }
+QString errmsg(sqlite3* h) {
+  if ((sqlite3_errcode(h) & 0xff) == SQLITE_BUSY) return BusyError::Text();
+  return QString::fromUtf8(sqlite3_errmsg(h));
+}
 
 QVariant columnValue(sqlite3_stmt* st, int i) {
   const char* decl = sqlite3_column_decltype(st, i);
@@ -70,19 +74,30 @@ struct Stmt {
 
 }  // namespace
 
-ConnectionPtr Connection::OpenFile(const QString& path, const QString& defaultDatabase) {
+ConnectionPtr Connection::OpenFile(const QString& path, const QString& defaultDatabase, IfMissing ifMissing) {
   ConnectionPtr c(new Connection());
   c->path_ = path;
   c->setDefaultDatabase(defaultDatabase);
+  // An unmounted share or a mistyped name must not quietly become a new, empty hospital.
+  const bool fresh = !QFileInfo::exists(path);
+  if (fresh) {
+    if (ifMissing == IfMissing::Fail) throw DbError(MissingFileText(path));
+    CreatePrivateFile(path);
+  }
   const QByteArray p = path.toUtf8();
-  if (sqlite3_open_v2(p.constData(), &c->db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_FULLMUTEX, nullptr) != SQLITE_OK) {
+  if (sqlite3_open_v2(p.constData(), &c->db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_FULLMUTEX, nullptr) != SQLITE_OK) {
     const QString msg = c->db_ ? errmsg(c->db_) : QStringLiteral("out of memory");
     throw DbError(QStringLiteral("Cannot open the database %1: %2").arg(path, msg));
   }
-  sqlite3_busy_timeout(c->db_, 10000);
+  if (fresh)
+    MarkDatabase(c->db_);
+  else
+    CheckDatabase(c->db_, path);
+  c->setBusyTimeout(defaultBusyTimeout());
   InstallEngineFunctions(c->db_, c.get());
   c->ExecEngine(QStringLiteral("PRAGMA journal_mode=WAL"));
-  c->ExecEngine(QStringLiteral("PRAGMA synchronous=NORMAL"));
+  // A save reported as done survives a power loss.
+  c->ExecEngine(QStringLiteral("PRAGMA synchronous=FULL"));
   return c;
 }
 
@@ -98,15 +113,36 @@ ConnectionPtr Connection::Open(const QString& connectionString) {
     else extra << part.trimmed();
   }
   if (source.isEmpty()) throw DbError(QStringLiteral("The connection string names no data source"), connectionString);
-  if (!QFileInfo::exists(source)) throw DbError(QStringLiteral("The database %1 does not exist").arg(source), connectionString);
-  ConnectionPtr c = OpenFile(source, catalog);
+  ConnectionPtr c = OpenFile(source, catalog, IfMissing::Fail);
   c->extraKeys_ = extra.join(QLatin1Char(';'));
   return c;
 }
 
 Connection::~Connection() {
-  if (db_) sqlite3_close_v2(db_);
+  if (!db_) return;
+  // Without waiting: while another workstation writes, its own close checkpoints.
+  sqlite3_busy_timeout(db_, 0);
+  sqlite3_exec(db_, "PRAGMA wal_checkpoint(TRUNCATE)", nullptr, nullptr, nullptr);
+  sqlite3_close_v2(db_);
 }
+
+namespace {
+int& defaultBusy() {
+  static int msecs = 5000;
+  return msecs;
+}
+}  // namespace
+
+void Connection::setDefaultBusyTimeout(int msecs) { defaultBusy() = msecs; }
+int Connection::defaultBusyTimeout() { return defaultBusy(); }
+
+void Connection::setBusyTimeout(int msecs) {
+  busyTimeout_ = msecs;
+  sqlite3_busy_timeout(db_, msecs);
+}
+
+BusyError::BusyError(const QString& stmt) : DbError(Text()) { statement = stmt; }
+QString BusyError::Text() { return QStringLiteral("The database is busy; another workstation is saving. Try again."); }
 
 void Connection::setDefaultDatabase(const QString& database) {
   const QString canon = CanonicalDatabase(database);
@@ -123,7 +159,12 @@ QString Connection::ConnectionString() const {
 void Connection::ExecEngine(const QString& sql) {
   char* err = nullptr;
   const QByteArray s = sql.toUtf8();
-  if (sqlite3_exec(db_, s.constData(), nullptr, nullptr, &err) != SQLITE_OK) {
+  const int rc = sqlite3_exec(db_, s.constData(), nullptr, nullptr, &err);
+  if ((rc & 0xff) == SQLITE_BUSY) {
+    sqlite3_free(err);
+    throw BusyError(sql);
+  }
+  if (rc != SQLITE_OK) {
     const QString msg = QString::fromUtf8(err ? err : "error");
     sqlite3_free(err);
     throw DbError(msg, sql);
