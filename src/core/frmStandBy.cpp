@@ -6,6 +6,7 @@
 #include "core/globals.h"
 #include "main_window/frmMainMenu.h"
 #include "platform/components/current_user.h"
+#include "platform/ui/handler.h"
 #include "platform/ui/msgbox.h"
 
 frmStandBy::frmStandBy() : ui::Form(QStringLiteral("frmStandBy")) {
@@ -23,7 +24,7 @@ frmStandBy::frmStandBy() : ui::Form(QStringLiteral("frmStandBy")) {
   box->addWidget(lblStandBy);
   box->addWidget(cmdOK);
   setFixedSize(360, 180);
-  connect(cmdOK, &QPushButton::clicked, this, &frmStandBy::cmdOK_Click);
+  ui::connectHandler(cmdOK, &QPushButton::clicked, this, &frmStandBy::cmdOK_Click);
 }
 
 void frmStandBy::cmdOK_Click() {

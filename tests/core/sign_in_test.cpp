@@ -11,6 +11,7 @@
 #include "core/modMain.h"
 #include "platform/components/current_user.h"
 #include "platform/components/frmLogin.h"
+#include "platform/db/connection.h"
 #include "platform/ui/form.h"
 #include "platform/ui/msgbox.h"
 #include "platform/ui/script.h"
@@ -71,6 +72,48 @@ TEST_F(SignIn, DemoHospitalIsMadeOnlyAtTheProgramsOwnPlace) {
   EXPECT_EQ(modeOf(own), 0600);
   EXPECT_EQ(modeOf(own + "-wal"), 0600);
   EXPECT_EQ(modeOf(data + "/kavdell"), 0700);
+}
+
+TEST_F(SignIn, OtherFilesAreRefusedAtTheDialogWithNothingWritten) {
+  const QString dir = QFileInfo(databasePath()).absolutePath();
+  const QString foreign = dir + "/accounts.db";
+  db::Connection::OpenFile(foreign)->ExecEngine("PRAGMA application_id = 0");  // made by another program
+  const QString empty = dir + "/empty.db";
+  QFile(empty).open(QIODevice::WriteOnly);
+  const struct {
+    QString file, message;
+  } cases[] = {{foreign, "The file " + foreign + " is not a Kavdell hospital database."},
+               {empty, "The database file " + empty + " is empty."}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.file.toStdString());
+    QFile f(c.file);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    const QByteArray before = f.readAll();
+    f.close();
+    signInAt(c.file, "ADMIN", "admin", [&] { ui::script().expectMsgBox(c.message, ui::AppTitle(), ui::vbOK, ui::vbCritical); });
+    EXPECT_FALSE(modMain::Main());
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_EQ(f.readAll(), before);
+    EXPECT_FALSE(gConn);
+  }
+}
+
+TEST_F(SignIn, LockedDatabaseShowsTheMessageAndTheProgramEndsCleanly) {
+  const int wait = db::Connection::defaultBusyTimeout();
+  db::Connection::setDefaultBusyTimeout(20);
+  // another workstation is in the middle of a save
+  db::ConnectionPtr other = openSecondConnection();
+  other->BeginTrans();
+  other->Execute("UPDATE PATIENT_DATA..tbHospitalInfo SET Title = Title");
+  signInAt(databasePath(), "ADMIN", "admin", [] {
+    ui::script().expectMsgBox("The database is busy; another workstation is saving. Try again.", ui::AppTitle(), ui::vbOK,
+                              ui::vbCritical);
+  });
+  EXPECT_FALSE(modMain::Main());
+  db::Connection::setDefaultBusyTimeout(wait);
+  other->RollbackTrans();
+  EXPECT_FALSE(gConn);
+  EXPECT_EQ(scalar("select count(*) from Clinical_Area..tbKVD_UserLogin").toInt(), 0);
 }
 
 }  // namespace

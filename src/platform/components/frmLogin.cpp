@@ -8,6 +8,7 @@
 
 #include "platform/components/current_user.h"
 #include "platform/db/database_file.h"
+#include "platform/ui/handler.h"
 #include "platform/ui/input.h"
 #include "platform/ui/msgbox.h"
 
@@ -57,9 +58,9 @@ frmLogin::frmLogin() : ui::Form(QStringLiteral("frmLogin")) {
   setDefaultButton(cmdOK);
   setCancelButton(cmdCancel);
   ui::EnterMovesFocus(this);
-  connect(cmdOK, &QPushButton::clicked, this, &frmLogin::cmdOK_Click);
-  connect(cmdCancel, &QPushButton::clicked, this, &frmLogin::cmdCancel_Click);
-  connect(cmdBrowse, &QPushButton::clicked, this, &frmLogin::cmdBrowse_Click);
+  ui::connectHandler(cmdOK, &QPushButton::clicked, this, &frmLogin::cmdOK_Click);
+  ui::connectHandler(cmdCancel, &QPushButton::clicked, this, &frmLogin::cmdCancel_Click);
+  ui::connectHandler(cmdBrowse, &QPushButton::clicked, this, &frmLogin::cmdBrowse_Click);
 }
 
 void frmLogin::Form_Load() {
