@@ -6,9 +6,11 @@
 #include <QFile>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTest>
 
 #include "core/globals.h"
 #include "core/modMain.h"
+#include "hospital_db/password/credentials.h"
 #include "platform/components/current_user.h"
 #include "platform/components/frmLogin.h"
 #include "platform/db/connection.h"
@@ -114,6 +116,88 @@ TEST_F(SignIn, LockedDatabaseShowsTheMessageAndTheProgramEndsCleanly) {
   other->RollbackTrans();
   EXPECT_FALSE(gConn);
   EXPECT_EQ(scalar("select count(*) from Clinical_Area..tbKVD_UserLogin").toInt(), 0);
+}
+
+TEST_F(SignIn, PasswordsAreStoredAsArgon2idStrings) {
+  const QString stored = scalar("SELECT PasswordHash FROM Password..tbPasswordMaster WHERE UserID = 'ADMIN'").toString();
+  EXPECT_TRUE(stored.startsWith("$argon2id$v=19$")) << stored.toStdString();
+  EXPECT_TRUE(hospital_db::VerifySecret(stored, "admin"));
+  EXPECT_FALSE(hospital_db::VerifySecret(stored, "Admin"));
+  EXPECT_FALSE(hospital_db::VerifySecret(stored, ""));
+  // each string has a salt of its own
+  const QString first = hospital_db::HashSecret("therapist");
+  const QString second = hospital_db::HashSecret("therapist");
+  EXPECT_NE(first, second);
+  EXPECT_TRUE(hospital_db::VerifySecret(first, "therapist"));
+  EXPECT_TRUE(hospital_db::VerifySecret(second, "therapist"));
+  // the program's own cost (the tests run at the lowest)
+  const hospital_db::HashCost testCost{1, 8192};
+  hospital_db::SetHashCost(hospital_db::DefaultHashCost());
+  const QString program = hospital_db::HashSecret("therapist");
+  hospital_db::SetHashCost(testCost);
+  EXPECT_TRUE(program.startsWith("$argon2id$v=19$m=65536,t=2,p=1$")) << program.toStdString();
+}
+
+TEST_F(SignIn, UserWithoutAccessToTheDepartmentIsRefused) {
+  struct Case {
+    const char* userId;
+    const char* password;
+    const char* employee;
+  };
+  // the clerk has no other department; the therapist keeps a station department (29) of the gates
+  for (const Case& c : {Case{"CLERK", "clerk", "1003"}, Case{"THERAPIST", "therapist", "1002"}}) {
+    SCOPED_TRACE(c.userId);
+    openSecondConnection()->Execute(
+        QStringLiteral("DELETE FROM STATION..tbUserDepartmentAccess WHERE EmployeeID = '%1' AND DepartmentID = 'PA'").arg(c.employee));
+    ui::resetForms();
+    signInAt(databasePath(), c.userId, c.password,
+             [] { ui::script().expectMsgBox("You have no access to the department PA.", "Sign In", ui::vbOK); });
+    EXPECT_FALSE(modMain::Main());
+    EXPECT_FALSE(gConn);
+    EXPECT_EQ(scalar("select count(*) from Clinical_Area..tbKVD_UserLogin").toInt(), 0);
+  }
+  // the department head still signs in
+  ui::resetForms();
+  EXPECT_TRUE(start());
+}
+
+TEST_F(SignIn, EachRefusalMakesTheDialogWaitLongerBeforeTheNextAttempt) {
+  ui::script().expectModal("frmLogin", [](ui::Form& f) {
+    auto& login = static_cast<frmLogin&>(f);
+    login.txtUserID->setText("ADMIN");
+    for (const int wait : {1000, 2000, 4000, 4000}) {
+      SCOPED_TRACE(wait);
+      ui::script().expectMsgBox("Invalid user ID or password.", "Sign In", ui::vbOK);
+      login.txtPassword->setText("guess");
+      login.cmdOK->click();
+      EXPECT_TRUE(login.tmrRetry->isActive());
+      EXPECT_EQ(login.tmrRetry->interval(), wait);
+      // while it waits, not even the right password is taken
+      login.txtPassword->setText("admin");
+      login.cmdOK->click();
+      QTest::keyClick(login.txtPassword, Qt::Key_Return);
+      EXPECT_TRUE(login.isVisible());
+      login.tmrRetry_Timer();
+    }
+    // leaving the dialog and coming back does not cut the wait short
+    ui::script().expectMsgBox("Invalid user ID or password.", "Sign In", ui::vbOK);
+    login.txtPassword->setText("guess");
+    login.cmdOK->click();
+    login.cmdCancel->click();
+  });
+  EXPECT_FALSE(modMain::Main());
+  ui::script().expectModal("frmLogin", [](ui::Form& f) {
+    auto& login = static_cast<frmLogin&>(f);
+    login.txtUserID->setText("ADMIN");
+    login.txtPassword->setText("admin");
+    login.cmdOK->click();
+    EXPECT_TRUE(login.isVisible());
+    login.tmrRetry_Timer();
+    login.cmdOK->click();
+  });
+  ResetGlobals();
+  EXPECT_TRUE(modMain::Main());
+  EXPECT_EQ(gEmployeeCode, "1001");
 }
 
 }  // namespace

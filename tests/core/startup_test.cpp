@@ -100,6 +100,7 @@ TEST_F(Startup, WrongPasswordAndInjectedUserIdAreRefused) {
       password->setText("wrong' OR '1'='1");
       ok->click();
       EXPECT_TRUE(f.isVisible()) << id;
+      static_cast<frmLogin&>(f).tmrRetry_Timer();  // the wait after a refusal is over
     }
     f.findChild<QPushButton*>("cmdCancel")->click();
   });

@@ -6,6 +6,7 @@
 #include <QSysInfo>
 
 #include "hospital_db/password/credentials.h"
+#include "hospital_db/station/department_access.h"
 #include "platform/components/frmLogin.h"
 #include "platform/db/quote.h"
 
@@ -38,19 +39,21 @@ void clsCurrentUser::showmain() {
   dialog.Component = nullptr;
 }
 
-bool clsCurrentUser::SignIn(const QString& databasePath, const QString& userId, const QString& password) {
+QString clsCurrentUser::SignIn(const QString& databasePath, const QString& userId, const QString& password) {
   conn_.reset();
   auto conn = db::Connection::OpenFile(databasePath, QStringLiteral("PASSWORD"), db::IfMissing::Fail);
   db::ApplySchema(*conn);
-  if (!hospital_db::CheckUserSecret(*conn, userId, password)) return false;
+  if (!hospital_db::CheckUserSecret(*conn, userId, password)) return QStringLiteral("Invalid user ID or password.");
   db::Recordset rs = conn->Execute(QStringLiteral("SELECT EmployeeID, LastName, FirstName, MiddleName FROM Password..tbPasswordMaster "
                                                   "WHERE UserID = ") + db::Quote(userId.trimmed()));
+  if (!hospital_db::HasDepartmentAccess(*conn, rs["EmployeeID"].Text().trimmed(), PasswordDeptcode))
+    return QStringLiteral("You have no access to the department %1.").arg(PasswordDeptcode);
   employeeCode_ = rs["EmployeeID"].Text().trimmed();
   employeeName_ = (rs["LastName"].Text().trimmed() + QStringLiteral(", ") + rs["FirstName"].Text().trimmed() +
                    QLatin1Char(' ') + rs["MiddleName"].Text().trimmed()).trimmed();
   userId_ = userId.trimmed();
   conn_ = conn;
-  return true;
+  return QString();
 }
 
 QString clsCurrentUser::ServerName() const { return QSysInfo::machineHostName(); }

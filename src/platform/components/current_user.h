@@ -12,9 +12,11 @@ class clsCurrentUser {
   // Shows the sign-in dialog (database file, user ID, password) and returns when it closes.
   // Creates the demo database first on the first start at the default location.
   void showmain();
-  // The dialog's work: checks the user against the user master of the database file and, when
-  // the password is right, keeps the open connection. False leaves the component unconnected.
-  bool SignIn(const QString& databasePath, const QString& userId, const QString& password);
+  // The dialog's work: checks the user against the user master of the database file and the
+  // user's access to PasswordDeptcode; when both hold, keeps the open connection and returns "".
+  // Otherwise returns why the user was refused and leaves the component unconnected. A database
+  // file that cannot be used is an error (DbError).
+  QString SignIn(const QString& databasePath, const QString& userId, const QString& password);
 
   // Forgets the sign-in: the component is unconnected again.
   void SignOut() { conn_.reset(); }

@@ -5,6 +5,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QVBoxLayout>
+#include <algorithm>
 
 #include "platform/components/current_user.h"
 #include "platform/db/database_file.h"
@@ -35,6 +36,9 @@ frmLogin::frmLogin() : ui::Form(QStringLiteral("frmLogin")) {
   cmdOK->setObjectName(QStringLiteral("cmdOK"));
   cmdCancel = new QPushButton(QStringLiteral("&Cancel"), this);
   cmdCancel->setObjectName(QStringLiteral("cmdCancel"));
+  tmrRetry = new QTimer(this);
+  tmrRetry->setObjectName(QStringLiteral("tmrRetry"));
+  tmrRetry->setSingleShot(true);
 
   auto* dbRow = new QHBoxLayout;
   dbRow->addWidget(txtDatabase, 1);
@@ -61,6 +65,7 @@ frmLogin::frmLogin() : ui::Form(QStringLiteral("frmLogin")) {
   ui::connectHandler(cmdOK, &QPushButton::clicked, this, &frmLogin::cmdOK_Click);
   ui::connectHandler(cmdCancel, &QPushButton::clicked, this, &frmLogin::cmdCancel_Click);
   ui::connectHandler(cmdBrowse, &QPushButton::clicked, this, &frmLogin::cmdBrowse_Click);
+  ui::connectHandler(tmrRetry, &QTimer::timeout, this, &frmLogin::tmrRetry_Timer);
 }
 
 void frmLogin::Form_Load() {
@@ -76,14 +81,23 @@ void frmLogin::cmdOK_Click() {
     txtDatabase->setFocus();
     return;
   }
-  if (Component && Component->SignIn(path, txtUserID->text(), txtPassword->text())) {
+  if (!Component) return;
+  const QString refusal = Component->SignIn(path, txtUserID->text(), txtPassword->text());
+  if (refusal.isEmpty()) {
+    m_failures = 0;
     Unload();
     return;
   }
-  ui::MsgBox(QStringLiteral("Invalid user ID or password."), ui::vbExclamation, QStringLiteral("Sign In"));
+  cmdOK->setEnabled(false);
+  tmrRetry->start(RetryDelay(++m_failures));
+  ui::MsgBox(refusal, ui::vbExclamation, QStringLiteral("Sign In"));
   txtPassword->clear();
   txtPassword->setFocus();
 }
+
+void frmLogin::tmrRetry_Timer() { cmdOK->setEnabled(true); }
+
+int frmLogin::RetryDelay(int failures) { return 1000 << std::clamp(failures - 1, 0, 2); }
 
 void frmLogin::cmdCancel_Click() { Unload(); }
 
