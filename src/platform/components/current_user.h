@@ -18,9 +18,6 @@ class clsCurrentUser {
   // file that cannot be used is an error (DbError).
   QString SignIn(const QString& databasePath, const QString& userId, const QString& password);
 
-  // Forgets the sign-in: the component is unconnected again.
-  void SignOut() { conn_.reset(); }
-
   bool Connected() const { return conn_ != nullptr; }
   // The same connection object at every read; null when not connected.
   db::ConnectionPtr sqlconnection() const { return conn_; }
