@@ -218,8 +218,8 @@ void frmAddWalkIn::cmdSave_Click() {
                                {QStringLiteral("SELECT * FROM PATIENT_DATA..tbLastWalkInNum"),
                                 QStringLiteral("SELECT * FROM PATIENT_DATA..tbCashPatient WHERE hospnum='"),
                                 QStringLiteral("CLINICAL_AREA..sp_Pulmoaddcashpatient")});
-  } catch (const std::exception&) {
-    ui::MsgBox(QStringLiteral("Data Not Successfully Saved!"), ui::vbOKOnly, QStringLiteral("Warning"));
+  } catch (const std::exception& e) {
+    ui::MsgBox(walkin::FailureText(e), ui::vbOKOnly, QStringLiteral("Warning"));
     return;
   }
   m_changed = false;

@@ -177,9 +177,9 @@ void frmPatients::cmdSave_Click() {
                                {QStringLiteral("SELECT * FROM patient_data..tbLastWalkInNum"),
                                 QStringLiteral("SELECT * FROM patient_data..tbCashPatient WHERE hospnum='"),
                                 QStringLiteral("radiology..sp_nucaddcashpatient")});
-  } catch (const std::exception&) {
+  } catch (const std::exception& e) {
     QApplication::restoreOverrideCursor();
-    ui::MsgBox(QStringLiteral("Data Not Successfully Saved!"), ui::vbOKOnly, QStringLiteral("Warning"));
+    ui::MsgBox(walkin::FailureText(e), ui::vbOKOnly, QStringLiteral("Warning"));
     return;
   }
   QApplication::restoreOverrideCursor();

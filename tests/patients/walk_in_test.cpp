@@ -14,6 +14,7 @@
 #include "patients_fixture.h"
 #include "platform/clock.h"
 #include "platform/components/listing_window.h"
+#include "platform/db/connection.h"
 #include "platform/db/translator.h"
 #include "platform/ui/msgbox.h"
 
@@ -166,6 +167,33 @@ TEST_F(WalkInTest, FailedSaveLeavesNoRowAndTheSeriesAsItWas) {
     ui::script().expectMsgBox("Are you sure you want to exit?", "Message", ui::vbYes);
     f.close();
   }
+}
+
+TEST_F(WalkInTest, SaveWhileAnotherWorkstationSavesSaysTheDatabaseIsBusy) {
+  gConn->setBusyTimeout(20);
+  const QString seriesBefore = series();
+  const int rowsBefore = walkIns();
+  frmAddWalkIn& f = open();
+  f.NewEntry = false;
+  f.txtLastName->setText("PAREDES");
+  f.txtFirstName->setText("JOY");
+  db::ConnectionPtr other = openSecondConnection();
+  other->BeginTrans();
+  other->Execute("UPDATE PATIENT_DATA..tbLastWalkInNum SET transnum = transnum");
+  ui::script().expectMsgBox(kNotSaved + "\nThe database is busy; another workstation is saving. Try again.", "Warning", ui::vbOK,
+                            ui::vbOKOnly);
+  f.cmdSave->click();
+  EXPECT_TRUE(f.IsLoaded());
+  EXPECT_FALSE(f.NewEntry);
+  EXPECT_EQ(f.txtLastName->text(), "PAREDES");
+  EXPECT_EQ(gConn->TransactionLevel(), 0);
+  other->RollbackTrans();
+  EXPECT_EQ(series(), seriesBefore);
+  EXPECT_EQ(walkIns(), rowsBefore);
+  // the other workstation done, the same click saves
+  f.cmdSave->click();
+  EXPECT_FALSE(f.IsLoaded());
+  EXPECT_EQ(walkIns(), rowsBefore + 1);
 }
 
 TEST_F(WalkInTest, LastAndFirstNameAreNeeded) {

@@ -31,7 +31,7 @@ db::Recordset checkUserDepartmentAccess(db::Connection& conn, const db::Args& a)
   if (user && !hospital_db::HasDepartmentAccess(conn, user->employeeId, a.key(2))) user.reset();
   return hospital_db::AcceptedUserResult(user);
 }
-KAVDELL_PROCEDURE("Station", "sp_Check_User_Department_Access", checkUserDepartmentAccess);
+KAVDELL_READING_PROCEDURE("Station", "sp_Check_User_Department_Access", checkUserDepartmentAccess);
 
 // The department head and the therapist clear patients for discharge; the clerk does not. All
 // three sign in to the pulmonary department.

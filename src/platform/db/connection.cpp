@@ -4,6 +4,7 @@
 
 #include <QFileInfo>
 #include <QStringList>
+#include <optional>
 
 #include "platform/db/database_file.h"
 #include "platform/db/datetime.h"
@@ -206,18 +207,49 @@ Recordset Connection::Execute(const QString& text) {
   return last;
 }
 
+// While it lives, the engine refuses every write on the connection (nested, the outermost one
+// decides).
+class Connection::ReadingOnly {
+ public:
+  explicit ReadingOnly(Connection& c) : c_(c), outer_(c.readingOnly_) {
+    if (outer_) return;
+    c_.ExecEngine(QStringLiteral("PRAGMA query_only = 1"));
+    c_.readingOnly_ = true;
+  }
+  ~ReadingOnly() {
+    if (outer_) return;
+    sqlite3_exec(c_.db_, "PRAGMA query_only = 0", nullptr, nullptr, nullptr);
+    c_.readingOnly_ = false;
+  }
+  ReadingOnly(const ReadingOnly&) = delete;
+  ReadingOnly& operator=(const ReadingOnly&) = delete;
+
+ private:
+  Connection& c_;
+  const bool outer_;
+};
+
+Recordset Connection::ExecuteReadOnly(const QString& text) {
+  ReadingOnly reading(*this);
+  return Execute(text);
+}
+
 Recordset Connection::runProcedure(const ProcedureCall& call, const QString& original) {
-  const ProcedureFn* fn = Registry::procedure(call.database, call.name);
-  if (!fn) throw DbError(QStringLiteral("Could not find stored procedure '%1..%2'").arg(call.database, call.name), original);
+  const Registry::Procedure* proc = Registry::procedure(call.database, call.name);
+  if (!proc) throw DbError(QStringLiteral("Could not find stored procedure '%1..%2'").arg(call.database, call.name), original);
+  // A procedure that only reads takes no write lock, so it never waits for another workstation's
+  // save (the polls run every second).
+  std::optional<ReadingOnly> reading;
+  if (proc->readsOnly) reading.emplace(*this);
   // A procedure is atomic on its own, and joins the caller's transaction when there is one.
   const bool own = level_ == 0;
   const QString sp = QStringLiteral("kv_proc_%1").arg(++savepointSeq_);
-  if (own) ExecEngine(QStringLiteral("BEGIN IMMEDIATE"));
+  if (own) ExecEngine(proc->readsOnly ? QStringLiteral("BEGIN") : QStringLiteral("BEGIN IMMEDIATE"));
   else ExecEngine(QStringLiteral("SAVEPOINT ") + sp);
   const int savedLevel = level_;
   if (own) level_ = 1;
   try {
-    Recordset rs = (*fn)(*this, Args(call.args));
+    Recordset rs = proc->fn(*this, Args(call.args));
     level_ = savedLevel;
     if (own) ExecEngine(QStringLiteral("COMMIT"));
     else ExecEngine(QStringLiteral("RELEASE ") + sp);

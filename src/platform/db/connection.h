@@ -44,6 +44,9 @@ class Connection : public std::enable_shared_from_this<Connection> {
   // Runs the statement text (one or more statements). Returns the rows of the last statement
   // that returned rows, or a closed Recordset. Throws DbError naming the statement on failure.
   Recordset Execute(const QString& text);
+  // Runs the statement text allowing reads only: a statement or procedure that would change the
+  // database fails (DbError), and nothing is changed.
+  Recordset ExecuteReadOnly(const QString& text);
   // Same as Execute; the name callers use when they open a recordset over a query.
   Recordset OpenRecordset(const QString& text) { return Execute(text); }
   int RecordsAffected() const { return recordsAffected_; }
@@ -77,6 +80,7 @@ class Connection : public std::enable_shared_from_this<Connection> {
   Connection() = default;
   Recordset runSql(const QString& sql, const QString& original);
   Recordset runProcedure(const ProcedureCall& call, const QString& original);
+  class ReadingOnly;
   friend class Recordset;
   void updateRow(RecordsetData& d);
 
@@ -89,6 +93,21 @@ class Connection : public std::enable_shared_from_this<Connection> {
   int savepointSeq_ = 0;
   int recordsAffected_ = 0;
   int busyTimeout_ = 0;
+  bool readingOnly_ = false;
+};
+
+// For as long as it lives, statements on the connection fail at once with BusyError instead of
+// waiting for another workstation's lock.
+class NoWaiting {
+ public:
+  explicit NoWaiting(Connection& conn) : conn_(conn), wait_(conn.busyTimeout()) { conn_.setBusyTimeout(0); }
+  ~NoWaiting() { conn_.setBusyTimeout(wait_); }
+  NoWaiting(const NoWaiting&) = delete;
+  NoWaiting& operator=(const NoWaiting&) = delete;
+
+ private:
+  Connection& conn_;
+  const int wait_;
 };
 
 // Brings a database file up to the registered tables: creates missing tables, adds missing
