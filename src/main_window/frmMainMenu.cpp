@@ -300,7 +300,7 @@ void frmMainMenu::Form_Load() {
   BonziCharacter = &Agent2->Load(QStringLiteral("Bonzi"), folder.filePath(QStringLiteral("Bonzi.acs")));
   merlin.disconnect(this);
   BonziCharacter->disconnect(this);
-  ui::connectHandler(&merlin, &agent::Character::DblClick, this, [this] { Open_DischargeNotice(); });
+  ui::connectHandler(&merlin, &agent::Character::DblClick, this, &frmMainMenu::Discharge_Notice);
   ui::connectHandler(BonziCharacter, &agent::Character::DblClick, this, [this] { Show_PendingRequests(); });
 
   // 3. Site pictures.

@@ -191,7 +191,7 @@ void frmMainMenu::Open_PatientList() {
 // Commands
 
 void frmMainMenu::mnuLedger_Click() {
-  if (Granted(QStringLiteral("10"))) mainwindow::OpenForm(QStringLiteral("frmPatientLedger"));
+  if (Granted(ButtonRight(QStringLiteral("frmPatientLedger")))) mainwindow::OpenForm(QStringLiteral("frmPatientLedger"));
 }
 
 void frmMainMenu::mnuUserLog_Click() {
@@ -218,9 +218,15 @@ void frmMainMenu::mnuInRequest_Click() {
   if (Granted(QStringLiteral("3"))) Open_PatientList();
 }
 
-void frmMainMenu::mnuPharma_Click() { mainwindow::OpenForm(QStringLiteral("frmPHEntry"), mainwindow::Showing::Modeless); }
+void frmMainMenu::mnuPharma_Click() {
+  if (Granted(ButtonRight(QStringLiteral("frmPHEntry"))))
+    mainwindow::OpenForm(QStringLiteral("frmPHEntry"), mainwindow::Showing::Modeless);
+}
 
-void frmMainMenu::mnuCSR_Click() { mainwindow::OpenForm(QStringLiteral("frmCSEntry"), mainwindow::Showing::Modeless); }
+void frmMainMenu::mnuCSR_Click() {
+  if (Granted(ButtonRight(QStringLiteral("frmCSEntry"))))
+    mainwindow::OpenForm(QStringLiteral("frmCSEntry"), mainwindow::Showing::Modeless);
+}
 
 void frmMainMenu::mnuCancellation_Click() {
   if (!Granted(QStringLiteral("8"))) return;
