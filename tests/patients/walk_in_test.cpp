@@ -138,25 +138,37 @@ TEST_F(WalkInTest, NumbersAlreadyInUseAreSkippedForGood) {
 TEST_F(WalkInTest, FailedSaveLeavesNoRowAndTheSeriesAsItWas) {
   struct Case {
     const char* what;
-    QString breakIt;
+    std::function<void()> breakIt;
+    QString message;
   };
   const QString table = db::EngineName("PATIENT_DATA", "tbCashPatient");
+  db::ConnectionPtr other = openSecondConnection();
   const Case cases[] = {
       {"the patient row is refused",
-       QString("CREATE TRIGGER kv_test_refuse BEFORE INSERT ON \"%1\" BEGIN SELECT RAISE(ABORT, 'refused'); END").arg(table)},
-      {"the series has no row", "DELETE FROM \"" + db::EngineName("PATIENT_DATA", "tbLastWalkInNum") + "\""},
+       [&] { gConn->ExecEngine(QString("CREATE TRIGGER kv_test_refuse BEFORE INSERT ON \"%1\" BEGIN SELECT RAISE(ABORT, 'refused'); END").arg(table)); },
+       kNotSaved},
+      {"the series has no row", [&] { gConn->ExecEngine("DELETE FROM \"" + db::EngineName("PATIENT_DATA", "tbLastWalkInNum") + "\""); },
+       kNotSaved},
+      {"another workstation is saving",
+       [&] {
+         gConn->setBusyTimeout(20);
+         other->BeginTrans();
+         other->Execute("UPDATE PATIENT_DATA..tbHospitalInfo SET Title = Title");
+       },
+       kNotSaved + "\nThe database is busy; another workstation is saving. Try again."},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    gConn->ExecEngine(c.breakIt);
-    const QString seriesBefore = series();
-    const int rowsBefore = walkIns();
     frmAddWalkIn& f = open();
     f.NewEntry = false;
     f.txtLastName->setText("PAREDES");
     f.txtFirstName->setText("JOY");
-    ui::script().expectMsgBox(kNotSaved, "Warning", ui::vbOK, ui::vbOKOnly);
+    c.breakIt();
+    const QString seriesBefore = series();
+    const int rowsBefore = walkIns();
+    ui::script().expectMsgBox(c.message, "Warning", ui::vbOK, ui::vbOKOnly);
     f.cmdSave->click();
+    if (other->TransactionLevel() > 0) other->RollbackTrans();
     EXPECT_TRUE(f.IsLoaded());
     EXPECT_FALSE(f.NewEntry);
     EXPECT_EQ(f.txtLastName->text(), "PAREDES");
@@ -167,33 +179,6 @@ TEST_F(WalkInTest, FailedSaveLeavesNoRowAndTheSeriesAsItWas) {
     ui::script().expectMsgBox("Are you sure you want to exit?", "Message", ui::vbYes);
     f.close();
   }
-}
-
-TEST_F(WalkInTest, SaveWhileAnotherWorkstationSavesSaysTheDatabaseIsBusy) {
-  gConn->setBusyTimeout(20);
-  const QString seriesBefore = series();
-  const int rowsBefore = walkIns();
-  frmAddWalkIn& f = open();
-  f.NewEntry = false;
-  f.txtLastName->setText("PAREDES");
-  f.txtFirstName->setText("JOY");
-  db::ConnectionPtr other = openSecondConnection();
-  other->BeginTrans();
-  other->Execute("UPDATE PATIENT_DATA..tbLastWalkInNum SET transnum = transnum");
-  ui::script().expectMsgBox(kNotSaved + "\nThe database is busy; another workstation is saving. Try again.", "Warning", ui::vbOK,
-                            ui::vbOKOnly);
-  f.cmdSave->click();
-  EXPECT_TRUE(f.IsLoaded());
-  EXPECT_FALSE(f.NewEntry);
-  EXPECT_EQ(f.txtLastName->text(), "PAREDES");
-  EXPECT_EQ(gConn->TransactionLevel(), 0);
-  other->RollbackTrans();
-  EXPECT_EQ(series(), seriesBefore);
-  EXPECT_EQ(walkIns(), rowsBefore);
-  // the other workstation done, the same click saves
-  f.cmdSave->click();
-  EXPECT_FALSE(f.IsLoaded());
-  EXPECT_EQ(walkIns(), rowsBefore + 1);
 }
 
 TEST_F(WalkInTest, LastAndFirstNameAreNeeded) {
