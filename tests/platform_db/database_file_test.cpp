@@ -94,6 +94,19 @@ TEST_F(DatabaseFile, OtherFilesAreRefusedNamingTheFileAndLeftAsTheyWere) {
                  nullptr);
     sqlite3_close(h);
   }
+  // Another program's database whose log was not yet written back when that program stopped.
+  const QString pending = path("pending.sqlite");
+  {
+    const QString live = path("live.sqlite");
+    sqlite3* h = nullptr;
+    ASSERT_EQ(sqlite3_open(QFile::encodeName(live).constData(), &h), SQLITE_OK);
+    sqlite3_exec(h, "PRAGMA journal_mode=WAL; PRAGMA wal_autocheckpoint=0; CREATE TABLE accounts (id INTEGER); "
+                 "INSERT INTO accounts VALUES (1)", nullptr, nullptr, nullptr);
+    ASSERT_TRUE(QFile::copy(live, pending));
+    ASSERT_TRUE(QFile::copy(live + "-wal", pending + "-wal"));
+    sqlite3_close(h);
+    ASSERT_GT(QFileInfo(pending + "-wal").size(), 0);
+  }
   const QString empty = path("empty.db");
   QFile(empty).open(QIODevice::WriteOnly);
   const QString text = path("notes.db");
@@ -121,6 +134,7 @@ TEST_F(DatabaseFile, OtherFilesAreRefusedNamingTheFileAndLeftAsTheyWere) {
   };
   const Case cases[] = {
       {foreign, "The file " + foreign + " is not a Kavdell hospital database."},
+      {pending, "The file " + pending + " is not a Kavdell hospital database."},
       {empty, "The database file " + empty + " is empty."},
       {text, "The file " + text + " is not a database, or it is damaged."},
       {damaged, "The database file " + damaged + " is damaged: "},
@@ -137,7 +151,6 @@ TEST_F(DatabaseFile, OtherFilesAreRefusedNamingTheFileAndLeftAsTheyWere) {
     }
     EXPECT_EQ(contentHash(c.file), before);
     EXPECT_EQ(QFileInfo(c.file).size(), size);
-    EXPECT_FALSE(QFileInfo::exists(c.file + "-wal"));
   }
 }
 

@@ -84,16 +84,15 @@ ConnectionPtr Connection::OpenFile(const QString& path, const QString& defaultDa
   if (fresh) {
     if (ifMissing == IfMissing::Fail) throw DbError(MissingFileText(path));
     CreatePrivateFile(path);
+  } else {
+    CheckDatabase(path);
   }
   const QByteArray p = path.toUtf8();
   if (sqlite3_open_v2(p.constData(), &c->db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_FULLMUTEX, nullptr) != SQLITE_OK) {
     const QString msg = c->db_ ? errmsg(c->db_) : QStringLiteral("out of memory");
     throw DbError(QStringLiteral("Cannot open the database %1: %2").arg(path, msg));
   }
-  if (fresh)
-    MarkDatabase(c->db_);
-  else
-    CheckDatabase(c->db_, path);
+  if (fresh) MarkDatabase(c->db_);
   c->setBusyTimeout(defaultBusyTimeout());
   InstallEngineFunctions(c->db_, c.get());
   c->ExecEngine(QStringLiteral("PRAGMA journal_mode=WAL"));

@@ -78,13 +78,16 @@ void MarkDatabase(sqlite3* handle) {
   }
 }
 
-void CheckDatabase(sqlite3* handle, const QString& path) {
+void CheckDatabase(const QString& path) {
   if (QFileInfo(path).size() == 0) throw DbError(QStringLiteral("The database file %1 is empty.").arg(path));
-  int rc = SQLITE_OK;
-  const std::optional<qint64> id = integerOf(handle, "PRAGMA application_id", &rc);
+  sqlite3* handle = nullptr;
+  int rc = sqlite3_open_v2(QFile::encodeName(path).constData(), &handle, SQLITE_OPEN_READONLY, nullptr);
+  std::optional<qint64> id;
+  if (rc == SQLITE_OK) id = integerOf(handle, "PRAGMA application_id", &rc);
   // Reading the schema finds a damaged file before anything else is read or written.
   if (rc == SQLITE_OK) integerOf(handle, "SELECT count(*) FROM sqlite_master", &rc);
-  const QString reason = QString::fromUtf8(sqlite3_errmsg(handle));
+  const QString reason = QString::fromUtf8(handle ? sqlite3_errmsg(handle) : "out of memory");
+  sqlite3_close_v2(handle);
   switch (rc & 0xff) {
     case SQLITE_OK: break;
     case SQLITE_NOTADB: throw DbError(QStringLiteral("The file %1 is not a database, or it is damaged.").arg(path));

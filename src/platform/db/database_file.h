@@ -22,8 +22,9 @@ void CreatePrivateFile(const QString& path);
 // Marks a database just made in an empty file as this program's.
 void MarkDatabase(sqlite3* handle);
 
-// Throws DbError naming the file and what is wrong when the open file is not one of this
-// program's databases: an empty file, another program's file, a damaged one. Only reads.
-void CheckDatabase(sqlite3* handle, const QString& path);
+// Throws DbError naming the file and what is wrong when the file is not one of this program's
+// databases: an empty file, another program's file, a damaged one. Opens it for reading only, so
+// that not even the engine's own housekeeping writes into a file that is not ours.
+void CheckDatabase(const QString& path);
 
 }  // namespace db
