@@ -29,14 +29,14 @@ class frmLogin : public ui::Form {
   void cmdBrowse_Click();
   void tmrRetry_Timer();
 
-  // How long the dialog waits after the n-th refused sign-in in a row: longer each time, a few
-  // seconds at most, so that guessing at the keyboard is slow.
-  static int RetryDelay(int failures);
-
  protected:
   void Form_Load() override;
 
  private:
+  // How long the dialog waits after the n-th refused sign-in in a row: longer each time, a few
+  // seconds at most, so that guessing at the keyboard is slow.
+  static int RetryDelay(int failures);
+
   // Refused sign-ins since the last one that succeeded, over every showing (the lock screen
   // shows the dialog anew for each attempt).
   int m_failures = 0;
