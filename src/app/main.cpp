@@ -1,10 +1,16 @@
 #include <QApplication>
 
+#include "core/globals.h"
 #include "core/modMain.h"
+#include "platform/ui/form.h"
 
 int main(int argc, char** argv) {
   QApplication app(argc, argv);
   QApplication::setApplicationName(QStringLiteral("kavdell"));
-  if (!modMain::Main()) return 0;
-  return QApplication::exec();
+  const int code = modMain::Main() ? QApplication::exec() : 0;
+  // The connections close here, while all they use is still there: each one writes its log into
+  // the database file as it closes, so the file alone is a complete copy.
+  ui::resetForms();
+  ResetGlobals();
+  return code;
 }

@@ -3,6 +3,7 @@
 #include <QKeyEvent>
 
 #include "core/validation_globals.h"
+#include "platform/ui/handler.h"
 
 AccessCodeGate::AccessCodeGate(const QString& name, const QString& userCaption, const QString& codeCaption) : ui::Form(name) {
   setWindowFlags(Qt::Dialog | Qt::FramelessWindowHint);
@@ -31,8 +32,8 @@ AccessCodeGate::AccessCodeGate(const QString& name, const QString& userCaption, 
   grid->addWidget(txtAccessCode, 3, 1);
   setFixedWidth(340);
 
-  connect(txtUserID, &QLineEdit::returnPressed, this, [this] { txtAccessCode->setFocus(); });
-  connect(txtAccessCode, &QLineEdit::returnPressed, this, [this] { Check_UserAccess(); });
+  ui::connectHandler(txtUserID, &QLineEdit::returnPressed, this, [this] { txtAccessCode->setFocus(); });
+  ui::connectHandler(txtAccessCode, &QLineEdit::returnPressed, this, [this] { Check_UserAccess(); });
 }
 
 void AccessCodeGate::Form_Load() {
@@ -46,7 +47,7 @@ void AccessCodeGate::Form_Load() {
 void AccessCodeGate::keyPressEvent(QKeyEvent* event) {
   if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) {
     gValidatedUserID.clear();
-    Unload();
+    ui::RunHandler([this] { Unload(); });
     return;
   }
   ui::Form::keyPressEvent(event);

@@ -1,4 +1,5 @@
 #include "core/frmCdfViewing.h"
+#include "platform/ui/handler.h"
 
 #include <QFont>
 #include <QFormLayout>
@@ -40,7 +41,7 @@ frmCdfViewing::frmCdfViewing() : ui::Form(QStringLiteral("frmCdfViewing")) {
   cmdClose->setAutoDefault(false);
   buttons->addWidget(cmdClose);
   layout->addLayout(buttons);
-  connect(cmdClose, &QPushButton::clicked, this, [this] { cmdClose_Click(); });
+  ui::connectHandler(cmdClose, &QPushButton::clicked, this, [this] { cmdClose_Click(); });
   setCancelButton(cmdClose);
 }
 

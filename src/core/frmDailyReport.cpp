@@ -16,6 +16,7 @@
 #include "core/report_globals.h"
 #include "core/report_prompts.h"
 #include "platform/clock.h"
+#include "platform/ui/handler.h"
 #include "platform/ui/input.h"
 #include "platform/ui/msgbox.h"
 
@@ -57,13 +58,13 @@ frmDailyReport::frmDailyReport() : ui::Form(QStringLiteral("frmDailyReport")) {
     cmdOptions[size_t(i)] = new QPushButton(QString::fromLatin1(captions[i]), options);
     cmdOptions[size_t(i)]->setObjectName(QStringLiteral("cmdOptions_%1").arg(i));
     cmdOptions[size_t(i)]->setAutoDefault(false);
-    connect(cmdOptions[size_t(i)], &QPushButton::clicked, this, [this, i] { cmdOptions_Click(i); });
+    ui::connectHandler(cmdOptions[size_t(i)], &QPushButton::clicked, this, [this, i] { cmdOptions_Click(i); });
     buttons->addWidget(cmdOptions[size_t(i)]);
   }
   layout->addWidget(options);
 
-  connect(cboProcedure, &QComboBox::activated, this, [this] { cboProcedure_Click(); });
-  connect(chkOption, &QCheckBox::clicked, this, [this] { chkOption_Click(); });
+  ui::connectHandler(cboProcedure, &QComboBox::activated, this, [this] { cboProcedure_Click(); });
+  ui::connectHandler(chkOption, &QCheckBox::clicked, this, [this] { chkOption_Click(); });
   setCancelButton(cmdOptions[4]);
   ui::EnterMovesFocus(this);
 }

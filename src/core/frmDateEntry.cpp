@@ -9,6 +9,7 @@
 #include "core/report_prompts.h"
 #include "core/report_globals.h"
 #include "platform/clock.h"
+#include "platform/ui/handler.h"
 #include "platform/ui/input.h"
 
 frmDateEntry::frmDateEntry() : ui::Form(QStringLiteral("frmDateEntry")) {
@@ -25,7 +26,7 @@ frmDateEntry::frmDateEntry() : ui::Form(QStringLiteral("frmDateEntry")) {
     cmdDate[size_t(i)]->setObjectName(QStringLiteral("cmdDate_%1").arg(i));
     cmdDate[size_t(i)]->setToolTip(tips[i]);
     cmdDate[size_t(i)]->setAutoDefault(false);
-    connect(cmdDate[size_t(i)], &QPushButton::clicked, this, [this, i] { cmdDate_Click(i); });
+    ui::connectHandler(cmdDate[size_t(i)], &QPushButton::clicked, this, [this, i] { cmdDate_Click(i); });
     buttons->addWidget(cmdDate[size_t(i)]);
   }
   layout->addLayout(buttons);

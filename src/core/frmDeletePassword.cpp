@@ -7,6 +7,7 @@
 #include "core/globals.h"
 #include "core/validation_globals.h"
 #include "platform/db/quote.h"
+#include "platform/ui/handler.h"
 #include "platform/ui/msgbox.h"
 
 frmDeletePassword::frmDeletePassword() : ui::Form(QStringLiteral("frmDeletePassword")) {
@@ -32,9 +33,9 @@ frmDeletePassword::frmDeletePassword() : ui::Form(QStringLiteral("frmDeletePassw
 
   txtUserID->installEventFilter(this);
   txtPassword->installEventFilter(this);
-  connect(cmdEnter, &QPushButton::clicked, this, &frmDeletePassword::cmdEnter_Click);
-  connect(txtUserID, &QLineEdit::returnPressed, this, [this] { txtPassword->setFocus(); });
-  connect(txtPassword, &QLineEdit::returnPressed, this, &frmDeletePassword::cmdEnter_Click);
+  ui::connectHandler(cmdEnter, &QPushButton::clicked, this, &frmDeletePassword::cmdEnter_Click);
+  ui::connectHandler(txtUserID, &QLineEdit::returnPressed, this, [this] { txtPassword->setFocus(); });
+  ui::connectHandler(txtPassword, &QLineEdit::returnPressed, this, &frmDeletePassword::cmdEnter_Click);
 }
 
 void frmDeletePassword::Form_Load() {
@@ -73,7 +74,7 @@ void frmDeletePassword::cmdEnter_Click() {
 bool frmDeletePassword::eventFilter(QObject* watched, QEvent* event) {
   if (event->type() == QEvent::KeyPress && static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape &&
       (watched == txtUserID || watched == txtPassword)) {
-    Unload();
+    ui::RunHandler([this] { Unload(); });
     return true;
   }
   return ui::Form::eventFilter(watched, event);

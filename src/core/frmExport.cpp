@@ -8,6 +8,7 @@
 #include "core/report_prompts.h"
 #include "core/report_runner.h"
 #include "platform/clock.h"
+#include "platform/ui/handler.h"
 #include "platform/ui/input.h"
 #include "platform/ui/msgbox.h"
 
@@ -26,8 +27,8 @@ frmExport::frmExport() : ui::Form(QStringLiteral("frmExport")) {
     buttons->addWidget(b);
   }
   layout->addLayout(buttons);
-  connect(cmdOK, &QPushButton::clicked, this, [this] { cmdOK_Click(); });
-  connect(cmdCancel, &QPushButton::clicked, this, [this] { Unload(); });
+  ui::connectHandler(cmdOK, &QPushButton::clicked, this, [this] { cmdOK_Click(); });
+  ui::connectHandler(cmdCancel, &QPushButton::clicked, this, [this] { Unload(); });
   setCancelButton(cmdCancel);
   ui::EnterMovesFocus(this);
 }

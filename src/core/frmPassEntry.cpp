@@ -4,6 +4,7 @@
 #include <QVBoxLayout>
 
 #include "core/globals.h"
+#include "platform/ui/handler.h"
 #include "platform/ui/msgbox.h"
 
 frmPassEntry::frmPassEntry() : ui::Form(QStringLiteral("frmPassEntry")) {
@@ -28,9 +29,9 @@ frmPassEntry::frmPassEntry() : ui::Form(QStringLiteral("frmPassEntry")) {
   box->addLayout(buttons);
   setFixedWidth(300);
 
-  connect(cmdOK, &QPushButton::clicked, this, &frmPassEntry::cmdOK_Click);
-  connect(cmdCancel, &QPushButton::clicked, this, &frmPassEntry::cmdCancel_Click);
-  connect(txtPassword, &QLineEdit::returnPressed, this, &frmPassEntry::cmdOK_Click);
+  ui::connectHandler(cmdOK, &QPushButton::clicked, this, &frmPassEntry::cmdOK_Click);
+  ui::connectHandler(cmdCancel, &QPushButton::clicked, this, &frmPassEntry::cmdCancel_Click);
+  ui::connectHandler(txtPassword, &QLineEdit::returnPressed, this, &frmPassEntry::cmdOK_Click);
 }
 
 void frmPassEntry::Form_Load() {

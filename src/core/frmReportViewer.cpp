@@ -12,6 +12,7 @@
 #include "core/report_runner.h"
 #include "platform/reports/report.h"
 #include "platform/reports/view.h"
+#include "platform/ui/handler.h"
 #include "platform/ui/msgbox.h"
 
 namespace {
@@ -69,9 +70,9 @@ frmReportViewer::frmReportViewer() : ui::Form(QStringLiteral("frmReportViewer"))
   CRViewer1->setObjectName(QStringLiteral("CRViewer1"));
   layout->addWidget(CRViewer1, 1);
 
-  connect(cmdPrint, &QPushButton::clicked, this, [this] { cmdPrint_Click(); });
-  connect(cmdMore, &QPushButton::clicked, this, [this] { cmdMore_Click(); });
-  connect(imgExcel, &QToolButton::clicked, this, [this] { imgExcel_Click(); });
+  ui::connectHandler(cmdPrint, &QPushButton::clicked, this, [this] { cmdPrint_Click(); });
+  ui::connectHandler(cmdMore, &QPushButton::clicked, this, [this] { cmdMore_Click(); });
+  ui::connectHandler(imgExcel, &QToolButton::clicked, this, [this] { imgExcel_Click(); });
   resize(1000, 720);
 }
 

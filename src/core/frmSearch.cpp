@@ -14,6 +14,7 @@
 
 #include "core/globals.h"
 #include "platform/ui/flexgrid.h"
+#include "platform/ui/handler.h"
 #include "platform/ui/shadow_title.h"
 #include "platform/ui/input.h"
 
@@ -65,15 +66,15 @@ frmSearch::frmSearch() : ui::Form(QStringLiteral("frmSearch")) {
   setCancelButton(cmdCancel);
   ui::ForceUpperCase(txtSearchStr);
   txtSearchStr->installEventFilter(this);
-  connect(txtSearchStr, &QLineEdit::textChanged, this, [this] { txtSearchStr_Change(); });
-  connect(grdDispWindow, &QTableWidget::currentCellChanged, this, [this] { grdDispWindow_RowColChange(); });
-  connect(grdDispWindow, &ui::FlexGrid::rowChosen, this, [this](int row) {
+  ui::connectHandler(txtSearchStr, &QLineEdit::textChanged, this, [this] { txtSearchStr_Change(); });
+  ui::connectHandler(grdDispWindow, &QTableWidget::currentCellChanged, this, [this] { grdDispWindow_RowColChange(); });
+  ui::connectHandler(grdDispWindow, &ui::FlexGrid::rowChosen, this, [this](int row) {
     if (!cmdSelect->isEnabled()) return;
     grdDispWindow->setRow(row);
     cmdSelect_Click();
   });
-  connect(cmdSelect, &QPushButton::clicked, this, [this] { cmdSelect_Click(); });
-  connect(cmdCancel, &QPushButton::clicked, this, [this] { cmdCancel_Click(); });
+  ui::connectHandler(cmdSelect, &QPushButton::clicked, this, [this] { cmdSelect_Click(); });
+  ui::connectHandler(cmdCancel, &QPushButton::clicked, this, [this] { cmdCancel_Click(); });
 }
 
 void frmSearch::Form_Load() {
@@ -169,7 +170,7 @@ bool frmSearch::eventFilter(QObject* watched, QEvent* event) {
       if (key == Qt::Key_Return || key == Qt::Key_Enter) {
         if (m_records > 0) {
           grdDispWindow->setRow(topVisibleRow());
-          cmdSelect_Click();
+          ui::RunHandler([this] { cmdSelect_Click(); });
         }
         return true;
       }

@@ -6,6 +6,7 @@
 #include "core/globals.h"
 #include "main_window/frmMainMenu.h"
 #include "platform/components/current_user.h"
+#include "platform/ui/handler.h"
 #include "platform/ui/msgbox.h"
 
 frmStandBy::frmStandBy() : ui::Form(QStringLiteral("frmStandBy")) {
@@ -23,31 +24,33 @@ frmStandBy::frmStandBy() : ui::Form(QStringLiteral("frmStandBy")) {
   box->addWidget(lblStandBy);
   box->addWidget(cmdOK);
   setFixedSize(360, 180);
-  connect(cmdOK, &QPushButton::clicked, this, &frmStandBy::cmdOK_Click);
+  ui::connectHandler(cmdOK, &QPushButton::clicked, this, &frmStandBy::cmdOK_Click);
 }
 
+void frmStandBy::Form_Load() { m_unlocked = false; }
+
+void frmStandBy::Form_Unload(bool& cancel) { cancel = !m_unlocked; }
+
 void frmStandBy::cmdOK_Click() {
-  gCurrentUser = std::make_shared<clsCurrentUser>();
-  gCurrentUser->PasswordDeptcode = QStringLiteral("PA");
-  try {
-    gCurrentUser->showmain();
-  } catch (const std::exception& e) {
-    ui::MsgBox(QString::fromUtf8(e.what()), ui::vbExclamation, QStringLiteral("Message"));
-    return;
-  }
-  if (!gCurrentUser->Connected()) return;
+  // The attempt signs in on a component of its own: the signed-in one is replaced only once the
+  // attempt has succeeded.
+  auto attempt = std::make_shared<clsCurrentUser>();
+  attempt->PasswordDeptcode = QStringLiteral("PA");
+  attempt->showmain();
+  if (!attempt->Connected()) return;
   // The logs go on under the user who signed in at start-up, so only that user, in the database
   // the program runs on, may unlock.
-  const bool sameDatabase = gLoginConn && QFileInfo(gCurrentUser->sqlconnection()->DataSource()).canonicalFilePath() ==
+  const bool sameDatabase = gLoginConn && QFileInfo(attempt->sqlconnection()->DataSource()).canonicalFilePath() ==
                                               QFileInfo(gLoginConn->DataSource()).canonicalFilePath();
-  if (!sameDatabase || gCurrentUser->employeecode().trimmed().compare(gEmployeeCode.trimmed(), Qt::CaseInsensitive) != 0) {
-    gCurrentUser->SignOut();
+  if (!sameDatabase || attempt->employeecode().trimmed().compare(gEmployeeCode.trimmed(), Qt::CaseInsensitive) != 0) {
     ui::MsgBox(QStringLiteral("This workstation is locked by another user. Only that user can unlock it."),
                ui::vbExclamation, QStringLiteral("Message"));
     return;
   }
+  gCurrentUser = attempt;
   gCurrentUser->sqlconnection()->setDefaultDatabase(QStringLiteral("CLINICAL_AREA"));
   ui::form<frmMainMenu>().setWindowState(Qt::WindowMaximized);
+  m_unlocked = true;
   Unload();
 }
 

@@ -25,6 +25,7 @@
 #include "platform/components/drug_list.h"
 #include "platform/db/quote.h"
 #include "platform/db/values.h"
+#include "platform/ui/handler.h"
 #include "platform/ui/msgbox.h"
 
 bool gIsCancelMode = false;
@@ -164,7 +165,7 @@ frmMainMenu::frmMainMenu() : ui::Form(QStringLiteral("frmMainMenu")) {
     button->setIconSize(QSize(kSubMenuHeight - 6, kSubMenuHeight - 6));
     button->setCursor(subMenuCursor);
     button->hide();
-    connect(button, &QToolButton::clicked, this, [this, i] { fltSubMenu_Click(i); });
+    ui::connectHandler(button, &QToolButton::clicked, this, [this, i] { fltSubMenu_Click(i); });
     fltSubMenu << button;
     auto* label = new QLabel(QStringLiteral("Sub Menus"), picMainMenu);
     label->setObjectName(QStringLiteral("lblSubMenus_%1").arg(i));
@@ -225,7 +226,7 @@ frmMainMenu::frmMainMenu() : ui::Form(QStringLiteral("frmMainMenu")) {
   panel(nullptr, lblTime, 1);
   m_statusClock = new QTimer(this);
   m_statusClock->setInterval(1000);
-  connect(m_statusClock, &QTimer::timeout, this, &frmMainMenu::Update_StatusClock);
+  ui::connectHandler(m_statusClock, &QTimer::timeout, this, &frmMainMenu::Update_StatusClock);
 
   Build_MenuBar();
 
@@ -247,21 +248,18 @@ frmMainMenu::frmMainMenu() : ui::Form(QStringLiteral("frmMainMenu")) {
   tmrMerlin = makeTimer(this, "tmrMerlin", 3000);
   tmrLight = makeTimer(this, "tmrLight", 50);
   tmrDoc1 = makeTimer(this, "tmrDoc1", 0);
-  auto guarded = [this](void (frmMainMenu::*handler)()) {
-    return [this, handler] { mainwindow::RunHandler([this, handler] { (this->*handler)(); }); };
-  };
-  connect(Timer1, &QTimer::timeout, this, guarded(&frmMainMenu::Timer1_Timer));
-  connect(Timer2, &QTimer::timeout, this, guarded(&frmMainMenu::Timer2_Timer));
-  connect(Timer7, &QTimer::timeout, this, guarded(&frmMainMenu::Timer7_Timer));
-  connect(Timer8, &QTimer::timeout, this, guarded(&frmMainMenu::Timer8_Timer));
-  connect(tmrNotice, &QTimer::timeout, this, guarded(&frmMainMenu::tmrNotice_Timer));
-  connect(tmrMerlin, &QTimer::timeout, this, guarded(&frmMainMenu::tmrMerlin_Timer));
-  connect(tmrLight, &QTimer::timeout, this, guarded(&frmMainMenu::tmrLight_Timer));
+  ui::connectHandler(Timer1, &QTimer::timeout, this, &frmMainMenu::Timer1_Timer);
+  ui::connectHandler(Timer2, &QTimer::timeout, this, &frmMainMenu::Timer2_Timer);
+  ui::connectHandler(Timer7, &QTimer::timeout, this, &frmMainMenu::Timer7_Timer);
+  ui::connectHandler(Timer8, &QTimer::timeout, this, &frmMainMenu::Timer8_Timer);
+  ui::connectHandler(tmrNotice, &QTimer::timeout, this, &frmMainMenu::tmrNotice_Timer);
+  ui::connectHandler(tmrMerlin, &QTimer::timeout, this, &frmMainMenu::tmrMerlin_Timer);
+  ui::connectHandler(tmrLight, &QTimer::timeout, this, &frmMainMenu::tmrLight_Timer);
 
-  connect(cmdCommunication, &QPushButton::clicked, this, guarded(&frmMainMenu::cmdCommunication_Click));
-  connect(cmdPending, &QPushButton::clicked, this, guarded(&frmMainMenu::cmdPending_Click));
-  connect(cmdPackage, &QPushButton::clicked, this, guarded(&frmMainMenu::cmdPackage_Click));
-  connect(btnTransaction, &QToolButton::clicked, this, guarded(&frmMainMenu::btnTransaction_Click));
+  ui::connectHandler(cmdCommunication, &QPushButton::clicked, this, &frmMainMenu::cmdCommunication_Click);
+  ui::connectHandler(cmdPending, &QPushButton::clicked, this, &frmMainMenu::cmdPending_Click);
+  ui::connectHandler(cmdPackage, &QPushButton::clicked, this, &frmMainMenu::cmdPackage_Click);
+  ui::connectHandler(btnTransaction, &QToolButton::clicked, this, &frmMainMenu::btnTransaction_Click);
 
   m_agent1 = std::make_unique<agent::Agent>();
   m_agent2 = std::make_unique<agent::Agent>();
@@ -302,10 +300,8 @@ void frmMainMenu::Form_Load() {
   BonziCharacter = &Agent2->Load(QStringLiteral("Bonzi"), folder.filePath(QStringLiteral("Bonzi.acs")));
   merlin.disconnect(this);
   BonziCharacter->disconnect(this);
-  connect(&merlin, &agent::Character::DblClick, this,
-          [this] { mainwindow::RunHandler([this] { Open_DischargeNotice(); }); });
-  connect(BonziCharacter, &agent::Character::DblClick, this,
-          [this] { mainwindow::RunHandler([this] { Show_PendingRequests(); }); });
+  ui::connectHandler(&merlin, &agent::Character::DblClick, this, &frmMainMenu::Discharge_Notice);
+  ui::connectHandler(BonziCharacter, &agent::Character::DblClick, this, [this] { Show_PendingRequests(); });
 
   // 3. Site pictures.
   Apply_SitePictures();
@@ -419,8 +415,7 @@ void frmMainMenu::Create_MainMenuButtons(const QStringList& captions) {
         QStringLiteral("QPushButton { background-color: %1; font-family: Verdana; font-weight: bold; }").arg(kButtonBack));
     button->setGeometry(0, 0, kMenuPanelWidth, kCategoryHeight);
     button->hide();
-    connect(button, &QPushButton::clicked, this,
-            [this, index] { mainwindow::RunHandler([this, index] { cmdMainMenu_Click(index); }); });
+    ui::connectHandler(button, &QPushButton::clicked, this, [this, index] { cmdMainMenu_Click(index); });
     cmdMainMenu << button;
     return button;
   };
@@ -485,7 +480,7 @@ void frmMainMenu::Set_SubMenuToolTips(const QStringList& tips) {
 
 void frmMainMenu::fltSubMenu_Click(int Index) {
   fltSubMenu[Index]->setEnabled(false);
-  mainwindow::RunHandler([this, Index] { Run_SubMenu(Index); });
+  ui::RunHandler([this, Index] { Run_SubMenu(Index); });
   // The window may have been unloaded (Quit); the button is still there.
   fltSubMenu[Index]->setEnabled(true);
 }
@@ -535,7 +530,7 @@ void frmMainMenu::keyPressEvent(QKeyEvent* event) {
   // F2 is also the shortcut of the menu's In-Patient Request Entry, which takes the key first;
   // it arrives here only when that item cannot.
   if (event->key() == Qt::Key_F2) {
-    mainwindow::RunHandler([this] { Form_KeyDown(113, 0); });
+    ui::RunHandler([this] { Form_KeyDown(113, 0); });
     return;
   }
   ui::Form::keyPressEvent(event);
@@ -544,7 +539,7 @@ void frmMainMenu::keyPressEvent(QKeyEvent* event) {
 bool frmMainMenu::eventFilter(QObject* watched, QEvent* event) {
   if (watched == Label1 && event->type() == QEvent::MouseButtonRelease &&
       static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton) {
-    mainwindow::RunHandler([this] { Label1_Click(); });
+    ui::RunHandler([this] { Label1_Click(); });
     return true;
   }
   return ui::Form::eventFilter(watched, event);
@@ -587,8 +582,8 @@ void frmMainMenu::Form_Unload(bool& cancel) {
     c->Hide();
   }
 
-  mainwindow::RunHandler([] { gLogFile().Update_LogFile(gEmployeeCode, QStringLiteral("Exit program;")); });
-  mainwindow::RunHandler([] {
+  ui::RunHandler([] { gLogFile().Update_LogFile(gEmployeeCode, QStringLiteral("Exit program;")); });
+  ui::RunHandler([] {
     gLoginConn->Execute(QStringLiteral("Clinical_Area..SP_KVD_UserLogin_Update ") + db::Quote(gEmployeeCode));
   });
   gDrugList.reset();

@@ -185,6 +185,11 @@ class frmMainMenu : public ui::Form {
 
   // The sub-menu dispatcher: runs the item at Index of the chosen category.
   void Run_SubMenu(int Index);
+  // The right that the sub-menu button opening `formName` checks; every other road to the form
+  // (menu item, shortcut key) checks the same. "" when its button needs none.
+  static QString ButtonRight(const QString& formName);
+  // The discharge-notice road behind its right, whether its button or Merlin leads to it.
+  void Discharge_Notice();
 
   // Asks "Are you sure you want to exit the program?"; true on Yes.
   static bool ConfirmExit();

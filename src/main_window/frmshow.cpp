@@ -5,6 +5,7 @@
 
 #include "main_window/frmMainMenu.h"
 #include "main_window/pictures.h"
+#include "platform/ui/handler.h"
 #include "platform/ui/script.h"
 
 frmshow::frmshow() : ui::Form(QStringLiteral("frmshow")) {
@@ -17,7 +18,7 @@ frmshow::frmshow() : ui::Form(QStringLiteral("frmshow")) {
   box->addWidget(Image1);
   Timer1 = new QTimer(this);
   Timer1->setObjectName(QStringLiteral("Timer1"));
-  connect(Timer1, &QTimer::timeout, this, &frmshow::Timer1_Timer);
+  ui::connectHandler(Timer1, &QTimer::timeout, this, &frmshow::Timer1_Timer);
 }
 
 void frmshow::Form_Load() {

@@ -1,7 +1,5 @@
 #include "main_window/hand_over.h"
 
-#include <exception>
-
 #include <QWidget>
 
 #include "platform/ui/form.h"
@@ -41,14 +39,6 @@ QWidget* ControlArrayElement(const QWidget& form, const QString& name, int index
     if (auto* control = form.findChild<QWidget*>(exact)) return control;
   const QList<QWidget*> same = form.findChildren<QWidget*>(name);
   return index < same.size() ? same.at(index) : nullptr;
-}
-
-void RunHandler(const std::function<void()>& handler) {
-  try {
-    handler();
-  } catch (const std::exception& e) {
-    ui::MsgBox(QString::fromUtf8(e.what()), ui::vbCritical);
-  }
 }
 
 }  // namespace mainwindow

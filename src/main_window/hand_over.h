@@ -35,7 +35,4 @@ ui::Form* OpenForm(const QString& formName, Showing how = Showing::Modal,
 // "<name>(<index>)", else the index-th of the controls named "<name>"; nullptr when there is none.
 QWidget* ControlArrayElement(const QWidget& form, const QString& name, int index);
 
-// Runs an event handler; an error it raises is shown to the user instead of ending the program.
-void RunHandler(const std::function<void()>& handler);
-
 }  // namespace mainwindow

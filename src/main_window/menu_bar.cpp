@@ -7,6 +7,7 @@
 #include "main_window/frmMainMenu.h"
 #include "main_window/hand_over.h"
 #include "platform/components/current_user.h"
+#include "platform/ui/handler.h"
 #include "platform/ui/msgbox.h"
 
 namespace {
@@ -37,7 +38,7 @@ void frmMainMenu::Build_MenuBar() {
   auto report = [this](QMenu* menu, const char* name, const QString& caption) {
     QAction* item = menu->addAction(caption);
     item->setObjectName(QString::fromLatin1(name));
-    connect(item, &QAction::triggered, this, [this, item] { mainwindow::RunHandler([this, item] { Run_MenuReport(item); }); });
+    ui::connectHandler(item, &QAction::triggered, this, [this, item] { Run_MenuReport(item); });
     return item;
   };
   auto command = [this](QWidget* holder, const char* name, const QString& caption, const QKeySequence& shortcut,
@@ -49,7 +50,7 @@ void frmMainMenu::Build_MenuBar() {
       // The window holds the shortcut too, so it works whatever the site hides of the menus.
       addAction(item);
     }
-    connect(item, &QAction::triggered, this, [this, handler] { mainwindow::RunHandler([this, handler] { (this->*handler)(); }); });
+    ui::connectHandler(item, &QAction::triggered, this, [this, handler] { (this->*handler)(); });
     return item;
   };
 
@@ -190,7 +191,7 @@ void frmMainMenu::Open_PatientList() {
 // Commands
 
 void frmMainMenu::mnuLedger_Click() {
-  if (Granted(QStringLiteral("10"))) mainwindow::OpenForm(QStringLiteral("frmPatientLedger"));
+  if (Granted(ButtonRight(QStringLiteral("frmPatientLedger")))) mainwindow::OpenForm(QStringLiteral("frmPatientLedger"));
 }
 
 void frmMainMenu::mnuUserLog_Click() {
@@ -217,9 +218,15 @@ void frmMainMenu::mnuInRequest_Click() {
   if (Granted(QStringLiteral("3"))) Open_PatientList();
 }
 
-void frmMainMenu::mnuPharma_Click() { mainwindow::OpenForm(QStringLiteral("frmPHEntry"), mainwindow::Showing::Modeless); }
+void frmMainMenu::mnuPharma_Click() {
+  if (Granted(ButtonRight(QStringLiteral("frmPHEntry"))))
+    mainwindow::OpenForm(QStringLiteral("frmPHEntry"), mainwindow::Showing::Modeless);
+}
 
-void frmMainMenu::mnuCSR_Click() { mainwindow::OpenForm(QStringLiteral("frmCSEntry"), mainwindow::Showing::Modeless); }
+void frmMainMenu::mnuCSR_Click() {
+  if (Granted(ButtonRight(QStringLiteral("frmCSEntry"))))
+    mainwindow::OpenForm(QStringLiteral("frmCSEntry"), mainwindow::Showing::Modeless);
+}
 
 void frmMainMenu::mnuCancellation_Click() {
   if (!Granted(QStringLiteral("8"))) return;

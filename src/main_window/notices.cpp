@@ -62,6 +62,8 @@ std::optional<int> pollCount(const char* poll, const QString& statement, const c
   const QString name = QString::fromLatin1(poll);
   int count = 0;
   try {
+    // A poll finding the database busy skips its tick at once instead of holding up the window.
+    db::NoWaiting noWaiting(*gConn);
     db::Recordset rs = gConn->Execute(statement);
     if (rs.IsOpen() && !rs.Eof()) count = int(db::Number(rs[QString::fromLatin1(field)].Value()));
     rs.Close();

@@ -25,6 +25,16 @@ constexpr int item(int category, int position) { return category * 10 + position
 
 }  // namespace
 
+QString frmMainMenu::ButtonRight(const QString& formName) {
+  for (const FormItem& f : kFormItems)
+    if (formName == QLatin1String(f.form)) return QString::fromLatin1(f.right);
+  return QString();
+}
+
+void frmMainMenu::Discharge_Notice() {
+  if (Granted(QStringLiteral("4"))) Open_DischargeNotice();
+}
+
 void frmMainMenu::Run_SubMenu(int Index) {
   for (const FormItem& f : kFormItems) {
     if (f.category != m_category || f.position != Index) continue;
@@ -39,7 +49,7 @@ void frmMainMenu::Run_SubMenu(int Index) {
       if (Granted(QStringLiteral("3"))) Open_PatientList();
       break;
     case item(0, 3):  // Discharge Notice
-      if (Granted(QStringLiteral("4"))) Open_DischargeNotice();
+      Discharge_Notice();
       break;
     case item(1, 0):  // Result Entry
     case item(2, 0):  // Request Cancellation

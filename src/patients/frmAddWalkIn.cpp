@@ -17,12 +17,12 @@
 
 #include "core/globals.h"
 #include "core/modMain_lookups.h"
-#include "main_window/hand_over.h"
 #include "patients/clsCashPatientSearch.h"
 #include "patients/form_helpers.h"
 #include "patients/walk_in_registration.h"
 #include "platform/components/code_search.h"
 #include "platform/db/datetime.h"
+#include "platform/ui/handler.h"
 #include "platform/ui/input.h"
 #include "platform/ui/msgbox.h"
 
@@ -165,12 +165,12 @@ frmAddWalkIn::frmAddWalkIn() : ui::Form(QStringLiteral("frmAddWalkIn")) {
   for (QWidget* w : {static_cast<QWidget*>(mskBdate), static_cast<QWidget*>(txtZipCode), static_cast<QWidget*>(txtTown)})
     w->installEventFilter(this);
   for (QLineEdit* watched : {txtLastName, txtFirstName, txtMiddleName, txtAge, txtHouse, txtBarangay, txtTown})
-    connect(watched, &QLineEdit::textChanged, this, [this](const QString& text) { boxChanged(text); });
-  connect(txtTown, &QLineEdit::textEdited, this, [this] { m_townTyped = true; });
-  connect(cmdSave, &QPushButton::clicked, this, [this] { mainwindow::RunHandler([this] { cmdSave_Click(); }); });
-  connect(cmdIgnore, &QPushButton::clicked, this, [this] { cmdIgnore_Click(); });
-  connect(cmdExit, &QPushButton::clicked, this, [this] { cmdExit_Click(); });
-  connect(cmdTown, &QPushButton::clicked, this, [this] { mainwindow::RunHandler([this] { cmdTown_Click(); }); });
+    ui::connectHandler(watched, &QLineEdit::textChanged, this, [this](const QString& text) { boxChanged(text); });
+  ui::connectHandler(txtTown, &QLineEdit::textEdited, this, [this] { m_townTyped = true; });
+  ui::connectHandler(cmdSave, &QPushButton::clicked, this, [this] { cmdSave_Click(); });
+  ui::connectHandler(cmdIgnore, &QPushButton::clicked, this, [this] { cmdIgnore_Click(); });
+  ui::connectHandler(cmdExit, &QPushButton::clicked, this, [this] { cmdExit_Click(); });
+  ui::connectHandler(cmdTown, &QPushButton::clicked, this, [this] { cmdTown_Click(); });
 }
 
 void frmAddWalkIn::boxChanged(const QString& text) {
@@ -222,8 +222,8 @@ void frmAddWalkIn::cmdSave_Click() {
                                {QStringLiteral("SELECT * FROM PATIENT_DATA..tbLastWalkInNum"),
                                 QStringLiteral("SELECT * FROM PATIENT_DATA..tbCashPatient WHERE hospnum='"),
                                 QStringLiteral("CLINICAL_AREA..sp_Pulmoaddcashpatient")});
-  } catch (const std::exception&) {
-    ui::MsgBox(QStringLiteral("Data Not Successfully Saved!"), ui::vbOKOnly, QStringLiteral("Warning"));
+  } catch (const std::exception& e) {
+    ui::MsgBox(walkin::FailureText(e), ui::vbOKOnly, QStringLiteral("Warning"));
     return;
   }
   m_changed = false;
@@ -312,7 +312,7 @@ bool frmAddWalkIn::eventFilter(QObject* watched, QEvent* event) {
       return true;
     }
     if (watched == txtZipCode && enter) {
-      mainwindow::RunHandler([this] { txtZipCode_Search(); });
+      ui::RunHandler([this] { txtZipCode_Search(); });
       return true;
     }
     for (QRadioButton* option : optCivil)
@@ -329,7 +329,7 @@ bool frmAddWalkIn::eventFilter(QObject* watched, QEvent* event) {
     const auto reason = static_cast<QFocusEvent*>(event)->reason();
     if (reason != Qt::PopupFocusReason && reason != Qt::ActiveWindowFocusReason && validatingFocus()) {
       if (watched == mskBdate && !mskBdate->calendarWidget()->isVisible()) mskBdate_Validate();
-      if (watched == txtTown) mainwindow::RunHandler([this] { txtTown_Validate(); });
+      if (watched == txtTown) ui::RunHandler([this] { txtTown_Validate(); });
     }
   }
   return ui::Form::eventFilter(watched, event);

@@ -20,6 +20,7 @@
 #include "platform/db/quote.h"
 #include "platform/db/values.h"
 #include "platform/ui/flexgrid.h"
+#include "platform/ui/handler.h"
 #include "platform/ui/msgbox.h"
 
 namespace {
@@ -100,13 +101,12 @@ frmCashPatient::frmCashPatient() : ui::Form(QStringLiteral("frmCashPatient")) {
 
   patients::AllUppers(txtName);
   txtName->installEventFilter(this);
-  connect(cboSearchBy, &QComboBox::currentIndexChanged, this, [this] { cmdAddNew->setEnabled(walkIn()); });
-  connect(cmdSearch, &QPushButton::clicked, this, [this] { mainwindow::RunHandler([this] { cmdSearch_Click(); }); });
-  connect(cmdDisplay, &QPushButton::clicked, this, [this] { mainwindow::RunHandler([this] { cmdDisplay_Click(); }); });
-  connect(grdOutPatient, &QTableWidget::cellDoubleClicked, this,
-          [this] { mainwindow::RunHandler([this] { cmdDisplay_Click(); }); });
-  connect(cmdAddNew, &QPushButton::clicked, this, [this] { mainwindow::RunHandler([this] { cmdAddNew_Click(); }); });
-  connect(cmdClose, &QPushButton::clicked, this, [this] { cmdClose_Click(); });
+  ui::connectHandler(cboSearchBy, &QComboBox::currentIndexChanged, this, [this] { cmdAddNew->setEnabled(walkIn()); });
+  ui::connectHandler(cmdSearch, &QPushButton::clicked, this, [this] { cmdSearch_Click(); });
+  ui::connectHandler(cmdDisplay, &QPushButton::clicked, this, [this] { cmdDisplay_Click(); });
+  ui::connectHandler(grdOutPatient, &QTableWidget::cellDoubleClicked, this, [this] { cmdDisplay_Click(); });
+  ui::connectHandler(cmdAddNew, &QPushButton::clicked, this, [this] { cmdAddNew_Click(); });
+  ui::connectHandler(cmdClose, &QPushButton::clicked, this, [this] { cmdClose_Click(); });
 }
 
 bool frmCashPatient::walkIn() const { return cboSearchBy->currentText() == QLatin1String("Walk In"); }
@@ -228,7 +228,7 @@ bool frmCashPatient::eventFilter(QObject* watched, QEvent* event) {
   if (watched == txtName && event->type() == QEvent::KeyPress) {
     const int key = static_cast<QKeyEvent*>(event)->key();
     if (key == Qt::Key_Return || key == Qt::Key_Enter) {
-      mainwindow::RunHandler([this] { cmdSearch_Click(); });
+      ui::RunHandler([this] { cmdSearch_Click(); });
       return true;
     }
   }

@@ -10,13 +10,13 @@
 #include <QVBoxLayout>
 
 #include "core/globals.h"
-#include "main_window/hand_over.h"
 #include "patients/form_helpers.h"
 #include "patients/patient_globals.h"
 #include "platform/db/datetime.h"
 #include "platform/db/quote.h"
 #include "platform/db/values.h"
 #include "platform/ui/flexgrid.h"
+#include "platform/ui/handler.h"
 #include "platform/ui/shadow_title.h"
 
 namespace {
@@ -75,18 +75,18 @@ frmDisplayOutPatient::frmDisplayOutPatient() : ui::Form(QStringLiteral("frmDispl
   patients::AllUppers(txtSearchStr);
   txtSearchStr->installEventFilter(this);
   grdDispWindow->installEventFilter(this);
-  connect(txtSearchStr, &QLineEdit::textChanged, this, [this] { mainwindow::RunHandler([this] { txtSearchStr_Change(); }); });
-  connect(chkAutoSearch, &QCheckBox::toggled, this, [this] {
+  ui::connectHandler(txtSearchStr, &QLineEdit::textChanged, this, [this] { txtSearchStr_Change(); });
+  ui::connectHandler(chkAutoSearch, &QCheckBox::toggled, this, [this] {
     txtSearchStr->end(false);
     txtSearchStr->setFocus();
   });
-  connect(grdDispWindow, &QTableWidget::currentCellChanged, this, [this] {
+  ui::connectHandler(grdDispWindow, &QTableWidget::currentCellChanged, this, [this] {
     if (m_searchFlag && RecordCount() > 0) WriteToBox();
   });
-  connect(grdDispWindow, &ui::FlexGrid::rowChosen, this, [this](int) {
+  ui::connectHandler(grdDispWindow, &ui::FlexGrid::rowChosen, this, [this](int) {
     if (RecordCount() > 0) chooseRow();
   });
-  connect(cmdSearch, &QPushButton::clicked, this, [this] { Unload(); });
+  ui::connectHandler(cmdSearch, &QPushButton::clicked, this, [this] { Unload(); });
 }
 
 void frmDisplayOutPatient::Form_Load() {
@@ -185,7 +185,7 @@ void frmDisplayOutPatient::chooseRow() {
 void frmDisplayOutPatient::Form_Unload(bool&) {
   if (!m_chosen) return;
   m_chosen = false;
-  if (Mode == 1) mainwindow::RunHandler([this] { writeToCaller(); });
+  if (Mode == 1) ui::RunHandler([this] { writeToCaller(); });
 }
 
 void frmDisplayOutPatient::writeToCaller() {
@@ -226,7 +226,7 @@ bool frmDisplayOutPatient::eventFilter(QObject* watched, QEvent* event) {
     const int key = static_cast<QKeyEvent*>(event)->key();
     if (watched == txtSearchStr) {
       if (key == Qt::Key_Return || key == Qt::Key_Enter) {
-        mainwindow::RunHandler([this] { HitSelect(); });
+        ui::RunHandler([this] { HitSelect(); });
         return true;
       }
       if (key == Qt::Key_Down) {
@@ -239,7 +239,7 @@ bool frmDisplayOutPatient::eventFilter(QObject* watched, QEvent* event) {
       const QString text = txtSearchStr->text();
       const bool oneLeft = (key == Qt::Key_Delete || key == Qt::Key_Backspace) && text.size() == 1;
       const bool allSelected = key == Qt::Key_Delete && !text.isEmpty() && txtSearchStr->selectedText() == text;
-      if (oneLeft || allSelected) mainwindow::RunHandler([this] { Data_Displayer(); });
+      if (oneLeft || allSelected) ui::RunHandler([this] { Data_Displayer(); });
     } else if (watched == grdDispWindow && key == Qt::Key_Backspace) {
       txtSearchStr->selectAll();
       txtSearchStr->setFocus();

@@ -7,10 +7,10 @@
 #include <QVBoxLayout>
 
 #include "core/globals.h"
-#include "main_window/hand_over.h"
 #include "patients/form_helpers.h"
 #include "patients/frmCashPatient.h"
 #include "platform/ui/flexgrid.h"
+#include "platform/ui/handler.h"
 
 frmListCashComm::frmListCashComm() : ui::Form(QStringLiteral("frmListCashComm")) {
   setWindowTitle(QStringLiteral("List of Cash Patients"));
@@ -45,10 +45,10 @@ frmListCashComm::frmListCashComm() : ui::Form(QStringLiteral("frmListCashComm"))
   layout->addLayout(bottom);
   resize(900, 460);
 
-  connect(cmdSearch, &QPushButton::clicked, this, [this] { mainwindow::RunHandler([this] { cmdSearch_Click(); }); });
-  connect(cmdChoose, &QPushButton::clicked, this, [this] { mainwindow::RunHandler([this] { cmdChoose_Click(); }); });
-  connect(grdCashList, &QTableWidget::cellDoubleClicked, this, [this] { mainwindow::RunHandler([this] { cmdChoose_Click(); }); });
-  connect(cmdClose, &QPushButton::clicked, this, [this] { Unload(); });
+  ui::connectHandler(cmdSearch, &QPushButton::clicked, this, [this] { cmdSearch_Click(); });
+  ui::connectHandler(cmdChoose, &QPushButton::clicked, this, [this] { cmdChoose_Click(); });
+  ui::connectHandler(grdCashList, &QTableWidget::cellDoubleClicked, this, [this] { cmdChoose_Click(); });
+  ui::connectHandler(cmdClose, &QPushButton::clicked, this, [this] { Unload(); });
 }
 
 void frmListCashComm::Form_Load() {

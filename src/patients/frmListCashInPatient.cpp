@@ -10,6 +10,7 @@
 #include "patients/frmListPatient.h"
 #include "platform/components/patient_search.h"
 #include "platform/ui/flexgrid.h"
+#include "platform/ui/handler.h"
 #include "platform/ui/msgbox.h"
 
 frmListCashInPatient::frmListCashInPatient() : ui::Form(QStringLiteral("frmListCashInPatient")) {
@@ -32,8 +33,8 @@ frmListCashInPatient::frmListCashInPatient() : ui::Form(QStringLiteral("frmListC
   layout->addLayout(buttons);
   resize(800, 420);
 
-  connect(cmdChoose, &QPushButton::clicked, this, [this] { mainwindow::RunHandler([this] { cmdChoose_Click(); }); });
-  connect(grdPatient, &ui::FlexGrid::rowChosen, this, [this](int) { mainwindow::RunHandler([this] { cmdChoose_Click(); }); });
+  ui::connectHandler(cmdChoose, &QPushButton::clicked, this, [this] { cmdChoose_Click(); });
+  ui::connectHandler(grdPatient, &ui::FlexGrid::rowChosen, this, [this](int) { cmdChoose_Click(); });
 }
 
 void frmListCashInPatient::Form_Load() {

@@ -18,6 +18,7 @@
 #include "platform/components/patient.h"
 #include "platform/db/quote.h"
 #include "platform/ui/flexgrid.h"
+#include "platform/ui/handler.h"
 #include "platform/ui/msgbox.h"
 
 namespace {
@@ -99,11 +100,11 @@ frmListPatient::frmListPatient() : ui::Form(QStringLiteral("frmListPatient")) {
 
   patients::AllUppers(txtTextSearch);
   txtTextSearch->installEventFilter(this);
-  connect(tlbbtnSearch, &QToolButton::clicked, this, [this] { mainwindow::RunHandler([this] { Search(false); }); });
-  connect(cboSearchBy, qOverload<int>(&QComboBox::activated), this, [this] { txtTextSearch->setFocus(); });
-  connect(mfgrdPatient, &ui::FlexGrid::rowChosen, this, [this](int) { mainwindow::RunHandler([this] { cmdProcess_Click(); }); });
-  connect(cmdProcess, &QPushButton::clicked, this, [this] { mainwindow::RunHandler([this] { cmdProcess_Click(); }); });
-  connect(cmdClose, &QPushButton::clicked, this, [this] { cmdClose_Click(); });
+  ui::connectHandler(tlbbtnSearch, &QToolButton::clicked, this, [this] { Search(false); });
+  ui::connectHandler(cboSearchBy, qOverload<int>(&QComboBox::activated), this, [this] { txtTextSearch->setFocus(); });
+  ui::connectHandler(mfgrdPatient, &ui::FlexGrid::rowChosen, this, [this](int) { cmdProcess_Click(); });
+  ui::connectHandler(cmdProcess, &QPushButton::clicked, this, [this] { cmdProcess_Click(); });
+  ui::connectHandler(cmdClose, &QPushButton::clicked, this, [this] { cmdClose_Click(); });
 }
 
 void frmListPatient::Form_Load() {
@@ -247,7 +248,7 @@ bool frmListPatient::eventFilter(QObject* watched, QEvent* event) {
   if (watched == txtTextSearch && event->type() == QEvent::KeyPress) {
     const int key = static_cast<QKeyEvent*>(event)->key();
     if (key == Qt::Key_Return || key == Qt::Key_Enter) {
-      mainwindow::RunHandler([this] { Search(true); });
+      ui::RunHandler([this] { Search(true); });
       return true;
     }
     if (key == Qt::Key_Down) {

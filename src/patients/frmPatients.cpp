@@ -13,11 +13,11 @@
 
 #include "core/globals.h"
 #include "core/modMain_lookups.h"
-#include "main_window/hand_over.h"
 #include "patients/clsCashPatientSearch.h"
 #include "patients/form_helpers.h"
 #include "patients/walk_in_registration.h"
 #include "platform/components/code_search.h"
+#include "platform/ui/handler.h"
 #include "platform/ui/input.h"
 #include "platform/ui/msgbox.h"
 
@@ -99,17 +99,17 @@ frmPatients::frmPatients() : ui::Form(QStringLiteral("frmPatients")) {
                                                    txtAge, txtHouse, txtBarangay, txtTown})
     patients::AllUppers(w);
   for (QLineEdit* watched : {txtLastName, txtFirstName, txtMiddleName, txtCivilStatus, txtAge, txtHouse, txtBarangay, txtTown})
-    connect(watched, &QLineEdit::textChanged, this, [this](const QString& text) { changed(!text.isEmpty()); });
-  connect(cboSex, &QComboBox::currentTextChanged, this, [this](const QString& text) { changed(!text.isEmpty()); });
-  connect(txtCivilStatus, &QLineEdit::textEdited, this, [this] { m_civilTyped = true; });
-  connect(txtTown, &QLineEdit::textEdited, this, [this] { m_townTyped = true; });
+    ui::connectHandler(watched, &QLineEdit::textChanged, this, [this](const QString& text) { changed(!text.isEmpty()); });
+  ui::connectHandler(cboSex, &QComboBox::currentTextChanged, this, [this](const QString& text) { changed(!text.isEmpty()); });
+  ui::connectHandler(txtCivilStatus, &QLineEdit::textEdited, this, [this] { m_civilTyped = true; });
+  ui::connectHandler(txtTown, &QLineEdit::textEdited, this, [this] { m_townTyped = true; });
   for (QWidget* w : {static_cast<QWidget*>(txtCivilStatus), static_cast<QWidget*>(txtTown), static_cast<QWidget*>(mskBdate)})
     w->installEventFilter(this);
-  connect(cmdSave, &QPushButton::clicked, this, [this] { mainwindow::RunHandler([this] { cmdSave_Click(); }); });
-  connect(cmdIgnore, &QPushButton::clicked, this, [this] { cmdIgnore_Click(); });
-  connect(cmdExit, &QPushButton::clicked, this, [this] { cmdExit_Click(); });
-  connect(cmdCivilStatus, &QPushButton::clicked, this, [this] { mainwindow::RunHandler([this] { cmdCivilStatus_Click(); }); });
-  connect(cmdTown, &QPushButton::clicked, this, [this] { mainwindow::RunHandler([this] { cmdTown_Click(); }); });
+  ui::connectHandler(cmdSave, &QPushButton::clicked, this, [this] { cmdSave_Click(); });
+  ui::connectHandler(cmdIgnore, &QPushButton::clicked, this, [this] { cmdIgnore_Click(); });
+  ui::connectHandler(cmdExit, &QPushButton::clicked, this, [this] { cmdExit_Click(); });
+  ui::connectHandler(cmdCivilStatus, &QPushButton::clicked, this, [this] { cmdCivilStatus_Click(); });
+  ui::connectHandler(cmdTown, &QPushButton::clicked, this, [this] { cmdTown_Click(); });
 }
 
 void frmPatients::changed(bool on) {
@@ -181,9 +181,9 @@ void frmPatients::cmdSave_Click() {
                                {QStringLiteral("SELECT * FROM patient_data..tbLastWalkInNum"),
                                 QStringLiteral("SELECT * FROM patient_data..tbCashPatient WHERE hospnum='"),
                                 QStringLiteral("radiology..sp_nucaddcashpatient")});
-  } catch (const std::exception&) {
+  } catch (const std::exception& e) {
     QApplication::restoreOverrideCursor();
-    ui::MsgBox(QStringLiteral("Data Not Successfully Saved!"), ui::vbOKOnly, QStringLiteral("Warning"));
+    ui::MsgBox(walkin::FailureText(e), ui::vbOKOnly, QStringLiteral("Warning"));
     return;
   }
   QApplication::restoreOverrideCursor();
@@ -225,8 +225,8 @@ bool frmPatients::eventFilter(QObject* watched, QEvent* event) {
                            next != cmdIgnore && next != cmdExit;
     if (validates) {
       if (watched == mskBdate) mskBdate_Validate();
-      if (watched == txtCivilStatus && m_civilTyped) mainwindow::RunHandler([this] { cmdCivilStatus_Click(); });
-      if (watched == txtTown && m_townTyped) mainwindow::RunHandler([this] { cmdTown_Click(); });
+      if (watched == txtCivilStatus && m_civilTyped) ui::RunHandler([this] { cmdCivilStatus_Click(); });
+      if (watched == txtTown && m_townTyped) ui::RunHandler([this] { cmdTown_Click(); });
     }
   }
   return ui::Form::eventFilter(watched, event);

@@ -12,10 +12,10 @@
 #include <QVBoxLayout>
 
 #include "core/globals.h"
-#include "main_window/hand_over.h"
 #include "patients/form_helpers.h"
 #include "platform/db/quote.h"
 #include "platform/ui/flexgrid.h"
+#include "platform/ui/handler.h"
 
 frmRegisteredOPD::frmRegisteredOPD() : ui::Form(QStringLiteral("frmRegisteredOPD")) {
   setWindowTitle(QStringLiteral("Registered Outpatients"));
@@ -57,14 +57,14 @@ frmRegisteredOPD::frmRegisteredOPD() : ui::Form(QStringLiteral("frmRegisteredOPD
 
   patients::AllUppers(txtSearch);
   txtSearch->installEventFilter(this);
-  connect(chkCurrent, &QCheckBox::toggled, this, [this] {
-    if (!m_loading) mainwindow::RunHandler([this] { Load_List(); });
+  ui::connectHandler(chkCurrent, &QCheckBox::toggled, this, [this] {
+    if (!m_loading) Load_List();
   });
-  connect(grdTable, &ui::FlexGrid::rowChosen, this, [this](int) {
+  ui::connectHandler(grdTable, &ui::FlexGrid::rowChosen, this, [this](int) {
     if (cmdSelect->isEnabled()) cmdSelect_Click();
   });
-  connect(cmdSelect, &QPushButton::clicked, this, [this] { cmdSelect_Click(); });
-  connect(cmdClose, &QPushButton::clicked, this, [this] { cmdClose_Click(); });
+  ui::connectHandler(cmdSelect, &QPushButton::clicked, this, [this] { cmdSelect_Click(); });
+  ui::connectHandler(cmdClose, &QPushButton::clicked, this, [this] { cmdClose_Click(); });
 }
 
 QString frmRegisteredOPD::spOutpatient(const QString& filter, const QString& searchType, const QString& text) {
@@ -135,7 +135,7 @@ bool frmRegisteredOPD::eventFilter(QObject* watched, QEvent* event) {
   if (watched == txtSearch && event->type() == QEvent::KeyPress) {
     const int key = static_cast<QKeyEvent*>(event)->key();
     if (key == Qt::Key_Return || key == Qt::Key_Enter) {
-      mainwindow::RunHandler([this] { Load_List(); });
+      ui::RunHandler([this] { Load_List(); });
       return true;
     }
     if (key == Qt::Key_Down) {

@@ -9,12 +9,12 @@
 #include <QVBoxLayout>
 
 #include "core/globals.h"
-#include "main_window/hand_over.h"
 #include "patients/patient_globals.h"
 #include "platform/components/patient_search.h"
 #include "platform/db/quote.h"
 #include "platform/db/values.h"
 #include "platform/ui/flexgrid.h"
+#include "platform/ui/handler.h"
 #include "platform/ui/msgbox.h"
 
 frmSearchPatient::frmSearchPatient() : ui::Form(QStringLiteral("frmSearchPatient")) {
@@ -62,16 +62,14 @@ frmSearchPatient::frmSearchPatient() : ui::Form(QStringLiteral("frmSearchPatient
   resize(760, 460);
 
   for (QLineEdit* box : txtSearch)
-    connect(box, &QLineEdit::textEdited, this, [this] { mainwindow::RunHandler([this] { cmdSearch_Click(); }); });
+    ui::connectHandler(box, &QLineEdit::textEdited, this, [this] { cmdSearch_Click(); });
   for (QRadioButton* option : optPatientType)
-    connect(option, &QRadioButton::toggled, this, [this](bool on) {
-      if (on && IsLoaded()) mainwindow::RunHandler([this] { cmdSearch_Click(); });
+    ui::connectHandler(option, &QRadioButton::toggled, this, [this](bool on) {
+      if (on && IsLoaded()) cmdSearch_Click();
     });
-  connect(cmdSearch, &QPushButton::clicked, this, [this] { mainwindow::RunHandler([this] { cmdSearch_Click(); }); });
-  connect(MSHFlexList, &QTableWidget::cellClicked, this,
-          [this](int row) { mainwindow::RunHandler([this, row] { ChooseRow(row + 1, false); }); });
-  connect(MSHFlexList, &QTableWidget::cellDoubleClicked, this,
-          [this](int row) { mainwindow::RunHandler([this, row] { ChooseRow(row + 1, true); }); });
+  ui::connectHandler(cmdSearch, &QPushButton::clicked, this, [this] { cmdSearch_Click(); });
+  ui::connectHandler(MSHFlexList, &QTableWidget::cellClicked, this, [this](int row) { ChooseRow(row + 1, false); });
+  ui::connectHandler(MSHFlexList, &QTableWidget::cellDoubleClicked, this, [this](int row) { ChooseRow(row + 1, true); });
 }
 
 bool frmSearchPatient::inpatients() const { return optPatientType[0]->isChecked(); }
@@ -83,7 +81,7 @@ void frmSearchPatient::Form_Load() {
 
 void frmSearchPatient::resizeEvent(QResizeEvent* event) {
   ui::Form::resizeEvent(event);
-  if (IsLoaded()) mainwindow::RunHandler([this] { cmdSearch_Click(); });
+  if (IsLoaded()) ui::RunHandler([this] { cmdSearch_Click(); });
 }
 
 void frmSearchPatient::cmdSearch_Click() {

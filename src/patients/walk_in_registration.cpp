@@ -54,6 +54,11 @@ QString Register(db::Connection& conn, const Entry& e, const Statements& texts) 
   }
 }
 
+QString FailureText(const std::exception& error) {
+  const QString text = QStringLiteral("Data Not Successfully Saved!");
+  return dynamic_cast<const db::BusyError*>(&error) ? text + QLatin1Char('\n') + db::BusyError::Text() : text;
+}
+
 bool HasNames(const QString& lastName, const QString& firstName) {
   if (!lastName.trimmed().isEmpty() && !firstName.trimmed().isEmpty()) return true;
   ui::MsgBox(QStringLiteral("Please enter at least the last name and the first name of the patient."), ui::vbExclamation,

@@ -3,6 +3,7 @@
 // drawn from the hospital's walk-in series that no walk-in patient holds yet, and the patient
 // written by a registration procedure, in one transaction.
 #include <QString>
+#include <exception>
 
 namespace db {
 class Connection;
@@ -42,6 +43,10 @@ QString NextNumber(db::Connection& conn, const QString& seriesQuery);
 // Registers the patient under a new number in one transaction and returns the number; on any
 // failure rolls everything back (the series too) and throws.
 QString Register(db::Connection& conn, const Entry& entry, const Statements& texts);
+
+// What a failed registration tells the user: "Data Not Successfully Saved!", with the reason when
+// another workstation held the database too long.
+QString FailureText(const std::exception& error);
 
 // True when both the last and the first name are given; otherwise tells the user and returns false.
 bool HasNames(const QString& lastName, const QString& firstName);

@@ -1,12 +1,16 @@
 // Start-up, sign-in and the lock screen on a fresh demo database.
 #include <gtest/gtest.h>
 
+#include <QApplication>
+#include <QCloseEvent>
 #include <QDateTime>
 #include <QFileInfo>
 #include <QLineEdit>
 #include <QLocale>
 #include <QPushButton>
+#include <QTest>
 
+#include "core/clsCheckAccess.h"
 #include "core/frmStandBy.h"
 #include "core/globals.h"
 #include "core/modMain.h"
@@ -100,6 +104,7 @@ TEST_F(Startup, WrongPasswordAndInjectedUserIdAreRefused) {
       password->setText("wrong' OR '1'='1");
       ok->click();
       EXPECT_TRUE(f.isVisible()) << id;
+      static_cast<frmLogin&>(f).tmrRetry_Timer();  // the wait after a refusal is over
     }
     f.findChild<QPushButton*>("cmdCancel")->click();
   });
@@ -206,19 +211,19 @@ TEST_F(LockScreen, SameUserUnlocksOthersAndFailuresKeepItUp) {
   const db::ConnectionPtr conn = gConn;
   const auto firstUser = gCurrentUser;
   lock([&](frmStandBy& screen) {
-    // a cancelled sign-in: the screen stays, the component is a new unconnected one
+    // a cancelled sign-in: the screen stays, the signed-in component too
     expectSignIn("", "");
     screen.cmdOK->click();
     EXPECT_TRUE(screen.isVisible());
-    EXPECT_NE(gCurrentUser, firstUser);
-    EXPECT_FALSE(gCurrentUser->Connected());
+    EXPECT_EQ(gCurrentUser, firstUser);
+    EXPECT_TRUE(gCurrentUser->Connected());
 
     // another user: refused, screen up, the logs' user unchanged
     expectSignIn("THERAPIST", "therapist");
     ui::script().expectMsgBox("This workstation is locked by another user. Only that user can unlock it.", "Message", ui::vbOK);
     screen.cmdOK->click();
     EXPECT_TRUE(screen.isVisible());
-    EXPECT_FALSE(gCurrentUser->Connected());
+    EXPECT_EQ(gCurrentUser, firstUser);
     EXPECT_EQ(gEmployeeCode, "1001");
 
     // the same user: unlocked
@@ -250,12 +255,13 @@ TEST_F(LockScreen, TheSameEmployeeCodeInAnotherDatabaseDoesNotUnlock) {
       login.cmdOK->click();
     });
   };
+  const auto firstUser = gCurrentUser;
   lock([&](frmStandBy& screen) {
     signInAt(other);
     ui::script().expectMsgBox("This workstation is locked by another user. Only that user can unlock it.", "Message", ui::vbOK);
     screen.cmdOK->click();
     EXPECT_TRUE(screen.isVisible());
-    EXPECT_FALSE(gCurrentUser->Connected());
+    EXPECT_EQ(gCurrentUser, firstUser);
 
     signInAt(home);
     screen.cmdOK->click();
@@ -263,6 +269,79 @@ TEST_F(LockScreen, TheSameEmployeeCodeInAnotherDatabaseDoesNotUnlock) {
   });
   ASSERT_TRUE(gCurrentUser->Connected());
   EXPECT_EQ(QFileInfo(gCurrentUser->sqlconnection()->DataSource()).canonicalFilePath(), QFileInfo(home).canonicalFilePath());
+}
+
+TEST_F(LockScreen, OnlyASuccessfulUnlockClosesIt) {
+  lock([&](frmStandBy& screen) {
+    // the window manager's close (the close box, Alt+F4)
+    QCloseEvent close;
+    QApplication::sendEvent(&screen, &close);
+    EXPECT_FALSE(close.isAccepted());
+    EXPECT_FALSE(screen.close());
+    QTest::keyClick(&screen, Qt::Key_Escape);
+    screen.reject();
+    EXPECT_TRUE(screen.isVisible());
+    EXPECT_TRUE(screen.IsLoaded());
+
+    expectSignIn("ADMIN", "admin");
+    screen.cmdOK->click();
+    EXPECT_FALSE(screen.IsLoaded());
+  });
+  // locked again, it holds again
+  lock([&](frmStandBy& screen) {
+    EXPECT_FALSE(screen.close());
+    expectSignIn("ADMIN", "admin");
+    screen.cmdOK->click();
+    EXPECT_FALSE(screen.isVisible());
+  });
+}
+
+TEST_F(LockScreen, ARefusedAttemptLeavesTheUserTheRightsAndTheLogsAsTheyWere) {
+  const auto firstUser = gCurrentUser;
+  const db::ConnectionPtr userConn = gCurrentUser->sqlconnection();
+  const auto logs = [this] {
+    QStringList rows;
+    for (const char* sql : {"select EmployeeID, Remarks, LogOutDate from Clinical_Area..tbKVD_UserLogin",
+                            "select * from Clinical_Area..tbUserLogs"})
+      for (db::Recordset rs = openSecondConnection()->Execute(sql); !rs.Eof(); rs.MoveNext()) {
+        QStringList cells;
+        for (int i = 0; i < rs.FieldCount(); ++i) cells << rs.Fields(i).Text();
+        rows << cells.join('|');
+      }
+    return rows;
+  };
+  const QStringList logsBefore = logs();
+  const auto unchanged = [&] {
+    EXPECT_EQ(gCurrentUser, firstUser);
+    EXPECT_TRUE(gCurrentUser->Connected());
+    EXPECT_EQ(gCurrentUser->sqlconnection(), userConn);
+    EXPECT_EQ(gCurrentUser->employeecode(), "1001");
+    EXPECT_EQ(&CurrentUserConnection(), userConn.get());
+    // the department head's rights, not the therapist's
+    EXPECT_TRUE(clsCheckAccess().WithRights(gCurrentUser->employeecode(), "1"));
+    EXPECT_EQ(logs(), logsBefore);
+  };
+  lock([&](frmStandBy& screen) {
+    ui::script().expectModal("frmLogin", [](ui::Form& f) {
+      auto& login = static_cast<frmLogin&>(f);
+      ui::script().expectMsgBox("Invalid user ID or password.", "Sign In", ui::vbOK);
+      login.txtUserID->setText("ADMIN");
+      login.txtPassword->setText("wrong");
+      login.cmdOK->click();
+      login.cmdCancel->click();
+      login.tmrRetry_Timer();
+    });
+    screen.cmdOK->click();
+    unchanged();
+
+    expectSignIn("THERAPIST", "therapist");
+    ui::script().expectMsgBox("This workstation is locked by another user. Only that user can unlock it.", "Message", ui::vbOK);
+    screen.cmdOK->click();
+    unchanged();
+
+    expectSignIn("ADMIN", "admin");
+    screen.cmdOK->click();
+  });
 }
 
 }  // namespace

@@ -47,7 +47,7 @@ TEST(HandOver, AMissingFormSaysSoAndOpensNothing) {
 
 TEST(HandOver, AnExistingFormIsPreparedAfterItsLoadThenShown) {
   bool loadedWhenPrepared = false;
-  ui::script().expectModal("frmStandBy", [](ui::Form& f) { f.Unload(); });
+  ui::script().expectModal("frmStandBy", [](ui::Form& f) { f.Hide(); });  // it unloads only when unlocked
   ui::Form* shown = mainwindow::OpenForm("frmStandBy", mainwindow::Showing::Modal,
                                          [&](ui::Form& f) { loadedWhenPrepared = f.IsLoaded() && !f.isVisible(); });
   EXPECT_TRUE(loadedWhenPrepared);

@@ -17,11 +17,14 @@
 
 namespace mwtest {
 
-// A hand-over to `formName`: its modal showing (closed at once) once the form exists, until then
-// the message that the function is not available yet.
+// A hand-over to `formName`: its modal showing (closed at once; hidden, for the lock screen, which
+// unloads only when unlocked) once the form exists, until then the message that the function is
+// not available yet.
 inline void expectHandOver(const QString& formName) {
   if (ui::registeredFormNames().contains(formName))
-    ui::script().expectModal(formName, [](ui::Form& f) { f.Unload(); });
+    ui::script().expectModal(formName, [](ui::Form& f) {
+      if (!f.Unload()) f.Hide();
+    });
   else
     ui::script().expectMsgBox(mainwindow::NotAvailableText(formName), "Message", ui::vbOK);
 }

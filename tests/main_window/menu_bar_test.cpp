@@ -144,8 +144,42 @@ TEST_F(MainWindowTest, CommandsWithoutRightsOpenForEveryone) {
   expectOpened("frmNebulization", false, [&] { w.mnuNebulazation->trigger(); });
   expectOpened("frmStandBy", false, [&] { w.mnuLock->trigger(); });
   expectOpened("frmCommunication", true, [&] { w.mnuPending->trigger(); });
-  expectOpened("frmPHEntry", true, [&] { w.mnuPharma->trigger(); });
-  expectOpened("frmCSEntry", true, [&] { w.mnuCSR->trigger(); });
+}
+
+TEST_F(MainWindowTest, ShortcutsCheckTheRightOfTheirButton) {
+  frmMainMenu& w = main();
+  QApplication::setActiveWindow(&w);
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&w));
+  struct Case {
+    QKeySequence key;
+    QAction* frmMainMenu::*item;
+    const char* form;
+    int category, position;  // its sub-menu button
+    const char* right;
+  };
+  const Case cases[] = {
+      {QKeySequence(Qt::Key_F3), &frmMainMenu::mnuPharma, "frmPHEntry", 0, 4, "5"},
+      {QKeySequence(Qt::Key_F4), &frmMainMenu::mnuCSR, "frmCSEntry", 0, 5, "5"},
+      {QKeySequence(Qt::CTRL | Qt::Key_P), &frmMainMenu::mnuLedger, "frmPatientLedger", 2, 2, "10"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.form);
+    setRights("1001", "|1|2|3|4|6|7|8|9|11|12|14|15|16|17|18|19|20");
+    // refused the same way by the button, the menu item and the key
+    expectAccessDenied();
+    clickSubMenu(c.category, c.position);
+    expectAccessDenied();
+    (w.*c.item)->trigger();
+    expectAccessDenied();
+    QTest::keySequence(&w, c.key);
+    EXPECT_EQ(ui::script().pending(), 0);
+    if (ui::Form* form = ui::formByName(c.form)) {
+      EXPECT_FALSE(form->IsLoaded());
+    }
+
+    setRights("1001", QStringLiteral("|%1").arg(c.right));
+    expectOpened(c.form, QString(c.form) != "frmPatientLedger", [&] { QTest::keySequence(&w, c.key); });
+  }
 }
 
 TEST_F(MainWindowTest, UserLogNeedsTheSitePassword) {

@@ -61,6 +61,16 @@ TEST_F(DischargeRoad, AValidChoiceOpensTheClearanceForThatAdmission) {
   EXPECT_TRUE(main().tmrNotice->isActive());
 }
 
+TEST_F(DischargeRoad, MerlinLeadsThereOnlyWithTheRightOfItsButton) {
+  addDischargeNotice("240102");
+  main().tmrNotice_Timer();
+  gConn->Execute("UPDATE CLINICAL_AREA..tbPulmoUserRights SET EmployeeRights = '|1|2|3|5|6|7|8|9|10' WHERE EmployeeID = '1001'");
+  ui::script().expectMsgBox("Access denied", ui::AppTitle(), ui::vbOK, ui::vbCritical);
+  emit merlin()->DblClick();
+  EXPECT_EQ(ui::script().pending(), 0);
+  EXPECT_FALSE(ui::formByName("frmDischargeNotice")->IsLoaded());
+}
+
 TEST_F(DischargeRoad, AChoiceThatIsNotValidSkipsTheClearance) {
   addDischargeNotice("240102");
   expectList(false, "240102");

@@ -14,6 +14,7 @@
 #include "patients_fixture.h"
 #include "platform/clock.h"
 #include "platform/components/listing_window.h"
+#include "platform/db/connection.h"
 #include "platform/db/translator.h"
 #include "platform/ui/msgbox.h"
 
@@ -137,25 +138,37 @@ TEST_F(WalkInTest, NumbersAlreadyInUseAreSkippedForGood) {
 TEST_F(WalkInTest, FailedSaveLeavesNoRowAndTheSeriesAsItWas) {
   struct Case {
     const char* what;
-    QString breakIt;
+    std::function<void()> breakIt;
+    QString message;
   };
   const QString table = db::EngineName("PATIENT_DATA", "tbCashPatient");
+  db::ConnectionPtr other = openSecondConnection();
   const Case cases[] = {
       {"the patient row is refused",
-       QString("CREATE TRIGGER kv_test_refuse BEFORE INSERT ON \"%1\" BEGIN SELECT RAISE(ABORT, 'refused'); END").arg(table)},
-      {"the series has no row", "DELETE FROM \"" + db::EngineName("PATIENT_DATA", "tbLastWalkInNum") + "\""},
+       [&] { gConn->ExecEngine(QString("CREATE TRIGGER kv_test_refuse BEFORE INSERT ON \"%1\" BEGIN SELECT RAISE(ABORT, 'refused'); END").arg(table)); },
+       kNotSaved},
+      {"the series has no row", [&] { gConn->ExecEngine("DELETE FROM \"" + db::EngineName("PATIENT_DATA", "tbLastWalkInNum") + "\""); },
+       kNotSaved},
+      {"another workstation is saving",
+       [&] {
+         gConn->setBusyTimeout(20);
+         other->BeginTrans();
+         other->Execute("UPDATE PATIENT_DATA..tbHospitalInfo SET Title = Title");
+       },
+       kNotSaved + "\nThe database is busy; another workstation is saving. Try again."},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    gConn->ExecEngine(c.breakIt);
-    const QString seriesBefore = series();
-    const int rowsBefore = walkIns();
     frmAddWalkIn& f = open();
     f.NewEntry = false;
     f.txtLastName->setText("PAREDES");
     f.txtFirstName->setText("JOY");
-    ui::script().expectMsgBox(kNotSaved, "Warning", ui::vbOK, ui::vbOKOnly);
+    c.breakIt();
+    const QString seriesBefore = series();
+    const int rowsBefore = walkIns();
+    ui::script().expectMsgBox(c.message, "Warning", ui::vbOK, ui::vbOKOnly);
     f.cmdSave->click();
+    if (other->TransactionLevel() > 0) other->RollbackTrans();
     EXPECT_TRUE(f.IsLoaded());
     EXPECT_FALSE(f.NewEntry);
     EXPECT_EQ(f.txtLastName->text(), "PAREDES");

@@ -1,12 +1,14 @@
 // The main of every test program: a QApplication (offscreen unless told otherwise), the ui
 // script installed with GoogleTest failures as its hook, and after each test a check that the
 // script was used up, then every form instance destroyed.
+#include "hospital_db/password/credentials.h"
 #include "platform/ui/form.h"
 #include "platform/ui/script.h"
 
 #include <QApplication>
 
 #include <gtest/gtest.h>
+#include <sodium.h>
 
 namespace {
 
@@ -38,6 +40,8 @@ int main(int argc, char** argv)
     QApplication app(argc, argv);
     ::testing::InitGoogleTest(&argc, argv);
     ui::script().install([](const QString& what) { ADD_FAILURE() << what.toStdString(); });
+    // Every test signs in: passwords are hashed at the lowest cost the method allows.
+    hospital_db::SetHashCost({crypto_pwhash_OPSLIMIT_MIN, crypto_pwhash_MEMLIMIT_MIN});
     ::testing::UnitTest::GetInstance()->listeners().Append(new UiScriptListener);
     const int result = RUN_ALL_TESTS();
     ui::resetForms();

@@ -25,7 +25,7 @@ db::Recordset utilizedCdf(db::Connection& conn, const db::Args& a) {
                                      "WHERE HospNum = %1 GROUP BY HospNum")
                           .arg(db::Quote(a.text(0).trimmed())));
 }
-KAVDELL_PROCEDURE("BILLING", "sp_Tibra_Get_UtilizedCDF", utilizedCdf);
+KAVDELL_READING_PROCEDURE("BILLING", "sp_Tibra_Get_UtilizedCDF", utilizedCdf);
 
 void seed(db::Connection& conn) {
   const QDateTime now = clk::serverNow();

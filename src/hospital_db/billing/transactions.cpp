@@ -28,13 +28,13 @@ QString transactionsOf(const QString& idNum) {
 db::Recordset admissionTransactions(db::Connection& conn, const db::Args& a) {
   return conn.Execute(transactionsOf(a.text(0).trimmed()));
 }
-KAVDELL_PROCEDURE("BILLING", "sp_billing_search_for_patient_transactions_Kidney", admissionTransactions);
+KAVDELL_READING_PROCEDURE("BILLING", "sp_billing_search_for_patient_transactions_Kidney", admissionTransactions);
 
 // Arguments: '', visit number. The visit's transactions in posting order.
 db::Recordset visitTransactions(db::Connection& conn, const db::Args& a) {
   return conn.Execute(transactionsOf(a.text(1).trimmed()));
 }
-KAVDELL_PROCEDURE("BILLING", "sp_billing_search_for_patient_transactions_Kidney_Consolidated", visitTransactions);
+KAVDELL_READING_PROCEDURE("BILLING", "sp_billing_search_for_patient_transactions_Kidney_Consolidated", visitTransactions);
 
 void seed(db::Connection& conn) {
   struct Row {

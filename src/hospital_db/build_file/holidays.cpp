@@ -21,8 +21,8 @@ db::Recordset holidayToday(db::Connection& conn, const db::Args&) {
                           .arg(db::Quote(db::StorageText(today.startOfDay())),
                                db::Quote(db::StorageText(today.addDays(1).startOfDay()))));
 }
-KAVDELL_PROCEDURE("BUILD_FILE", "global_VerifyHoliday", holidayToday);
-KAVDELL_PROCEDURE("BUILD_FILE", "Build_GetHolidayToday", holidayToday);
+KAVDELL_READING_PROCEDURE("BUILD_FILE", "global_VerifyHoliday", holidayToday);
+KAVDELL_READING_PROCEDURE("BUILD_FILE", "Build_GetHolidayToday", holidayToday);
 
 void seed(db::Connection& conn) {
   struct Row {

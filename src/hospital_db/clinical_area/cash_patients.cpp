@@ -16,7 +16,7 @@ db::Recordset cashLink(db::Connection& conn, const db::Args&) {
                      "FROM BILLING..tbCashAssessment A LEFT JOIN BUILD_FILE..tbCoKVDExam E ON E.KVDExamID = A.ItemID "
                      "WHERE A.RevenueID = 'PA' ORDER BY A.RefNum, A.ItemID"));
 }
-KAVDELL_PROCEDURE("Clinical_Area", "spPulmo_CashLink", cashLink);
+KAVDELL_READING_PROCEDURE("Clinical_Area", "spPulmo_CashLink", cashLink);
 
 // Argument: an assessment number. The department's exams of that assessment.
 db::Recordset listOutExams(db::Connection& conn, const db::Args& a) {
@@ -28,7 +28,7 @@ db::Recordset listOutExams(db::Connection& conn, const db::Args& a) {
                      "WHERE A.RefNum = %1 AND A.RevenueID = 'PA' ORDER BY A.ItemID")
           .arg(db::Quote(a.text(0).trimmed())));
 }
-KAVDELL_PROCEDURE("CLINICAL_AREA", "spPulmo_ListOutExams", listOutExams);
+KAVDELL_READING_PROCEDURE("CLINICAL_AREA", "spPulmo_ListOutExams", listOutExams);
 
 // Argument: the start of the last name. Walk-in patients: 0 hospital number, 1 visit number (a
 // walk-in's is its hospital number), 2-4 names, 5 birth date, 6 age, 7 sex, 8 civil status,
@@ -41,6 +41,6 @@ db::Recordset cashPatients(db::Connection& conn, const db::Args& a) {
                      "FROM PATIENT_DATA..tbCashPatient WHERE LastName LIKE %2 ORDER BY LastName, FirstName")
           .arg(patientsql::Age(QStringLiteral("BirthDate")), db::Quote(a.text(0).trimmed() + QLatin1Char('%'))));
 }
-KAVDELL_PROCEDURE("Clinical_Area", "spPulmo_CashPatient", cashPatients);
+KAVDELL_READING_PROCEDURE("Clinical_Area", "spPulmo_CashPatient", cashPatients);
 
 }  // namespace

@@ -13,7 +13,7 @@ db::Recordset loadExamEntry(db::Connection& conn, const db::Args& a) {
                                      "FROM BUILD_FILE..tbCoKVDExam WHERE KVDExamID = %1")
                           .arg(db::Quote(a.text(0))));
 }
-KAVDELL_PROCEDURE("CLINICAL_AREA", "spPulmo_LoadExamEntry", loadExamEntry);
+KAVDELL_READING_PROCEDURE("CLINICAL_AREA", "spPulmo_LoadExamEntry", loadExamEntry);
 
 // Arguments: mode, code. Mode '1': the revenue code itself. Mode '2': recCount, how many codes
 // start with the text or have a name that does. Mode '0': those codes, name first, code second.
@@ -31,6 +31,6 @@ db::Recordset searchRevenue(db::Connection& conn, const db::Args& a) {
   if (mode == QLatin1String("2")) return conn.Execute(QStringLiteral("SELECT count(*) AS recCount ") + matches);
   return conn.Execute(QStringLiteral("SELECT Revenue, RevenueID ") + matches + QStringLiteral(" ORDER BY Revenue"));
 }
-KAVDELL_PROCEDURE("CLINICAL_AREA", "spPulmo_SearchRevenue", searchRevenue);
+KAVDELL_READING_PROCEDURE("CLINICAL_AREA", "spPulmo_SearchRevenue", searchRevenue);
 
 }  // namespace

@@ -44,7 +44,7 @@ db::Recordset incomeLines(db::Connection& conn, const db::Args& a) {
       (type.isEmpty() ? QString() : QStringLiteral(" AND B.PatientType = ") + db::Quote(type)) +
       QStringLiteral(" ORDER BY B.TransDate, B.RefNum, B.TransID"));
 }
-KAVDELL_PROCEDURE("CLINICAL_AREA", "spPulmo_IncomeReport", incomeLines);
+KAVDELL_READING_PROCEDURE("CLINICAL_AREA", "spPulmo_IncomeReport", incomeLines);
 
 // Arguments: first day, last day, department. One row per exam: how many and how much for
 // in-patients, for out-patients and in all.
@@ -62,6 +62,6 @@ db::Recordset incomeSummary(db::Connection& conn, const db::Args& a) {
                      "WHERE ") +
       billsOfPeriod(a) + QStringLiteral(" GROUP BY B.ItemID, E.KVDExam, E.Classification ORDER BY Description"));
 }
-KAVDELL_PROCEDURE("CLINICAL_AREA", "spPulmo_IncomeSummary", incomeSummary);
+KAVDELL_READING_PROCEDURE("CLINICAL_AREA", "spPulmo_IncomeSummary", incomeSummary);
 
 }  // namespace

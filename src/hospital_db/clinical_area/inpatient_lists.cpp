@@ -28,13 +28,13 @@ QString startsWith(const QString& text) { return db::Quote(text + QLatin1Char('%
 
 // Argument: patient kind.
 db::Recordset all(db::Connection& conn, const db::Args&) { return confined(conn, QString()); }
-KAVDELL_PROCEDURE("Clinical_Area", "sp_pulmoGet_patient", all);
+KAVDELL_READING_PROCEDURE("Clinical_Area", "sp_pulmoGet_patient", all);
 
 // Arguments: patient kind, the start of the last name.
 db::Recordset byLastName(db::Connection& conn, const db::Args& a) {
   return confined(conn, QStringLiteral("M.LastName LIKE %1").arg(startsWith(a.text(1).trimmed())));
 }
-KAVDELL_PROCEDURE("Clinical_Area", "sp_pulmoget_patientbylastname", byLastName);
+KAVDELL_READING_PROCEDURE("Clinical_Area", "sp_pulmoget_patientbylastname", byLastName);
 
 // Arguments: patient kind, the start of the last name, the start of the first name (blanks
 // around either are not part of the name).
@@ -42,19 +42,19 @@ db::Recordset byFirstName(db::Connection& conn, const db::Args& a) {
   return confined(conn, QStringLiteral("M.LastName LIKE %1 AND M.FirstName LIKE %2")
                             .arg(startsWith(a.text(1).trimmed()), startsWith(a.text(2).trimmed())));
 }
-KAVDELL_PROCEDURE("Clinical_Area", "sp_pulmoget_patientbyfirstname", byFirstName);
+KAVDELL_READING_PROCEDURE("Clinical_Area", "sp_pulmoget_patientbyfirstname", byFirstName);
 
 // Arguments: patient kind, the start of the admission number.
 db::Recordset byIdNum(db::Connection& conn, const db::Args& a) {
   return confined(conn, QStringLiteral("P.IdNum LIKE %1").arg(startsWith(a.text(1).trimmed())));
 }
-KAVDELL_PROCEDURE("Clinical_Area", "sp_pulmoget_patientbyidnum", byIdNum);
+KAVDELL_READING_PROCEDURE("Clinical_Area", "sp_pulmoget_patientbyidnum", byIdNum);
 
 // Arguments: patient kind, the start of the hospital number.
 db::Recordset byHospNum(db::Connection& conn, const db::Args& a) {
   return confined(conn, QStringLiteral("P.HospNum LIKE %1").arg(startsWith(a.text(1).trimmed())));
 }
-KAVDELL_PROCEDURE("Clinical_Area", "sp_pulmoget_patientbyhospnum", byHospNum);
+KAVDELL_READING_PROCEDURE("Clinical_Area", "sp_pulmoget_patientbyhospnum", byHospNum);
 
 // No arguments. Confined patients whose account has been placed under cash basis; the admission
 // number is the second column.
@@ -67,6 +67,6 @@ db::Recordset cashInpatients(db::Connection& conn, const db::Args&) {
                      "WHERE P.DcrDate IS NULL AND B.Askcashbasis = 1 ORDER BY M.LastName, M.FirstName")
           .arg(patientsql::FullName(QStringLiteral("M"))));
 }
-KAVDELL_PROCEDURE("Clinical_Area", "sp_pulmoget_cashinpatient", cashInpatients);
+KAVDELL_READING_PROCEDURE("Clinical_Area", "sp_pulmoget_cashinpatient", cashInpatients);
 
 }  // namespace

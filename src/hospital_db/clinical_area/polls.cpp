@@ -18,7 +18,7 @@ db::Recordset checkPending(db::Connection& conn, const db::Args&) {
   const QString count = QStringLiteral("(SELECT COUNT(*) FROM STATION..tbNurseCommunicationFile C WHERE %1)");
   return conn.Execute(QStringLiteral("SELECT %1 + %2 AS TotalPending").arg(count.arg(kWaitingNull), count.arg(kWaitingEmpty)));
 }
-KAVDELL_PROCEDURE("Clinical_Area", "sp_PulmoCheckPending", checkPending);
+KAVDELL_READING_PROCEDURE("Clinical_Area", "sp_PulmoCheckPending", checkPending);
 
 // The request list, oldest first. Columns by position: 0 admission or visit number, 1 patient's
 // name, 2 hospital number, 3 station, 4 exam, 5 request date, 6 nursing remarks, 7 requesting
@@ -35,12 +35,12 @@ db::Recordset communication(db::Connection& conn, const db::Args&) {
   return conn.Execute(rows.arg(kWaitingNull) + QStringLiteral(" UNION ALL ") + rows.arg(kWaitingEmpty) +
                       QStringLiteral(" ORDER BY RequestDate, RequestCode"));
 }
-KAVDELL_PROCEDURE("Clinical_Area", "sp_PulmoCommunication", communication);
+KAVDELL_READING_PROCEDURE("Clinical_Area", "sp_PulmoCommunication", communication);
 
 db::Recordset dischargeNoticeCount(db::Connection& conn, const db::Args&) {
   return conn.Execute(
       QStringLiteral("SELECT COUNT(*) AS recCount FROM STATION..tbNurseDischargeNotice WHERE PAClearDate IS NULL"));
 }
-KAVDELL_PROCEDURE("Clinical_Area", "sp_Pulmo_LoadDischargeNoticeCount", dischargeNoticeCount);
+KAVDELL_READING_PROCEDURE("Clinical_Area", "sp_Pulmo_LoadDischargeNoticeCount", dischargeNoticeCount);
 
 }  // namespace

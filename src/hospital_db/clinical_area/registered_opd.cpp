@@ -31,7 +31,7 @@ db::Recordset registeredOpd(db::Connection& conn, const db::Args& a) {
                where,
                byNumber ? QStringLiteral("O.IdNum") : QStringLiteral("M.LastName, M.FirstName, O.AdmDate DESC")));
 }
-KAVDELL_PROCEDURE("Clinical_Area", "spGlobal_RegisteredOPD", registeredOpd);
+KAVDELL_READING_PROCEDURE("Clinical_Area", "spGlobal_RegisteredOPD", registeredOpd);
 
 // Argument: the typed text, matched at the start of the last name or the visit number, or as the
 // whole hospital number. Revoked registrations are left out. The visit number is the second
@@ -46,7 +46,7 @@ db::Recordset subRegisteredOpd(db::Connection& conn, const db::Args& a) {
                      "ORDER BY M.LastName, M.FirstName, O.AdmDate DESC")
           .arg(patientsql::FullName(QStringLiteral("M")), startsWith(text), db::Quote(text)));
 }
-KAVDELL_PROCEDURE("CLINICAL_AREA", "sp_Search_SubRegisteredOPD", subRegisteredOpd);
+KAVDELL_READING_PROCEDURE("CLINICAL_AREA", "sp_Search_SubRegisteredOPD", subRegisteredOpd);
 
 // Argument: a visit number. The registration with its patient's full name.
 db::Recordset fullRegisteredOpd(db::Connection& conn, const db::Args& a) {
@@ -56,6 +56,6 @@ db::Recordset fullRegisteredOpd(db::Connection& conn, const db::Args& a) {
                      "LEFT JOIN BUILD_FILE..tbCoCompany C ON C.AccountNum = O.AccountNum WHERE O.IdNum = %2")
           .arg(patientsql::FullName(QStringLiteral("M")), db::Quote(a.text(0).trimmed())));
 }
-KAVDELL_PROCEDURE("CLINICAL_AREA", "sp_Search_FullRegisteredOPD", fullRegisteredOpd);
+KAVDELL_READING_PROCEDURE("CLINICAL_AREA", "sp_Search_FullRegisteredOPD", fullRegisteredOpd);
 
 }  // namespace

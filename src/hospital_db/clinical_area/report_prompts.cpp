@@ -9,6 +9,6 @@ db::Recordset listOfExams(db::Connection& conn, const db::Args&) {
   return conn.Execute(QStringLiteral("SELECT KVDExamID AS ItemID, KVDExam AS ItemName FROM BUILD_FILE..tbCoKVDExam "
                                      "ORDER BY KVDExam, KVDExamID"));
 }
-KAVDELL_PROCEDURE("Clinical_Area", "spPulmo_ListofExamsSupply", listOfExams);
+KAVDELL_READING_PROCEDURE("Clinical_Area", "spPulmo_ListofExamsSupply", listOfExams);
 
 }  // namespace

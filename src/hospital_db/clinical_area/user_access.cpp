@@ -10,7 +10,7 @@ namespace {
 db::Recordset checkUserAccess(db::Connection& conn, const db::Args& a) {
   return hospital_db::AcceptedUserResult(hospital_db::CheckAccessCode(conn, a.text(0), a.text(1)));
 }
-KAVDELL_PROCEDURE("Clinical_Area", "spPulmo_CheckUserAccess", checkUserAccess);
+KAVDELL_READING_PROCEDURE("Clinical_Area", "spPulmo_CheckUserAccess", checkUserAccess);
 
 // Arguments: department, user, cipher text. One row with the user's name when accepted.
 db::Recordset checkIfCancel(db::Connection& conn, const db::Args& a) {
@@ -23,6 +23,6 @@ db::Recordset checkIfCancel(db::Connection& conn, const db::Args& a) {
   }
   return db::Recordset::FromRows({"EmployeeID", "VerifyName"}, std::move(rows));
 }
-KAVDELL_PROCEDURE("Clinical_Area", "spPulmo_CheckIfCancel", checkIfCancel);
+KAVDELL_READING_PROCEDURE("Clinical_Area", "spPulmo_CheckIfCancel", checkIfCancel);
 
 }  // namespace

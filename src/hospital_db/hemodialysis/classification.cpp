@@ -12,6 +12,6 @@ db::Recordset classificationType(db::Connection& conn, const db::Args& a) {
                                      "WHERE A.ItemID = %1 AND B.CheckPNF = 1")
                           .arg(db::Quote(a.text(0).trimmed())));
 }
-KAVDELL_PROCEDURE("HEMODIALYSIS", "CheckClassificationType", classificationType);
+KAVDELL_READING_PROCEDURE("HEMODIALYSIS", "CheckClassificationType", classificationType);
 
 }  // namespace

@@ -1,6 +1,6 @@
 #pragma once
 // The server's side of the access-code gates: the program sends a user and the enciphered code;
-// the code is deciphered and compared with the user's salted secret, never stored as sent.
+// the code is deciphered and checked against the user's stored secret, never stored as sent.
 #include <QString>
 #include <optional>
 

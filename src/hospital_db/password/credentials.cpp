@@ -1,38 +1,57 @@
 #include "hospital_db/password/credentials.h"
 
-#include <QCryptographicHash>
-#include <QRandomGenerator>
+#include <sodium.h>
 
 #include "platform/db/quote.h"
 #include "platform/db/registry.h"
 
 namespace hospital_db {
 
-QString HashSecret(const QString& salt, const QString& secret) {
-  return QString::fromLatin1(
-      QCryptographicHash::hash((salt + QLatin1Char(':') + secret).toUtf8(), QCryptographicHash::Sha256).toHex());
+namespace {
+HashCost& cost() {
+  static HashCost c = DefaultHashCost();
+  return c;
+}
+void initSodium() {
+  static const bool ready = sodium_init() >= 0;
+  if (!ready) throw db::DbError(QStringLiteral("The password library cannot start"));
+}
+}  // namespace
+
+HashCost DefaultHashCost() { return {crypto_pwhash_OPSLIMIT_INTERACTIVE, crypto_pwhash_MEMLIMIT_INTERACTIVE}; }
+void SetHashCost(const HashCost& c) { cost() = c; }
+
+QString HashSecret(const QString& secret) {
+  initSodium();
+  const QByteArray plain = secret.toUtf8();
+  char out[crypto_pwhash_STRBYTES];
+  if (crypto_pwhash_str_alg(out, plain.constData(), size_t(plain.size()), cost().passes, cost().memory,
+                            crypto_pwhash_ALG_ARGON2ID13) != 0)
+    throw db::DbError(QStringLiteral("The password cannot be stored: out of memory"));
+  return QString::fromLatin1(out);
 }
 
-QString NewSalt() {
-  QByteArray bytes(16, Qt::Uninitialized);
-  for (char& b : bytes) b = char(QRandomGenerator::global()->bounded(256));
-  return QString::fromLatin1(bytes.toHex());
+bool VerifySecret(const QString& stored, const QString& secret) {
+  initSodium();
+  const QByteArray hash = stored.toLatin1();
+  const QByteArray plain = secret.toUtf8();
+  return !hash.isEmpty() && crypto_pwhash_str_verify(hash.constData(), plain.constData(), size_t(plain.size())) == 0;
 }
 
 bool CheckUserSecret(db::Connection& conn, const QString& userId, const QString& secret) {
   if (userId.trimmed().isEmpty()) return false;
-  db::Recordset rs = conn.Execute(QStringLiteral("SELECT PasswordSalt, PasswordHash FROM Password..tbPasswordMaster WHERE UserID = ") +
+  db::Recordset rs = conn.Execute(QStringLiteral("SELECT PasswordHash FROM Password..tbPasswordMaster WHERE UserID = ") +
                                   db::Quote(userId.trimmed()));
   if (rs.Eof()) return false;
-  return HashSecret(rs["PasswordSalt"].Text(), secret) == rs["PasswordHash"].Text();
+  return VerifySecret(rs["PasswordHash"].Text(), secret);
 }
 
 }  // namespace hospital_db
 
-// The hospital's user master: names by employee code, and the sign-in secret as a salted hash.
+// The hospital's user master: names by employee code, and the sign-in secret as an Argon2id string.
 KAVDELL_SCHEMA(R"(CREATE TABLE Password..tbPasswordMaster (
     EmployeeID varchar(10) NOT NULL, UserID varchar(20) NOT NULL, LastName varchar(50), FirstName varchar(50),
-    MiddleName varchar(50), Position varchar(50), PasswordSalt varchar(32), PasswordHash varchar(64)))");
+    MiddleName varchar(50), Position varchar(50), PasswordHash varchar(128)))");
 KAVDELL_SCHEMA("CREATE UNIQUE INDEX ixPasswordMaster_UserID ON Password..tbPasswordMaster (UserID)");
 KAVDELL_SCHEMA("CREATE INDEX ixPasswordMaster_EmployeeID ON Password..tbPasswordMaster (EmployeeID)");
 
@@ -45,13 +64,11 @@ void seedUsers(db::Connection& conn) {
       {"1002", "THERAPIST", "D'ANGELO", "JOSE", "CRUZ", "Respiratory Therapist", "therapist"},
       {"1003", "CLERK", "VILLANUEVA", "ANA", "LIM", "Billing Clerk", "clerk"},
   };
-  for (const User& u : users) {
-    const QString salt = hospital_db::NewSalt();
+  for (const User& u : users)
     conn.Execute(QStringLiteral("INSERT INTO Password..tbPasswordMaster (EmployeeID, UserID, LastName, FirstName, MiddleName, "
-                                "Position, PasswordSalt, PasswordHash) VALUES (%1, %2, %3, %4, %5, %6, %7, %8)")
+                                "Position, PasswordHash) VALUES (%1, %2, %3, %4, %5, %6, %7)")
                      .arg(db::Quote(u.employee), db::Quote(u.user), db::Quote(u.last), db::Quote(u.first), db::Quote(u.middle),
-                          db::Quote(u.position), db::Quote(salt), db::Quote(hospital_db::HashSecret(salt, u.password))));
-  }
+                          db::Quote(u.position), db::Quote(hospital_db::HashSecret(u.password))));
 }
 KAVDELL_SEED(10, "users", seedUsers);
 

@@ -21,6 +21,6 @@ db::Recordset getPatient(db::Connection& conn, const db::Args& a) {
                inpatients ? QStringLiteral("PATIENT_DATA..tbPatient") : QStringLiteral("PATIENT_DATA..tbOutPatient"),
                startsWith(1), startsWith(2), startsWith(3)));
 }
-KAVDELL_PROCEDURE("STATION", "spKidney_GetPatient", getPatient);
+KAVDELL_READING_PROCEDURE("STATION", "spKidney_GetPatient", getPatient);
 
 }  // namespace

@@ -43,7 +43,7 @@ db::Recordset pendingRequest(db::Connection& conn, const db::Args& a) {
                                      "ORDER BY RequestDate")
                           .arg(db::Quote(a.text(0).trimmed()), db::Quote(a.text(1).trimmed()), db::Quote(a.text(2).trimmed())));
 }
-KAVDELL_PROCEDURE("STATION", "Nurse_CheckExamStatus", pendingRequest);
+KAVDELL_READING_PROCEDURE("STATION", "Nurse_CheckExamStatus", pendingRequest);
 
 // Same arguments. The latest processing of the item for the patient on the server's today.
 db::Recordset processedToday(db::Connection& conn, const db::Args& a) {
@@ -55,7 +55,7 @@ db::Recordset processedToday(db::Connection& conn, const db::Args& a) {
                                db::Quote(db::StorageText(today.startOfDay())),
                                db::Quote(db::StorageText(today.addDays(1).startOfDay()))));
 }
-KAVDELL_PROCEDURE("STATION", "Nurse_CheckExam_Posted", processedToday);
+KAVDELL_READING_PROCEDURE("STATION", "Nurse_CheckExam_Posted", processedToday);
 
 void seed(db::Connection& conn) {
   const QDateTime now = clk::serverNow();

@@ -20,14 +20,14 @@ db::Recordset patientType(db::Connection& conn, const db::Args& a) {
   }
   return conn.Execute(QStringLiteral("SELECT IdNum, 0 AS isSpecial FROM PATIENT_DATA..tbOutPatient WHERE IdNum = %1").arg(idNum));
 }
-KAVDELL_PROCEDURE("STATION", "sp_Nurse_Get_PatientType", patientType);
+KAVDELL_READING_PROCEDURE("STATION", "sp_Nurse_Get_PatientType", patientType);
 
 // Argument: RoomID. The room's rate class; no row for an unknown room.
 db::Recordset roomClassification(db::Connection& conn, const db::Args& a) {
   return conn.Execute(QStringLiteral("SELECT RoomID, RoomClassID FROM BUILD_FILE..tbCoRoom WHERE RoomID = %1")
                           .arg(db::Quote(a.text(0).trimmed())));
 }
-KAVDELL_PROCEDURE("STATION", "sp_Nurse_Get_RoomClassification", roomClassification);
+KAVDELL_READING_PROCEDURE("STATION", "sp_Nurse_Get_RoomClassification", roomClassification);
 
 // Argument: IdNum. A row when the admission or visit carries a PhilHealth number.
 db::Recordset validPhicPatient(db::Connection& conn, const db::Args& a) {
@@ -36,13 +36,13 @@ db::Recordset validPhicPatient(db::Connection& conn, const db::Args& a) {
                                      "UNION ALL SELECT IdNum, PHICNum FROM PATIENT_DATA..tbOutPatient WHERE IdNum = %1 AND isnull(PHICNum, '') <> ''")
                           .arg(idNum));
 }
-KAVDELL_PROCEDURE("STATION", "CheckIfValidPHICPatient", validPhicPatient);
+KAVDELL_READING_PROCEDURE("STATION", "CheckIfValidPHICPatient", validPhicPatient);
 
 // Argument: item code. A row when the item is on the national formulary.
 db::Recordset onFormulary(db::Connection& conn, const db::Args& a) {
   return conn.Execute(QStringLiteral("SELECT ItemID, ItemName FROM INVENTORY..tbInvMaster WHERE ItemID = %1 AND PNF = 1")
                           .arg(db::Quote(a.text(0))));
 }
-KAVDELL_PROCEDURE("STATION", "CheckIfPNF", onFormulary);
+KAVDELL_READING_PROCEDURE("STATION", "CheckIfPNF", onFormulary);
 
 }  // namespace

@@ -6,47 +6,54 @@
 #include <QSysInfo>
 
 #include "hospital_db/password/credentials.h"
+#include "hospital_db/station/department_access.h"
 #include "platform/components/frmLogin.h"
 #include "platform/db/quote.h"
 
-QString clsCurrentUser::DefaultDatabasePath() {
-  const QString env = qEnvironmentVariable("KAVDELL_DATABASE");
-  if (!env.isEmpty()) return env;
+QString clsCurrentUser::DemoDatabasePath() {
   QString dir = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation);
   if (dir.isEmpty()) dir = QDir::homePath();
   return QDir(dir).filePath(QStringLiteral("kavdell/hospital.db"));
 }
 
+QString clsCurrentUser::DefaultDatabasePath() {
+  const QString env = qEnvironmentVariable("KAVDELL_DATABASE");
+  return env.isEmpty() ? DemoDatabasePath() : env;
+}
+
 void clsCurrentUser::EnsureDatabase(const QString& path) {
   const bool fresh = !QFileInfo::exists(path);
-  if (fresh) QDir().mkpath(QFileInfo(path).absolutePath());
   auto conn = db::Connection::OpenFile(path);
   db::ApplySchema(*conn);
   if (fresh) db::RunSeeds(*conn);
 }
 
 void clsCurrentUser::showmain() {
+  // Only the program's own place gets the demo hospital; a database named elsewhere that is
+  // missing is an error at sign-in (a share that is not mounted must not become a new hospital).
   const QString path = DefaultDatabasePath();
-  if (!QFileInfo::exists(path)) EnsureDatabase(path);
+  if (path == DemoDatabasePath() && !QFileInfo::exists(path)) EnsureDatabase(path);
   auto& dialog = ui::form<frmLogin>();
   dialog.Component = this;
   dialog.ShowModal();
   dialog.Component = nullptr;
 }
 
-bool clsCurrentUser::SignIn(const QString& databasePath, const QString& userId, const QString& password) {
+QString clsCurrentUser::SignIn(const QString& databasePath, const QString& userId, const QString& password) {
   conn_.reset();
-  EnsureDatabase(databasePath);
-  auto conn = db::Connection::OpenFile(databasePath, QStringLiteral("PASSWORD"));
-  if (!hospital_db::CheckUserSecret(*conn, userId, password)) return false;
+  auto conn = db::Connection::OpenFile(databasePath, QStringLiteral("PASSWORD"), db::IfMissing::Fail);
+  db::ApplySchema(*conn);
+  if (!hospital_db::CheckUserSecret(*conn, userId, password)) return QStringLiteral("Invalid user ID or password.");
   db::Recordset rs = conn->Execute(QStringLiteral("SELECT EmployeeID, LastName, FirstName, MiddleName FROM Password..tbPasswordMaster "
                                                   "WHERE UserID = ") + db::Quote(userId.trimmed()));
+  if (!hospital_db::HasDepartmentAccess(*conn, rs["EmployeeID"].Text().trimmed(), PasswordDeptcode))
+    return QStringLiteral("You have no access to the department %1.").arg(PasswordDeptcode);
   employeeCode_ = rs["EmployeeID"].Text().trimmed();
   employeeName_ = (rs["LastName"].Text().trimmed() + QStringLiteral(", ") + rs["FirstName"].Text().trimmed() +
                    QLatin1Char(' ') + rs["MiddleName"].Text().trimmed()).trimmed();
   userId_ = userId.trimmed();
   conn_ = conn;
-  return true;
+  return QString();
 }
 
 QString clsCurrentUser::ServerName() const { return QSysInfo::machineHostName(); }

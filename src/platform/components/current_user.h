@@ -10,14 +10,13 @@ class clsCurrentUser {
   QString PasswordDeptcode;
 
   // Shows the sign-in dialog (database file, user ID, password) and returns when it closes.
-  // Creates the demo database first when the database file does not exist yet.
+  // Creates the demo database first on the first start at the default location.
   void showmain();
-  // The dialog's work: checks the user against the user master of the database file and, when
-  // the password is right, keeps the open connection. False leaves the component unconnected.
-  bool SignIn(const QString& databasePath, const QString& userId, const QString& password);
-
-  // Forgets the sign-in: the component is unconnected again.
-  void SignOut() { conn_.reset(); }
+  // The dialog's work: checks the user against the user master of the database file and the
+  // user's access to PasswordDeptcode; when both hold, keeps the open connection and returns "".
+  // Otherwise returns why the user was refused and leaves the component unconnected. A database
+  // file that cannot be used is an error (DbError).
+  QString SignIn(const QString& databasePath, const QString& userId, const QString& password);
 
   bool Connected() const { return conn_ != nullptr; }
   // The same connection object at every read; null when not connected.
@@ -28,11 +27,13 @@ class clsCurrentUser {
   QString UserID() const { return userId_; }
   QString serverpassword() const { return QString(); }  // reports run on the open connection
 
-  // The database file the dialog offers first: the demo database in the user's data folder,
-  // unless KAVDELL_DATABASE names another file.
+  // The database file the dialog offers first: DemoDatabasePath, unless KAVDELL_DATABASE names
+  // another file.
   static QString DefaultDatabasePath();
+  // The program's own place for its database, in the user's data folder.
+  static QString DemoDatabasePath();
   // Creates the file with every table and the demo rows when it does not exist; brings an
-  // existing file up to the program's tables otherwise.
+  // existing file of ours up to the program's tables otherwise.
   static void EnsureDatabase(const QString& path);
 
  private:

@@ -5,8 +5,11 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QVBoxLayout>
+#include <algorithm>
 
 #include "platform/components/current_user.h"
+#include "platform/db/database_file.h"
+#include "platform/ui/handler.h"
 #include "platform/ui/input.h"
 #include "platform/ui/msgbox.h"
 
@@ -33,6 +36,9 @@ frmLogin::frmLogin() : ui::Form(QStringLiteral("frmLogin")) {
   cmdOK->setObjectName(QStringLiteral("cmdOK"));
   cmdCancel = new QPushButton(QStringLiteral("&Cancel"), this);
   cmdCancel->setObjectName(QStringLiteral("cmdCancel"));
+  tmrRetry = new QTimer(this);
+  tmrRetry->setObjectName(QStringLiteral("tmrRetry"));
+  tmrRetry->setSingleShot(true);
 
   auto* dbRow = new QHBoxLayout;
   dbRow->addWidget(txtDatabase, 1);
@@ -56,9 +62,10 @@ frmLogin::frmLogin() : ui::Form(QStringLiteral("frmLogin")) {
   setDefaultButton(cmdOK);
   setCancelButton(cmdCancel);
   ui::EnterMovesFocus(this);
-  connect(cmdOK, &QPushButton::clicked, this, &frmLogin::cmdOK_Click);
-  connect(cmdCancel, &QPushButton::clicked, this, &frmLogin::cmdCancel_Click);
-  connect(cmdBrowse, &QPushButton::clicked, this, &frmLogin::cmdBrowse_Click);
+  ui::connectHandler(cmdOK, &QPushButton::clicked, this, &frmLogin::cmdOK_Click);
+  ui::connectHandler(cmdCancel, &QPushButton::clicked, this, &frmLogin::cmdCancel_Click);
+  ui::connectHandler(cmdBrowse, &QPushButton::clicked, this, &frmLogin::cmdBrowse_Click);
+  ui::connectHandler(tmrRetry, &QTimer::timeout, this, &frmLogin::tmrRetry_Timer);
 }
 
 void frmLogin::Form_Load() {
@@ -70,18 +77,27 @@ void frmLogin::Form_Load() {
 void frmLogin::cmdOK_Click() {
   const QString path = txtDatabase->text().trimmed();
   if (!QFileInfo::exists(path)) {
-    ui::MsgBox(QStringLiteral("The database file was not found: ") + path, ui::vbExclamation, QStringLiteral("Sign In"));
+    ui::MsgBox(db::MissingFileText(path), ui::vbExclamation, QStringLiteral("Sign In"));
     txtDatabase->setFocus();
     return;
   }
-  if (Component && Component->SignIn(path, txtUserID->text(), txtPassword->text())) {
+  if (!Component) return;
+  const QString refusal = Component->SignIn(path, txtUserID->text(), txtPassword->text());
+  if (refusal.isEmpty()) {
+    m_failures = 0;
     Unload();
     return;
   }
-  ui::MsgBox(QStringLiteral("Invalid user ID or password."), ui::vbExclamation, QStringLiteral("Sign In"));
+  cmdOK->setEnabled(false);
+  tmrRetry->start(RetryDelay(++m_failures));
+  ui::MsgBox(refusal, ui::vbExclamation, QStringLiteral("Sign In"));
   txtPassword->clear();
   txtPassword->setFocus();
 }
+
+void frmLogin::tmrRetry_Timer() { cmdOK->setEnabled(true); }
+
+int frmLogin::RetryDelay(int failures) { return 1000 << std::clamp(failures - 1, 0, 2); }
 
 void frmLogin::cmdCancel_Click() { Unload(); }
 

@@ -8,6 +8,7 @@
 #include <QVBoxLayout>
 
 #include "platform/ui/flexgrid.h"
+#include "platform/ui/handler.h"
 #include "platform/ui/input.h"
 #include "platform/ui/msgbox.h"
 
@@ -39,12 +40,12 @@ ComponentListWindow::ComponentListWindow(const QString& name) : ui::Form(name) {
   setCancelButton(cmdCancel);
   ui::ForceUpperCase(txtSearch);
   txtSearch->installEventFilter(this);
-  connect(txtSearch, &QLineEdit::textChanged, this, [this] {
+  ui::connectHandler(txtSearch, &QLineEdit::textChanged, this, [this] {
     if (!m_quiet) Refresh();
   });
-  connect(grdList, &ui::FlexGrid::rowChosen, this, [this](int) { cmdSelect_Click(); });
-  connect(cmdSelect, &QPushButton::clicked, this, [this] { cmdSelect_Click(); });
-  connect(cmdCancel, &QPushButton::clicked, this, [this] { Unload(); });
+  ui::connectHandler(grdList, &ui::FlexGrid::rowChosen, this, [this](int) { cmdSelect_Click(); });
+  ui::connectHandler(cmdSelect, &QPushButton::clicked, this, [this] { cmdSelect_Click(); });
+  ui::connectHandler(cmdCancel, &QPushButton::clicked, this, [this] { Unload(); });
 }
 
 void ComponentListWindow::Form_Load() {
@@ -94,7 +95,7 @@ bool ComponentListWindow::eventFilter(QObject* watched, QEvent* event) {
   if (watched == txtSearch && event->type() == QEvent::KeyPress) {
     const int key = static_cast<QKeyEvent*>(event)->key();
     if (key == Qt::Key_Return || key == Qt::Key_Enter) {
-      cmdSelect_Click();
+      ui::RunHandler([this] { cmdSelect_Click(); });
       return true;
     }
     if (key == Qt::Key_Down && m_records > 0) {

@@ -5,8 +5,10 @@
 #include <QFileInfo>
 #include <QStringList>
 #include <algorithm>
+#include <optional>
 #include <unordered_map>
 
+#include "platform/db/database_file.h"
 #include "platform/db/datetime.h"
 #include "platform/db/engine_functions.h"
 #include "platform/db/registry.h"
@@ -47,7 +49,10 @@ class EngineCatalog : public Catalog {
 
 namespace {
 
-QString errmsg(sqlite3* h) { return QString::fromUtf8(sqlite3_errmsg(h)); }
+QString errmsg(sqlite3* h) {
+  if ((sqlite3_errcode(h) & 0xff) == SQLITE_BUSY) return BusyError::Text();
+  return QString::fromUtf8(sqlite3_errmsg(h));
+}
 
 // How a result column's values are handed out, decided once per statement: from the type the
 // translator gave the column, else from the column's declared type, else from each value.
@@ -258,21 +263,31 @@ struct StatementCache {
   void clear() { bySkeleton.clear(); size = 0; }
 };
 
-ConnectionPtr Connection::OpenFile(const QString& path, const QString& defaultDatabase) {
+ConnectionPtr Connection::OpenFile(const QString& path, const QString& defaultDatabase, IfMissing ifMissing) {
   ConnectionPtr c(new Connection());
   c->path_ = path;
   c->setDefaultDatabase(defaultDatabase);
+  // An unmounted share or a mistyped name must not quietly become a new, empty hospital.
+  const bool fresh = !QFileInfo::exists(path);
+  if (fresh) {
+    if (ifMissing == IfMissing::Fail) throw DbError(MissingFileText(path));
+    CreatePrivateFile(path);
+  } else {
+    CheckDatabase(path);
+  }
   const QByteArray p = path.toUtf8();
-  if (sqlite3_open_v2(p.constData(), &c->db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_FULLMUTEX, nullptr) != SQLITE_OK) {
+  if (sqlite3_open_v2(p.constData(), &c->db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_FULLMUTEX, nullptr) != SQLITE_OK) {
     const QString msg = c->db_ ? errmsg(c->db_) : QStringLiteral("out of memory");
     throw DbError(QStringLiteral("Cannot open the database %1: %2").arg(path, msg));
   }
-  sqlite3_busy_timeout(c->db_, 10000);
+  if (fresh) MarkDatabase(c->db_);
+  c->setBusyTimeout(defaultBusyTimeout());
   c->cache_ = std::make_unique<StatementCache>();
   c->catalog_ = std::make_unique<EngineCatalog>(c->db_);
   InstallEngineFunctions(c->db_, c.get());
   c->ExecEngine(QStringLiteral("PRAGMA journal_mode=WAL"));
-  c->ExecEngine(QStringLiteral("PRAGMA synchronous=NORMAL"));
+  // A save reported as done survives a power loss.
+  c->ExecEngine(QStringLiteral("PRAGMA synchronous=FULL"));
   return c;
 }
 
@@ -288,16 +303,37 @@ ConnectionPtr Connection::Open(const QString& connectionString) {
     else extra << part.trimmed();
   }
   if (source.isEmpty()) throw DbError(QStringLiteral("The connection string names no data source"), connectionString);
-  if (!QFileInfo::exists(source)) throw DbError(QStringLiteral("The database %1 does not exist").arg(source), connectionString);
-  ConnectionPtr c = OpenFile(source, catalog);
+  ConnectionPtr c = OpenFile(source, catalog, IfMissing::Fail);
   c->extraKeys_ = extra.join(QLatin1Char(';'));
   return c;
 }
 
 Connection::~Connection() {
+  if (!db_) return;
   cache_.reset();  // its prepared statements go before the handle
-  if (db_) sqlite3_close_v2(db_);
+  // Without waiting: while another workstation writes, its own close checkpoints.
+  sqlite3_busy_timeout(db_, 0);
+  sqlite3_exec(db_, "PRAGMA wal_checkpoint(TRUNCATE)", nullptr, nullptr, nullptr);
+  sqlite3_close_v2(db_);
 }
+
+namespace {
+int& defaultBusy() {
+  static int msecs = 5000;
+  return msecs;
+}
+}  // namespace
+
+void Connection::setDefaultBusyTimeout(int msecs) { defaultBusy() = msecs; }
+int Connection::defaultBusyTimeout() { return defaultBusy(); }
+
+void Connection::setBusyTimeout(int msecs) {
+  busyTimeout_ = msecs;
+  sqlite3_busy_timeout(db_, msecs);
+}
+
+BusyError::BusyError(const QString& stmt) : DbError(Text()) { statement = stmt; }
+QString BusyError::Text() { return QStringLiteral("The database is busy; another workstation is saving. Try again."); }
 
 void Connection::setDefaultDatabase(const QString& database) {
   const QString canon = CanonicalDatabase(database);
@@ -322,7 +358,12 @@ QString Connection::ConnectionString() const {
 void Connection::ExecEngine(const QString& sql) {
   char* err = nullptr;
   const QByteArray s = sql.toUtf8();
-  if (sqlite3_exec(db_, s.constData(), nullptr, nullptr, &err) != SQLITE_OK) {
+  const int rc = sqlite3_exec(db_, s.constData(), nullptr, nullptr, &err);
+  if ((rc & 0xff) == SQLITE_BUSY) {
+    sqlite3_free(err);
+    throw BusyError(sql);
+  }
+  if (rc != SQLITE_OK) {
     const QString msg = QString::fromUtf8(err ? err : "error");
     sqlite3_free(err);
     throw DbError(msg, sql);
@@ -389,19 +430,50 @@ Recordset Connection::Execute(const QString& text) {
   return last;
 }
 
+// While it lives, the engine refuses every write on the connection (nested, the outermost one
+// decides).
+class Connection::ReadingOnly {
+ public:
+  explicit ReadingOnly(Connection& c) : c_(c), outer_(c.readingOnly_) {
+    if (outer_) return;
+    c_.ExecEngine(QStringLiteral("PRAGMA query_only = 1"));
+    c_.readingOnly_ = true;
+  }
+  ~ReadingOnly() {
+    if (outer_) return;
+    sqlite3_exec(c_.db_, "PRAGMA query_only = 0", nullptr, nullptr, nullptr);
+    c_.readingOnly_ = false;
+  }
+  ReadingOnly(const ReadingOnly&) = delete;
+  ReadingOnly& operator=(const ReadingOnly&) = delete;
+
+ private:
+  Connection& c_;
+  const bool outer_;
+};
+
+Recordset Connection::ExecuteReadOnly(const QString& text) {
+  ReadingOnly reading(*this);
+  return Execute(text);
+}
+
 Recordset Connection::runProcedure(const ProcedureCall& call, const std::vector<Literal>& literals, const QString& original) {
-  const ProcedureFn* fn = Registry::procedure(call.database, call.name);
-  if (!fn) throw DbError(QStringLiteral("Could not find stored procedure '%1..%2'").arg(call.database, call.name), original);
+  const Registry::Procedure* proc = Registry::procedure(call.database, call.name);
+  if (!proc) throw DbError(QStringLiteral("Could not find stored procedure '%1..%2'").arg(call.database, call.name), original);
+  // A procedure that only reads takes no write lock, so it never waits for another workstation's
+  // save (the polls run every second).
+  std::optional<ReadingOnly> reading;
+  if (proc->readsOnly) reading.emplace(*this);
   const Args args(call.argsWith(literals));
   // A procedure is atomic on its own, and joins the caller's transaction when there is one.
   const bool own = level_ == 0;
   const QString sp = QStringLiteral("kv_proc_%1").arg(++savepointSeq_);
-  if (own) ExecEngine(QStringLiteral("BEGIN IMMEDIATE"));
+  if (own) ExecEngine(proc->readsOnly ? QStringLiteral("BEGIN") : QStringLiteral("BEGIN IMMEDIATE"));
   else ExecEngine(QStringLiteral("SAVEPOINT ") + sp);
   const int savedLevel = level_;
   if (own) level_ = 1;
   try {
-    Recordset rs = (*fn)(*this, args);
+    Recordset rs = proc->fn(*this, args);
     level_ = savedLevel;
     if (own) ExecEngine(QStringLiteral("COMMIT"));
     else ExecEngine(QStringLiteral("RELEASE ") + sp);

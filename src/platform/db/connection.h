@@ -21,11 +21,26 @@ using ConnectionPtr = std::shared_ptr<Connection>;
 
 enum CursorLocation { adUseServer = 2, adUseClient = 3 };
 
+// What opening a database file that is not there does.
+enum class IfMissing { Create, Fail };
+
+// The write lock could not be had within the busy timeout: another workstation is saving.
+class BusyError : public DbError {
+ public:
+  explicit BusyError(const QString& statement = QString());
+  static QString Text();
+};
+
 class Connection : public std::enable_shared_from_this<Connection> {
  public:
   // "Data Source=<file>;Initial Catalog=<database>" (other keys are kept but ignored).
   static ConnectionPtr Open(const QString& connectionString);
-  static ConnectionPtr OpenFile(const QString& path, const QString& defaultDatabase = QStringLiteral("CLINICAL_AREA"));
+  // A missing file is created empty, readable by its owner only, and marked as ours (or, with
+  // IfMissing::Fail, is an error). An existing file must be one of our databases: any other file
+  // is refused with a DbError naming it, and nothing is written into it.
+  static ConnectionPtr OpenFile(const QString& path, const QString& defaultDatabase = QStringLiteral("CLINICAL_AREA"),
+                                IfMissing ifMissing = IfMissing::Create);
+  // Checkpoints the write-ahead log into the database file, so the file alone is a full copy.
   ~Connection();
   Connection(const Connection&) = delete;
   Connection& operator=(const Connection&) = delete;
@@ -33,6 +48,9 @@ class Connection : public std::enable_shared_from_this<Connection> {
   // Runs the statement text (one or more statements). Returns the rows of the last statement
   // that returned rows, or a closed Recordset. Throws DbError naming the statement on failure.
   Recordset Execute(const QString& text);
+  // Runs the statement text allowing reads only: a statement or procedure that would change the
+  // database fails (DbError), and nothing is changed.
+  Recordset ExecuteReadOnly(const QString& text);
   // Same as Execute; the name callers use when they open a recordset over a query.
   Recordset OpenRecordset(const QString& text) { return Execute(text); }
   int RecordsAffected() const { return recordsAffected_; }
@@ -51,6 +69,13 @@ class Connection : public std::enable_shared_from_this<Connection> {
   CursorLocation cursorLocation() const { return cursor_; }
   void setCursorLocation(CursorLocation c) { cursor_ = c; }
 
+  // How long a statement waits for another workstation's write lock before it fails with
+  // BusyError; new connections take the default.
+  static void setDefaultBusyTimeout(int msecs);
+  static int defaultBusyTimeout();
+  void setBusyTimeout(int msecs);
+  int busyTimeout() const { return busyTimeout_; }
+
   // Runs engine SQL directly, without translation (the database layer's own use).
   void ExecEngine(const QString& sql);
   sqlite3* handle() const { return db_; }
@@ -65,6 +90,7 @@ class Connection : public std::enable_shared_from_this<Connection> {
                          const std::vector<Literal>& literals, const QString& original);
   void prepare(CompiledStatement& cs, sqlite3_stmt** st, const QString& original);
   Recordset runProcedure(const ProcedureCall& call, const std::vector<Literal>& literals, const QString& original);
+  class ReadingOnly;
   friend class Recordset;
   void updateRow(RecordsetData& d);
 
@@ -78,6 +104,22 @@ class Connection : public std::enable_shared_from_this<Connection> {
   int level_ = 0;
   int savepointSeq_ = 0;
   int recordsAffected_ = 0;
+  int busyTimeout_ = 0;
+  bool readingOnly_ = false;
+};
+
+// For as long as it lives, statements on the connection fail at once with BusyError instead of
+// waiting for another workstation's lock.
+class NoWaiting {
+ public:
+  explicit NoWaiting(Connection& conn) : conn_(conn), wait_(conn.busyTimeout()) { conn_.setBusyTimeout(0); }
+  ~NoWaiting() { conn_.setBusyTimeout(wait_); }
+  NoWaiting(const NoWaiting&) = delete;
+  NoWaiting& operator=(const NoWaiting&) = delete;
+
+ private:
+  Connection& conn_;
+  const int wait_;
 };
 
 // Brings a database file up to the registered tables: creates missing tables, adds missing

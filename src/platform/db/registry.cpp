@@ -9,7 +9,7 @@ namespace db {
 
 namespace {
 struct Store {
-  QHash<QString, ProcedureFn> procs;
+  QHash<QString, Registry::Procedure> procs;
   std::vector<Registry::Function> functions;
   std::vector<QString> schema;
   std::vector<Registry::Seed> seeds;
@@ -36,9 +36,9 @@ QString Args::key(int i) const {
 double Args::number(int i) const { return at(i).isNull() ? 0.0 : text(i).trimmed().toDouble(); }
 qlonglong Args::integer(int i) const { return at(i).isNull() ? 0 : qlonglong(text(i).trimmed().toDouble()); }
 
-void Registry::addProcedure(const QString& database, const QString& name, ProcedureFn fn) {
+void Registry::addProcedure(const QString& database, const QString& name, ProcedureFn fn, bool readsOnly) {
   if (CanonicalDatabase(database).isEmpty()) qFatal("unknown database %s", qPrintable(database));
-  store().procs.insert(procKey(database, name), std::move(fn));
+  store().procs.insert(procKey(database, name), {std::move(fn), readsOnly});
 }
 void Registry::addFunction(const QString& database, const QString& name, int argCount, ScalarFn fn) {
   store().functions.push_back({database, name, argCount, std::move(fn)});
@@ -47,7 +47,7 @@ void Registry::addSchema(const QString& ddl) { store().schema.push_back(ddl); }
 void Registry::addSeed(int order, const QString& label, SeedFn fn) {
   store().seeds.push_back({order, label, std::move(fn)});
 }
-const ProcedureFn* Registry::procedure(const QString& database, const QString& name) {
+const Registry::Procedure* Registry::procedure(const QString& database, const QString& name) {
   auto it = store().procs.constFind(procKey(database, name));
   return it == store().procs.constEnd() ? nullptr : &it.value();
 }

@@ -39,12 +39,15 @@ using ScalarFn = std::function<QVariant(Connection&, const Args&)>;
 using SeedFn = std::function<void(Connection&)>;
 
 struct Registry {
-  static void addProcedure(const QString& database, const QString& name, ProcedureFn fn);
+  // A procedure that only reads runs without the write lock, so it never waits for another
+  // workstation's save; the engine refuses any write it tries.
+  static void addProcedure(const QString& database, const QString& name, ProcedureFn fn, bool readsOnly = false);
   static void addFunction(const QString& database, const QString& name, int argCount, ScalarFn fn);
   static void addSchema(const QString& ddl);
   static void addSeed(int order, const QString& label, SeedFn fn);
 
-  static const ProcedureFn* procedure(const QString& database, const QString& name);
+  struct Procedure { ProcedureFn fn; bool readsOnly; };
+  static const Procedure* procedure(const QString& database, const QString& name);
   struct Function { QString database, name; int argCount; ScalarFn fn; };
   static const std::vector<Function>& functions();
   static const std::vector<QString>& schema();
@@ -67,6 +70,9 @@ struct Registrar {
 // KAVDELL_PROCEDURE("Clinical_Area", "SP_KVD_UserLogin", fn) with fn(Connection&, const Args&) -> Recordset
 #define KAVDELL_PROCEDURE(database, name, fn) \
   static ::db::detail::Registrar KAVDELL_UNIQUE(kavdell_proc_)([] { ::db::Registry::addProcedure(database, name, fn); })
+// KAVDELL_READING_PROCEDURE: the same, for a procedure that only reads.
+#define KAVDELL_READING_PROCEDURE(database, name, fn) \
+  static ::db::detail::Registrar KAVDELL_UNIQUE(kavdell_proc_)([] { ::db::Registry::addProcedure(database, name, fn, true); })
 // KAVDELL_FUNCTION("Clinical_Area", "fn_IsHMO", 1, fn) with fn(Connection&, const Args&) -> QVariant
 #define KAVDELL_FUNCTION(database, name, argc, fn) \
   static ::db::detail::Registrar KAVDELL_UNIQUE(kavdell_fn_)([] { ::db::Registry::addFunction(database, name, argc, fn); })

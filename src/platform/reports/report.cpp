@@ -227,10 +227,11 @@ void Report::Refresh() {
   const bool hasStatements = !def_.data.isEmpty() || !def_.lookups.empty();
   if (hasStatements && !conn) throw ReportError(QStringLiteral("Report %1 is not logged on to a database.").arg(Name()));
 
+  // A definition is a file anyone with the folder can edit: its statements may only read.
   auto run = [&](const Statement& st) {
     const QString text = render(st);
     try {
-      return conn->Execute(text);
+      return conn->ExecuteReadOnly(text);
     } catch (const std::exception& e) {
       throw ReportError(QStringLiteral("Report %1: its data could not be read.\n%2").arg(Name(), QString::fromStdString(e.what())));
     }

@@ -21,6 +21,7 @@
 
 #include "platform/reports/document.h"
 #include "platform/reports/report.h"
+#include "platform/ui/handler.h"
 #include "platform/ui/msgbox.h"
 #include "platform/ui/script.h"
 
@@ -118,17 +119,17 @@ ReportView::ReportView(QWidget* parent) : QWidget(parent) {
   splitter_->setSizes({200, 800});
   layout->addWidget(splitter_, 1);
 
-  connect(btnFirst_, &QToolButton::clicked, this, [this] { ShowFirstPage(); });
-  connect(btnPrev_, &QToolButton::clicked, this, [this] { ShowPreviousPage(); });
-  connect(btnNext_, &QToolButton::clicked, this, [this] { ShowNextPage(); });
-  connect(btnLast_, &QToolButton::clicked, this, [this] { ShowLastPage(); });
-  connect(txtPage_, &QLineEdit::returnPressed, this, [this] { ShowPage(txtPage_->text().toInt()); });
-  connect(cboZoom_, &QComboBox::activated, this, [this](int i) { Zoom(cboZoom_->itemData(i).toInt()); });
-  connect(btnPrint_, &QToolButton::clicked, this, [this] { PrintReport(); });
-  connect(btnPdf_, &QToolButton::clicked, this, [this] { ExportPdf(); });
-  connect(btnTree_, &QToolButton::toggled, this, [this](bool on) { tree_->setVisible(on && enableTree_); });
-  connect(tree_, &QTreeWidget::itemClicked, this, [this](QTreeWidgetItem* item) { ShowPage(item->data(0, Qt::UserRole).toInt() + 1); });
-  connect(tree_, &QTreeWidget::itemActivated, this, [this](QTreeWidgetItem* item) { ShowPage(item->data(0, Qt::UserRole).toInt() + 1); });
+  ui::connectHandler(btnFirst_, &QToolButton::clicked, this, [this] { ShowFirstPage(); });
+  ui::connectHandler(btnPrev_, &QToolButton::clicked, this, [this] { ShowPreviousPage(); });
+  ui::connectHandler(btnNext_, &QToolButton::clicked, this, [this] { ShowNextPage(); });
+  ui::connectHandler(btnLast_, &QToolButton::clicked, this, [this] { ShowLastPage(); });
+  ui::connectHandler(txtPage_, &QLineEdit::returnPressed, this, [this] { ShowPage(txtPage_->text().toInt()); });
+  ui::connectHandler(cboZoom_, &QComboBox::activated, this, [this](int i) { Zoom(cboZoom_->itemData(i).toInt()); });
+  ui::connectHandler(btnPrint_, &QToolButton::clicked, this, [this] { PrintReport(); });
+  ui::connectHandler(btnPdf_, &QToolButton::clicked, this, [this] { ExportPdf(); });
+  ui::connectHandler(btnTree_, &QToolButton::toggled, this, [this](bool on) { tree_->setVisible(on && enableTree_); });
+  ui::connectHandler(tree_, &QTreeWidget::itemClicked, this, [this](QTreeWidgetItem* item) { ShowPage(item->data(0, Qt::UserRole).toInt() + 1); });
+  ui::connectHandler(tree_, &QTreeWidget::itemActivated, this, [this](QTreeWidgetItem* item) { ShowPage(item->data(0, Qt::UserRole).toInt() + 1); });
 
   setFocusPolicy(Qt::StrongFocus);
   updateControls();

@@ -1,5 +1,6 @@
 #include "platform/ui/form.h"
 
+#include "platform/ui/handler.h"
 #include "platform/ui/script.h"
 
 #include <QCloseEvent>
@@ -26,7 +27,14 @@ void Form::Load()
         return;
     m_loading = true;
     m_loaded = true;
-    Form_Load();
+    try {
+        Form_Load();
+    } catch (...) {
+        // A load that fails leaves the form unloaded, ready to be loaded again.
+        m_loading = false;
+        m_loaded = false;
+        throw;
+    }
     m_loading = false;
 }
 
@@ -58,7 +66,12 @@ bool Form::Unload()
         return false;
     m_unloading = true;
     bool cancel = false;
-    Form_Unload(cancel);
+    try {
+        Form_Unload(cancel);
+    } catch (...) {
+        m_unloading = false;
+        throw;
+    }
     m_unloading = false;
     if (cancel)
         return false;
@@ -69,21 +82,23 @@ bool Form::Unload()
 
 void Form::reject()
 {
-    Unload();
+    RunHandler([this] { Unload(); });
 }
 
 void Form::showEvent(QShowEvent* event)
 {
     // A plain show() still loads the form first, as showing does in VB.
-    Load();
+    RunHandler([this] { Load(); });
     QDialog::showEvent(event);
     if (!event->spontaneous())
-        Form_Activate();
+        RunHandler([this] { Form_Activate(); });
 }
 
 void Form::closeEvent(QCloseEvent* event)
 {
-    if (Unload())
+    bool unloaded = false;
+    RunHandler([&] { unloaded = Unload(); });
+    if (unloaded)
         event->accept();
     else
         event->ignore();
@@ -103,7 +118,7 @@ void Form::keyPressEvent(QKeyEvent* event)
         if (m_cancelButton && m_cancelButton->isVisible() && m_cancelButton->isEnabled())
             m_cancelButton->click();
         else if (m_escapeUnloads)
-            Unload();
+            RunHandler([this] { Unload(); });
         return;
     }
     QDialog::keyPressEvent(event);

@@ -1,0 +1,100 @@
+#include "platform/db/database_file.h"
+
+#include <fcntl.h>
+#include <sqlite3.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <QDir>
+#include <QFileInfo>
+#include <QStringList>
+#include <cerrno>
+#include <cstring>
+#include <optional>
+
+#include "platform/db/translator.h"
+
+namespace db {
+
+namespace {
+
+QString systemError() { return QString::fromLocal8Bit(std::strerror(errno)); }
+
+// The missing folders of `dir`, made one by one so that each gets the owner's mode.
+void makePrivateFolders(const QString& dir) {
+  QStringList missing;
+  for (QString d = QDir::cleanPath(QFileInfo(dir).absoluteFilePath()); !QFileInfo::exists(d);
+       d = QFileInfo(d).absolutePath()) {
+    missing.prepend(d);
+    if (QFileInfo(d).isRoot()) break;
+  }
+  for (const QString& d : missing) {
+    const QByteArray name = QFile::encodeName(d);
+    if (::mkdir(name.constData(), 0700) != 0 && errno != EEXIST)
+      throw DbError(QStringLiteral("The folder %1 cannot be created: %2").arg(d, systemError()));
+    ::chmod(name.constData(), 0700);  // mkdir's mode went through the umask
+  }
+}
+
+// One row, one integer column.
+std::optional<qint64> integerOf(sqlite3* handle, const char* sql, int* rc) {
+  sqlite3_stmt* st = nullptr;
+  *rc = sqlite3_prepare_v2(handle, sql, -1, &st, nullptr);
+  std::optional<qint64> value;
+  if (*rc == SQLITE_OK) {
+    *rc = sqlite3_step(st);
+    if (*rc == SQLITE_ROW) {
+      value = sqlite3_column_int64(st, 0);
+      *rc = SQLITE_OK;
+    }
+  }
+  sqlite3_finalize(st);
+  return value;
+}
+
+}  // namespace
+
+QString MissingFileText(const QString& path) { return QStringLiteral("The database file %1 does not exist.").arg(path); }
+
+void CreatePrivateFile(const QString& path) {
+  makePrivateFolders(QFileInfo(path).absolutePath());
+  const QByteArray name = QFile::encodeName(path);
+  const int fd = ::open(name.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+  if (fd < 0) throw DbError(QStringLiteral("The database file %1 cannot be created: %2").arg(path, systemError()));
+  ::fchmod(fd, 0600);
+  ::close(fd);
+}
+
+void MarkDatabase(sqlite3* handle) {
+  const QByteArray sql = QStringLiteral("PRAGMA application_id = %1; PRAGMA user_version = %2")
+                             .arg(kApplicationId)
+                             .arg(kFormatVersion)
+                             .toUtf8();
+  char* err = nullptr;
+  if (sqlite3_exec(handle, sql.constData(), nullptr, nullptr, &err) != SQLITE_OK) {
+    const QString msg = QString::fromUtf8(err ? err : "error");
+    sqlite3_free(err);
+    throw DbError(msg, QString::fromUtf8(sql));
+  }
+}
+
+void CheckDatabase(const QString& path) {
+  if (QFileInfo(path).size() == 0) throw DbError(QStringLiteral("The database file %1 is empty.").arg(path));
+  sqlite3* handle = nullptr;
+  int rc = sqlite3_open_v2(QFile::encodeName(path).constData(), &handle, SQLITE_OPEN_READONLY, nullptr);
+  std::optional<qint64> id;
+  if (rc == SQLITE_OK) id = integerOf(handle, "PRAGMA application_id", &rc);
+  // Reading the schema finds a damaged file before anything else is read or written.
+  if (rc == SQLITE_OK) integerOf(handle, "SELECT count(*) FROM sqlite_master", &rc);
+  const QString reason = QString::fromUtf8(handle ? sqlite3_errmsg(handle) : "out of memory");
+  sqlite3_close_v2(handle);
+  switch (rc & 0xff) {
+    case SQLITE_OK: break;
+    case SQLITE_NOTADB: throw DbError(QStringLiteral("The file %1 is not a database, or it is damaged.").arg(path));
+    case SQLITE_CORRUPT: throw DbError(QStringLiteral("The database file %1 is damaged: %2").arg(path, reason));
+    default: throw DbError(QStringLiteral("The database file %1 cannot be read: %2").arg(path, reason));
+  }
+  if (id != kApplicationId) throw DbError(QStringLiteral("The file %1 is not a Kavdell hospital database.").arg(path));
+}
+
+}  // namespace db

@@ -1,0 +1,30 @@
+#pragma once
+// The hospital database as a file on disk: made readable by its owner only, marked as ours, and
+// told apart from any other file before the program writes a byte into it.
+#include <QString>
+
+struct sqlite3;
+
+namespace db {
+
+// The marks in the header of every database this program makes ("KVDL", format 1).
+inline constexpr int kApplicationId = 0x4B56444C;
+inline constexpr int kFormatVersion = 1;
+
+// "The database file … does not exist."
+QString MissingFileText(const QString& path);
+
+// Creates an empty file, and the folders leading to it that are missing, readable and writable by
+// the owner only whatever the umask (the engine gives the -wal and -shm files the mode of the
+// database file). Throws DbError naming the file when it cannot.
+void CreatePrivateFile(const QString& path);
+
+// Marks a database just made in an empty file as this program's.
+void MarkDatabase(sqlite3* handle);
+
+// Throws DbError naming the file and what is wrong when the file is not one of this program's
+// databases: an empty file, another program's file, a damaged one. Opens it for reading only, so
+// that not even the engine's own housekeeping writes into a file that is not ours.
+void CheckDatabase(const QString& path);
+
+}  // namespace db

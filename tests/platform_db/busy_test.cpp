@@ -1,0 +1,139 @@
+// Another workstation saving: reading never waits for it, a save that cannot get the write lock
+// in time says the database is busy and writes nothing, and what may only read cannot write.
+#include <gtest/gtest.h>
+
+#include <QElapsedTimer>
+
+#include "platform/db/quote.h"
+#include "platform/db/registry.h"
+#include "support/db_fixture.h"
+
+using testsupport::DbTest;
+
+namespace {
+
+KAVDELL_SCHEMA("CREATE TABLE Clinical_Area..tbBusyItem (Code varchar(10), Qty int)");
+
+db::Recordset countItems(db::Connection& c, const db::Args&) {
+  return c.Execute("SELECT count(*) AS n FROM Clinical_Area..tbBusyItem");
+}
+KAVDELL_READING_PROCEDURE("Clinical_Area", "spBusyTest_Count", countItems);
+// Registered as reading, but writes: the engine must refuse it.
+KAVDELL_READING_PROCEDURE("Clinical_Area", "spBusyTest_SneakyWrite", [](db::Connection& c, const db::Args&) {
+  c.Execute("INSERT INTO Clinical_Area..tbBusyItem (Code, Qty) VALUES ('SNEAK', 1)");
+  return db::Recordset();
+});
+KAVDELL_PROCEDURE("Clinical_Area", "spBusyTest_Add", [](db::Connection& c, const db::Args& a) {
+  c.Execute("INSERT INTO Clinical_Area..tbBusyItem (Code, Qty) VALUES (" + db::Quote(a.text(0)) + ", 1)");
+  return db::Recordset();
+});
+
+class Busy : public DbTest {
+ protected:
+  void SetUp() override {
+    DbTest::SetUp();
+    conn->Execute("INSERT INTO Clinical_Area..tbBusyItem (Code, Qty) VALUES ('ABG', 5)");
+    // another workstation in the middle of a save
+    other = secondConnection();
+    other->BeginTrans();
+    other->Execute("INSERT INTO Clinical_Area..tbBusyItem (Code, Qty) VALUES ('OTHER', 1)");
+  }
+  void TearDown() override {
+    if (other->TransactionLevel() > 0) other->RollbackTrans();
+    DbTest::TearDown();
+  }
+  int items() { return scalar("SELECT count(*) FROM Clinical_Area..tbBusyItem").toInt(); }
+
+  db::ConnectionPtr other;
+};
+
+TEST_F(Busy, ReadingDoesNotWaitForTheWriter) {
+  conn->setBusyTimeout(5000);
+  QElapsedTimer clock;
+  clock.start();
+  db::Recordset rs = conn->Execute("Clinical_Area..spBusyTest_Count");
+  EXPECT_EQ(rs["n"].Value().toInt(), 1);  // what was committed
+  EXPECT_EQ(conn->Execute("SELECT count(*) FROM Clinical_Area..tbBusyItem").Fields(0).Value().toInt(), 1);
+  EXPECT_LT(clock.elapsed(), 1000);
+}
+
+TEST_F(Busy, ASaveThatCannotGetTheLockSaysSoAndWritesNothing) {
+  conn->setBusyTimeout(20);
+  struct Case {
+    const char* what;
+    std::function<void()> save;
+  };
+  const Case cases[] = {
+      {"a transaction", [&] { conn->BeginTrans(); }},
+      {"a procedure", [&] { conn->Execute("Clinical_Area..spBusyTest_Add 'NEW'"); }},
+      {"a statement", [&] { conn->Execute("INSERT INTO Clinical_Area..tbBusyItem (Code, Qty) VALUES ('NEW', 1)"); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    try {
+      c.save();
+      ADD_FAILURE() << "saved under another workstation's lock";
+    } catch (const db::DbError& e) {
+      EXPECT_EQ(e.message, "The database is busy; another workstation is saving. Try again.");
+    }
+    EXPECT_EQ(conn->TransactionLevel(), 0);
+  }
+  other->CommitTrans();
+  EXPECT_EQ(items(), 2);  // ABG and the other workstation's row: none of ours
+  // with the lock free, the same save goes through
+  conn->Execute("Clinical_Area..spBusyTest_Add 'NEW'");
+  EXPECT_EQ(items(), 3);
+}
+
+TEST_F(Busy, WithoutWaitingABusyDatabaseFailsAtOnce) {
+  conn->setBusyTimeout(5000);
+  {
+    db::NoWaiting noWaiting(*conn);
+    QElapsedTimer clock;
+    clock.start();
+    EXPECT_THROW(conn->BeginTrans(), db::BusyError);
+    EXPECT_LT(clock.elapsed(), 1000);
+  }
+  EXPECT_EQ(conn->busyTimeout(), 5000);
+}
+
+TEST_F(Busy, WhatMayOnlyReadCannotWrite) {
+  other->RollbackTrans();
+  struct Case {
+    const char* what;
+    std::function<void()> run;
+  };
+  const Case cases[] = {
+      {"a reading procedure", [&] { conn->Execute("Clinical_Area..spBusyTest_SneakyWrite"); }},
+      {"a reading procedure in a save",
+       [&] {
+         conn->BeginTrans();
+         try {
+           conn->Execute("Clinical_Area..spBusyTest_SneakyWrite");
+         } catch (...) {
+           conn->RollbackTrans();
+           throw;
+         }
+       }},
+      {"DELETE", [&] { conn->ExecuteReadOnly("DELETE FROM Clinical_Area..tbBusyItem"); }},
+      {"UPDATE", [&] { conn->ExecuteReadOnly("UPDATE Clinical_Area..tbBusyItem SET Qty = 0"); }},
+      {"INSERT after a SELECT",
+       [&] { conn->ExecuteReadOnly("SELECT * FROM Clinical_Area..tbBusyItem; INSERT INTO Clinical_Area..tbBusyItem (Code) VALUES ('X')"); }},
+      {"CREATE TABLE", [&] { conn->ExecuteReadOnly("CREATE TABLE Clinical_Area..tbBusyCopy (Code varchar(10))"); }},
+      {"DROP TABLE", [&] { conn->ExecuteReadOnly("DROP TABLE Clinical_Area..tbBusyItem"); }},
+      {"a writing procedure", [&] { conn->ExecuteReadOnly("Clinical_Area..spBusyTest_Add 'NEW'"); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    EXPECT_THROW(c.run(), db::DbError);
+    EXPECT_EQ(scalar("SELECT Code + ':' + CAST(Qty AS varchar(10)) FROM Clinical_Area..tbBusyItem").toString(), "ABG:5");
+    EXPECT_EQ(items(), 1);
+    EXPECT_EQ(conn->TransactionLevel(), 0);
+  }
+  // reading is allowed, and the connection writes again afterwards
+  EXPECT_EQ(conn->ExecuteReadOnly("Clinical_Area..spBusyTest_Count")["n"].Value().toInt(), 1);
+  conn->Execute("Clinical_Area..spBusyTest_Add 'NEW'");
+  EXPECT_EQ(items(), 2);
+}
+
+}  // namespace
