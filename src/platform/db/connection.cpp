@@ -31,7 +31,7 @@ class EngineCatalog : public Catalog {
       while (sqlite3_step(st) == SQLITE_ROW) {
         const QString name = QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, 1)));
         const QString decl = QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, 2)));
-        info->columns.push_back({name, SqlType::fromDeclared(decl)});
+        info->columns.push_back({name, SqlType::fromName(decl)});
       }
     }
     sqlite3_finalize(st);

@@ -44,15 +44,11 @@ QString serverTable(const QString& engineTable) {
 
 [[noreturn]] void fail(const QString& message) { throw DbError(message); }
 
-bool isBlank(QChar c) { return c.isSpace(); }
-
-QStringView trimmed(QStringView s) { return s.trimmed(); }
-
 // Whole number text: [sign] digits, blanks around; "" is 0. nullopt on bad syntax; `overflow`
 // set when it has the syntax but not the size.
 std::optional<qint64> parseWhole(QStringView raw, bool* overflow) {
   *overflow = false;
-  const QStringView s = trimmed(raw);
+  const QStringView s = raw.trimmed();
   if (s.isEmpty()) return 0;
   int i = 0;
   bool neg = false;
@@ -72,7 +68,7 @@ std::optional<qint64> parseWhole(QStringView raw, bool* overflow) {
 // Money text: blanks, a sign and a currency sign in either order, digits with thousands commas, a
 // decimal point; "" (and a lone sign or point) is 0. Rounded to four places.
 std::optional<Scaled> parseMoney(QStringView raw) {
-  const QStringView s = trimmed(raw);
+  const QStringView s = raw.trimmed();
   int i = 0;
   bool neg = false, signSeen = false, currencySeen = false;
   static const QString currency = QStringLiteral("$\u00A3\u00A5\u20AC\u20B1");
@@ -80,7 +76,7 @@ std::optional<Scaled> parseMoney(QStringView raw) {
     const QChar c = s[i];
     if (!signSeen && (c == QLatin1Char('+') || c == QLatin1Char('-'))) { signSeen = true; neg = c == QLatin1Char('-'); continue; }
     if (!currencySeen && currency.contains(c)) { currencySeen = true; continue; }
-    if (isBlank(c) && (signSeen || currencySeen)) continue;
+    if (c.isSpace() && (signSeen || currencySeen)) continue;
     break;
   }
   __int128 whole = 0, frac = 0;
@@ -109,7 +105,7 @@ std::optional<Scaled> parseMoney(QStringView raw) {
 
 // Decimal text: [sign] digits [. digits], no commas, no exponent; rounded to `scale`.
 std::optional<Scaled> parseDecimal(QStringView raw, int scale) {
-  const QStringView s = trimmed(raw);
+  const QStringView s = raw.trimmed();
   int i = 0;
   bool neg = false;
   if (!s.isEmpty() && (s[0] == QLatin1Char('+') || s[0] == QLatin1Char('-'))) { neg = s[0] == QLatin1Char('-'); ++i; }
@@ -139,7 +135,7 @@ std::optional<Scaled> parseDecimal(QStringView raw, int scale) {
 
 // Float text: [sign] digits [. digits] [e|d [sign] digits]; "" is 0.
 std::optional<double> parseFloat(QStringView raw) {
-  const QStringView s = trimmed(raw);
+  const QStringView s = raw.trimmed();
   if (s.isEmpty()) return 0.0;
   QString norm;
   norm.reserve(s.size());

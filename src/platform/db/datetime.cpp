@@ -58,12 +58,10 @@ bool readTime(Reader& r, QTime* out) {
       if (n != 2) return false;
       if (r.peek() == QLatin1Char('.') || r.peek() == QLatin1Char(':')) {
         ++r.i;
-        const int start = r.i;
         const int f = r.digits(3, &n);
         if (n == 0) return false;
         ms = n == 1 ? f * 100 : (n == 2 ? f * 10 : f);
         while (!r.atEnd() && r.s[r.i].isDigit()) ++r.i;  // finer than milliseconds: dropped
-        (void)start;
       }
     }
   }
@@ -97,7 +95,6 @@ std::optional<QDateTime> make(int y, int m, int d, Reader& r) {
 }  // namespace
 
 QDateTime WallClock(const QDate& day, const QTime& time) { return QDateTime(day, time, Qt::UTC); }
-QDateTime AsWallClock(const QDateTime& at) { return at.timeSpec() == Qt::UTC ? at : WallClock(at.date(), at.time()); }
 
 QString StorageText(const QDateTime& at) {
   const QDate d = at.date();

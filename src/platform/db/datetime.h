@@ -4,7 +4,7 @@
 // parse what callers send and produce the forms they write and show.
 //
 // A date is a wall-clock value, as the server's datetime is: no time zone, no daylight saving.
-// Every QDateTime this layer makes is in UTC spec holding the wall-clock fields, so arithmetic and
+// Every QDateTime this layer makes is in Qt::UTC holding the wall-clock fields, so arithmetic and
 // comparison never consult the workstation's zone (and never meet a missing or doubled hour).
 #include <QDateTime>
 #include <QString>
@@ -12,10 +12,8 @@
 
 namespace db {
 
-// The wall-clock moment `day` at `time` (UTC spec, fields as given).
+// The wall-clock moment `day` at `time` (Qt::UTC, fields as given).
 QDateTime WallClock(const QDate& day, const QTime& time = QTime(0, 0));
-// The same wall-clock fields of any QDateTime, in UTC spec.
-QDateTime AsWallClock(const QDateTime& at);
 
 // "yyyy-MM-dd HH:mm:ss.zzz": how every date is stored.
 QString StorageText(const QDateTime& at);

@@ -320,7 +320,7 @@ void callBuiltin(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
 
 SqlType typeArg(sqlite3_context* ctx, sqlite3_value** argv, int i) {
   if (auto* t = static_cast<SqlType*>(sqlite3_get_auxdata(ctx, i))) return *t;
-  const SqlType type = SqlType::fromSpec(QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_value_text(argv[i]))));
+  const SqlType type = SqlType::fromName(QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_value_text(argv[i]))));
   sqlite3_set_auxdata(ctx, i, new SqlType(type), [](void* p) { delete static_cast<SqlType*>(p); });
   return type;
 }
@@ -330,18 +330,18 @@ void callConvert(sqlite3_context* ctx, int, sqlite3_value** argv) {
   try {
     const QVariant v = fromValue(argv[1]);
     if (v.isNull()) { sqlite3_result_null(ctx); return; }
-    const QString spec = QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_value_text(argv[0])));
+    const QString typeName = QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_value_text(argv[0])));
     SqlType target = typeArg(ctx, argv, 0);
     const SqlType source = typeArg(ctx, argv, 3);
     if (target.kind == SqlType::Text) {
-      if (!spec.contains(QLatin1Char('('))) target.length = 30;
+      if (!typeName.contains(QLatin1Char('('))) target.length = 30;
       const int style = sqlite3_value_type(argv[2]) == SQLITE_NULL ? -1 : sqlite3_value_int(argv[2]);
       QString s = TextOf(v, source, style);
       if (target.length >= 0) s.truncate(target.length);
       setResult(ctx, s);
       return;
     }
-    if (!target.known()) throw DbError(QStringLiteral("Type %1 is not a defined system type.").arg(spec));
+    if (!target.known()) throw DbError(QStringLiteral("Type %1 is not a defined system type.").arg(typeName));
     setResult(ctx, ConvertTo(v, source, target, Fit::Cut));
   } catch (const std::exception& e) {
     sqlite3_result_error(ctx, e.what(), -1);
@@ -363,7 +363,7 @@ void callStore(sqlite3_context* ctx, int, sqlite3_value** argv) {
 
 // ---- exact decimal arithmetic: money and decimal values in units of their places.
 
-bool scaledArg(sqlite3_context* ctx, sqlite3_value* v, int scale, Scaled* out) {
+bool scaledArg(sqlite3_value* v, int scale, Scaled* out) {
   switch (sqlite3_value_type(v)) {
     case SQLITE_NULL: return false;
     case SQLITE_INTEGER: *out = Rescale(Scaled{sqlite3_value_int64(v), 0}, scale); return true;
@@ -371,7 +371,6 @@ bool scaledArg(sqlite3_context* ctx, sqlite3_value* v, int scale, Scaled* out) {
     default: {
       const QVariant d = ConvertTo(fromValue(v), SqlType::text(), SqlType::decimal(38, scale), Fit::Cut);
       *out = ToScaled(d.toDouble(), scale);
-      (void)ctx;
       return true;
     }
   }
@@ -389,7 +388,7 @@ void decimalOp(sqlite3_context* ctx, sqlite3_value** argv, char op) {
   try {
     const int sa = sqlite3_value_int(argv[2]), sb = sqlite3_value_int(argv[3]), sr = sqlite3_value_int(argv[4]);
     Scaled a, b;
-    if (!scaledArg(ctx, argv[0], sa, &a) || !scaledArg(ctx, argv[1], sb, &b)) { sqlite3_result_null(ctx); return; }
+    if (!scaledArg(argv[0], sa, &a) || !scaledArg(argv[1], sb, &b)) { sqlite3_result_null(ctx); return; }
     Scaled r;
     switch (op) {
       case '+': case '-': {
@@ -432,7 +431,7 @@ void callRound(sqlite3_context* ctx, int, sqlite3_value** argv) {
   try {
     const int places = sqlite3_value_int(argv[1]), scale = sqlite3_value_int(argv[2]);
     Scaled v;
-    if (!scaledArg(ctx, argv[0], scale, &v)) { sqlite3_result_null(ctx); return; }
+    if (!scaledArg(argv[0], scale, &v)) { sqlite3_result_null(ctx); return; }
     if (places >= scale) { sqlite3_result_value(ctx, argv[0]); return; }
     const __int128 unit = pow10(scale - places);
     const __int128 a = abs128(v.units);
@@ -483,7 +482,7 @@ void exactStep(sqlite3_context* ctx, int, sqlite3_value** argv) {
   const int scale = int(reinterpret_cast<intptr_t>(sqlite3_user_data(ctx)));
   try {
     Scaled v;
-    scaledArg(ctx, argv[0], scale, &v);
+    scaledArg(argv[0], scale, &v);
     s->set(s->get() + v.units);
     ++s->count;
   } catch (const std::exception& e) {

@@ -5,8 +5,8 @@
 
 namespace db {
 
-SqlType SqlType::fromDeclared(QStringView declared) {
-  const QString d = declared.trimmed().toString().toLower();
+SqlType SqlType::fromName(QStringView typeName) {
+  const QString d = typeName.trimmed().toString().toLower();
   int i = 0;
   while (i < d.size() && (d[i].isLetterOrNumber() || d[i] == QLatin1Char('_'))) ++i;
   const QString name = d.left(i);
@@ -36,7 +36,7 @@ SqlType SqlType::fromDeclared(QStringView declared) {
   return SqlType();
 }
 
-QString SqlType::spec() const {
+QString SqlType::name() const {
   switch (kind) {
     case Text: return length < 0 ? QStringLiteral("varchar(max)") : QStringLiteral("varchar(%1)").arg(length);
     case Bit: return QStringLiteral("bit");

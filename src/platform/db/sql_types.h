@@ -18,12 +18,11 @@ struct SqlType {
   static SqlType of(Kind k) { SqlType t; t.kind = k; if (k == Money) { t.precision = 19; t.scale = 4; } return t; }
   static SqlType text(int length = -1) { SqlType t; t.kind = Text; t.length = length; return t; }
   static SqlType decimal(int precision, int scale) { SqlType t; t.kind = Decimal; t.precision = precision; t.scale = scale; return t; }
-  // A column's declared type as the engine keeps it ("varchar(50)", "MONEY REAL", "DATETIME").
-  static SqlType fromDeclared(QStringView declared);
-  // A type written in a statement: convert(varchar(10), ...), cast(x as money).
-  static SqlType fromSpec(QStringView spec) { return fromDeclared(spec); }
-  // The spelling fromSpec reads back: "varchar(10)", "money", "decimal(10,2)".
-  QString spec() const;
+  // A type by its name: a column's declared type as the engine keeps it ("varchar(50)",
+  // "MONEY REAL", "DATETIME"), or a type written in a statement (convert(varchar(10), ...)).
+  static SqlType fromName(QStringView name);
+  // The name fromName reads back: "varchar(10)", "money", "decimal(10,2)".
+  QString name() const;
 
   bool known() const { return kind != Unknown; }
   bool isText() const { return kind == Text; }

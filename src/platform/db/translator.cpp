@@ -657,7 +657,7 @@ class Typer {
     if (!needsStore(ex.type, column->type)) return ex;
     Expr out = ex;
     out.sql = QStringLiteral("tsql_store(%1, '%2', '%3', '%4', '%5')")
-                  .arg(ex.sql, column->type.spec(), ex.type.spec(), table, QString(column->name).replace(QLatin1Char('\''), QLatin1String("''")));
+                  .arg(ex.sql, column->type.name(), ex.type.name(), table, QString(column->name).replace(QLatin1Char('\''), QLatin1String("''")));
     out.type = column->type;
     return out;
   }
@@ -983,22 +983,22 @@ class Typer {
 
   // The type written in convert(varchar(10), ...) or cast(x AS money): its numbers are part of the
   // statement, not values.
-  SqlType typeSpec(size_t b, size_t e, QString* spec) {
+  SqlType writtenType(size_t b, size_t e, QString* typeName) {
     QString s;
     for (size_t k = b; k < e; ++k) {
       if (t_[k].kind == K::Number) cx_.inlineSlot(t_[k].slot);
       s += t_[k].text;
     }
-    *spec = s.toLower();
-    SqlType type = SqlType::fromSpec(*spec);
-    if (type.kind == SqlType::Text && !spec->contains(QLatin1Char('('))) type.length = 30;  // the server's default
+    *typeName = s.toLower();
+    SqlType type = SqlType::fromName(*typeName);
+    if (type.kind == SqlType::Text && !typeName->contains(QLatin1Char('('))) type.length = 30;  // the server's default
     return type;
   }
 
-  Expr convertCall(const SqlType& type, const QString& spec, const Expr& value, const QString& style) {
+  Expr convertCall(const SqlType& type, const QString& typeName, const Expr& value, const QString& style) {
     Expr r;
     r.type = type;
-    r.sql = QStringLiteral("tsql_convert(%1, %2, %3, %4)").arg(sqlString(spec), value.sql, style, sqlString(value.type.spec()));
+    r.sql = QStringLiteral("tsql_convert(%1, %2, %3, %4)").arg(sqlString(typeName), value.sql, style, sqlString(value.type.name()));
     return r;
   }
 
@@ -1024,7 +1024,7 @@ class Typer {
       // the value has the type of the first argument: '' for an int is 0, for a date 1 January 1900
       if (a.type.known() && a.type.kind != SqlType::Null && !typingOff()) {
         if (b.bareSlot >= 0) convertSlot(b.bareSlot, a.type, Fit::Cut);
-        else if (b.type.kind != SqlType::Null && !(b.type == a.type)) b = convertCall(a.type, a.type.spec(), b, QStringLiteral("NULL"));
+        else if (b.type.kind != SqlType::Null && !(b.type == a.type)) b = convertCall(a.type, a.type.name(), b, QStringLiteral("NULL"));
       }
       return Expr{QStringLiteral("ifnull(%1, %2)").arg(a.sql, b.sql), a.type.kind == SqlType::Null ? b.type : a.type, -1};
     }
@@ -1039,11 +1039,11 @@ class Typer {
     if ((name == u"year" || name == u"month" || name == u"day") && args.size() == 1)
       return {QStringLiteral("tsql_%1(%2)").arg(name, dateArg(args[0]).sql), integer, -1};
     if (name == u"convert" && args.size() >= 2) {
-      QString spec;
-      const SqlType type = typeSpec(args[0].first, args[0].second, &spec);
+      QString typeName;
+      const SqlType type = writtenType(args[0].first, args[0].second, &typeName);
       Expr value = arg(1);
       if (type.kind == SqlType::Date) relate(type, value);
-      return convertCall(type, spec, value, args.size() > 2 ? arg(2).sql : QStringLiteral("NULL"));
+      return convertCall(type, typeName, value, args.size() > 2 ? arg(2).sql : QStringLiteral("NULL"));
     }
     if (name == u"cast" && args.size() == 1) {
       size_t as = args[0].first;
@@ -1054,10 +1054,10 @@ class Typer {
         if (d == 0 && isKeyword(t_[as], "AS")) break;
       }
       if (as >= args[0].second) throw DbError(QStringLiteral("CAST without AS"), cx_.text);
-      QString spec;
-      const SqlType type = typeSpec(as + 1, args[0].second, &spec);
+      QString typeName;
+      const SqlType type = writtenType(as + 1, args[0].second, &typeName);
       const Expr value = expression(args[0].first, as);
-      return convertCall(type, spec, value, QStringLiteral("NULL"));
+      return convertCall(type, typeName, value, QStringLiteral("NULL"));
     }
     if (name == u"len") return call(QStringLiteral("tsql_len"), allArgs(), integer);
     if (name == u"left" || name == u"right" || name == u"substring") {
@@ -1107,8 +1107,7 @@ class Typer {
     }
     if (name == u"nullif") { auto xs = allArgs(); return call(QStringLiteral("nullif"), xs, xs.empty() ? SqlType() : xs[0].type); }
     // any other function (the database's own scalar functions among them)
-    const QString fn = nameTok.kind == K::Raw ? nameTok.text : nameTok.text;
-    return call(fn, allArgs(), SqlType());
+    return call(nameTok.text, allArgs(), SqlType());
   }
 };
 
