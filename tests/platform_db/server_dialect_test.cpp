@@ -7,8 +7,10 @@
 #include <QTimeZone>
 
 #include "platform/db/datetime.h"
+#include "platform/db/quote.h"
 #include "platform/db/registry.h"
 #include "support/db_fixture.h"
+#include "support/query_plan.h"
 
 using testsupport::DbTest;
 
@@ -180,6 +182,49 @@ TEST_F(ServerDialect, LikeComparesAsEqualsDoes) {
     for (; !rs.Eof(); rs.MoveNext()) codes << rs["Code"].Text();
     EXPECT_EQ(codes.join(','), QString::fromUtf8(c.codes));
   }
+}
+
+// A search by a name's first letters reads a slice of the name index; the slice must hold every
+// row LIKE finds, whatever the case, blanks, wildcards, classes or letters beyond ASCII.
+TEST_F(ServerDialect, LikeOnAnIndexedColumnFindsWhatTheScanFinds) {
+  conn->Execute("CREATE TABLE Clinical_Area..tbTestName (Last varchar(30))");
+  conn->Execute("CREATE INDEX ixTestName_Last ON Clinical_Area..tbTestName (Last)");
+  conn->SchemaChanged();
+  const char* names[] = {"DE GUZMAN", "de leon", "DEL ROSARIO", "DELA CRUZ", "Dela Paz", "DELOS SANTOS", "D'ANGELO",
+                         "DE", "DE   ", "DF", "DEZ", "DE~", "De{", "PEÑA", "PENA", "peñafrancia", "ÑEBUL", "SAN JOSE",
+                         "STA. MARIA", "12/05/2024", "12/05/2024 AM", "1205", "2401B", "[BRACKET", "_UNDER", "%PCT", "Z",
+                         "", "@HOME", "A"};
+  for (const char* n : names) conn->Execute(QStringLiteral("INSERT INTO tbTestName (Last) VALUES (%1)").arg(db::Quote(QString::fromUtf8(n))));
+  conn->Execute("INSERT INTO tbTestName (Last) VALUES (NULL)");
+  const char* patterns[] = {"DE%", "de%", "DEL%", "DELA %", "DE %", "DE  %", "D'%", "DE", "DE ", "De_", "DE[L]%", "DE[^L]%",
+                            "PE%", "PEÑ%", "peñ%", "Ñ%", "%A%", "", "%", "12/05/2024%", "12/05/2024", "12%", "12/%", "[D]%",
+                            "_E%", "STA.%", "Z%", "z", "~%", "?%", "@%", "[[]%", "[_]%", "A%", "a"};
+  for (const char* p : patterns) {
+    SCOPED_TRACE(p);
+    auto rows = [&](const char* left) {
+      QStringList found;
+      db::Recordset rs = conn->Execute(QStringLiteral("SELECT Last FROM tbTestName WHERE %1 LIKE %2 ORDER BY Last")
+                                           .arg(QLatin1String(left), db::Quote(QString::fromUtf8(p))));
+      for (; !rs.Eof(); rs.MoveNext()) found << rs["Last"].Text();
+      return found.join(QLatin1Char('|'));
+    };
+    EXPECT_EQ(rows("Last"), rows("Last + ''"));  // the second reads every row
+  }
+  for (const char* escaped : {"DE!%%", "D!_%", "D'%"}) {
+    SCOPED_TRACE(escaped);
+    const QString sql = QStringLiteral("SELECT count(*) FROM tbTestName WHERE %1 LIKE %2 ESCAPE '!'");
+    EXPECT_EQ(scalar(sql.arg(QLatin1String("Last"), db::Quote(QLatin1String(escaped)))),
+              scalar(sql.arg(QLatin1String("Last + ''"), db::Quote(QLatin1String(escaped)))));
+  }
+  // NOT LIKE keeps its meaning, bounds or not
+  EXPECT_EQ(scalar("SELECT count(*) FROM tbTestName WHERE Last NOT LIKE 'DE%'"), QVariant(qlonglong(19)));
+
+  testsupport::StatementLog log;
+  conn->Execute("SELECT count(*) FROM tbTestName WHERE Last LIKE 'SAN%' OR Last LIKE 'STA%'");
+  ASSERT_EQ(log.statements().size(), size_t(1));
+  const QString plan = testsupport::QueryPlan(*conn, log.statements().begin()->first).join(QLatin1Char('\n'));
+  EXPECT_TRUE(plan.contains(QLatin1String("USING COVERING INDEX ixTestName_Last (Last>? AND Last<?)"))) << plan.toStdString();
+  EXPECT_FALSE(plan.contains(QLatin1String("SCAN"))) << plan.toStdString();
 }
 
 TEST_F(ServerDialect, TextLongerThanItsColumnIsRefused) {

@@ -288,6 +288,10 @@ ConnectionPtr Connection::OpenFile(const QString& path, const QString& defaultDa
   c->ExecEngine(QStringLiteral("PRAGMA journal_mode=WAL"));
   // A save reported as done survives a power loss.
   c->ExecEngine(QStringLiteral("PRAGMA synchronous=FULL"));
+  // A hospital's indexes stay in memory between searches (64 MB of pages per workstation), and
+  // the sorts of a report never touch the disk.
+  c->ExecEngine(QStringLiteral("PRAGMA cache_size=-65536"));
+  c->ExecEngine(QStringLiteral("PRAGMA temp_store=MEMORY"));
   return c;
 }
 
@@ -494,10 +498,20 @@ Recordset Connection::runProcedure(const ProcedureCall& call, const std::vector<
 
 // Prepares the statement and learns its result's columns; rows of one table come with their rowid
 // so they can be written back.
+namespace {
+Connection::StatementWatcher& watcher() {
+  static Connection::StatementWatcher w;
+  return w;
+}
+}  // namespace
+
+void Connection::WatchStatements(StatementWatcher w) { watcher() = std::move(w); }
+
 void Connection::prepare(CompiledStatement& cs, sqlite3_stmt** out, const QString& original) {
   const QByteArray text = cs.st.sql.toUtf8();
   Stmt plain;
   if (sqlite3_prepare_v2(db_, text.constData(), text.size(), &plain.st, nullptr) != SQLITE_OK) throw DbError(errmsg(db_), original);
+  if (watcher()) watcher()(*this, cs.st.sql, original);
   const int cols = sqlite3_column_count(plain.st);
   cs.names.clear();
   cs.kinds.clear();

@@ -3,6 +3,7 @@
 // server's dialect go in, rows come out. Every statement is translated (translator.h); procedure
 // calls run the registered C++ procedures inside the caller's transaction.
 #include <QString>
+#include <functional>
 #include <memory>
 
 #include "platform/db/recordset.h"
@@ -75,6 +76,12 @@ class Connection : public std::enable_shared_from_this<Connection> {
   static int defaultBusyTimeout();
   void setBusyTimeout(int msecs);
   int busyTimeout() const { return busyTimeout_; }
+
+  // Called with the engine's text of every statement the connections prepare, and the text it
+  // was translated from: the query-plan check reads the plan of each. One watcher at a time;
+  // an empty function stops watching.
+  using StatementWatcher = std::function<void(Connection&, const QString& engineSql, const QString& original)>;
+  static void WatchStatements(StatementWatcher watcher);
 
   // Runs engine SQL directly, without translation (the database layer's own use).
   void ExecEngine(const QString& sql);

@@ -18,6 +18,9 @@ namespace db {
 
 namespace {
 
+// Sorts after every text: a byte that never occurs in UTF-8.
+constexpr char kTopText[] = "\xFF";
+
 int trimmedLength(const char* s, int n) {
   while (n > 0 && s[n - 1] == ' ') --n;
   return n;
@@ -624,6 +627,41 @@ void callLike(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
   sqlite3_result_int(ctx, hit ? 1 : 0);
 }
 
+// Bounds around every value a LIKE pattern can match, so that a search by the start of a name
+// reads a slice of the column's index instead of the whole table. The slice only has to contain
+// every match (LIKE itself still decides), so the prefix stops at the first wildcard, class or
+// escape, and at the first letter beyond ASCII, whose case folding the bounds leave alone.
+std::string likePrefix(sqlite3_value** argv, int argc) {
+  const auto* p = sqlite3_value_text(argv[0]);
+  const int n = sqlite3_value_bytes(argv[0]);
+  int esc = -1;
+  if (argc == 2 && sqlite3_value_bytes(argv[1]) >= 1) esc = sqlite3_value_text(argv[1])[0];
+  std::string out;
+  for (int i = 0; i < n; ++i) {
+    const unsigned char c = p[i];
+    if (c >= 0x80 || c == '%' || c == '_' || c == '[' || int(c) == esc) break;
+    out.push_back(c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : char(c));
+  }
+  while (!out.empty() && out.back() == ' ') out.pop_back();
+  // A bound that reads as a date would be compared as one.
+  if (dateLooking(out.data(), int(out.size()))) out.resize(7);
+  return out;
+}
+
+void callLikeLow(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
+  if (sqlite3_value_type(argv[0]) == SQLITE_NULL) { sqlite3_result_null(ctx); return; }
+  const std::string low = likePrefix(argv, argc);
+  sqlite3_result_text(ctx, low.data(), int(low.size()), SQLITE_TRANSIENT);
+}
+
+void callLikeHigh(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
+  if (sqlite3_value_type(argv[0]) == SQLITE_NULL) { sqlite3_result_null(ctx); return; }
+  std::string high = likePrefix(argv, argc);
+  if (high.empty() || high.back() == 0x7F) high = kTopText;
+  else ++high.back();
+  sqlite3_result_text(ctx, high.data(), int(high.size()), SQLITE_TRANSIENT);
+}
+
 struct UserFn {
   Connection* conn;
   const Registry::Function* def;
@@ -643,6 +681,8 @@ void callUser(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
 }  // namespace
 
 int CompareServerText(const char* a, int na, const char* b, int nb) {
+  const bool topA = na == 1 && a[0] == kTopText[0], topB = nb == 1 && b[0] == kTopText[0];
+  if (topA || topB) return int(topA) - int(topB);
   na = trimmedLength(a, na);
   nb = trimmedLength(b, nb);
   if (!(storageForm(a, na) && storageForm(b, nb)) && dateLooking(a, na) && dateLooking(b, nb)) {
@@ -679,7 +719,8 @@ void InstallEngineFunctions(sqlite3* handle, Connection* conn) {
       {"tsql_convert", 4, callConvert}, {"tsql_store", 5, callStore}, {"tsql_dadd", 5, callDadd},
       {"tsql_dsub", 5, callDsub},       {"tsql_dmul", 5, callDmul},   {"tsql_ddiv", 5, callDdiv},
       {"tsql_round", 3, callRound},     {"tsql_nz", 1, callNz},       {"like", 2, callLike},
-      {"like", 3, callLike},
+      {"like", 3, callLike},            {"tsql_like_lo", 1, callLikeLow}, {"tsql_like_lo", 2, callLikeLow},
+      {"tsql_like_hi", 1, callLikeHigh}, {"tsql_like_hi", 2, callLikeHigh},
   };
   for (const Raw& r : raws) sqlite3_create_function_v2(handle, r.name, r.argc, det, nullptr, r.fn, nullptr, nullptr, nullptr);
   for (int scale = 0; scale <= 38; ++scale) {

@@ -748,7 +748,7 @@ class Typer {
   QString range(size_t b, size_t e, const RangeOpts& o) {
     QStringList out;
     Expr last;
-    bool lastIsExpr = false;
+    bool lastIsExpr = false, lastIsColumn = false;
     enum class Rel { None, Compare, Between1, Between2 } rel = Rel::None;
     Expr relLeft;
     bool afterResult = false;
@@ -782,7 +782,9 @@ class Typer {
         continue;
       }
       if (startsPrimary(t_, i, e)) {
+        const size_t start = i;
         Expr ex = additive(i, e);
+        lastIsColumn = i == start + 1 && (t_[start].kind == K::Word || t_[start].kind == K::Raw) && ex.type.isText();
         if (rel == Rel::Compare || rel == Rel::Between2) { relateBoth(relLeft, ex); rel = Rel::None; }
         else if (rel == Rel::Between1) relateBoth(relLeft, ex);
         if (o.relateAll) relate(*o.relateAll, ex);
@@ -799,6 +801,11 @@ class Typer {
         out << ex.sql;
         last = ex;
         lastIsExpr = true;
+        continue;
+      }
+      if (isKeyword(x, "LIKE") && lastIsExpr && lastIsColumn && !isKeyword(t_[i - 1], "NOT") && startsPrimary(t_, i + 1, e)) {
+        out.last() = likeWithRange(last.sql, i, e);
+        lastIsExpr = false;
         continue;
       }
       if (isComparison(x) && lastIsExpr) {
@@ -838,6 +845,23 @@ class Typer {
       ++i;
     }
     return out.join(QLatin1Char(' '));
+  }
+
+  // `column LIKE pattern` at t_[i] (LIKE), also bounded by the slice of the column's order that
+  // can match, so that an index on the column serves a search by a name's first letters.
+  QString likeWithRange(const QString& column, size_t& i, size_t e) {
+    ++i;
+    const QString pattern = additive(i, e).sql;
+    QString escape;
+    if (i + 1 < e && isKeyword(t_[i], "ESCAPE") && startsPrimary(t_, i + 1, e)) {
+      ++i;
+      escape = additive(i, e).sql;
+    }
+    const QString like = column + QStringLiteral(" LIKE ") + pattern + (escape.isEmpty() ? QString() : QStringLiteral(" ESCAPE ") + escape);
+    if (pattern.contains(QLatin1String("SELECT"), Qt::CaseInsensitive) || escape.contains(QLatin1String("SELECT"), Qt::CaseInsensitive))
+      return like;
+    const QString args = escape.isEmpty() ? pattern : pattern + QStringLiteral(", ") + escape;
+    return QStringLiteral("(%1 AND %2 >= tsql_like_lo(%3) AND %2 < tsql_like_hi(%3))").arg(like, column, args);
   }
 
   Expr combine(const QString& op, const Expr& a, const Expr& b) {
