@@ -11,6 +11,7 @@ KAVDELL_SCHEMA(R"(CREATE TABLE BILLING..tbCashAssessment (
     Quantity float, Amount money, UserID varchar(10), IdNum varchar(10), Stat varchar(1), DoctorID varchar(10),
     HospNum varchar(10), DoctorName varchar(100), ORNumber varchar(20), Printed varchar(1)))");
 KAVDELL_SCHEMA("CREATE INDEX ixCashAssessment_RefNum ON BILLING..tbCashAssessment (RefNum)");
+KAVDELL_SCHEMA("CREATE INDEX ixCashAssessment_Revenue ON BILLING..tbCashAssessment (RevenueID, RefNum, ItemID)");
 
 namespace {
 

@@ -14,6 +14,8 @@ KAVDELL_SCHEMA(R"(CREATE TABLE BILLING..tbBillDailyBill (
     BillStatus varchar(1), Markup float, DoctorID varchar(10), DoctorName varchar(100), UserID varchar(20),
     Remarks varchar(200)))");
 KAVDELL_SCHEMA("CREATE INDEX ixBillDailyBill_IdNum ON BILLING..tbBillDailyBill (IdNum, TransDate)");
+// A department's income over a period.
+KAVDELL_SCHEMA("CREATE INDEX ixBillDailyBill_Revenue ON BILLING..tbBillDailyBill (RevenueID, TransDate)");
 KAVDELL_SCHEMA("CREATE INDEX ixBillDailyBill_RefNum ON BILLING..tbBillDailyBill (RefNum)");
 
 namespace {

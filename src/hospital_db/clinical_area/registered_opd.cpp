@@ -42,7 +42,12 @@ db::Recordset subRegisteredOpd(db::Connection& conn, const db::Args& a) {
       QStringLiteral("SELECT %1 AS [Name], O.IdNum AS [Id. Num], O.HospNum AS [Hosp. Num], O.BillingDate AS [Billing Date], "
                      "O.AdmDate AS [Adm. Date] "
                      "FROM PATIENT_DATA..tbOutPatient O LEFT JOIN PATIENT_DATA..tbMaster M ON M.HospNum = O.HospNum "
-                     "WHERE isnull(O.OPDStatus, '') <> 'R' AND (M.LastName LIKE %2 OR O.IdNum LIKE %2 OR O.HospNum = %3) "
+                     // one search per index, so that neither the names nor the visits are read whole
+                     "WHERE isnull(O.OPDStatus, '') <> 'R' AND O.IdNum IN ("
+                     "SELECT N.IdNum FROM PATIENT_DATA..tbMaster W JOIN PATIENT_DATA..tbOutPatient N ON N.HospNum = W.HospNum "
+                     "WHERE W.LastName LIKE %2 "
+                     "UNION SELECT IdNum FROM PATIENT_DATA..tbOutPatient WHERE IdNum LIKE %2 "
+                     "UNION SELECT IdNum FROM PATIENT_DATA..tbOutPatient WHERE HospNum = %3) "
                      "ORDER BY M.LastName, M.FirstName, O.AdmDate DESC")
           .arg(patientsql::FullName(QStringLiteral("M")), startsWith(text), db::Quote(text)));
 }

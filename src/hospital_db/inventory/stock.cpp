@@ -29,6 +29,7 @@ KAVDELL_SCHEMA(R"(CREATE TABLE INVENTORY..tbInvStockCard (
     RevenueID varchar(5), StockCardRevenueID varchar(5), RequestNum varchar(20), LotNo varchar(20),
     ExpiryDate datetime, Generic varchar(1), TransType varchar(1), Balance float, PostedDate datetime))");
 KAVDELL_SCHEMA("CREATE INDEX ixInvStockCard_Item ON INVENTORY..tbInvStockCard (ItemID, LocationID, TransDate)");
+KAVDELL_SCHEMA("CREATE INDEX ixInvStockCard_TransDate ON INVENTORY..tbInvStockCard (TransDate)");
 KAVDELL_SCHEMA("CREATE INDEX ixInvStockCard_Patient ON INVENTORY..tbInvStockCard (IdNum, RefNum)");
 
 KAVDELL_SCHEMA(R"(CREATE TABLE INVENTORY..tbInvSwitch (

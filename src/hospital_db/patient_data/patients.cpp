@@ -21,6 +21,8 @@ KAVDELL_SCHEMA(R"(CREATE TABLE PATIENT_DATA..tbPatient (
     PHICNum varchar(20), LateCharges bit, Weight float, Height float))");
 KAVDELL_SCHEMA("CREATE UNIQUE INDEX ixPatient_IdNum ON PATIENT_DATA..tbPatient (IdNum)");
 KAVDELL_SCHEMA("CREATE INDEX ixPatient_HospNum ON PATIENT_DATA..tbPatient (HospNum)");
+// The patients in the house (no discharge date) and the census of a day.
+KAVDELL_SCHEMA("CREATE INDEX ixPatient_DcrDate ON PATIENT_DATA..tbPatient (DcrDate)");
 
 // Admission extension: AdmissionTypeID "9" special admission, "QZ" sponsored (Corvida) patient;
 // SpecialPatient marks a service (charity) patient; the cash-basis and red-tag flags of the account.
@@ -36,6 +38,9 @@ KAVDELL_SCHEMA(R"(CREATE TABLE PATIENT_DATA..tbOutPatient (
     DoctorID1 varchar(10), PHICNum varchar(20), LateCharges bit))");
 KAVDELL_SCHEMA("CREATE UNIQUE INDEX ixOutPatient_IdNum ON PATIENT_DATA..tbOutPatient (IdNum)");
 KAVDELL_SCHEMA("CREATE INDEX ixOutPatient_HospNum ON PATIENT_DATA..tbOutPatient (HospNum)");
+// The visits of a day, and the visits not closed yet.
+KAVDELL_SCHEMA("CREATE INDEX ixOutPatient_AdmDate ON PATIENT_DATA..tbOutPatient (AdmDate)");
+KAVDELL_SCHEMA("CREATE INDEX ixOutPatient_DcrDate ON PATIENT_DATA..tbOutPatient (DcrDate)");
 
 KAVDELL_SCHEMA(R"(CREATE TABLE PATIENT_DATA..tbOutPatient2 (
     IdNum varchar(10) NOT NULL, AccountNum varchar(20), AskCashbasis bit))");

@@ -51,6 +51,7 @@ const Registry::Procedure* Registry::procedure(const QString& database, const QS
   auto it = store().procs.constFind(procKey(database, name));
   return it == store().procs.constEnd() ? nullptr : &it.value();
 }
+QStringList Registry::procedureNames() { return store().procs.keys(); }
 const std::vector<Registry::Function>& Registry::functions() { return store().functions; }
 const std::vector<QString>& Registry::schema() { return store().schema; }
 std::vector<Registry::Seed> Registry::seeds() {

@@ -3,6 +3,7 @@
 // C++, the tables (as CREATE TABLE texts in the server's dialect) and the demo rows. Each file
 // under src/hospital_db registers what it defines with the macros below.
 #include <QString>
+#include <QStringList>
 #include <QVariant>
 #include <functional>
 #include <vector>
@@ -48,6 +49,8 @@ struct Registry {
 
   struct Procedure { ProcedureFn fn; bool readsOnly; };
   static const Procedure* procedure(const QString& database, const QString& name);
+  // "DATABASE..name" of every registered procedure.
+  static QStringList procedureNames();
   struct Function { QString database, name; int argCount; ScalarFn fn; };
   static const std::vector<Function>& functions();
   static const std::vector<QString>& schema();

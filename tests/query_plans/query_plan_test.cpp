@@ -1,0 +1,238 @@
+// No search or report reads a whole table that grows with the hospital: every statement the
+// database's procedures, the report definitions and the forms' own searches prepare is explained
+// on a generated hospital, and a full scan of a growing table fails the test, naming the statement.
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
+
+#include "platform/clock.h"
+#include "platform/components/listing_window.h"
+#include "platform/components/sivrane.h"
+#include "platform/ui/script.h"
+#include "platform/db/datetime.h"
+#include "platform/db/registry.h"
+#include "platform/reports/definition.h"
+#include "platform/reports/report.h"
+#include "support/query_plan.h"
+
+namespace {
+
+// The tables of patients, admissions, visits, bills, requests, nurse rows, logs and results.
+const QStringList kGrowing = {
+    "PATIENT_DATA..tbMaster",          "PATIENT_DATA..tbCashPatient",       "PATIENT_DATA..tbPatient",
+    "PATIENT_DATA..tbPatient2",        "PATIENT_DATA..tbOutPatient",        "PATIENT_DATA..tbOutPatient2",
+    "PATIENT_DATA..tbAdmCensus",       "BILLING..tbBillDailyBill",          "BILLING..tbCashAssessment",
+    "BILLING..tbTibraCDFTransaction",  "BILLING..tbTibraCDFUtilization",    "INVENTORY..tbInvStockCard",
+    "CLINICAL_AREA..tbPulmoMaster",    "CLINICAL_AREA..tbPulmoResult",      "STATION..tbNurseCommunicationFile",
+    "STATION..tbNurseLogBook",         "STATION..tbNurseDischargeNotice",   "Clinical_Area..tbKVD_UserLogin",
+    "Clinical_Area..tbUserLogs",       "BUILD_FILE..tbBuild_UserUpdateLog",
+};
+
+// Scans that are meant, each with its reason: a statement whose original text contains the key.
+struct Exception {
+  const char* statementPart;
+  const char* table;
+  const char* reason;
+};
+const std::vector<Exception> kExceptions = {
+};
+
+QString engineTable(const QString& name) {
+  const int dots = name.indexOf(QLatin1String(".."));
+  return db::EngineName(name.left(dots), name.mid(dots + 2));
+}
+
+// The calls that exercise each registered procedure: every procedure needs at least one.
+const std::map<QString, QStringList>& procedureCalls() {
+  static const std::map<QString, QStringList> calls = {
+      {"PATIENT_DATA..sp_adm_censusbystation", {"'{today}', ''", "'{today}', '3RD'"}},
+      {"PATIENT_DATA..sp_adm_censusallpatient", {"'{today}'"}},
+      {"CLINICAL_AREA..sp_Pulmoaddcashpatient",
+       {"'0', 'W99999', 'DELA CRUZ', 'JUAN', 'S', '1 Street', 'Brgy', '1109', 'M', '01/01/1960', '1', '60'",
+        "'1', 'W99999', 'DELA CRUZ', 'JUAN', 'S', '1 Street', 'Brgy', '1109', 'M', '01/01/1960', '1', '60'"}},
+      {"RADIOLOGY..sp_nucaddcashpatient",
+       {"'0', 'W99998', 'DE LEON', 'ANA', 'S', '1 Street', 'Brgy', '1109', 'F', '01/01/1970', '1', '50'"}},
+      {"Clinical_Area..spPulmo_CashLink", {""}},
+      {"CLINICAL_AREA..spPulmo_ListOutExams", {"'OR12345'"}},
+      {"Clinical_Area..spPulmo_CashPatient", {"'DELA'", "''"}},
+      {"CLINICAL_AREA..spPulmo_GetSavedUserRights", {"'E0001'"}},
+      {"Clinical_Area..SP_KVD_UserLogin", {"0, 'E0001', 'LOGIN', '{today}', 'PLAN TEST'"}},
+      {"Clinical_Area..sp_KVD_UpdateLogRemarks", {"'E0001', 'PLAN TEST'"}},
+      {"Clinical_Area..SP_KVD_UserLogin_Update", {"'E0001'"}},
+      {"Clinical_Area..spPulmo_ListofExamsSupply", {""}},
+      {"Clinical_Area..spPulmo_CheckUserAccess", {"'ADMIN', 'x'"}},
+      {"Clinical_Area..spPulmo_CheckIfCancel", {"'KVD', 'ADMIN', 'x'"}},
+      {"Clinical_Area..spGenerateChargeSlipFormat", {"'KVD', 'I'", "'KVD', 'O'"}},
+      {"Clinical_Area..spSaveUserLogs", {"'KVD', 'E0001', 'PLAN TEST'"}},
+      {"Clinical_Area..sp_PulmoCheckPending", {""}},
+      {"Clinical_Area..sp_PulmoCommunication", {""}},
+      {"Clinical_Area..sp_Pulmo_LoadDischargeNoticeCount", {""}},
+      {"Clinical_Area..sp_pulmoGet_patient", {"'I'"}},
+      {"Clinical_Area..sp_pulmoget_patientbylastname", {"'I', 'DELA'", "'I', 'd'"}},
+      {"Clinical_Area..sp_pulmoget_patientbyfirstname", {"'I', 'DELA', 'JU'", "'I', '', 'MARIA'"}},
+      {"Clinical_Area..sp_pulmoget_patientbyidnum", {"'I', '24'"}},
+      {"Clinical_Area..sp_pulmoget_patientbyhospnum", {"'I', '1002'"}},
+      {"Clinical_Area..sp_pulmoget_cashinpatient", {""}},
+      {"Clinical_Area..spGlobal_RegisteredOPD", {"'0', '0', 'DELA'", "'1', '0', 'DELA'", "'0', '1', '56'", "'1', '1', '56'"}},
+      {"CLINICAL_AREA..sp_Search_SubRegisteredOPD", {"'DELA'", "'56001'", "'D'"}},
+      {"CLINICAL_AREA..sp_Search_FullRegisteredOPD", {"'56001B'"}},
+      {"CLINICAL_AREA..spPulmo_IncomeReport", {"'{yearAgo}', '{today}', 'KVD', ''", "'{yearAgo}', '{today}', 'KVD', 'I'"}},
+      {"CLINICAL_AREA..spPulmo_IncomeSummary", {"'{yearAgo}', '{today}', 'KVD'"}},
+      {"CLINICAL_AREA..spPulmo_LoadExamEntry", {"'1001'"}},
+      {"CLINICAL_AREA..spPulmo_SearchRevenue", {"'1', 'KVD'", "'2', 'K'"}},
+      {"HEMODIALYSIS..CheckClassificationType", {"'10001'"}},
+      {"Station..sp_Check_User_Department_Access", {"'ADMIN', 'x', 'KVD'"}},
+      {"STATION..sp_Nurse_Get_PatientType", {"'240101', 'I'", "'56001B', 'O'"}},
+      {"STATION..sp_Nurse_Get_RoomClassification", {"'305'"}},
+      {"STATION..CheckIfValidPHICPatient", {"'240101'", "'56001B'"}},
+      {"STATION..CheckIfPNF", {"'10001'"}},
+      {"STATION..Nurse_CheckExamStatus", {"'240101', '1001', 'KV'"}},
+      {"STATION..Nurse_CheckExam_Posted", {"'240101', '1001', 'KV'"}},
+      {"STATION..spKidney_GetPatient", {"'A', 'DELA', '', ''", "'O', '', 'JU', ''", "'A', '', '', '24'"}},
+      {"BILLING..sp_Tibra_Get_UtilizedCDF", {"'100231'"}},
+      {"BILLING..sp_billing_search_for_patient_transactions_Kidney", {"'240101', ''"}},
+      {"BILLING..sp_billing_search_for_patient_transactions_Kidney_Consolidated", {"'', '56001B'"}},
+      {"BUILD_FILE..global_VerifyHoliday", {""}},
+      {"BUILD_FILE..Build_GetHolidayToday", {""}},
+      {"BUILD_FILE..spBuild_LogUserUpdate", {"'ADMIN', 'KVD', 'PLAN TEST'"}},
+  };
+  return calls;
+}
+
+QString withDates(QString text) {
+  const QDate today = clk::serverNow().date();
+  return text.replace(QLatin1String("{today}"), db::UsDateText(today)).replace(QLatin1String("{yearAgo}"), db::UsDateText(today.addYears(-1)));
+}
+
+class QueryPlans : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    dir_ = new QTemporaryDir;
+    conn_ = db::Connection::OpenFile(dir_->filePath(QStringLiteral("hospital.db")));
+    db::ApplySchema(*conn_);
+    db::RunSeeds(*conn_);
+  }
+  static void TearDownTestSuite() {
+    conn_.reset();
+    delete dir_;
+  }
+
+  // Every statement noted in `log` that fully scans a growing table, with its plan.
+  static QStringList scans(const testsupport::StatementLog& log) {
+    QStringList found;
+    for (const auto& [engineSql, original] : log.statements()) {
+      const QStringList plan = testsupport::QueryPlan(*conn_, engineSql);
+      for (const QString& line : plan) {
+        static const QRegularExpression scan(QStringLiteral("^SCAN (\\S+)"));
+        const auto m = scan.match(line);
+        if (!m.hasMatch()) continue;
+        const QString table = tableOf(m.captured(1), engineSql);
+        if (table.isEmpty()) continue;
+        bool excepted = false;
+        for (const Exception& e : kExceptions)
+          excepted = excepted || (original.contains(QLatin1String(e.statementPart)) && table == QLatin1String(e.table));
+        if (!excepted) found << QStringLiteral("%1 scans %2\n  statement: %3\n  plan: %4").arg(line, table, original, plan.join(QStringLiteral(" | ")));
+      }
+    }
+    return found;
+  }
+
+  // The growing table a plan's "SCAN <name>" reads (the name may be the table's alias), or "".
+  static QString tableOf(const QString& name, const QString& engineSql) {
+    for (const QString& table : kGrowing) {
+      const QString engine = engineTable(table);
+      if (name.compare(engine, Qt::CaseInsensitive) == 0) return table;
+      const QRegularExpression aliased(QStringLiteral("\"%1\"\\s+(?:AS\\s+)?%2\\b").arg(QRegularExpression::escape(engine), QRegularExpression::escape(name)),
+                                       QRegularExpression::CaseInsensitiveOption);
+      if (aliased.match(engineSql).hasMatch()) return table;
+    }
+    return QString();
+  }
+
+  static QTemporaryDir* dir_;
+  static db::ConnectionPtr conn_;
+};
+
+QTemporaryDir* QueryPlans::dir_ = nullptr;
+db::ConnectionPtr QueryPlans::conn_;
+
+TEST_F(QueryPlans, EveryProcedureIsExercisedAndScansNoGrowingTable) {
+  testsupport::StatementLog log;
+  for (const auto& [name, calls] : procedureCalls()) {
+    // the calls of one procedure in order, in a transaction undone afterwards
+    conn_->BeginTrans();
+    for (const QString& args : calls) {
+      const QString call = name + QLatin1Char(' ') + withDates(args);
+      try {
+        conn_->Execute(call);
+      } catch (const std::exception& e) {
+        ADD_FAILURE() << call.toStdString() << ": " << e.what();
+      }
+    }
+    conn_->RollbackTrans();
+  }
+  for (const QString& key : db::Registry::procedureNames()) {
+    bool listed = false;
+    for (const auto& [name, calls] : procedureCalls()) listed = listed || name.compare(key, Qt::CaseInsensitive) == 0;
+    EXPECT_TRUE(listed) << key.toStdString() << " is registered but never called here: add its calls to procedureCalls()";
+  }
+  const QStringList found = scans(log);
+  EXPECT_TRUE(found.isEmpty()) << found.join(QStringLiteral("\n\n")).toStdString();
+}
+
+// The searches the patient listing component writes itself, as a user types them.
+TEST_F(QueryPlans, TheListingComponentsSearchesScanNoGrowingTable) {
+  testsupport::StatementLog log;
+  clsSivrane listing;
+  listing.InitConnection = conn_;
+  for (int kind : {clsSivrane::kInpatients, clsSivrane::kOutpatients}) {
+    ui::script().expectModal("frmPatientListing", [](ui::Form& f) {
+      auto& list = static_cast<ComponentListWindow&>(f);
+      QTest::keyClicks(list.txtSearch, QStringLiteral("DELA"));
+      list.cmdCancel->click();
+    });
+    EXPECT_FALSE(listing.PatientListing(QStringLiteral("D"), kind));
+  }
+  EXPECT_FALSE(log.statements().empty());
+  const QStringList found = scans(log);
+  EXPECT_TRUE(found.isEmpty()) << found.join(QStringLiteral("\n\n")).toStdString();
+}
+
+TEST_F(QueryPlans, NoReportScansAGrowingTable) {
+  const QDir dir(QString::fromLocal8Bit(qgetenv("KAVDELL_REPORTS_DIR")));
+  const QStringList files = dir.entryList({QStringLiteral("*.rpt"), QStringLiteral("*.RPT")}, QDir::Files);
+  ASSERT_FALSE(files.isEmpty()) << dir.path().toStdString();
+  testsupport::StatementLog log;
+  const QDate today = clk::serverNow().date();
+  for (const QString& file : files) {
+    SCOPED_TRACE(file.toStdString());
+    try {
+      auto report = reports::Report::Open(dir.filePath(file));
+      for (auto& t : report->Tables()) t.SetLogOnInfo(QString(), QStringLiteral("CLINICAL_AREA"), QString(), QString(), conn_);
+      for (auto& p : report->ParameterFields()) {
+        const QString n = p.Name();
+        if (n == QLatin1String("DateFrom")) p.SetCurrentValue(db::UsDateText(today.addYears(-1)));
+        else if (n == QLatin1String("DateTo") || n == QLatin1String("CensusDate")) p.SetCurrentValue(db::UsDateText(today));
+        else if (n == QLatin1String("Department")) p.SetCurrentValue(QStringLiteral("KVD"));
+        else if (n == QLatin1String("ReportIndex")) p.SetCurrentValue(QStringLiteral("1"));
+        else if (n == QLatin1String("PatientGroup")) p.SetCurrentValue(QStringLiteral("A"));
+        else if (n == QLatin1String("SiteCode")) p.SetCurrentValue(QStringLiteral("KOV"));
+        else if (n == QLatin1String("ExamCode")) p.SetCurrentValue(QStringLiteral("1001"));
+        else p.SetCurrentValue(QStringLiteral("X"));
+      }
+      report->Refresh();
+    } catch (const std::exception& e) {
+      ADD_FAILURE() << e.what();
+    }
+  }
+  const QStringList found = scans(log);
+  EXPECT_TRUE(found.isEmpty()) << found.join(QStringLiteral("\n\n")).toStdString();
+}
+
+}  // namespace
