@@ -1,5 +1,6 @@
-// Time from opening a report of 10,000 detail lines to its first page on screen: the statement,
-// the grouping and totals, the pagination and the painting of page 1. Built, not run by ctest:
+// Time from opening a report of 10,000 detail lines to its first page on screen (the statement, the
+// grouping, the lines and pagination of page 1 and its painting, the rest left to lay out), and to
+// every page laid out. Built, not run by ctest:
 //   build/tests/bench_report_render_bench
 #include <benchmark/benchmark.h>
 
@@ -70,25 +71,27 @@ Fixture& fixture() {
   return f;
 }
 
-// Opening to the first page, as the viewer shows it (96 dpi, page width about 800 pixels).
+// Opening to the first page painted as the viewer shows it (96 dpi, page width about 800 pixels),
+// without waiting for the rest of the pages.
 void BM_FirstPage(benchmark::State& state) {
   const Fixture& f = fixture();
   for (auto _ : state) {
     auto report = f.open();
-    const QImage page = report->document().PageImage(0, 96);
+    const auto doc = report->Layout();
+    const QImage page = doc->PreviewImage(0, 96);
     benchmark::DoNotOptimize(page.constBits());
-    state.counters["pages"] = report->document().PageCount();
+    state.counters["pages laid out"] = doc->PagesLaidOut();
   }
 }
 BENCHMARK(BM_FirstPage)->Unit(benchmark::kMillisecond);
 
-// The statement and the layout without painting.
+// The statement and the layout of every page, without painting.
 void BM_Layout(benchmark::State& state) {
   const Fixture& f = fixture();
   for (auto _ : state) {
     auto report = f.open();
     report->Refresh();
-    benchmark::DoNotOptimize(report->document().PageCount());
+    state.counters["pages"] = report->document().PageCount();
   }
 }
 BENCHMARK(BM_Layout)->Unit(benchmark::kMillisecond);

@@ -194,13 +194,35 @@ QString ExpandText(const QString& text, const NameLookup& lookup, const QString&
   return out;
 }
 
+// How far the layout got: the pass over the sorted rows that makes the lines, and the pagination
+// that puts them on pages.
+struct Document::Progress {
+  NameLookup names;
+  QStringList fields;                       // of the data, for the captions' {Field}
+  std::vector<std::vector<GroupKey>> keys;  // keys[g][row]: the group keys, made once
+  // Accumulators per group level, the last one for the grand total.
+  // Sums are kept exactly (money to the ten-thousandth), never as floating-point runs.
+  std::vector<std::vector<db::Currency>> sums;
+  std::vector<std::vector<int>> counts;
+  std::vector<int> openRow;  // per group level, the row that opened the group
+  QString grandTotalCaption;
+  std::vector<QString> footerTexts;
+  int next = 0;         // the next detail line to make
+  bool made = false;    // every line is made, the closing ones too
+  size_t placed = 0;    // lines put on pages
+  Page page;            // the page being filled
+  double room = 0;      // what is left of it, in points
+};
+
 Document::Document(const Definition& def, const db::Recordset& data, NameLookup names, const QPageLayout& layout)
-    : def_(def), data_(data) {
+    : def_(def), data_(data), progress_(std::make_unique<Progress>()) {
   pageSize_ = layout.fullRect(QPageLayout::Point).size();
   body_ = layout.paintRect(QPageLayout::Point);
-  build(names);
-  paginate();
+  progress_->names = std::move(names);
+  prepare();
 }
+
+Document::~Document() = default;
 
 QVariant Document::cell(int detail, int column) const {
   const int col = columnIndex_[size_t(column)];
@@ -213,7 +235,18 @@ QStringList Document::DetailTexts(int detail) const {
   return out;
 }
 
-void Document::build(const NameLookup& names) {
+NameLookup Document::rowNames(int row) const {
+  return [this, row](const QString& name) -> std::optional<QVariant> {
+    const QStringList& fields = progress_->fields;
+    for (int i = 0; i < fields.size(); ++i)
+      if (fields[i].compare(name, Qt::CaseInsensitive) == 0) return data_.Cell(row, i);
+    return progress_->names(name);
+  };
+}
+
+void Document::prepare() {
+  Progress& pr = *progress_;
+  const NameLookup& names = pr.names;
   const QString& rn = def_.name;
   company_ = ExpandText(QStringLiteral("{Company}"), names, rn);
   address_ = ExpandText(QStringLiteral("{Address}"), names, rn);
@@ -223,10 +256,10 @@ void Document::build(const NameLookup& names) {
   footerLeft_ = QStringLiteral("Printed ") + QLocale::c().toString(clk::workstationNow(), QStringLiteral("MM/dd/yyyy hh:mm AP"));
 
   // Columns and groups name fields of the data.
-  const QStringList fields = data_.IsOpen() ? data_.FieldNames() : QStringList();
+  pr.fields = data_.IsOpen() ? data_.FieldNames() : QStringList();
   auto fieldIndex = [&](const QString& name) {
-    for (int i = 0; i < fields.size(); ++i)
-      if (fields[i].compare(name, Qt::CaseInsensitive) == 0) return i;
+    for (int i = 0; i < pr.fields.size(); ++i)
+      if (pr.fields[i].compare(name, Qt::CaseInsensitive) == 0) return i;
     throw ReportError(QStringLiteral("Report %1: the data have no field %2").arg(rn, name));
   };
   const int rowCount = data_.IsOpen() ? data_.RecordCount() : 0;
@@ -241,15 +274,14 @@ void Document::build(const NameLookup& names) {
 
   order_.resize(size_t(rowCount));
   for (int r = 0; r < rowCount; ++r) order_[size_t(r)] = r;
-  // keys[g][row]: the group keys, made once.
-  std::vector<std::vector<GroupKey>> keys(groupIndex.size());
+  pr.keys.resize(groupIndex.size());
   for (size_t g = 0; g < groupIndex.size(); ++g) {
-    keys[g].reserve(size_t(rowCount));
-    for (int r = 0; r < rowCount; ++r) keys[g].push_back(GroupKey::of(data_.Cell(r, groupIndex[g])));
+    pr.keys[g].reserve(size_t(rowCount));
+    for (int r = 0; r < rowCount; ++r) pr.keys[g].push_back(GroupKey::of(data_.Cell(r, groupIndex[g])));
   }
   if (!groupIndex.empty()) {
     std::stable_sort(order_.begin(), order_.end(), [&](int a, int b) {
-      for (const auto& k : keys) {
+      for (const auto& k : pr.keys) {
         const int c = k[size_t(a)].compare(k[size_t(b)]);
         if (c != 0) return c < 0;
       }
@@ -257,47 +289,60 @@ void Document::build(const NameLookup& names) {
     });
   }
 
-  const size_t ncol = def_.columns.size();
   const size_t ngroup = groupIndex.size();
   const bool summaries = def_.hasSummaries();
-  // Accumulators per group level, the last one for the grand total.
-  // Sums are kept exactly (money to the ten-thousandth), never as floating-point runs.
-  std::vector<std::vector<db::Currency>> sums(ngroup + 1, std::vector<db::Currency>(ncol));
-  std::vector<std::vector<int>> counts(ngroup + 1, std::vector<int>(ncol, 0));
-  std::vector<int> openRow(ngroup, -1);
-
-  auto rowLookup = [&](int row) -> NameLookup {
-    return [&, row](const QString& name) -> std::optional<QVariant> {
-      for (int i = 0; i < fields.size(); ++i)
-        if (fields[i].compare(name, Qt::CaseInsensitive) == 0) return data_.Cell(row, i);
-      return names(name);
-    };
-  };
-  auto summaryOf = [&](size_t level, const QString& caption) {
-    Summary s;
-    s.caption = caption;
-    s.values.resize(ncol);
-    for (size_t c = 0; c < ncol; ++c) {
-      if (def_.columns[c].total) s.values[c] = sums[level][c].toDouble();
-      else if (def_.columns[c].count) s.values[c] = counts[level][c];
-    }
-    std::fill(sums[level].begin(), sums[level].end(), db::Currency());
-    std::fill(counts[level].begin(), counts[level].end(), 0);
-    return s;
-  };
-  auto closeGroups = [&](size_t downTo) {
-    for (size_t lv = ngroup; lv-- > downTo;) {
-      if (summaries) {
-        summaries_.push_back(summaryOf(lv, ExpandText(def_.groups[lv].footerCaption, rowLookup(openRow[lv]), rn)));
-        lines_.push_back({Kind::GroupFooter, quint8(lv), int(summaries_.size() - 1)});
-      } else if (lv == 0) {
-        lines_.push_back({Kind::Blank, 0, -1});
-      }
-    }
-  };
+  pr.sums.assign(ngroup + 1, std::vector<db::Currency>(def_.columns.size()));
+  pr.counts.assign(ngroup + 1, std::vector<int>(def_.columns.size(), 0));
+  pr.openRow.assign(ngroup, -1);
+  // Whether a caption names something the report does not know is the same for every row: each is
+  // expanded once now, in the order the lines would expand them, so that laying out cannot fail.
+  if (rowCount > 0) {
+    for (size_t g = 0; g < ngroup; ++g) ExpandText(def_.groups[g].caption, rowNames(order_[0]), rn);
+    if (summaries)
+      for (size_t lv = ngroup; lv-- > 0;) ExpandText(def_.groups[lv].footerCaption, rowNames(order_[0]), rn);
+  }
+  if (summaries) pr.grandTotalCaption = ExpandText(def_.grandTotalCaption, names, rn);
+  for (const TextLine& t : def_.footerTexts) pr.footerTexts.push_back(ExpandText(t.text, names, rn));
 
   lines_.reserve(size_t(rowCount) + 16);
-  for (int d = 0; d < rowCount; ++d) {
+  pr.room = body_.height() - headerHeight(0) - kPageFooter;
+}
+
+Document::Summary Document::takeSummary(size_t level, const QString& caption) const {
+  Progress& pr = *progress_;
+  Summary s;
+  s.caption = caption;
+  s.values.resize(def_.columns.size());
+  for (size_t c = 0; c < def_.columns.size(); ++c) {
+    if (def_.columns[c].total) s.values[c] = pr.sums[level][c].toDouble();
+    else if (def_.columns[c].count) s.values[c] = pr.counts[level][c];
+  }
+  std::fill(pr.sums[level].begin(), pr.sums[level].end(), db::Currency());
+  std::fill(pr.counts[level].begin(), pr.counts[level].end(), 0);
+  return s;
+}
+
+void Document::closeGroups(size_t downTo) const {
+  Progress& pr = *progress_;
+  for (size_t lv = pr.keys.size(); lv-- > downTo;) {
+    if (def_.hasSummaries()) {
+      summaries_.push_back(takeSummary(lv, ExpandText(def_.groups[lv].footerCaption, rowNames(pr.openRow[lv]), def_.name)));
+      lines_.push_back({Kind::GroupFooter, quint8(lv), int(summaries_.size() - 1)});
+    } else if (lv == 0) {
+      lines_.push_back({Kind::Blank, 0, -1});
+    }
+  }
+}
+
+// Makes the lines of the next `rows` detail rows, and after the last row the report's closing lines.
+void Document::makeLines(int rows) const {
+  Progress& pr = *progress_;
+  const size_t ncol = def_.columns.size();
+  const size_t ngroup = pr.keys.size();
+  const bool summaries = def_.hasSummaries();
+  const int rowCount = DetailCount();
+  const int end = pr.next + std::min(rows, rowCount - pr.next);
+  for (int d = pr.next; d < end; ++d) {
     const int row = order_[size_t(d)];
     size_t changed = ngroup;
     if (d == 0) {
@@ -305,15 +350,15 @@ void Document::build(const NameLookup& names) {
     } else {
       const int prev = order_[size_t(d - 1)];
       for (size_t g = 0; g < ngroup; ++g)
-        if (keys[g][size_t(prev)].compare(keys[g][size_t(row)]) != 0) {
+        if (pr.keys[g][size_t(prev)].compare(pr.keys[g][size_t(row)]) != 0) {
           changed = g;
           break;
         }
       if (changed < ngroup) closeGroups(changed);
     }
     for (size_t g = changed; g < ngroup; ++g) {
-      openRow[g] = row;
-      texts_.push_back(ExpandText(def_.groups[g].caption, rowLookup(row), rn));
+      pr.openRow[g] = row;
+      texts_.push_back(ExpandText(def_.groups[g].caption, rowNames(row), def_.name));
       lines_.push_back({Kind::GroupHeader, quint8(g), int(texts_.size() - 1)});
     }
     lines_.push_back({Kind::Detail, quint8(ngroup), d});
@@ -326,24 +371,28 @@ void Document::build(const NameLookup& names) {
         if (col.total && asNumber(v)) n = db::Currency::fromVariant(v);
         const bool present = !v.isNull() && !db::Text(v).trimmed().isEmpty();
         for (size_t lv = 0; lv <= ngroup; ++lv) {
-          sums[lv][c] += n;
-          if (present) ++counts[lv][c];
+          pr.sums[lv][c] += n;
+          if (present) ++pr.counts[lv][c];
         }
       }
     }
   }
+  pr.next = end;
+  if (end < rowCount) return;
+
   if (rowCount > 0) closeGroups(0);
   if (summaries) {
-    summaries_.push_back(summaryOf(ngroup, ExpandText(def_.grandTotalCaption, names, rn)));
+    summaries_.push_back(takeSummary(ngroup, pr.grandTotalCaption));
     lines_.push_back({Kind::GrandTotal, 0, int(summaries_.size() - 1)});
   }
-  if (!def_.footerTexts.empty()) {
+  if (!pr.footerTexts.empty()) {
     lines_.push_back({Kind::Blank, 0, -1});
-    for (size_t i = 0; i < def_.footerTexts.size(); ++i) {
-      texts_.push_back(ExpandText(def_.footerTexts[i].text, names, rn));
+    for (size_t i = 0; i < pr.footerTexts.size(); ++i) {
+      texts_.push_back(pr.footerTexts[i]);
       lines_.push_back({Kind::Text, quint8(i), int(texts_.size() - 1)});
     }
   }
+  pr.made = true;
 }
 
 double Document::lineHeight(Kind kind) const {
@@ -365,38 +414,71 @@ double Document::headerHeight(int page) const {
   return h;
 }
 
-void Document::paginate() {
-  pages_.clear();
-  Page page;
-  double room = body_.height() - headerHeight(0) - kPageFooter;
-  for (size_t i = 0; i < lines_.size(); ++i) {
-    double need = lineHeight(lines_[i].kind);
+// Puts the lines made so far on pages; a page is done when a line no longer fits on it.
+void Document::placeLines() const {
+  Progress& pr = *progress_;
+  for (; pr.placed < lines_.size(); ++pr.placed) {
+    const size_t i = pr.placed;
+    const Line& l = lines_[i];
+    double need = lineHeight(l.kind);
     // A group header never ends a page: it goes along with the line after it.
-    if (lines_[i].kind == Kind::GroupHeader && i + 1 < lines_.size()) need += lineHeight(lines_[i + 1].kind);
-    if (need > room && page.count > 0) {
-      pages_.push_back(page);
-      page = Page{int(i), 0};
-      room = body_.height() - headerHeight(int(pages_.size())) - kPageFooter;
+    if (l.kind == Kind::GroupHeader) {
+      if (i + 1 < lines_.size()) need += lineHeight(lines_[i + 1].kind);
+      else if (!pr.made) break;  // that line is not made yet
     }
-    ++page.count;
-    room -= lineHeight(lines_[i].kind);
-  }
-  pages_.push_back(page);
-
-  tree_.clear();
-  for (size_t p = 0; p < pages_.size(); ++p) {
-    for (int i = pages_[p].first; i < pages_[p].first + pages_[p].count; ++i) {
-      const Line& l = lines_[size_t(i)];
-      if (l.kind != Kind::GroupHeader) continue;
+    if (need > pr.room && pr.page.count > 0) {
+      pages_.push_back(pr.page);
+      pr.page = Page{int(i), 0};
+      pr.room = body_.height() - headerHeight(int(pages_.size())) - kPageFooter;
+    }
+    ++pr.page.count;
+    pr.room -= lineHeight(l.kind);
+    if (l.kind == Kind::GroupHeader) {
       std::vector<GroupNode>* level = &tree_;
       for (int depth = 0; depth < l.level && !level->empty(); ++depth) level = &level->back().children;
-      level->push_back({texts_[size_t(l.index)], int(p), {}});
+      level->push_back({texts_[size_t(l.index)], PagesLaidOut(), {}});
     }
+  }
+  if (pr.made && pr.placed == lines_.size()) {
+    pages_.push_back(pr.page);
+    progress_.reset();
   }
 }
 
+bool Document::LayOutMore(int rows) const {
+  if (!progress_) return true;
+  if (!progress_->made) makeLines(rows);
+  placeLines();
+  return IsComplete();
+}
+
+void Document::layOutAll() const { LayOutMore(DetailCount()); }
+
+bool Document::HasPage(int page) const {
+  // A page is done once the line after it is placed; a page's worth of rows at a time gets there
+  // without laying out much more.
+  constexpr int kRowsAtATime = 64;
+  while (!IsComplete() && PagesLaidOut() <= page) LayOutMore(kRowsAtATime);
+  return page >= 0 && page < PagesLaidOut();
+}
+
+int Document::PageCount() const {
+  layOutAll();
+  return PagesLaidOut();
+}
+
+const std::vector<GroupNode>& Document::GroupTree() const {
+  layOutAll();
+  return tree_;
+}
+
 void Document::PaintPage(QPainter& p, int pageIndex) const {
-  if (pageIndex < 0 || pageIndex >= PageCount()) return;
+  layOutAll();
+  paint(p, pageIndex);
+}
+
+void Document::paint(QPainter& p, int pageIndex) const {
+  if (pageIndex < 0 || pageIndex >= PagesLaidOut()) return;
   const Page& page = pages_[size_t(pageIndex)];
   Fonts fonts(p);
   p.setPen(Qt::black);
@@ -513,11 +595,24 @@ void Document::PaintPage(QPainter& p, int pageIndex) const {
   p.drawLine(QPointF(left, footerTop + 3), QPointF(left + width, footerTop + 3));
   fonts.use(7.5, false);
   fonts.draw(QRectF(left, footerTop + 4, width / 2, kPageFooter - 4), Qt::AlignLeft, footerLeft_);
+  // Only this "of M" waits for the last page: a definition cannot name the page count, and totals
+  // come after the lines they sum, so the rest of a laid-out page is final.
+  const QString pageText = QStringLiteral("Page %1").arg(pageIndex + 1);
   fonts.draw(QRectF(left + width / 2, footerTop + 4, width / 2, kPageFooter - 4), Qt::AlignRight,
-             QStringLiteral("Page %1 of %2").arg(pageIndex + 1).arg(PageCount()));
+             IsComplete() ? pageText + QStringLiteral(" of %1").arg(PagesLaidOut()) : pageText);
 }
 
 QImage Document::PageImage(int page, double dpi) const {
+  layOutAll();
+  return render(page, dpi);
+}
+
+QImage Document::PreviewImage(int page, double dpi) const {
+  HasPage(page);
+  return render(page, dpi);
+}
+
+QImage Document::render(int page, double dpi) const {
   const QSize size(qRound(pageSize_.width() * dpi / 72.0), qRound(pageSize_.height() * dpi / 72.0));
   QImage image(size, QImage::Format_RGB32);
   const int dpm = qRound(dpi / 0.0254);
@@ -529,7 +624,7 @@ QImage Document::PageImage(int page, double dpi) const {
   p.setRenderHint(QPainter::TextAntialiasing);
   const double scale = image.logicalDpiY() / 72.0;
   p.scale(scale, scale);
-  PaintPage(p, page);
+  paint(p, page);
   return image;
 }
 
@@ -541,6 +636,7 @@ std::vector<double> Document::SheetColumnWidths() const {
 }
 
 std::vector<SheetRow> Document::SheetRows() const {
+  layOutAll();
   std::vector<SheetRow> rows;
   auto textRow = [](const QString& t, bool bold) {
     return SheetRow{SheetCell{t, bold ? SheetCell::Bold : SheetCell::Plain}};

@@ -1,13 +1,20 @@
 #pragma once
 // A report laid out in pages: built from a definition, the rows of its data statement and the
-// values its texts name. Pagination is arithmetic over fixed line heights, so the page count is
-// known at once; a page is painted only when it is shown, printed or saved.
+// values its texts name. The rows are sorted into their groups at once; the pages are laid out as
+// they are asked for, so that the viewer can show the first while it lays out the rest a slice at a
+// time (LayOutMore). Whatever needs every page (the page count, the group tree, printing, the
+// spreadsheet) lays the rest out first. Pagination is arithmetic over fixed line heights; a page is
+// painted only when it is shown, printed or saved.
+//
+// Laying out only adds pages and never changes one already laid out, so it counts as reading: the
+// layout's state is mutable and the const members lay out what they need. One thread only.
 #include <QImage>
 #include <QPageLayout>
 #include <QSizeF>
 #include <QString>
 #include <QVariant>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <vector>
 
@@ -44,19 +51,36 @@ using SheetRow = std::vector<SheetCell>;
 class Document {
  public:
   // `names` answers the parameters, lookups and built-in names ({Company}, {Address}, ...);
-  // field names of the current row come before it in group captions.
+  // field names of the current row come before it in group captions. The document keeps it for the
+  // captions of the groups it lays out later, so it must hold what it answers with. Every text is
+  // checked here: a name the report does not know throws ReportError now, never while laying out.
   Document(const Definition& def, const db::Recordset& data, NameLookup names, const QPageLayout& layout);
+  ~Document();
 
-  int PageCount() const { return int(pages_.size()); }
+  // The number of pages: the rest are laid out first.
+  int PageCount() const;
   int DetailCount() const { return int(order_.size()); }
   QSizeF PageSizePoints() const { return pageSize_; }
-  const std::vector<GroupNode>& GroupTree() const { return tree_; }
+  // Every group header and its page: the rest are laid out first.
+  const std::vector<GroupNode>& GroupTree() const;
+
+  // True once every page is laid out, so that the page count is known.
+  bool IsComplete() const { return !progress_; }
+  // The pages laid out so far, each as it will stay.
+  int PagesLaidOut() const { return int(pages_.size()); }
+  // Lays out the lines of up to `rows` more detail rows; true once every page is laid out.
+  bool LayOutMore(int rows) const;
+  // Lays out as far as page `page` (0-based); false when the report has fewer pages.
+  bool HasPage(int page) const;
 
   // Paints page `page` (0-based) on a painter whose unit is the point, origin at the paper's
-  // top-left corner.
+  // top-left corner. The rest are laid out first: the footer says "Page N of M".
   void PaintPage(QPainter& painter, int page) const;
-  // The page as a picture at `dpi` dots per inch.
+  // The page as a picture at `dpi` dots per inch, as printed.
   QImage PageImage(int page, double dpi) const;
+  // The page as the viewer shows it while the rest are laid out: only the pages up to it are laid
+  // out, and until the count is known its footer says "Page N" alone.
+  QImage PreviewImage(int page, double dpi) const;
 
   // The report's rows and columns as a spreadsheet holds them, and the column widths (characters).
   std::vector<SheetRow> SheetRows() const;
@@ -81,8 +105,17 @@ class Document {
     int count = 0;
   };
 
-  void build(const NameLookup& names);
-  void paginate();
+  struct Progress;
+
+  void prepare();
+  NameLookup rowNames(int row) const;
+  void layOutAll() const;
+  void makeLines(int rows) const;
+  void closeGroups(size_t downTo) const;
+  Summary takeSummary(size_t level, const QString& caption) const;
+  void placeLines() const;
+  void paint(QPainter& painter, int page) const;
+  QImage render(int page, double dpi) const;
   double lineHeight(Kind kind) const;
   double headerHeight(int page) const;
   QVariant cell(int detail, int column) const;
@@ -91,11 +124,13 @@ class Document {
   db::Recordset data_;
   std::vector<int> columnIndex_;  // per column, the field's index in data_
   std::vector<int> order_;        // detail lines: row numbers of data_
-  std::vector<Line> lines_;
-  std::vector<QString> texts_;
-  std::vector<Summary> summaries_;
-  std::vector<Page> pages_;
-  std::vector<GroupNode> tree_;
+  // Laid out as asked for (see above).
+  mutable std::vector<Line> lines_;
+  mutable std::vector<QString> texts_;
+  mutable std::vector<Summary> summaries_;
+  mutable std::vector<Page> pages_;  // the pages laid out so far
+  mutable std::vector<GroupNode> tree_;
+  mutable std::unique_ptr<Progress> progress_;  // how far the layout got; none once it is complete
   QString title_, company_, address_, footerLeft_;
   std::vector<QString> subtitles_;
   std::vector<QString> headerTexts_;

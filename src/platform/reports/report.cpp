@@ -249,9 +249,15 @@ void Report::Refresh() {
   }
 
   const int detailRows = data.IsOpen() ? data.RecordCount() : 0;
-  const NameLookup names = [&](const QString& name) -> std::optional<QVariant> {
-    for (const ParameterField& p : params_)
-      if (p.Name().compare(name, Qt::CaseInsensitive) == 0) return p.HasCurrentValue() ? p.CurrentValue() : QVariant();
+  // The document answers its captions with these while it lays out, after this returns and even
+  // after the parameters change: the values are taken now.
+  std::vector<std::pair<QString, QVariant>> params;
+  for (const ParameterField& p : params_) params.emplace_back(p.Name(), p.HasCurrentValue() ? p.CurrentValue() : QVariant());
+  const QString printDate = clk::workstationNow().date().toString(QStringLiteral("MM/dd/yyyy"));
+  NameLookup names = [params, lookups = std::move(lookups), company = company_, address = address_, printDate,
+                      detailRows](const QString& name) -> std::optional<QVariant> {
+    for (const auto& [field, value] : params)
+      if (field.compare(name, Qt::CaseInsensitive) == 0) return value;
     const int dot = name.indexOf(QLatin1Char('.'));
     if (dot > 0) {
       const auto it = lookups.find(name.left(dot).toUpper());
@@ -263,14 +269,14 @@ void Report::Refresh() {
       return std::nullopt;
     }
     const QString n = name.toLower();
-    if (n == QLatin1String("company")) return company_;
-    if (n == QLatin1String("address")) return address_;
-    if (n == QLatin1String("printdate")) return clk::workstationNow().date().toString(QStringLiteral("MM/dd/yyyy"));
+    if (n == QLatin1String("company")) return company;
+    if (n == QLatin1String("address")) return address;
+    if (n == QLatin1String("printdate")) return printDate;
     if (n == QLatin1String("recordcount")) return detailRows;
     return std::nullopt;
   };
   try {
-    doc_ = std::make_shared<const Document>(def_, data, names, PageLayout());
+    doc_ = std::make_shared<const Document>(def_, data, std::move(names), PageLayout());
   } catch (const ReportError&) {
     throw;
   } catch (const std::exception& e) {

@@ -1,14 +1,14 @@
 // An opened report: its definition, the two document texts (the hospital's name and address),
 // the database objects its statements name ("tables", each with a location and log-on), its
 // parameter fields in order, and its export options. The data run on the connection given with
-// the log-on; the laid-out pages (document()) are made on first use and again after anything
-// that changes them.
+// the log-on; the document (document()) is made on first use and again after anything that
+// changes it, and lays its pages out as they are asked for.
 //
 //   auto report = reports::Report::Open(path);             // throws ReportError
 //   report->SetCompanyName(gCompany); report->SetCompanyAddress(gAddress);
 //   for (auto& t : report->Tables()) t.SetLogOnInfo(server, "CLINICAL_AREA", user, password, conn);
 //   report->ParameterFields()[0].SetCurrentValue("03/01/2024");
-//   report->Refresh();                                     // runs the statements, lays out pages
+//   report->Refresh();                                     // runs the statements, sorts the rows
 #pragma once
 
 #include <QPageLayout>
@@ -112,10 +112,11 @@ class Report {
   // parameters quoted (Null for a field without a value).
   QString StatementText(const QString& lookup = QString()) const;
 
-  // Runs the statements and lays the pages out. Throws ReportError naming the report.
+  // Runs the statements and makes the document, which lays its pages out as they are asked for.
+  // Throws ReportError naming the report: whatever can fail, fails here and not while laying out.
   void Refresh();
-  // The laid-out report, refreshed first when anything changed since the last Refresh. A holder of
-  // the pointer keeps those pages even when the report is laid out again.
+  // The report's document, refreshed first when anything changed since the last Refresh. A holder
+  // of the pointer keeps those pages even when the report is refreshed again.
   std::shared_ptr<const Document> Layout();
   const Document& document() { return *Layout(); }
 

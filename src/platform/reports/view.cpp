@@ -15,6 +15,7 @@
 #include <QScrollBar>
 #include <QSplitter>
 #include <QStyle>
+#include <QTimer>
 #include <QToolButton>
 #include <QTreeWidget>
 #include <QVBoxLayout>
@@ -35,6 +36,9 @@ PrinterChooser& chooser() {
 }
 
 constexpr double kScreenDpi = 96.0;
+// Detail rows laid out at each turn of the event loop: a millisecond or two, so the window keeps
+// answering.
+constexpr int kRowsPerSlice = 2000;
 
 struct ZoomChoice {
   const char* text;
@@ -131,6 +135,10 @@ ReportView::ReportView(QWidget* parent) : QWidget(parent) {
   ui::connectHandler(tree_, &QTreeWidget::itemClicked, this, [this](QTreeWidgetItem* item) { ShowPage(item->data(0, Qt::UserRole).toInt() + 1); });
   ui::connectHandler(tree_, &QTreeWidget::itemActivated, this, [this](QTreeWidgetItem* item) { ShowPage(item->data(0, Qt::UserRole).toInt() + 1); });
 
+  layoutTimer_ = new QTimer(this);
+  layoutTimer_->setInterval(0);
+  ui::connectHandler(layoutTimer_, &QTimer::timeout, this, [this] { layOutSlice(); });
+
   setFocusPolicy(Qt::StrongFocus);
   updateControls();
 }
@@ -140,7 +148,7 @@ ReportView::~ReportView() = default;
 void ReportView::setReportSource(std::shared_ptr<Report> report) {
   report_ = std::move(report);
   doc_.reset();
-  
+  layoutTimer_->stop();
   page_ = 0;
   tree_->clear();
   if (!report_) pageLabel_->clear();
@@ -161,11 +169,33 @@ void ReportView::setEnableGroupTree(bool on) {
 
 void ReportView::ViewReport() {
   if (!report_) return;
-  doc_ = report_->Layout();  // lays out now, so that a failure reaches the caller
+  doc_ = report_->Layout();  // runs the data now, so that a failure reaches the caller
   page_ = 0;
-  fillTree();
-  updateControls();
+  tree_->clear();
+  // The group tree lists every group with its page: with the tree in sight, every page is laid out
+  // before the first is shown.
+  if (displayTree_ && enableTree_) doc_->GroupTree();
   render();
+  if (doc_->IsComplete()) {
+    layoutDone();
+  } else {
+    layoutTimer_->start();
+    updateControls();
+  }
+}
+
+void ReportView::layOutSlice() {
+  if (!doc_ || doc_->LayOutMore(kRowsPerSlice)) layoutDone();
+  else updateControls();
+}
+
+// Every page is laid out (by the slices, or by something that needed them all): the group tree
+// and the count can be shown.
+void ReportView::layoutDone() {
+  layoutTimer_->stop();
+  fillTree();
+  if (!countShown_) render();
+  updateControls();
 }
 
 int ReportView::PageCount() const {
@@ -173,9 +203,9 @@ int ReportView::PageCount() const {
 }
 
 void ReportView::ShowPage(int page) {
-  const int count = PageCount();
-  if (count == 0) return;
-  page = std::clamp(page, 1, count);
+  if (!doc_) return;
+  page = std::max(page, 1);
+  if (!doc_->HasPage(page - 1)) page = doc_->PageCount();
   if (page - 1 == page_ && !pageLabel_->pixmap().isNull()) {
     updateControls();
     return;
@@ -207,7 +237,8 @@ int ReportView::ZoomPercent() const { return qRound(zoomFactor() * 100); }
 
 void ReportView::render() {
   if (!doc_) return;
-  const QImage image = doc_->PageImage(page_, kScreenDpi * zoomFactor());
+  const QImage image = doc_->PreviewImage(page_, kScreenDpi * zoomFactor());
+  countShown_ = doc_->IsComplete();
   pageLabel_->setPixmap(QPixmap::fromImage(image));
   pageLabel_->resize(image.size());
 }
@@ -215,13 +246,16 @@ void ReportView::render() {
 QImage ReportView::PageImage() const { return pageLabel_->pixmap().toImage(); }
 
 void ReportView::updateControls() {
-  const int count = PageCount();
+  // Only the pages laid out so far count here: the rest may still be under way.
+  const int count = doc_ ? doc_->PagesLaidOut() : 0;
+  const bool more = count && (!doc_->IsComplete() || page_ + 1 < count);
   txtPage_->setText(count ? QString::number(page_ + 1) : QString());
-  lblPageCount_->setText(count ? QStringLiteral("of %1").arg(count) : QString());
+  if (!count) lblPageCount_->clear();
+  else lblPageCount_->setText((doc_->IsComplete() ? QStringLiteral("of %1") : QStringLiteral("of %1+")).arg(count));
   btnFirst_->setEnabled(count && page_ > 0);
   btnPrev_->setEnabled(count && page_ > 0);
-  btnNext_->setEnabled(count && page_ + 1 < count);
-  btnLast_->setEnabled(count && page_ + 1 < count);
+  btnNext_->setEnabled(more);
+  btnLast_->setEnabled(more);
   btnPrint_->setEnabled(count > 0);
   btnPdf_->setEnabled(count > 0);
 }

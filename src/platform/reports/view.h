@@ -4,7 +4,7 @@
 //
 //   view->setReportSource(report);
 //   view->setDisplayGroupTree(false);
-//   view->ViewReport();          // lays the report out and shows page 1; throws ReportError
+//   view->ViewReport();          // shows page 1 and lays out the rest as the window idles; throws ReportError
 #include <QWidget>
 #include <functional>
 #include <memory>
@@ -15,6 +15,7 @@ class QLineEdit;
 class QPrinter;
 class QScrollArea;
 class QSplitter;
+class QTimer;
 class QToolButton;
 class QTreeWidget;
 class QTreeWidgetItem;
@@ -45,7 +46,8 @@ class ReportView : public QWidget {
   void setEnableGroupTree(bool on);
   bool EnableGroupTree() const { return enableTree_; }
 
-  // Lays the report out (running its data when needed) and shows its first page. Throws ReportError.
+  // Shows the report's first page (running its data when needed) and lays out the rest a slice at
+  // a time from the event loop; the page count reads "of N+" until it is known. Throws ReportError.
   void ViewReport();
 
   // 1: the page's width fills the view; 2: the whole page shows; 25 to 400: that percentage.
@@ -53,9 +55,10 @@ class ReportView : public QWidget {
   // The zoom in effect, in percent.
   int ZoomPercent() const;
 
+  // Every page's count: the rest are laid out first.
   int PageCount() const;
   int CurrentPage() const { return page_ + 1; }  // 1-based
-  void ShowPage(int page);                       // 1-based, clamped
+  void ShowPage(int page);                       // 1-based, clamped; laid out as far as the page
   void ShowFirstPage() { ShowPage(1); }
   void ShowLastPage() { ShowPage(PageCount()); }
   void ShowNextPage() { ShowPage(CurrentPage() + 1); }
@@ -79,6 +82,8 @@ class ReportView : public QWidget {
 
  private:
   void render();
+  void layOutSlice();
+  void layoutDone();
   void updateControls();
   void fillTree();
   void addNodes(QTreeWidgetItem* parent, const std::vector<GroupNode>& nodes);
@@ -89,6 +94,8 @@ class ReportView : public QWidget {
   bool displayTree_ = true, enableTree_ = true;
   int page_ = 0;
   int zoom_ = 1;  // as Zoom() takes it
+  QTimer* layoutTimer_;     // lays out the rest of the pages, a slice at each turn of the event loop
+  bool countShown_ = true;  // the page on show has its footer's page count
 
   QToolButton *btnFirst_, *btnPrev_, *btnNext_, *btnLast_, *btnTree_, *btnPrint_, *btnPdf_;
   QLineEdit* txtPage_;
