@@ -14,6 +14,7 @@
 #include "main_window/hand_over.h"
 #include "patients/clsCashPatientSearch.h"
 #include "patients/form_helpers.h"
+#include "platform/db/connection.h"
 #include "patients/frmAddWalkIn.h"
 #include "platform/components/sivrane.h"
 #include "platform/db/datetime.h"
@@ -123,8 +124,10 @@ void frmCashPatient::Form_Load() {
 
 void frmCashPatient::cmdSearch_Click() {
   if (walkIn()) {
-    db::Recordset rs =
-        CurrentUserConnection().Execute(QStringLiteral("Clinical_Area..spPulmo_CashPatient ") + db::Quote(txtName->text()));
+    patients::ReleaseRecordset(*grdOutPatient);
+    db::Connection& conn = CurrentUserConnection();
+    db::FetchLater later(conn, patients::kFirstRows);
+    db::Recordset rs = conn.Execute(QStringLiteral("Clinical_Area..spPulmo_CashPatient ") + db::Quote(txtName->text()));
     patients::BindRecordset(*grdOutPatient, rs);
     return;
   }

@@ -12,6 +12,7 @@
 #include "core/globals.h"
 #include "patients/form_helpers.h"
 #include "patients/patient_globals.h"
+#include "platform/db/connection.h"
 #include "platform/db/datetime.h"
 #include "platform/db/quote.h"
 #include "platform/db/values.h"
@@ -103,7 +104,7 @@ void frmDisplayOutPatient::Form_Load() {
 }
 
 void frmDisplayOutPatient::Init_Grid() {
-  m_visits.clear();
+  m_rows.Close();
   grdDispWindow->setDataSource({}, {});
   grdDispWindow->setFixedRows(1);
   grdDispWindow->setFixedCols(1);
@@ -129,14 +130,15 @@ void frmDisplayOutPatient::txtSearchStr_Change() {
 
 void frmDisplayOutPatient::Data_Displayer() {
   if (Mode != 1) return;
-  db::Recordset rs = CurrentUserConnection().Execute(QStringLiteral("CLINICAL_AREA..sp_Search_SubRegisteredOPD ") +
-                                                     db::Quote(txtSearchStr->text()));
+  // The last keystroke's rows are let go of unread: every keystroke searches again.
+  m_rows.Close();
+  patients::ReleaseRecordset(*grdDispWindow);
+  db::Connection& conn = CurrentUserConnection();
+  db::FetchLater later(conn, patients::kFirstRows);
+  m_rows = conn.Execute(QStringLiteral("CLINICAL_AREA..sp_Search_SubRegisteredOPD ") + db::Quote(txtSearchStr->text()));
   m_searchFlag = false;
-  patients::BindRecordset(*grdDispWindow, rs);
-  m_visits.clear();
-  for (int r = 0; r < rs.RecordCount(); ++r) m_visits << db::Text(rs.Cell(r, 1));
+  patients::BindRecordset(*grdDispWindow, m_rows);
   m_searchFlag = true;
-  rs.Close();
 }
 
 void frmDisplayOutPatient::WriteToBox() {
@@ -175,8 +177,8 @@ void frmDisplayOutPatient::Highlight_SelectedRow() {
 
 void frmDisplayOutPatient::chooseRow() {
   const int index = grdDispWindow->Row() - grdDispWindow->FixedRows();
-  if (index < 0 || index >= m_visits.size()) return;
-  IDNum = m_visits.at(index);
+  if (index < 0 || index >= RecordCount()) return;
+  IDNum = db::Text(m_rows.Cell(index, 1));
   gOPDRowChosen = true;
   m_chosen = true;
   Unload();

@@ -9,6 +9,7 @@
 #include <QString>
 #include <QStringList>
 
+#include "platform/db/recordset.h"
 #include "platform/ui/form.h"
 
 class QCheckBox;
@@ -48,7 +49,8 @@ class frmDisplayOutPatient : public ui::Form {
   QLabel* lblTotal;
 
   // Data rows listed now.
-  int RecordCount() const { return int(m_visits.size()); }
+  // The rows listed so far (the rest come as the list scrolls down).
+  int RecordCount() const { return m_rows.IsOpen() ? m_rows.FetchedCount() : 0; }
 
  protected:
   void Form_Load() override;
@@ -64,5 +66,5 @@ class frmDisplayOutPatient : public ui::Form {
   bool m_searchFlag = true;
   bool m_keepText = false;
   bool m_chosen = false;
-  QStringList m_visits;  // the visit number of each listed row
+  db::Recordset m_rows;  // the visits listed; the visit number is the second column
 };

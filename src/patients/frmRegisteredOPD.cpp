@@ -13,6 +13,7 @@
 
 #include "core/globals.h"
 #include "patients/form_helpers.h"
+#include "platform/db/connection.h"
 #include "platform/db/quote.h"
 #include "platform/ui/flexgrid.h"
 #include "platform/ui/handler.h"
@@ -95,7 +96,10 @@ void frmRegisteredOPD::Load_List() {
   } restore;
   const QString filter = chkCurrent->isChecked() ? QStringLiteral("0") : QStringLiteral("1");
   const QString searchType = QString::number(qMax(0, cmbSearch->currentIndex()));
-  db::Recordset rs = CurrentUserConnection().Execute(spOutpatient(filter, searchType, txtSearch->text().trimmed()));
+  patients::ReleaseRecordset(*grdTable);
+  db::Connection& conn = CurrentUserConnection();
+  db::FetchLater later(conn, patients::kFirstRows);
+  db::Recordset rs = conn.Execute(spOutpatient(filter, searchType, txtSearch->text().trimmed()));
   if (rs.Eof()) {
     grdTable->Clear();
     grdTable->setRows(2);

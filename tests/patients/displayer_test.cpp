@@ -3,9 +3,11 @@
 #include <QCheckBox>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QTest>
 
 #include "core/modMain_lookups.h"
+#include "patients/form_helpers.h"
 #include "patients/frmDisplayOutPatient.h"
 #include "patients_fixture.h"
 #include "platform/db/datetime.h"
@@ -157,6 +159,35 @@ TEST_F(DisplayerTest, CallersLayoutStillHandsBackTheVisitNumber) {
   d.ShowModal();
   EXPECT_EQ(d.IDNum, "56007B");
   EXPECT_EQ(ledger.text("txtRequestEntry"), "56007B");
+}
+
+// A name the whole family shares lists its first screenful at once and the rest as the list
+// scrolls; a visit far down the list is still the one chosen.
+TEST_F(DisplayerTest, LongListShowsItsFirstRowsAndTheRestAsItScrolls) {
+  static constexpr int kFamily = 350;
+  gConn->BeginTrans();
+  for (int i = 0; i < kFamily; ++i) {
+    const QString hospNum = QStringLiteral("9%1").arg(i, 5, 10, QLatin1Char('0'));
+    addPatient(hospNum, "ZAMORA", QStringLiteral("CHILD %1").arg(i, 3, 10, QLatin1Char('0')));
+    addVisit({QStringLiteral("7%1B").arg(i, 4, 10, QLatin1Char('0')), hospNum});
+  }
+  gConn->CommitTrans();
+
+  frmDisplayOutPatient& d = prepare(Caller::RePrinting, "ZAMORA");
+  EXPECT_EQ(d.RecordCount(), patients::kFirstRows);
+  EXPECT_EQ(d.grdDispWindow->Rows() - 1, patients::kFirstRows);
+  chooseVisit(d, "70300B", [](frmDisplayOutPatient& w) {
+    QScrollBar* bar = w.grdDispWindow->verticalScrollBar();
+    for (int shown = 0; shown != w.grdDispWindow->Rows();) {
+      shown = w.grdDispWindow->Rows();
+      QCoreApplication::processEvents();  // the scroll bar learns of the rows added
+      bar->setValue(bar->maximum());
+    }
+    ASSERT_EQ(w.grdDispWindow->Rows() - 1, kFamily);
+    for (int r = 1; r <= kFamily; ++r)
+      ASSERT_EQ(w.grdDispWindow->TextMatrix(r, 2), QStringLiteral("7%1B").arg(r - 1, 4, 10, QLatin1Char('0')));
+  });
+  EXPECT_EQ(d.IDNum, "70300B");
 }
 
 }  // namespace

@@ -17,19 +17,22 @@ db::Recordset registeredOpd(db::Connection& conn, const db::Args& a) {
   const bool current = a.text(0).trimmed() != QLatin1String("1");
   const bool byNumber = a.text(1).trimmed() == QLatin1String("1");
   const QString text = a.text(2);
+  // By name the patients are read in name order and their visits looked up, so that the first
+  // rows come before the last are read (CROSS JOIN keeps that order of reading).
+  const QString from = byNumber ? QStringLiteral("PATIENT_DATA..tbOutPatient O LEFT JOIN PATIENT_DATA..tbMaster M ON M.HospNum = O.HospNum")
+                                : QStringLiteral("PATIENT_DATA..tbMaster M CROSS JOIN PATIENT_DATA..tbOutPatient O");
   QString where = byNumber ? QStringLiteral("O.IdNum LIKE %1").arg(startsWith(text.trimmed()))
-                           : QStringLiteral("M.LastName LIKE %1").arg(startsWith(text.trimmed()));
+                           : QStringLiteral("M.LastName LIKE %1 AND O.HospNum = M.HospNum").arg(startsWith(text.trimmed()));
   if (current) where += QStringLiteral(" AND O.DcrDate IS NULL AND isnull(O.OPDStatus, '') <> 'R'");
   return conn.Execute(
       QStringLiteral("SELECT O.IdNum AS IDNum, M.LastName, M.FirstName, M.MiddleName, O.AdmDate, O.HospNum, O.AccountNum, "
                      "%1 AS Company, O.DcrDate, O.BillingDate, %2 AS CivilStatus, M.Sex, M.BirthDate, %3 AS Age, "
                      "M.HouseStreet, M.Barangay, M.Town, M.Province "
-                     "FROM PATIENT_DATA..tbOutPatient O LEFT JOIN PATIENT_DATA..tbMaster M ON M.HospNum = O.HospNum "
-                     "LEFT JOIN BUILD_FILE..tbCoCompany C ON C.AccountNum = O.AccountNum WHERE %4 ORDER BY %5")
+                     "FROM %6 LEFT JOIN BUILD_FILE..tbCoCompany C ON C.AccountNum = O.AccountNum WHERE %4 ORDER BY %5")
           .arg(patientsql::Company(QStringLiteral("O.AccountNum"), QStringLiteral("O.HospNum"), QStringLiteral("C.Company")),
                patientsql::CivilStatusCode(QStringLiteral("M.CivilStatus")), patientsql::Age(QStringLiteral("M.BirthDate")),
                where,
-               byNumber ? QStringLiteral("O.IdNum") : QStringLiteral("M.LastName, M.FirstName, O.AdmDate DESC")));
+               byNumber ? QStringLiteral("O.IdNum") : QStringLiteral("M.LastName, M.FirstName, O.AdmDate DESC"), from));
 }
 KAVDELL_READING_PROCEDURE("Clinical_Area", "spGlobal_RegisteredOPD", registeredOpd);
 
@@ -38,18 +41,35 @@ KAVDELL_READING_PROCEDURE("Clinical_Area", "spGlobal_RegisteredOPD", registeredO
 // column.
 db::Recordset subRegisteredOpd(db::Connection& conn, const db::Args& a) {
   const QString text = a.text(0).trimmed();
-  return conn.Execute(
+  const QString select =
       QStringLiteral("SELECT %1 AS [Name], O.IdNum AS [Id. Num], O.HospNum AS [Hosp. Num], O.BillingDate AS [Billing Date], "
-                     "O.AdmDate AS [Adm. Date] "
-                     "FROM PATIENT_DATA..tbOutPatient O LEFT JOIN PATIENT_DATA..tbMaster M ON M.HospNum = O.HospNum "
-                     // one search per index, so that neither the names nor the visits are read whole
-                     "WHERE isnull(O.OPDStatus, '') <> 'R' AND O.IdNum IN ("
-                     "SELECT N.IdNum FROM PATIENT_DATA..tbMaster W JOIN PATIENT_DATA..tbOutPatient N ON N.HospNum = W.HospNum "
-                     "WHERE W.LastName LIKE %2 "
-                     "UNION SELECT IdNum FROM PATIENT_DATA..tbOutPatient WHERE IdNum LIKE %2 "
-                     "UNION SELECT IdNum FROM PATIENT_DATA..tbOutPatient WHERE HospNum = %3) "
-                     "ORDER BY M.LastName, M.FirstName, O.AdmDate DESC")
-          .arg(patientsql::FullName(QStringLiteral("M")), startsWith(text), db::Quote(text)));
+                     "O.AdmDate AS [Adm. Date] ").arg(patientsql::FullName(QStringLiteral("M")));
+  const QString order = QStringLiteral(" ORDER BY M.LastName, M.FirstName, O.AdmDate DESC");
+  // What is typed is nearly always a name, which no visit or hospital number matches: then the
+  // patients are read in name order and their visits looked up, so that the first rows come
+  // before the last are read (CROSS JOIN keeps that order of reading).
+  const bool numberMatches =
+      !conn.Execute(QStringLiteral("SELECT TOP 1 IdNum FROM PATIENT_DATA..tbOutPatient WHERE IdNum LIKE %1 "
+                                   "UNION SELECT TOP 1 IdNum FROM PATIENT_DATA..tbOutPatient WHERE HospNum = %2")
+                        .arg(startsWith(text), db::Quote(text)))
+           .Eof();
+  if (!numberMatches) {
+    return conn.Execute(select +
+                        QStringLiteral("FROM PATIENT_DATA..tbMaster M CROSS JOIN PATIENT_DATA..tbOutPatient O "
+                                       "WHERE M.LastName LIKE %1 AND O.HospNum = M.HospNum AND isnull(O.OPDStatus, '') <> 'R'")
+                            .arg(startsWith(text)) +
+                        order);
+  }
+  // one search per index, so that neither the names nor the visits are read whole
+  return conn.Execute(select +
+                      QStringLiteral("FROM PATIENT_DATA..tbOutPatient O LEFT JOIN PATIENT_DATA..tbMaster M ON M.HospNum = O.HospNum "
+                                     "WHERE isnull(O.OPDStatus, '') <> 'R' AND O.IdNum IN ("
+                                     "SELECT N.IdNum FROM PATIENT_DATA..tbMaster W JOIN PATIENT_DATA..tbOutPatient N ON N.HospNum = W.HospNum "
+                                     "WHERE W.LastName LIKE %1 "
+                                     "UNION SELECT IdNum FROM PATIENT_DATA..tbOutPatient WHERE IdNum LIKE %1 "
+                                     "UNION SELECT IdNum FROM PATIENT_DATA..tbOutPatient WHERE HospNum = %2)")
+                          .arg(startsWith(text), db::Quote(text)) +
+                      order);
 }
 KAVDELL_READING_PROCEDURE("CLINICAL_AREA", "sp_Search_SubRegisteredOPD", subRegisteredOpd);
 

@@ -198,6 +198,36 @@ int topLevelFrom(const QString& sql) {
 }  // namespace
 
 // One statement of a cached translation, prepared once on this connection.
+// Appends the statement's current row to `d`.
+void appendRow(RecordsetData& d, sqlite3_stmt* st, const std::vector<ColKind>& kinds, bool keyed) {
+  const int cols = int(kinds.size());
+  for (int i = 0; i < cols; ++i) d.cells.push_back(cellValue(st, i, kinds[size_t(i)]));
+  if (keyed) d.rowids.push_back(sqlite3_column_int64(st, cols));
+  ++d.rowCount;
+}
+
+// The rest of a result, read as it is asked for; the statement is its own (the cache prepares
+// another for the next run of the same text).
+class EngineRows : public PendingRows {
+ public:
+  EngineRows(sqlite3_stmt* st, std::vector<ColKind> kinds, bool keyed, QString original)
+      : st_(st), kinds_(std::move(kinds)), keyed_(keyed), original_(std::move(original)) {}
+  ~EngineRows() override { sqlite3_finalize(st_); }
+  bool fetch(RecordsetData& d) override {
+    const int rc = sqlite3_step(st_);
+    if (rc == SQLITE_DONE) return false;
+    if (rc != SQLITE_ROW) throw DbError(errmsg(sqlite3_db_handle(st_)), original_);
+    appendRow(d, st_, kinds_, keyed_);
+    return true;
+  }
+
+ private:
+  sqlite3_stmt* st_;
+  std::vector<ColKind> kinds_;
+  bool keyed_;
+  QString original_;
+};
+
 struct CompiledStatement {
   TranslatedStatement st;
   sqlite3_stmt* stmt = nullptr;  // prepared on first use
@@ -314,6 +344,11 @@ ConnectionPtr Connection::Open(const QString& connectionString) {
 
 Connection::~Connection() {
   if (!db_) return;
+  try {
+    FinishReading();
+  } catch (const std::exception&) {
+    // what could not be read is left unread: the rows read stay
+  }
   cache_.reset();  // its prepared statements go before the handle
   // Without waiting: while another workstation writes, its own close checkpoints.
   sqlite3_busy_timeout(db_, 0);
@@ -359,7 +394,15 @@ QString Connection::ConnectionString() const {
   return s;
 }
 
+void Connection::FinishReading() {
+  auto reading = std::move(reading_);
+  reading_.clear();
+  for (const auto& w : reading)
+    if (auto d = w.lock()) d->fetchUpTo(-1);
+}
+
 void Connection::ExecEngine(const QString& sql) {
+  FinishReading();
   char* err = nullptr;
   const QByteArray s = sql.toUtf8();
   const int rc = sqlite3_exec(db_, s.constData(), nullptr, nullptr, &err);
@@ -399,6 +442,7 @@ void Connection::RollbackTrans() {
 }
 
 Recordset Connection::Execute(const QString& text) {
+  FinishReading();
   const ScannedText scan = ScanLiterals(text);
   std::shared_ptr<CompiledText> compiled = cache_->find(scan);
   if (!compiled) {
@@ -476,20 +520,33 @@ Recordset Connection::runProcedure(const ProcedureCall& call, const std::vector<
   else ExecEngine(QStringLiteral("SAVEPOINT ") + sp);
   const int savedLevel = level_;
   if (own) level_ = 1;
+  // The rows a reading procedure returns may be read later (FetchLater): its read transaction
+  // ends as they are read to the end.
+  const bool rowsLater = own && proc->readsOnly;
+  const bool savedLater = readingProcedure_;
+  readingProcedure_ = rowsLater;
   try {
     Recordset rs = proc->fn(*this, args);
     level_ = savedLevel;
-    if (own) ExecEngine(QStringLiteral("COMMIT"));
-    else ExecEngine(QStringLiteral("RELEASE ") + sp);
+    readingProcedure_ = savedLater;
+    if (rowsLater) {
+      if (sqlite3_exec(db_, "COMMIT", nullptr, nullptr, nullptr) != SQLITE_OK) throw DbError(errmsg(db_), original);
+    } else if (own) {
+      ExecEngine(QStringLiteral("COMMIT"));
+    } else {
+      ExecEngine(QStringLiteral("RELEASE ") + sp);
+    }
     return rs;
   } catch (const DbError& e) {
     level_ = savedLevel;
+    readingProcedure_ = savedLater;
     if (own) ExecEngine(QStringLiteral("ROLLBACK"));
     else { ExecEngine(QStringLiteral("ROLLBACK TO ") + sp); ExecEngine(QStringLiteral("RELEASE ") + sp); }
     if (e.statement == original) throw;
     throw DbError(e.message, original);
   } catch (const std::exception& e) {
     level_ = savedLevel;
+    readingProcedure_ = savedLater;
     if (own) ExecEngine(QStringLiteral("ROLLBACK"));
     else { ExecEngine(QStringLiteral("ROLLBACK TO ") + sp); ExecEngine(QStringLiteral("RELEASE ") + sp); }
     throw DbError(QString::fromUtf8(e.what()), original);
@@ -574,8 +631,10 @@ Recordset Connection::runStatement(CompiledStatement& cs, const std::vector<Para
   struct Running {
     CompiledStatement* cs;
     ~Running() {
-      sqlite3_reset(cs->stmt);
-      sqlite3_clear_bindings(cs->stmt);
+      if (cs->stmt) {
+        sqlite3_reset(cs->stmt);
+        sqlite3_clear_bindings(cs->stmt);
+      }
       cs->busy = false;
     }
   } running{run};
@@ -604,13 +663,19 @@ Recordset Connection::runStatement(CompiledStatement& cs, const std::vector<Para
     return Recordset();
   }
   auto data = std::make_shared<RecordsetData>();
+  const bool outsideWrites = level_ == 0 || (readingProcedure_ && level_ == 1);
+  const int firstRows = fetchLater_ > 0 && outsideWrites && sqlite3_stmt_readonly(st) ? fetchLater_ : -1;
   for (;;) {
+    if (firstRows >= 0 && data->rowCount >= firstRows) {
+      data->pending = std::make_unique<EngineRows>(st, run->kinds, run->keyed, original);
+      run->stmt = nullptr;
+      reading_.push_back(data);
+      break;
+    }
     const int rc = sqlite3_step(st);
     if (rc == SQLITE_DONE) break;
     if (rc != SQLITE_ROW) throw DbError(errmsg(db_), original);
-    for (int i = 0; i < cols; ++i) data->cells.push_back(cellValue(st, i, run->kinds[size_t(i)]));
-    if (run->keyed) data->rowids.push_back(sqlite3_column_int64(st, cols));
-    ++data->rowCount;
+    appendRow(*data, st, run->kinds, run->keyed);
   }
   data->names = run->names;
   if (run->keyed) {
@@ -627,6 +692,7 @@ Recordset Connection::runStatement(CompiledStatement& cs, const std::vector<Para
 // was read: another workstation's save in between is never silently overwritten.
 void Connection::updateRow(RecordsetData& d) {
   if (d.dirty.empty()) return;
+  FinishReading();
   if (d.table.isEmpty() || d.rowids.empty()) throw DbError(QStringLiteral("The recordset cannot be updated"));
   QStringList sets, checks;
   std::vector<QVariant> setValues, checkValues;

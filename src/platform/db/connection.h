@@ -5,6 +5,7 @@
 #include <QString>
 #include <functional>
 #include <memory>
+#include <vector>
 
 #include "platform/db/recordset.h"
 #include "platform/db/translator.h"
@@ -83,6 +84,10 @@ class Connection : public std::enable_shared_from_this<Connection> {
   using StatementWatcher = std::function<void(Connection&, const QString& engineSql, const QString& original)>;
   static void WatchStatements(StatementWatcher watcher);
 
+  // Reads every row of the results still being read (FetchLater), so that what runs next sees
+  // the database as it is now; every other use of the connection does this first.
+  void FinishReading();
+
   // Runs engine SQL directly, without translation (the database layer's own use).
   void ExecEngine(const QString& sql);
   sqlite3* handle() const { return db_; }
@@ -113,6 +118,26 @@ class Connection : public std::enable_shared_from_this<Connection> {
   int recordsAffected_ = 0;
   int busyTimeout_ = 0;
   bool readingOnly_ = false;
+  int fetchLater_ = 0;
+  bool readingProcedure_ = false;
+  std::vector<std::weak_ptr<RecordsetData>> reading_;
+  friend class FetchLater;
+};
+
+// For as long as it lives, a result of rows on the connection (also a procedure's) comes back
+// with its first `firstRows` rows read and the rest read as they are asked for, so that a long
+// list shows its first screenful at once. Outside a transaction only; anything else run on the
+// connection reads such results to their end first, so that it never sees an older database.
+class FetchLater {
+ public:
+  FetchLater(Connection& conn, int firstRows) : conn_(conn), before_(conn.fetchLater_) { conn_.fetchLater_ = firstRows; }
+  ~FetchLater() { conn_.fetchLater_ = before_; }
+  FetchLater(const FetchLater&) = delete;
+  FetchLater& operator=(const FetchLater&) = delete;
+
+ private:
+  Connection& conn_;
+  const int before_;
 };
 
 // For as long as it lives, statements on the connection fail at once with BusyError instead of

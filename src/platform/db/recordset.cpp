@@ -7,6 +7,21 @@
 
 namespace db {
 
+RecordsetData::~RecordsetData() = default;
+
+void RecordsetData::fetchUpTo(int rows) {
+  while (pending && (rows < 0 || rowCount < rows)) {
+    bool more = false;
+    try {
+      more = pending->fetch(*this);
+    } catch (...) {
+      pending.reset();  // a failed result reads no further
+      throw;
+    }
+    if (!more) pending.reset();
+  }
+}
+
 namespace {
 const QVariant& currentCell(const RecordsetData& d, int col) {
   if (d.pos < 0 || d.pos >= d.rowCount) {
@@ -62,10 +77,19 @@ Recordset Recordset::FromRows(const QStringList& names, std::vector<std::vector<
 }
 
 bool Recordset::IsOpen() const { return d_->open; }
-bool Recordset::Eof() const { return d_->pos >= d_->rowCount; }
-bool Recordset::Bof() const { return d_->pos < 0 || d_->rowCount == 0; }
+bool Recordset::Eof() const {
+  if (d_->pos >= d_->rowCount) d_->fetchUpTo(d_->pos + 1);
+  return d_->pos >= d_->rowCount;
+}
+bool Recordset::Bof() const { return d_->pos < 0 || (d_->rowCount == 0 && Eof()); }
 void Recordset::MoveFirst() { detach(); d_->dirty.clear(); d_->pos = 0; }
-void Recordset::MoveLast() { detach(); d_->dirty.clear(); d_->pos = d_->rowCount - 1; if (d_->pos < 0) d_->pos = 0; }
+void Recordset::MoveLast() {
+  detach();
+  d_->fetchUpTo(-1);
+  d_->dirty.clear();
+  d_->pos = d_->rowCount - 1;
+  if (d_->pos < 0) d_->pos = 0;
+}
 void Recordset::MoveNext() {
   if (Eof()) throw DbError(QStringLiteral("Either BOF or EOF is True, or the current record has been deleted."));
   if (!d_->dirty.empty()) Update();
@@ -77,9 +101,20 @@ void Recordset::MovePrevious() {
   if (!d_->dirty.empty()) Update();
   --d_->pos;
 }
-int Recordset::RecordCount() const { return d_->rowCount; }
+int Recordset::RecordCount() const {
+  d_->fetchUpTo(-1);
+  return d_->rowCount;
+}
+int Recordset::FetchedCount() const { return d_->rowCount; }
+bool Recordset::AllFetched() const { return !d_->pending; }
+void Recordset::Fetch(int rows) const { d_->fetchUpTo(rows); }
 int Recordset::AbsolutePosition() const { return (d_->pos >= 0 && d_->pos < d_->rowCount) ? d_->pos + 1 : 0; }
-void Recordset::setAbsolutePosition(int position) { detach(); d_->dirty.clear(); d_->pos = position - 1; }
+void Recordset::setAbsolutePosition(int position) {
+  detach();
+  d_->fetchUpTo(position);
+  d_->dirty.clear();
+  d_->pos = position - 1;
+}
 int Recordset::FieldCount() const { return d_->names.size(); }
 QStringList Recordset::FieldNames() const { return d_->names; }
 
@@ -112,6 +147,7 @@ bool Recordset::IsUpdatable() const { return !d_->table.isEmpty() && !d_->conn.e
 void Recordset::Close() { d_ = closedData(); }
 
 const QVariant& Recordset::Cell(int row, int column) const {
+  if (row >= d_->rowCount) d_->fetchUpTo(row + 1);
   if (row < 0 || row >= d_->rowCount || column < 0 || column >= d_->names.size()) throw std::out_of_range("Recordset::Cell");
   return d_->cell(row, column);
 }

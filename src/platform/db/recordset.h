@@ -1,6 +1,8 @@
 #pragma once
 // ADO-shaped rows: a client-side recordset holding every row of a result (so RecordCount is
 // exact), read field by field by name (ignoring case) or by position, with Null-aware values.
+// A result read under FetchLater (connection.h) holds its first rows at once and reads the rest as
+// they are asked for: RecordCount, MoveLast and a cell past the rows read so far read on.
 // A recordset over rows of one table (a SELECT from one table, or a procedure that returned such
 // rows) is updatable: set fields of the current row, then Update().
 //
@@ -69,6 +71,10 @@ class Recordset {
   // Whole-result access for grids and reports (row, column; no current-row rules).
   const QVariant& Cell(int row, int column) const;
 
+  // Rows read so far, and whether that is all of them; Fetch reads on to `rows` rows (or the end).
+  int FetchedCount() const;
+  bool AllFetched() const;
+  void Fetch(int rows) const;
   // Built by the connection and by procedures that compute their rows.
   static Recordset FromRows(const QStringList& names, std::vector<std::vector<QVariant>> rows);
 
@@ -79,7 +85,15 @@ class Recordset {
   std::shared_ptr<RecordsetData> d_;
 };
 
+// The engine rows of a result not read yet.
+struct PendingRows {
+  virtual ~PendingRows() = default;
+  // Appends the next row to `d`; false (the cursor closed) when there is none.
+  virtual bool fetch(RecordsetData& d) = 0;
+};
+
 struct RecordsetData {
+  ~RecordsetData();
   QStringList names;
   std::vector<QVariant> cells;  // row by row
   int rowCount = 0;
@@ -94,6 +108,9 @@ struct RecordsetData {
   std::vector<int> dirty;       // columns changed in the current row
   std::vector<QVariant> original;  // the current row as read, once a field of it is changed
   int originalPos = -1;
+  std::unique_ptr<PendingRows> pending;
+  // Reads on until `rows` rows are held (or there are no more); -1 reads every row.
+  void fetchUpTo(int rows);
 
   QVariant& cell(int row, int column) { return cells[size_t(row) * size_t(names.size()) + size_t(column)]; }
   const QVariant& cell(int row, int column) const { return cells[size_t(row) * size_t(names.size()) + size_t(column)]; }

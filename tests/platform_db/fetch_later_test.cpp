@@ -1,0 +1,91 @@
+// A long result read as it is asked for: its first rows at once, the rest on demand, every row in
+// the end, and never an older database for whatever runs next on the connection.
+#include <gtest/gtest.h>
+
+#include "platform/db/registry.h"
+#include "support/db_fixture.h"
+
+using testsupport::DbTest;
+
+namespace {
+
+KAVDELL_SCHEMA("CREATE TABLE Clinical_Area..tbTestLine (LineNo int, Name varchar(20))");
+
+db::Recordset listLines(db::Connection& conn, const db::Args&) {
+  return conn.Execute("SELECT LineNo, Name FROM Clinical_Area..tbTestLine ORDER BY LineNo");
+}
+KAVDELL_READING_PROCEDURE("Clinical_Area", "spTest_ListLines", listLines);
+
+class FetchLaterTest : public DbTest {
+ protected:
+  void SetUp() override {
+    DbTest::SetUp();
+    conn->BeginTrans();
+    conn->ExecEngine("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 1000) "
+                     "INSERT INTO \"CLINICAL_AREA__tbTestLine\" SELECT i, 'LINE ' || i FROM n");
+    conn->CommitTrans();
+  }
+};
+
+TEST_F(FetchLaterTest, FirstRowsAtOnceEveryRowInTheEnd) {
+  for (const char* statement : {"SELECT LineNo, Name FROM tbTestLine ORDER BY LineNo", "Clinical_Area..spTest_ListLines"}) {
+    SCOPED_TRACE(statement);
+    db::Recordset rs;
+    {
+      db::FetchLater later(*conn, 25);
+      rs = conn->Execute(statement);
+    }
+    EXPECT_EQ(rs.FetchedCount(), 25);
+    EXPECT_FALSE(rs.AllFetched());
+    int expected = 1;
+    for (; !rs.Eof(); rs.MoveNext()) ASSERT_EQ(rs["LineNo"].Value().toInt(), expected++);
+    EXPECT_EQ(expected, 1001);
+    EXPECT_TRUE(rs.AllFetched());
+    EXPECT_EQ(rs.RecordCount(), 1000);
+  }
+  // a cell past the rows read, the count and the last row read on
+  db::FetchLater later(*conn, 10);
+  db::Recordset rs = conn->Execute("SELECT LineNo FROM tbTestLine ORDER BY LineNo");
+  EXPECT_EQ(rs.Cell(499, 0).toInt(), 500);
+  EXPECT_EQ(rs.FetchedCount(), 500);
+  rs.MoveLast();
+  EXPECT_EQ(rs["LineNo"].Value().toInt(), 1000);
+}
+
+TEST_F(FetchLaterTest, WhatRunsNextSeesTheDatabaseAsItIsNow) {
+  auto other = secondConnection();
+  db::Recordset held;
+  {
+    db::FetchLater later(*conn, 10);
+    held = conn->Execute("SELECT LineNo FROM tbTestLine ORDER BY LineNo");
+    db::Recordset dropped = conn->Execute("SELECT LineNo FROM tbTestLine ORDER BY LineNo DESC");
+    EXPECT_FALSE(dropped.AllFetched());
+  }
+  other->Execute("INSERT INTO tbTestLine (LineNo, Name) VALUES (1001, 'ANOTHER WORKSTATION')");
+  // the next statement reads the held result to its end first, as the database was when it began
+  EXPECT_EQ(scalar("SELECT count(*) FROM tbTestLine"), QVariant(qlonglong(1001)));
+  EXPECT_TRUE(held.AllFetched());
+  EXPECT_EQ(held.RecordCount(), 1000);
+  // and a save after a held result neither waits nor fails
+  {
+    db::FetchLater later(*conn, 10);
+    held = conn->Execute("SELECT LineNo FROM tbTestLine ORDER BY LineNo");
+  }
+  other->Execute("INSERT INTO tbTestLine (LineNo, Name) VALUES (1002, 'ANOTHER WORKSTATION')");
+  conn->BeginTrans();
+  conn->Execute("INSERT INTO tbTestLine (LineNo, Name) VALUES (1003, 'THIS WORKSTATION')");
+  conn->CommitTrans();
+  EXPECT_EQ(held.RecordCount(), 1001);
+  EXPECT_EQ(other->Execute("SELECT count(*) FROM tbTestLine").Fields(0).Value(), QVariant(qlonglong(1003)));
+}
+
+TEST_F(FetchLaterTest, InsideATransactionEveryRowAtOnce) {
+  db::FetchLater later(*conn, 10);
+  conn->BeginTrans();
+  db::Recordset rs = conn->Execute("SELECT LineNo FROM tbTestLine");
+  EXPECT_TRUE(rs.AllFetched());
+  EXPECT_EQ(rs.FetchedCount(), 1000);
+  conn->RollbackTrans();
+}
+
+}  // namespace
