@@ -11,6 +11,7 @@
 #include <QPushButton>
 #include <QTest>
 
+#include "generator/hospital_generator.h"
 #include "platform/clock.h"
 #include "platform/components/listing_window.h"
 #include "platform/components/sivrane.h"
@@ -82,8 +83,8 @@ const std::map<QString, QStringList>& procedureCalls() {
       {"Clinical_Area..spGlobal_RegisteredOPD", {"'0', '0', 'DELA'", "'1', '0', 'DELA'", "'0', '1', '56'", "'1', '1', '56'"}},
       {"CLINICAL_AREA..sp_Search_SubRegisteredOPD", {"'DELA'", "'56001'", "'D'"}},
       {"CLINICAL_AREA..sp_Search_FullRegisteredOPD", {"'56001B'"}},
-      {"CLINICAL_AREA..spPulmo_IncomeReport", {"'{yearAgo}', '{today}', 'KVD', ''", "'{yearAgo}', '{today}', 'KVD', 'I'"}},
-      {"CLINICAL_AREA..spPulmo_IncomeSummary", {"'{yearAgo}', '{today}', 'KVD'"}},
+      {"CLINICAL_AREA..spPulmo_IncomeReport", {"'{yearAgo}', '{today}', 'PA', ''", "'{yearAgo}', '{today}', 'PA', 'I'"}},
+      {"CLINICAL_AREA..spPulmo_IncomeSummary", {"'{yearAgo}', '{today}', 'PA'"}},
       {"CLINICAL_AREA..spPulmo_LoadExamEntry", {"'1001'"}},
       {"CLINICAL_AREA..spPulmo_SearchRevenue", {"'1', 'KVD'", "'2', 'K'"}},
       {"HEMODIALYSIS..CheckClassificationType", {"'10001'"}},
@@ -114,9 +115,7 @@ class QueryPlans : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
     dir_ = new QTemporaryDir;
-    conn_ = db::Connection::OpenFile(dir_->filePath(QStringLiteral("hospital.db")));
-    db::ApplySchema(*conn_);
-    db::RunSeeds(*conn_);
+    conn_ = generator::GenerateHospital(dir_->filePath(QStringLiteral("hospital.db")), 0.01);
   }
   static void TearDownTestSuite() {
     conn_.reset();
@@ -219,7 +218,7 @@ TEST_F(QueryPlans, NoReportScansAGrowingTable) {
         const QString n = p.Name();
         if (n == QLatin1String("DateFrom")) p.SetCurrentValue(db::UsDateText(today.addYears(-1)));
         else if (n == QLatin1String("DateTo") || n == QLatin1String("CensusDate")) p.SetCurrentValue(db::UsDateText(today));
-        else if (n == QLatin1String("Department")) p.SetCurrentValue(QStringLiteral("KVD"));
+        else if (n == QLatin1String("Department")) p.SetCurrentValue(QStringLiteral("PA"));
         else if (n == QLatin1String("ReportIndex")) p.SetCurrentValue(QStringLiteral("1"));
         else if (n == QLatin1String("PatientGroup")) p.SetCurrentValue(QStringLiteral("A"));
         else if (n == QLatin1String("SiteCode")) p.SetCurrentValue(QStringLiteral("KOV"));

@@ -18,8 +18,8 @@ namespace db {
 
 namespace {
 
-// Sorts after every text: a byte that never occurs in UTF-8.
-constexpr char kTopText[] = "\xFF";
+// Alone, sorts after every text: a byte that never occurs in UTF-8.
+constexpr char kTopByte = '\xFF';
 
 int trimmedLength(const char* s, int n) {
   while (n > 0 && s[n - 1] == ' ') --n;
@@ -657,7 +657,7 @@ void callLikeLow(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
 void callLikeHigh(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
   if (sqlite3_value_type(argv[0]) == SQLITE_NULL) { sqlite3_result_null(ctx); return; }
   std::string high = likePrefix(argv, argc);
-  if (high.empty() || high.back() == 0x7F) high = kTopText;
+  if (high.empty() || high.back() == 0x7F) high.assign(1, kTopByte);
   else ++high.back();
   sqlite3_result_text(ctx, high.data(), int(high.size()), SQLITE_TRANSIENT);
 }
@@ -681,7 +681,7 @@ void callUser(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
 }  // namespace
 
 int CompareServerText(const char* a, int na, const char* b, int nb) {
-  const bool topA = na == 1 && a[0] == kTopText[0], topB = nb == 1 && b[0] == kTopText[0];
+  const bool topA = na == 1 && a[0] == kTopByte, topB = nb == 1 && b[0] == kTopByte;
   if (topA || topB) return int(topA) - int(topB);
   na = trimmedLength(a, na);
   nb = trimmedLength(b, nb);

@@ -40,8 +40,8 @@ QString Field::Text() const { return db::Text(Value()); }
 void Field::setValue(const QVariant& v) {
   currentCell(*d_, col_);
   if (d_->originalPos != d_->pos) {
-    const auto first = d_->cells.begin() + long(d_->pos) * d_->names.size();
-    d_->original.assign(first, first + d_->names.size());
+    d_->original.clear();
+    for (int c = 0; c < d_->names.size(); ++c) d_->original.push_back(d_->cell(d_->pos, c));
     d_->originalPos = d_->pos;
   }
   d_->cell(d_->pos, col_) = v;
@@ -67,7 +67,6 @@ Recordset Recordset::FromRows(const QStringList& names, std::vector<std::vector<
   auto d = std::make_shared<RecordsetData>();
   d->names = names;
   d->rowCount = int(rows.size());
-  d->cells.reserve(rows.size() * size_t(names.size()));
   for (auto& row : rows) {
     row.resize(size_t(names.size()));
     for (QVariant& v : row) d->cells.push_back(std::move(v));

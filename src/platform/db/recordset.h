@@ -85,6 +85,25 @@ class Recordset {
   std::shared_ptr<RecordsetData> d_;
 };
 
+// The values of a result, row by row, in blocks that never move: a result of many rows grows
+// without copying what it holds.
+class CellStore {
+ public:
+  void push_back(QVariant v) {
+    if (size_ % kBlock == 0) blocks_.push_back(std::make_unique<QVariant[]>(kBlock));
+    blocks_.back()[size_ % kBlock] = std::move(v);
+    ++size_;
+  }
+  QVariant& operator[](size_t i) { return blocks_[i / kBlock][i % kBlock]; }
+  const QVariant& operator[](size_t i) const { return blocks_[i / kBlock][i % kBlock]; }
+  size_t size() const { return size_; }
+
+ private:
+  static constexpr size_t kBlock = 1024;  // 32 KB: from the heap, not mapped afresh
+  std::vector<std::unique_ptr<QVariant[]>> blocks_;
+  size_t size_ = 0;
+};
+
 // The engine rows of a result not read yet.
 struct PendingRows {
   virtual ~PendingRows() = default;
@@ -95,7 +114,7 @@ struct PendingRows {
 struct RecordsetData {
   ~RecordsetData();
   QStringList names;
-  std::vector<QVariant> cells;  // row by row
+  CellStore cells;  // row by row
   int rowCount = 0;
   int pos = 0;
   bool open = false;

@@ -1,0 +1,208 @@
+// The program's searches, polls and reports on a hospital of realistic size, each beside its
+// budget: a search a user types into answers in 20 ms, a poll round in 1 ms, a year's report shows
+// its first page in 1 s, and the statement layer costs at most 1.5x the engine on a 17,000-row
+// result. Reads the hospital named by KAVDELL_BENCH_DATABASE (made by kavdell_generate), or makes
+// one at KAVDELL_BENCH_SCALE (default 0.1) in a temporary folder:
+//   build/tests/kavdell_generate /tmp/hospital-1.db 1
+//   KAVDELL_BENCH_DATABASE=/tmp/hospital-1.db build/tests/bench_hospital_bench
+// Each line shows budget_ms beside the time; "rows" is what the statement returned.
+#include <benchmark/benchmark.h>
+#include <sqlite3.h>
+
+#include <QDir>
+#include <QFileInfo>
+#include <QGuiApplication>
+#include <QTemporaryDir>
+
+#include "generator/hospital_generator.h"
+#include "platform/clock.h"
+#include "platform/db/connection.h"
+#include "platform/db/datetime.h"
+#include "platform/reports/document.h"
+#include "platform/reports/report.h"
+
+namespace {
+
+struct Hospital {
+  QTemporaryDir dir;
+  db::ConnectionPtr conn;
+  Hospital() {
+    const QString path = QString::fromLocal8Bit(qgetenv("KAVDELL_BENCH_DATABASE"));
+    if (!path.isEmpty()) {
+      conn = db::Connection::OpenFile(path, QStringLiteral("CLINICAL_AREA"), db::IfMissing::Fail);
+      db::ApplySchema(*conn);
+    } else {
+      bool ok = false;
+      double scale = qEnvironmentVariable("KAVDELL_BENCH_SCALE").toDouble(&ok);
+      if (!ok || scale <= 0) scale = 0.1;
+      conn = generator::GenerateHospital(dir.filePath(QStringLiteral("hospital.db")), scale);
+    }
+  }
+};
+
+db::Connection& hospital() {
+  static Hospital h;
+  return *h.conn;
+}
+
+QString usDate(int daysAgo) { return db::UsDateText(clk::serverNow().date().addDays(-daysAgo)); }
+
+// Searches a user types into, as the search windows run them: every keystroke runs the search
+// again, and the list shows its first screenful (the rest is read as the user scrolls).
+void BM_Search(benchmark::State& state, const char* statement) {
+  db::Connection& conn = hospital();
+  const QString text = QString::fromUtf8(statement);
+  int shown = 0;
+  for (auto _ : state) {
+    db::FetchLater later(conn, 100);
+    db::Recordset rs = conn.Execute(text);
+    rs.Fetch(100);
+    shown = rs.FetchedCount();
+    for (int r = 0; r < shown; ++r)
+      for (int c = 0; c < rs.FieldCount(); ++c) benchmark::DoNotOptimize(rs.Cell(r, c));
+  }
+  db::Recordset all = conn.Execute(text);
+  state.counters["shown"] = shown;
+  state.counters["rows"] = all.IsOpen() ? all.RecordCount() : 0;
+  state.counters["budget_ms"] = 20;
+}
+
+BENCHMARK_CAPTURE(BM_Search, inpatients_all, "Clinical_Area..sp_pulmoGet_patient 'I'")->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_Search, inpatients_last_D, "Clinical_Area..sp_pulmoget_patientbylastname 'I', 'D'")->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_Search, inpatients_last_DELA, "Clinical_Area..sp_pulmoget_patientbylastname 'I', 'DELA'")->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_Search, inpatients_first, "Clinical_Area..sp_pulmoget_patientbyfirstname 'I', 'DE', 'MA'")->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_Search, inpatients_idnum, "Clinical_Area..sp_pulmoget_patientbyidnum 'I', '2'")->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_Search, inpatients_hospnum, "Clinical_Area..sp_pulmoget_patientbyhospnum 'I', '1'")->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_Search, outpatient_typeahead_D, "CLINICAL_AREA..sp_Search_SubRegisteredOPD 'D'")->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_Search, outpatient_typeahead_DE, "CLINICAL_AREA..sp_Search_SubRegisteredOPD 'DE'")->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_Search, outpatient_typeahead_DELA, "CLINICAL_AREA..sp_Search_SubRegisteredOPD 'DELA'")->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_Search, outpatient_typeahead_DELA_C, "CLINICAL_AREA..sp_Search_SubRegisteredOPD 'DELA C'")->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_Search, registered_visits_name, "Clinical_Area..spGlobal_RegisteredOPD '0', '0', 'DELA'")->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_Search, registered_visits_all_name, "Clinical_Area..spGlobal_RegisteredOPD '1', '0', 'SANTOS'")->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_Search, registered_visits_number, "Clinical_Area..spGlobal_RegisteredOPD '0', '1', '5'")->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_Search, walk_in_DELA, "Clinical_Area..spPulmo_CashPatient 'DELA'")->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_Search, cash_inpatients, "Clinical_Area..sp_pulmoget_cashinpatient")->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_Search, station_inpatients, "STATION..spKidney_GetPatient 'A', 'DE', '', ''")->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_Search, station_outpatients, "STATION..spKidney_GetPatient 'O', 'DE', '', ''")->Unit(benchmark::kMillisecond);
+
+// One round of the main window's polls.
+void BM_PollRound(benchmark::State& state) {
+  db::Connection& conn = hospital();
+  for (auto _ : state) {
+    benchmark::DoNotOptimize(conn.Execute(QStringLiteral("Clinical_Area..sp_PulmoCheckPending")).RecordCount());
+    benchmark::DoNotOptimize(conn.Execute(QStringLiteral("Clinical_Area..sp_PulmoCommunication")).RecordCount());
+    benchmark::DoNotOptimize(conn.Execute(QStringLiteral("Clinical_Area..sp_Pulmo_LoadDischargeNoticeCount")).RecordCount());
+  }
+  state.counters["budget_ms"] = 1;
+}
+BENCHMARK(BM_PollRound)->Unit(benchmark::kMillisecond);
+
+// A year's report, from opening to its first page painted.
+void BM_YearReport(benchmark::State& state, const char* file) {
+  db::Connection& conn = hospital();
+  const QString dir = QString::fromLocal8Bit(qgetenv("KAVDELL_REPORTS_DIR"));
+  // the definitions of the source tree unless told otherwise
+  const QString reportsDir = dir.isEmpty() ? QFileInfo(QStringLiteral(__FILE__)).dir().filePath(QStringLiteral("../../reports")) : dir;
+  const QString path = reportsDir + QLatin1Char('/') + QString::fromUtf8(file);
+  int pages = 0;
+  for (auto _ : state) {
+    auto report = reports::Report::Open(path);
+    for (auto& t : report->Tables())
+      t.SetLogOnInfo(QString(), QStringLiteral("CLINICAL_AREA"), QString(), QString(), conn.shared_from_this());
+    for (auto& p : report->ParameterFields()) {
+      const QString n = p.Name();
+      if (n == QLatin1String("DateFrom")) p.SetCurrentValue(usDate(365));
+      else if (n == QLatin1String("DateTo")) p.SetCurrentValue(usDate(0));
+      else if (n == QLatin1String("Department")) p.SetCurrentValue(QStringLiteral("PA"));
+      else p.SetCurrentValue(QStringLiteral("ST. AURELIA MEDICAL CENTER"));
+    }
+    const QImage page = report->document().PreviewImage(0, 96);  // as the viewer shows it first
+    benchmark::DoNotOptimize(page.constBits());
+    state.PauseTiming();
+    pages = report->document().PageCount();  // the whole layout, which the viewer does later
+    state.ResumeTiming();
+  }
+  state.counters["pages"] = pages;
+  state.counters["budget_ms"] = 1000;
+}
+BENCHMARK_CAPTURE(BM_YearReport, income_detailed, "IncomeReport_Detailed.RPT")->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_YearReport, income_summary, "IncomeReport_Summary.RPT")->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_YearReport, monthly, "PulmoMonthlyReport.RPT")->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_YearReport, daily_income, "PulmoDailyIncomeReport.RPT")->Unit(benchmark::kMillisecond);
+
+// The statement behind the detailed income report alone, for a year: every bill line of the
+// department with its patient (no budget of its own: it is part of the report's).
+void BM_YearIncomeLines(benchmark::State& state) {
+  db::Connection& conn = hospital();
+  const QString text = QStringLiteral("CLINICAL_AREA..spPulmo_IncomeReport '%1', '%2', 'PA', ''").arg(usDate(365), usDate(0));
+  int rows = 0;
+  for (auto _ : state) rows = conn.Execute(text).RecordCount();
+  state.counters["rows"] = rows;
+}
+BENCHMARK(BM_YearIncomeLines)->Unit(benchmark::kMillisecond);
+
+// The statement layer against the engine on the same 17,000-row statement: the layer's time
+// over the engine's is the "ratio" counter of the layer's line (budget 1.5).
+const QString kWideResult =
+    QStringLiteral("SELECT TOP 17000 TransID, PatientType, IdNum, HospNum, TransDate, RefNum, RevenueID, ItemID, Description, "
+                   "Quantity, Amount, UserID FROM BILLING..tbBillDailyBill");
+
+void BM_WideResult_Engine(benchmark::State& state) {
+  db::Connection& conn = hospital();
+  QString engineSql;
+  db::Connection::WatchStatements([&](db::Connection&, const QString& sql, const QString&) { engineSql = sql; });
+  conn.SchemaChanged();  // prepared afresh, so the watcher sees it
+  conn.Execute(kWideResult);
+  db::Connection::WatchStatements({});
+  const QByteArray sql = engineSql.toUtf8();
+  sqlite3_stmt* st = nullptr;
+  sqlite3_prepare_v2(conn.handle(), sql.constData(), sql.size(), &st, nullptr);
+  int rows = 0;
+  for (auto _ : state) {
+    rows = 0;
+    while (sqlite3_step(st) == SQLITE_ROW) {
+      ++rows;
+      for (int c = 0; c < sqlite3_column_count(st); ++c) {
+        QVariant v;
+        switch (sqlite3_column_type(st, c)) {
+          case SQLITE_INTEGER: v = qlonglong(sqlite3_column_int64(st, c)); break;
+          case SQLITE_FLOAT: v = sqlite3_column_double(st, c); break;
+          case SQLITE_NULL: break;
+          default: v = QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, c)), sqlite3_column_bytes(st, c));
+        }
+        benchmark::DoNotOptimize(v);
+      }
+    }
+    sqlite3_reset(st);
+  }
+  sqlite3_finalize(st);
+  state.counters["rows"] = rows;
+}
+BENCHMARK(BM_WideResult_Engine)->Unit(benchmark::kMillisecond);
+
+void BM_WideResult_Layer(benchmark::State& state) {
+  db::Connection& conn = hospital();
+  int rows = 0;
+  for (auto _ : state) {
+    db::Recordset rs = conn.Execute(kWideResult);
+    rows = 0;
+    for (; !rs.Eof(); rs.MoveNext()) {
+      ++rows;
+      for (int c = 0; c < rs.FieldCount(); ++c) benchmark::DoNotOptimize(rs.Fields(c).Value());
+    }
+  }
+  state.counters["rows"] = rows;
+  state.counters["budget_ratio"] = 1.5;
+}
+BENCHMARK(BM_WideResult_Layer)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+  QGuiApplication app(argc, argv);
+  benchmark::Initialize(&argc, argv);
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  return 0;
+}
