@@ -1,6 +1,6 @@
 // Time from opening a report of 10,000 detail lines to its first page on screen (the statement, the
-// grouping, the lines and pagination of page 1 and its painting, the rest left to lay out), and to
-// every page laid out. Built, not run by ctest:
+// grouping and the group tree, the lines and pagination of page 1 and its painting, the rest left to
+// lay out), and to every page laid out. Built, not run by ctest:
 //   build/tests/bench_report_render_bench
 #include <benchmark/benchmark.h>
 
@@ -72,18 +72,21 @@ Fixture& fixture() {
 }
 
 // Opening to the first page painted as the viewer shows it (96 dpi, page width about 800 pixels),
-// without waiting for the rest of the pages.
+// without waiting for the rest of the pages; with tree:1 the viewer's group tree is in sight and
+// lists every group as well.
 void BM_FirstPage(benchmark::State& state) {
   const Fixture& f = fixture();
+  const bool tree = state.range(0) != 0;
   for (auto _ : state) {
     auto report = f.open();
     const auto doc = report->Layout();
+    if (tree) state.counters["groups"] = double(doc->GroupTree().size());
     const QImage page = doc->PreviewImage(0, 96);
     benchmark::DoNotOptimize(page.constBits());
     state.counters["pages laid out"] = doc->PagesLaidOut();
   }
 }
-BENCHMARK(BM_FirstPage)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FirstPage)->ArgName("tree")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 // The statement and the layout of every page, without painting.
 void BM_Layout(benchmark::State& state) {

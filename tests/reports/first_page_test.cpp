@@ -1,5 +1,5 @@
-// A report's first page on screen before the rest are laid out, and everything that needs every
-// page getting all of them, however far the layout has got.
+// A report's first page on screen before the rest are laid out, its group tree whole at once, and
+// everything that needs every page getting all of them, however far the layout has got.
 #include <gtest/gtest.h>
 
 #include <QFile>
@@ -8,6 +8,7 @@
 #include <QRegularExpression>
 #include <QTest>
 #include <QTreeWidget>
+#include <QTreeWidgetItemIterator>
 
 #include "platform/clock.h"
 #include "platform/reports/definition.h"
@@ -32,16 +33,30 @@ int pdfPageCount(const QString& path) {
 
 QImage shown(const ReportView& view) { return view.PageImage().convertToFormat(QImage::Format_RGB32); }
 
+// The group tree read top to bottom, a group before its children (the order GroupPage numbers
+// them): each entry's caption marked with its depth, and its page.
+struct Entries {
+  QStringList captions;
+  std::vector<int> pages;
+};
+Entries entries(const std::vector<reports::GroupNode>& tree) {
+  Entries out;
+  const std::function<void(const std::vector<reports::GroupNode>&, int)> walk = [&](const auto& nodes, int depth) {
+    for (const reports::GroupNode& n : nodes) {
+      out.captions << QString(depth, QLatin1Char('>')) + n.caption;
+      out.pages.push_back(n.page);
+      walk(n.children, depth + 1);
+    }
+  };
+  walk(tree, 0);
+  return out;
+}
+
 // What the layout decided, page by page: the group tree and the spreadsheet's lines.
 QStringList outline(const Document& doc) {
   QStringList out{QStringLiteral("pages %1").arg(doc.PageCount())};
-  const std::function<void(const std::vector<reports::GroupNode>&, int)> tree = [&](const auto& nodes, int depth) {
-    for (const reports::GroupNode& n : nodes) {
-      out << QStringLiteral("%1%2 @%3").arg(QString(depth, QLatin1Char('>')), n.caption).arg(n.page);
-      tree(n.children, depth + 1);
-    }
-  };
-  tree(doc.GroupTree(), 0);
+  const Entries tree = entries(doc.GroupTree());
+  for (int i = 0; i < tree.captions.size(); ++i) out << QStringLiteral("%1 @%2").arg(tree.captions[i]).arg(tree.pages[size_t(i)]);
   for (const reports::SheetRow& row : doc.SheetRows()) {
     QStringList cells;
     for (const reports::SheetCell& c : row) cells << c.value.toString() + QLatin1Char('/') + QString::number(c.style);
@@ -50,9 +65,9 @@ QStringList outline(const Document& doc) {
   return out;
 }
 
-TEST(ReportLayout, SlicesLayOutWhatOnePassDoes) {
-  clk::setWorkstationNow(QDateTime(QDate(2024, 4, 1), QTime(9, 30)));
-  const reports::Definition def = reports::ParseDefinition(QStringLiteral(
+// Two levels of groups of uneven sizes, so that their headers and footers meet page ends in many ways.
+struct Uneven {
+  reports::Definition def = reports::ParseDefinition(QStringLiteral(
       "title \"Sliced\"\n"
       "data SELECT Station, Day, Patient, Amount FROM Clinical_Area..tbX\n"
       "text \"A taller first page\"\n"
@@ -64,23 +79,51 @@ TEST(ReportLayout, SlicesLayOutWhatOnePassDoes) {
       "footer \"Checked by\"\n"
       "footer \"Noted by\"\n"),
       QStringLiteral("Sliced.rpt"));
-  // Groups of uneven sizes, so that their headers and footers meet page ends in many ways.
-  std::vector<std::vector<QVariant>> rows;
-  for (int i = 0; i < 420; ++i)
-    rows.push_back({QStringLiteral("S%1").arg(i * i % 7), i % 3, QStringLiteral("P %1").arg(i), 0.25 * i});
-  const db::Recordset data = db::Recordset::FromRows({"Station", "Day", "Patient", "Amount"}, rows);
-  const reports::NameLookup names = [](const QString&) -> std::optional<QVariant> { return QStringLiteral("x"); };
-  const QPageLayout page(QPageSize(QPageSize::Letter), QPageLayout::Portrait, QMarginsF(36, 36, 36, 36), QPageLayout::Point);
+  db::Recordset data = [] {
+    std::vector<std::vector<QVariant>> rows;
+    for (int i = 0; i < 420; ++i)
+      rows.push_back({QStringLiteral("S%1").arg(i * i % 7), i % 3, QStringLiteral("P %1").arg(i), 0.25 * i});
+    return db::Recordset::FromRows({"Station", "Day", "Patient", "Amount"}, rows);
+  }();
+  QPageLayout page{QPageSize(QPageSize::Letter), QPageLayout::Portrait, QMarginsF(36, 36, 36, 36), QPageLayout::Point};
 
-  const Document once(def, data, names, page);
-  const QStringList expected = outline(once);
-  ASSERT_GT(once.PageCount(), 8);
+  Uneven() { clk::setWorkstationNow(QDateTime(QDate(2024, 4, 1), QTime(9, 30))); }  // one "Printed" time on every page
+  std::unique_ptr<Document> document() const {
+    const reports::NameLookup names = [](const QString&) -> std::optional<QVariant> { return QStringLiteral("x"); };
+    return std::make_unique<Document>(def, data, names, page);
+  }
+};
+
+TEST(ReportLayout, SlicesLayOutWhatOnePassDoes) {
+  const Uneven uneven;
+  const auto once = uneven.document();
+  const QStringList expected = outline(*once);
+  ASSERT_GT(once->PageCount(), 8);
   for (int slice : {1, 2, 7, 64}) {
     SCOPED_TRACE(slice);
-    const Document doc(def, data, names, page);
-    while (!doc.LayOutMore(slice)) ASSERT_LT(doc.PagesLaidOut(), once.PageCount());
-    EXPECT_EQ(outline(doc), expected);
-    for (int p = 0; p < once.PageCount(); ++p) ASSERT_EQ(doc.PageImage(p, 36), once.PageImage(p, 36)) << "page " << p + 1;
+    const auto doc = uneven.document();
+    while (!doc->LayOutMore(slice)) ASSERT_LT(doc->PagesLaidOut(), once->PageCount());
+    EXPECT_EQ(outline(*doc), expected);
+    for (int p = 0; p < once->PageCount(); ++p) ASSERT_EQ(doc->PageImage(p, 36), once->PageImage(p, 36)) << "page " << p + 1;
+  }
+}
+
+TEST(ReportLayout, TheGroupsAreKnownAtOnceAndEachGetsThePageAFullLayoutGives) {
+  const Uneven uneven;
+  const auto once = uneven.document();
+  once->PageCount();
+  const Entries expected = entries(once->GroupTree());
+  ASSERT_GT(expected.captions.size(), 12);
+  ASSERT_GT(expected.pages.back(), 5);
+
+  const Entries before = entries(uneven.document()->GroupTree());
+  EXPECT_EQ(before.captions, expected.captions);
+  EXPECT_EQ(before.pages, std::vector<int>(expected.pages.size(), -1));
+  for (int g = 0; g < expected.captions.size(); ++g) {
+    SCOPED_TRACE(expected.captions[g].toStdString());
+    const auto doc = uneven.document();
+    EXPECT_EQ(doc->GroupPage(g), expected.pages[size_t(g)]);
+    EXPECT_FALSE(doc->IsComplete());
   }
 }
 
@@ -93,7 +136,8 @@ class FirstPageTest : public reporttest::ReportTest {
     for (int i = 0; i < 1500; ++i) patients.push_back(QStringLiteral("PATIENT %1").arg(i, 4, 10, QLatin1Char('0')).toUtf8());
     std::vector<reporttest::Row> rows;
     const char* stations[] = {"ICU", "WARD 3", "ER"};
-    for (int i = 0; i < 1500; ++i) rows.push_back({stations[i % 3], patients[size_t(i)].constData(), "3/3/2024", 10.25, 1});
+    const char* days[] = {"3/3/2024", "3/4/2024", "3/5/2024", "3/6/2024"};
+    for (int i = 0; i < 1500; ++i) rows.push_back({stations[i % 3], patients[size_t(i)].constData(), days[i % 4], 10.25, 1});
     conn->BeginTrans();
     insert(rows);
     conn->CommitTrans();
@@ -103,6 +147,19 @@ class FirstPageTest : public reporttest::ReportTest {
     ReportTest::TearDown();
   }
   std::shared_ptr<Report> listing() { return open(QStringLiteral("TestListing.rpt"), {QStringLiteral("03/01/2024"), QStringLiteral("03/31/2024")}); }
+  // The same rows by station and, inside each, by day.
+  std::shared_ptr<Report> byDay() {
+    auto report = Report::FromDefinition(reports::ParseDefinition(QStringLiteral(
+        "title \"By Day\"\n"
+        "data SELECT Station, Patient, ExamDate, Amount FROM Clinical_Area..tbReportTest\n"
+        "group Station \"Station: {Station}\" footer=\"Total for {Station}\"\n"
+        "group ExamDate \"{ExamDate:date}\" footer=\"Day total\"\n"
+        "column Patient \"Patient\" width=30\n"
+        "column Amount \"Amount\" format=money total\n"),
+        QStringLiteral("ByDay.rpt")));
+    for (auto& t : report->Tables()) t.SetLogOnInfo(QStringLiteral("HOST"), QStringLiteral("CLINICAL_AREA"), QStringLiteral("USER"), QString(), conn);
+    return report;
+  }
   // Starts `view` on `report` at 96 dpi; page 1 is on show and the rest are still to be laid out.
   static void start(ReportView& view, const std::shared_ptr<Report>& report) {
     view.setReportSource(report);
@@ -135,6 +192,64 @@ TEST_F(FirstPageTest, ViewerShowsPageOneThenTheCount) {
   EXPECT_EQ(view.PageCount(), pages);
   EXPECT_EQ(shown(view), printed);
   EXPECT_EQ(view.findChild<QTreeWidget*>(QStringLiteral("grpTree"))->topLevelItemCount(), 3);
+}
+
+TEST_F(FirstPageTest, GroupTreeInSightListsEveryGroupAtOnceAndAPickedOneShowsItsPage) {
+  struct Case {
+    const char* what;
+    std::function<std::shared_ptr<Report>()> open;
+  };
+  const Case cases[] = {{"one level", [&] { return listing(); }}, {"two levels", [&] { return byDay(); }}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const auto whole = c.open();
+    whole->document().PageCount();
+    const Entries expected = entries(whole->document().GroupTree());
+
+    const auto report = c.open();
+    ReportView view;
+    view.setReportSource(report);
+    view.setDisplayGroupTree(true);
+    view.Zoom(100);
+    view.ViewReport();
+    const auto doc = report->Layout();
+    ASSERT_FALSE(doc->IsComplete());
+    EXPECT_EQ(view.CurrentPage(), 1);
+    EXPECT_FALSE(view.PageImage().isNull());
+    EXPECT_TRUE(view.findChild<QLabel*>(QStringLiteral("lblPageCount"))->text().endsWith(QLatin1Char('+')));
+
+    auto* tree = view.findChild<QTreeWidget*>(QStringLiteral("grpTree"));
+    ASSERT_TRUE(tree);
+    std::vector<QTreeWidgetItem*> items;
+    QStringList listed;
+    for (QTreeWidgetItemIterator it(tree); *it; ++it) {
+      items.push_back(*it);
+      int depth = 0;
+      for (QTreeWidgetItem* p = (*it)->parent(); p; p = p->parent()) ++depth;
+      listed << QString(depth, QLatin1Char('>')) + (*it)->text(0);
+    }
+    ASSERT_EQ(listed, expected.captions);
+
+    // Groups the layout has not reached: one in the middle, then the last.
+    for (const size_t g : {items.size() / 2, items.size() - 1}) {
+      SCOPED_TRACE(listed[int(g)].toStdString());
+      ASSERT_GE(int(g), doc->GroupsLaidOut());
+      ASSERT_GT(expected.pages[g], 1);
+      tree->setCurrentItem(items[g]);
+      emit tree->itemClicked(items[g], 0);
+      EXPECT_EQ(view.CurrentPage(), expected.pages[g] + 1);
+      EXPECT_EQ(items[g]->data(0, Qt::UserRole), expected.pages[g]);
+    }
+
+    // The rest is laid out from the event loop: every entry gets its page, and the tree, being the
+    // same one, keeps the user's place in it.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return doc->IsComplete(); }));
+    ASSERT_EQ(tree->currentItem(), items.back());
+    std::vector<int> pages;
+    for (QTreeWidgetItem* item : items) pages.push_back(item->data(0, Qt::UserRole).toInt());
+    EXPECT_EQ(pages, expected.pages);
+    EXPECT_EQ(view.CurrentPage(), expected.pages.back() + 1);
+  }
 }
 
 TEST_F(FirstPageTest, WhatNeedsEveryPageGetsThemAllWhileTheLayoutRuns) {

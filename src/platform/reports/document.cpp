@@ -21,6 +21,9 @@ constexpr double kCompany = 18, kAddress = 13, kTitle = 22, kSubtitle = 13, kHea
 constexpr double kHeaderText = 13, kHeadings = 16, kPageFooter = 18;
 constexpr double kDetail = 12, kGroupHeader = 16, kGroupFooter = 15, kGrandTotal = 19, kText = 13, kBlank = 8;
 constexpr double kCellPad = 3, kIndent = 10;
+// Detail rows laid out at a time when going as far as a page or a group: about a page's worth, so
+// that little more than asked for is laid out.
+constexpr int kRowsAtATime = 64;
 
 const QLocale& numberLocale() {
   static const QLocale l(QLocale::English, QLocale::UnitedStates);
@@ -198,20 +201,20 @@ QString ExpandText(const QString& text, const NameLookup& lookup, const QString&
 // that puts them on pages.
 struct Document::Progress {
   NameLookup names;
-  QStringList fields;                       // of the data, for the captions' {Field}
-  std::vector<std::vector<GroupKey>> keys;  // keys[g][row]: the group keys, made once
+  QStringList fields;  // of the data, for the captions' {Field}
+  size_t levels = 0;   // of grouping
   // Accumulators per group level, the last one for the grand total.
   // Sums are kept exactly (money to the ten-thousandth), never as floating-point runs.
   std::vector<std::vector<db::Currency>> sums;
   std::vector<std::vector<int>> counts;
   std::vector<int> openRow;  // per group level, the row that opened the group
   QString grandTotalCaption;
-  std::vector<QString> footerTexts;
-  int next = 0;         // the next detail line to make
-  bool made = false;    // every line is made, the closing ones too
-  size_t placed = 0;    // lines put on pages
-  Page page;            // the page being filled
-  double room = 0;      // what is left of it, in points
+  int next = 0;          // the next detail line to make
+  size_t nextGroup = 0;  // in groups_, the next group to open
+  bool made = false;     // every line is made, the closing ones too
+  size_t placed = 0;     // lines put on pages
+  Page page;             // the page being filled
+  double room = 0;       // what is left of it, in points
 };
 
 Document::Document(const Definition& def, const db::Recordset& data, NameLookup names, const QPageLayout& layout)
@@ -274,14 +277,16 @@ void Document::prepare() {
 
   order_.resize(size_t(rowCount));
   for (int r = 0; r < rowCount; ++r) order_[size_t(r)] = r;
-  pr.keys.resize(groupIndex.size());
-  for (size_t g = 0; g < groupIndex.size(); ++g) {
-    pr.keys[g].reserve(size_t(rowCount));
-    for (int r = 0; r < rowCount; ++r) pr.keys[g].push_back(GroupKey::of(data_.Cell(r, groupIndex[g])));
+  const size_t ngroup = groupIndex.size();
+  // keys[g][row]: the group keys, made once.
+  std::vector<std::vector<GroupKey>> keys(ngroup);
+  for (size_t g = 0; g < ngroup; ++g) {
+    keys[g].reserve(size_t(rowCount));
+    for (int r = 0; r < rowCount; ++r) keys[g].push_back(GroupKey::of(data_.Cell(r, groupIndex[g])));
   }
-  if (!groupIndex.empty()) {
+  if (ngroup > 0) {
     std::stable_sort(order_.begin(), order_.end(), [&](int a, int b) {
-      for (const auto& k : pr.keys) {
+      for (const auto& k : keys) {
         const int c = k[size_t(a)].compare(k[size_t(b)]);
         if (c != 0) return c < 0;
       }
@@ -289,20 +294,46 @@ void Document::prepare() {
     });
   }
 
-  const size_t ngroup = groupIndex.size();
+  // The groups follow from the sorted rows alone: a group starts where its key or an outer one
+  // changes, and its caption is made from its first row.
+  for (int d = 0; d < rowCount && ngroup > 0; ++d) {
+    const int row = order_[size_t(d)];
+    size_t changed = d == 0 ? 0 : ngroup;
+    for (size_t g = 0; d > 0 && g < ngroup; ++g)
+      if (keys[g][size_t(order_[size_t(d - 1)])].compare(keys[g][size_t(row)]) != 0) {
+        changed = g;
+        break;
+      }
+    std::vector<GroupNode>* level = &tree_;
+    for (size_t g = 0; g < ngroup; level = &level->back().children, ++g) {
+      if (g < changed) continue;
+      level->push_back({ExpandText(def_.groups[g].caption, rowNames(row), rn), -1, {}});
+      groups_.push_back({d, g, nullptr});
+    }
+  }
+  // The tree is whole: its entries stay where they are. Read top to bottom, they come in the order
+  // of the headers.
+  auto node = groups_.begin();
+  const std::function<void(std::vector<GroupNode>&)> link = [&](std::vector<GroupNode>& nodes) {
+    for (GroupNode& n : nodes) {
+      (node++)->node = &n;
+      link(n.children);
+    }
+  };
+  link(tree_);
+
   const bool summaries = def_.hasSummaries();
+  pr.levels = ngroup;
   pr.sums.assign(ngroup + 1, std::vector<db::Currency>(def_.columns.size()));
   pr.counts.assign(ngroup + 1, std::vector<int>(def_.columns.size(), 0));
   pr.openRow.assign(ngroup, -1);
-  // Whether a caption names something the report does not know is the same for every row: each is
-  // expanded once now, in the order the lines would expand them, so that laying out cannot fail.
-  if (rowCount > 0) {
-    for (size_t g = 0; g < ngroup; ++g) ExpandText(def_.groups[g].caption, rowNames(order_[0]), rn);
-    if (summaries)
-      for (size_t lv = ngroup; lv-- > 0;) ExpandText(def_.groups[lv].footerCaption, rowNames(order_[0]), rn);
-  }
+  // Whether a caption names something the report does not know is the same for every row: the
+  // group captions are all made above, and each footer caption is expanded once now, so that laying
+  // out cannot fail.
+  if (rowCount > 0 && summaries)
+    for (size_t lv = ngroup; lv-- > 0;) ExpandText(def_.groups[lv].footerCaption, rowNames(order_[0]), rn);
   if (summaries) pr.grandTotalCaption = ExpandText(def_.grandTotalCaption, names, rn);
-  for (const TextLine& t : def_.footerTexts) pr.footerTexts.push_back(ExpandText(t.text, names, rn));
+  for (const TextLine& t : def_.footerTexts) footerTexts_.push_back(ExpandText(t.text, names, rn));
 
   lines_.reserve(size_t(rowCount) + 16);
   pr.room = body_.height() - headerHeight(0) - kPageFooter;
@@ -324,7 +355,7 @@ Document::Summary Document::takeSummary(size_t level, const QString& caption) co
 
 void Document::closeGroups(size_t downTo) const {
   Progress& pr = *progress_;
-  for (size_t lv = pr.keys.size(); lv-- > downTo;) {
+  for (size_t lv = pr.levels; lv-- > downTo;) {
     if (def_.hasSummaries()) {
       summaries_.push_back(takeSummary(lv, ExpandText(def_.groups[lv].footerCaption, rowNames(pr.openRow[lv]), def_.name)));
       lines_.push_back({Kind::GroupFooter, quint8(lv), int(summaries_.size() - 1)});
@@ -338,28 +369,20 @@ void Document::closeGroups(size_t downTo) const {
 void Document::makeLines(int rows) const {
   Progress& pr = *progress_;
   const size_t ncol = def_.columns.size();
-  const size_t ngroup = pr.keys.size();
+  const size_t ngroup = pr.levels;
   const bool summaries = def_.hasSummaries();
   const int rowCount = DetailCount();
   const int end = pr.next + std::min(rows, rowCount - pr.next);
   for (int d = pr.next; d < end; ++d) {
     const int row = order_[size_t(d)];
-    size_t changed = ngroup;
-    if (d == 0) {
-      changed = 0;
-    } else {
-      const int prev = order_[size_t(d - 1)];
-      for (size_t g = 0; g < ngroup; ++g)
-        if (pr.keys[g][size_t(prev)].compare(pr.keys[g][size_t(row)]) != 0) {
-          changed = g;
-          break;
-        }
-      if (changed < ngroup) closeGroups(changed);
-    }
-    for (size_t g = changed; g < ngroup; ++g) {
-      pr.openRow[g] = row;
-      texts_.push_back(ExpandText(def_.groups[g].caption, rowNames(row), def_.name));
-      lines_.push_back({Kind::GroupHeader, quint8(g), int(texts_.size() - 1)});
+    // The groups starting here: the outermost one's level closes the groups at and inside it.
+    if (pr.nextGroup < groups_.size() && groups_[pr.nextGroup].detail == d) {
+      if (d > 0) closeGroups(groups_[pr.nextGroup].level);
+      for (; pr.nextGroup < groups_.size() && groups_[pr.nextGroup].detail == d; ++pr.nextGroup) {
+        const size_t g = groups_[pr.nextGroup].level;
+        pr.openRow[g] = row;
+        lines_.push_back({Kind::GroupHeader, quint8(g), int(pr.nextGroup)});
+      }
     }
     lines_.push_back({Kind::Detail, quint8(ngroup), d});
     if (summaries) {
@@ -385,12 +408,9 @@ void Document::makeLines(int rows) const {
     summaries_.push_back(takeSummary(ngroup, pr.grandTotalCaption));
     lines_.push_back({Kind::GrandTotal, 0, int(summaries_.size() - 1)});
   }
-  if (!pr.footerTexts.empty()) {
+  if (!footerTexts_.empty()) {
     lines_.push_back({Kind::Blank, 0, -1});
-    for (size_t i = 0; i < pr.footerTexts.size(); ++i) {
-      texts_.push_back(pr.footerTexts[i]);
-      lines_.push_back({Kind::Text, quint8(i), int(texts_.size() - 1)});
-    }
+    for (size_t i = 0; i < footerTexts_.size(); ++i) lines_.push_back({Kind::Text, quint8(i), int(i)});
   }
   pr.made = true;
 }
@@ -434,9 +454,8 @@ void Document::placeLines() const {
     ++pr.page.count;
     pr.room -= lineHeight(l.kind);
     if (l.kind == Kind::GroupHeader) {
-      std::vector<GroupNode>* level = &tree_;
-      for (int depth = 0; depth < l.level && !level->empty(); ++depth) level = &level->back().children;
-      level->push_back({texts_[size_t(l.index)], PagesLaidOut(), {}});
+      groups_[size_t(l.index)].node->page = PagesLaidOut();
+      groupsPlaced_ = l.index + 1;
     }
   }
   if (pr.made && pr.placed == lines_.size()) {
@@ -455,9 +474,7 @@ bool Document::LayOutMore(int rows) const {
 void Document::layOutAll() const { LayOutMore(DetailCount()); }
 
 bool Document::HasPage(int page) const {
-  // A page is done once the line after it is placed; a page's worth of rows at a time gets there
-  // without laying out much more.
-  constexpr int kRowsAtATime = 64;
+  // A page is done once the line after it is placed.
   while (!IsComplete() && PagesLaidOut() <= page) LayOutMore(kRowsAtATime);
   return page >= 0 && page < PagesLaidOut();
 }
@@ -467,9 +484,10 @@ int Document::PageCount() const {
   return PagesLaidOut();
 }
 
-const std::vector<GroupNode>& Document::GroupTree() const {
-  layOutAll();
-  return tree_;
+int Document::GroupPage(int group) const {
+  if (group < 0 || group >= int(groups_.size())) return -1;
+  while (!IsComplete() && GroupsLaidOut() <= group) LayOutMore(kRowsAtATime);
+  return groups_[size_t(group)].node->page;
 }
 
 void Document::PaintPage(QPainter& p, int pageIndex) const {
@@ -569,7 +587,8 @@ void Document::paint(QPainter& p, int pageIndex) const {
       case Kind::GroupHeader:
         fonts.use(9, true);
         fontState = 1;
-        fonts.draw(QRectF(left + kCellPad + kIndent * l.level, y + 3, width - kIndent * l.level, h - 3), Qt::AlignLeft, texts_[size_t(l.index)]);
+        fonts.draw(QRectF(left + kCellPad + kIndent * l.level, y + 3, width - kIndent * l.level, h - 3), Qt::AlignLeft,
+                   groups_[size_t(l.index)].node->caption);
         break;
       case Kind::GroupFooter:
       case Kind::GrandTotal:
@@ -581,7 +600,7 @@ void Document::paint(QPainter& p, int pageIndex) const {
         const TextLine& t = def_.footerTexts[l.level];
         fonts.use(9, t.bold);
         fontState = 1;
-        fonts.draw(QRectF(left, y, width, h), qtAlign(t.align), texts_[size_t(l.index)]);
+        fonts.draw(QRectF(left, y, width, h), qtAlign(t.align), footerTexts_[size_t(l.index)]);
         break;
       }
       case Kind::Blank:
@@ -676,7 +695,7 @@ std::vector<SheetRow> Document::SheetRows() const {
         break;
       }
       case Kind::GroupHeader:
-        rows.push_back(textRow(texts_[size_t(l.index)], true));
+        rows.push_back(textRow(groups_[size_t(l.index)].node->caption, true));
         break;
       case Kind::GroupFooter:
       case Kind::GrandTotal: {
@@ -689,7 +708,7 @@ std::vector<SheetRow> Document::SheetRows() const {
         break;
       }
       case Kind::Text:
-        rows.push_back(textRow(texts_[size_t(l.index)], def_.footerTexts[l.level].bold));
+        rows.push_back(textRow(footerTexts_[size_t(l.index)], def_.footerTexts[l.level].bold));
         break;
       case Kind::Blank:
         rows.emplace_back();

@@ -1,10 +1,10 @@
 #pragma once
 // A report laid out in pages: built from a definition, the rows of its data statement and the
-// values its texts name. The rows are sorted into their groups at once; the pages are laid out as
-// they are asked for, so that the viewer can show the first while it lays out the rest a slice at a
-// time (LayOutMore). Whatever needs every page (the page count, the group tree, printing, the
-// spreadsheet) lays the rest out first. Pagination is arithmetic over fixed line heights; a page is
-// painted only when it is shown, printed or saved.
+// values its texts name. The rows are sorted into their groups at once, so the group tree is known
+// at once too; the pages are laid out as they are asked for, so that the viewer can show the first
+// while it lays out the rest a slice at a time (LayOutMore). Whatever needs every page (the page
+// count, printing, the spreadsheet) lays the rest out first. Pagination is arithmetic over fixed
+// line heights; a page is painted only when it is shown, printed or saved.
 //
 // Laying out only adds pages and never changes one already laid out, so it counts as reading: the
 // layout's state is mutable and the const members lay out what they need. One thread only.
@@ -36,7 +36,7 @@ QString FormatValue(const QVariant& value, Format format);
 
 struct GroupNode {
   QString caption;
-  int page = 0;  // 0-based
+  int page = -1;  // 0-based; -1 until the layout reaches the group
   std::vector<GroupNode> children;
 };
 
@@ -61,8 +61,14 @@ class Document {
   int PageCount() const;
   int DetailCount() const { return int(order_.size()); }
   QSizeF PageSizePoints() const { return pageSize_; }
-  // Every group header and its page: the rest are laid out first.
-  const std::vector<GroupNode>& GroupTree() const;
+  // Every group, nested, in the order of their headers: known before any page is laid out. A
+  // group's page fills in as the layout reaches its header.
+  const std::vector<GroupNode>& GroupTree() const { return tree_; }
+  // The page (0-based) group `group` starts on, laid out as far as its header. Groups are numbered
+  // in the order of their headers: the tree read top to bottom, a group before its children.
+  int GroupPage(int group) const;
+  // How many groups, in that order, have their page: those whose header is laid out.
+  int GroupsLaidOut() const { return groupsPlaced_; }
 
   // True once every page is laid out, so that the page count is known.
   bool IsComplete() const { return !progress_; }
@@ -94,7 +100,7 @@ class Document {
   struct Line {
     Kind kind;
     quint8 level;
-    int index;  // Detail: position in order_; GroupHeader/Text: texts_; footers: summaries_
+    int index;  // Detail: position in order_; GroupHeader: groups_; Text: footerTexts_; footers: summaries_
   };
   struct Summary {
     QString caption;
@@ -103,6 +109,11 @@ class Document {
   struct Page {
     int first = 0;
     int count = 0;
+  };
+  struct GroupStart {
+    int detail;       // its first detail line
+    size_t level;     // 0 for the outermost
+    GroupNode* node;  // its entry in tree_
   };
 
   struct Progress;
@@ -124,16 +135,18 @@ class Document {
   db::Recordset data_;
   std::vector<int> columnIndex_;  // per column, the field's index in data_
   std::vector<int> order_;        // detail lines: row numbers of data_
+  mutable std::vector<GroupNode> tree_;  // made with order_; the pages fill in as laid out
+  std::vector<GroupStart> groups_;       // every group in the order of its header
   // Laid out as asked for (see above).
   mutable std::vector<Line> lines_;
-  mutable std::vector<QString> texts_;
   mutable std::vector<Summary> summaries_;
   mutable std::vector<Page> pages_;  // the pages laid out so far
-  mutable std::vector<GroupNode> tree_;
+  mutable int groupsPlaced_ = 0;     // the first of groups_ whose header is not on a page yet
   mutable std::unique_ptr<Progress> progress_;  // how far the layout got; none once it is complete
   QString title_, company_, address_, footerLeft_;
   std::vector<QString> subtitles_;
   std::vector<QString> headerTexts_;
+  std::vector<QString> footerTexts_;
   QSizeF pageSize_;
   QRectF body_;  // printable area in points
 };

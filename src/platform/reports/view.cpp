@@ -39,6 +39,9 @@ constexpr double kScreenDpi = 96.0;
 // Detail rows laid out at each turn of the event loop: a millisecond or two, so the window keeps
 // answering.
 constexpr int kRowsPerSlice = 2000;
+// A group tree entry's number in the document's order of groups; Qt::UserRole holds its page once
+// the layout has reached it.
+constexpr int kGroupRole = Qt::UserRole + 1;
 
 struct ZoomChoice {
   const char* text;
@@ -132,8 +135,8 @@ ReportView::ReportView(QWidget* parent) : QWidget(parent) {
   ui::connectHandler(btnPrint_, &QToolButton::clicked, this, [this] { PrintReport(); });
   ui::connectHandler(btnPdf_, &QToolButton::clicked, this, [this] { ExportPdf(); });
   ui::connectHandler(btnTree_, &QToolButton::toggled, this, [this](bool on) { tree_->setVisible(on && enableTree_); });
-  ui::connectHandler(tree_, &QTreeWidget::itemClicked, this, [this](QTreeWidgetItem* item) { ShowPage(item->data(0, Qt::UserRole).toInt() + 1); });
-  ui::connectHandler(tree_, &QTreeWidget::itemActivated, this, [this](QTreeWidgetItem* item) { ShowPage(item->data(0, Qt::UserRole).toInt() + 1); });
+  ui::connectHandler(tree_, &QTreeWidget::itemClicked, this, [this](QTreeWidgetItem* item) { showGroup(item); });
+  ui::connectHandler(tree_, &QTreeWidget::itemActivated, this, [this](QTreeWidgetItem* item) { showGroup(item); });
 
   layoutTimer_ = new QTimer(this);
   layoutTimer_->setInterval(0);
@@ -150,7 +153,7 @@ void ReportView::setReportSource(std::shared_ptr<Report> report) {
   doc_.reset();
   layoutTimer_->stop();
   page_ = 0;
-  tree_->clear();
+  fillTree();
   if (!report_) pageLabel_->clear();
   updateControls();
 }
@@ -171,10 +174,7 @@ void ReportView::ViewReport() {
   if (!report_) return;
   doc_ = report_->Layout();  // runs the data now, so that a failure reaches the caller
   page_ = 0;
-  tree_->clear();
-  // The group tree lists every group with its page: with the tree in sight, every page is laid out
-  // before the first is shown.
-  if (displayTree_ && enableTree_) doc_->GroupTree();
+  fillTree();  // every group is known before the pages; each entry gets its page as they are laid out
   render();
   if (doc_->IsComplete()) {
     layoutDone();
@@ -189,11 +189,10 @@ void ReportView::layOutSlice() {
   else updateControls();
 }
 
-// Every page is laid out (by the slices, or by something that needed them all): the group tree
-// and the count can be shown.
+// Every page is laid out (by the slices, or by something that needed them all): the count can be
+// shown.
 void ReportView::layoutDone() {
   layoutTimer_->stop();
-  fillTree();
   if (!countShown_) render();
   updateControls();
 }
@@ -258,20 +257,31 @@ void ReportView::updateControls() {
   btnLast_->setEnabled(more);
   btnPrint_->setEnabled(count > 0);
   btnPdf_->setEnabled(count > 0);
+  // The entries whose group the layout has reached since.
+  const int placed = doc_ ? std::min(doc_->GroupsLaidOut(), int(groupItems_.size())) : 0;
+  for (; pagedItems_ < placed; ++pagedItems_) groupItems_[size_t(pagedItems_)]->setData(0, Qt::UserRole, doc_->GroupPage(pagedItems_));
 }
 
 void ReportView::addNodes(QTreeWidgetItem* parent, const std::vector<GroupNode>& nodes) {
   for (const GroupNode& n : nodes) {
     auto* item = parent ? new QTreeWidgetItem(parent) : new QTreeWidgetItem(tree_);
     item->setText(0, n.caption);
-    item->setData(0, Qt::UserRole, n.page);
+    item->setData(0, kGroupRole, int(groupItems_.size()));
+    groupItems_.push_back(item);  // a group before its children, as the document numbers them
     addNodes(item, n.children);
   }
 }
 
 void ReportView::fillTree() {
   tree_->clear();
+  groupItems_.clear();
+  pagedItems_ = 0;
   if (doc_) addNodes(nullptr, doc_->GroupTree());
+}
+
+// The page the group starts on, laid out as far as the group when the layout has not got there.
+void ReportView::showGroup(QTreeWidgetItem* item) {
+  if (doc_) ShowPage(doc_->GroupPage(item->data(0, kGroupRole).toInt()) + 1);
 }
 
 bool ReportView::PrintReport() {

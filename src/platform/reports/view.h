@@ -8,6 +8,7 @@
 #include <QWidget>
 #include <functional>
 #include <memory>
+#include <vector>
 
 class QComboBox;
 class QLabel;
@@ -47,7 +48,8 @@ class ReportView : public QWidget {
   bool EnableGroupTree() const { return enableTree_; }
 
   // Shows the report's first page (running its data when needed) and lays out the rest a slice at
-  // a time from the event loop; the page count reads "of N+" until it is known. Throws ReportError.
+  // a time from the event loop; the page count reads "of N+" until it is known. The group tree
+  // lists every group at once; picking one lays out as far as it. Throws ReportError.
   void ViewReport();
 
   // 1: the page's width fills the view; 2: the whole page shows; 25 to 400: that percentage.
@@ -87,6 +89,7 @@ class ReportView : public QWidget {
   void updateControls();
   void fillTree();
   void addNodes(QTreeWidgetItem* parent, const std::vector<GroupNode>& nodes);
+  void showGroup(QTreeWidgetItem* item);
   double zoomFactor() const;
 
   std::shared_ptr<Report> report_;
@@ -96,6 +99,8 @@ class ReportView : public QWidget {
   int zoom_ = 1;  // as Zoom() takes it
   QTimer* layoutTimer_;     // lays out the rest of the pages, a slice at each turn of the event loop
   bool countShown_ = true;  // the page on show has its footer's page count
+  std::vector<QTreeWidgetItem*> groupItems_;  // the group tree's entries, in the document's order of groups
+  int pagedItems_ = 0;                        // the first of them without its page yet
 
   QToolButton *btnFirst_, *btnPrev_, *btnNext_, *btnLast_, *btnTree_, *btnPrint_, *btnPdf_;
   QLineEdit* txtPage_;
