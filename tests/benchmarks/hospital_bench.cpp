@@ -114,6 +114,9 @@ void BM_YearReport(benchmark::State& state, const char* file) {
       if (n == QLatin1String("DateFrom")) p.SetCurrentValue(usDate(365));
       else if (n == QLatin1String("DateTo")) p.SetCurrentValue(usDate(0));
       else if (n == QLatin1String("Department")) p.SetCurrentValue(QStringLiteral("PA"));
+      else if (n == QLatin1String("ReportIndex")) p.SetCurrentValue(QStringLiteral("3"));  // every patient
+      else if (n == QLatin1String("PatientGroup")) p.SetCurrentValue(QStringLiteral("C"));
+      else if (n == QLatin1String("UserName")) p.SetCurrentValue(QStringLiteral("ADMIN"));
       else p.SetCurrentValue(QStringLiteral("ST. AURELIA MEDICAL CENTER"));
     }
     const QImage page = report->document().PreviewImage(0, 96);  // as the viewer shows it first
