@@ -37,7 +37,8 @@ KAVDELL_SCHEMA(R"(CREATE TABLE PATIENT_DATA..tbOutPatient (
     AccountNum varchar(20), HosPlan varchar(1), Corvida bit, ERNum varchar(10), OPDStatus varchar(1),
     DoctorID1 varchar(10), PHICNum varchar(20), LateCharges bit))");
 KAVDELL_SCHEMA("CREATE UNIQUE INDEX ixOutPatient_IdNum ON PATIENT_DATA..tbOutPatient (IdNum)");
-KAVDELL_SCHEMA("CREATE INDEX ixOutPatient_HospNum ON PATIENT_DATA..tbOutPatient (HospNum)");
+// A patient's visits, and the open ones among them without reading the others.
+KAVDELL_SCHEMA("CREATE INDEX ixOutPatient_HospNumOpen ON PATIENT_DATA..tbOutPatient (HospNum, DcrDate)");
 // The visits of a day, and the visits not closed yet.
 KAVDELL_SCHEMA("CREATE INDEX ixOutPatient_AdmDate ON PATIENT_DATA..tbOutPatient (AdmDate)");
 KAVDELL_SCHEMA("CREATE INDEX ixOutPatient_DcrDate ON PATIENT_DATA..tbOutPatient (DcrDate)");
