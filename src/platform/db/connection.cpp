@@ -238,6 +238,7 @@ struct CompiledStatement {
   QString table;
   QStringList origins;
   std::vector<SqlType> originTypes;
+  QByteArray prepared;  // the engine text the statement runs as, once learnt (plain or with its rowid)
   CompiledStatement() = default;
   CompiledStatement(const CompiledStatement&) = delete;
   CompiledStatement& operator=(const CompiledStatement&) = delete;
@@ -565,6 +566,14 @@ Connection::StatementWatcher& watcher() {
 void Connection::WatchStatements(StatementWatcher w) { watcher() = std::move(w); }
 
 void Connection::prepare(CompiledStatement& cs, sqlite3_stmt** out, const QString& original) {
+  // Prepared again after a result read later took the statement along: what was learnt of its
+  // columns holds, so it is prepared once, as it ran.
+  if (!cs.prepared.isEmpty() && !cs.st.changesSchema) {
+    if (sqlite3_prepare_v2(db_, cs.prepared.constData(), cs.prepared.size(), out, nullptr) == SQLITE_OK) return;
+    sqlite3_finalize(*out);
+    *out = nullptr;
+    cs.prepared.clear();
+  }
   const QByteArray text = cs.st.sql.toUtf8();
   Stmt plain;
   if (sqlite3_prepare_v2(db_, text.constData(), text.size(), &plain.st, nullptr) != SQLITE_OK) throw DbError(errmsg(db_), original);
@@ -606,12 +615,14 @@ void Connection::prepare(CompiledStatement& cs, sqlite3_stmt** out, const QStrin
           cs.originTypes.push_back(c ? c->type : SqlType());
         }
         cs.keyed = true;
+        cs.prepared = withKey;
         *out = keyed;
         return;
       }
       sqlite3_finalize(keyed);
     }
   }
+  cs.prepared = text;
   *out = plain.st;
   plain.st = nullptr;
 }
