@@ -764,7 +764,10 @@ void ApplySchema(Connection& conn) {
       // An existing table gets the columns it lacks; its rows stay as they are.
       const QString scratch = QStringLiteral("kv_schema_probe");
       conn.ExecEngine(QStringLiteral("DROP TABLE IF EXISTS temp.") + scratch);
-      conn.ExecEngine(QStringLiteral("CREATE TEMP TABLE ") + scratch + st.sql.mid(close + 1));
+      // Without its auto-numbering: that would leave the connection a temporary number table that
+      // hides the database's own.
+      conn.ExecEngine(QStringLiteral("CREATE TEMP TABLE ") + scratch +
+                      st.sql.mid(close + 1).replace(QLatin1String(" AUTOINCREMENT"), QString()));
       auto columns = [&](const QString& table) {
         QStringList out;
         sqlite3_stmt* p = nullptr;

@@ -1,0 +1,27 @@
+// Bringing an existing database up to the registered tables leaves the connection as it was: the
+// auto-numbering the engine reads is still the database's own.
+#include <gtest/gtest.h>
+#include <sqlite3.h>
+
+#include "platform/db/translator.h"
+#include "support/db_fixture.h"
+
+using testsupport::DbTest;
+
+namespace {
+
+TEST_F(DbTest, SchemaOnAnExistingDatabaseKeepsItsOwnNumbering) {
+  db::ApplySchema(*conn);  // the fixture made the tables: this time they exist
+  conn->Execute("INSERT INTO Clinical_Area..tbUserLogs (DeptID, EmployeeCode, Remarks, TransDate) "
+                "VALUES ('KVD', '1001', 'FIRST', '2026-12-12 08:00:00')");
+  const QByteArray sql = QStringLiteral("SELECT seq FROM sqlite_sequence WHERE name = '%1'")
+                             .arg(db::EngineName(QStringLiteral("Clinical_Area"), QStringLiteral("tbUserLogs")))
+                             .toUtf8();
+  sqlite3_stmt* st = nullptr;
+  ASSERT_EQ(sqlite3_prepare_v2(conn->handle(), sql.constData(), -1, &st, nullptr), SQLITE_OK);
+  ASSERT_EQ(sqlite3_step(st), SQLITE_ROW) << "the number table read is not the database's";
+  EXPECT_EQ(sqlite3_column_int(st, 0), 1);
+  sqlite3_finalize(st);
+}
+
+}  // namespace
