@@ -1260,8 +1260,7 @@ Counts Hospital::write() {
   step([&] {
     for (const QString& t : tables) {
       conn_.ExecEngine(QStringLiteral("DELETE FROM \"%1\"").arg(t));
-      // Identities start again at 1, so that they follow the generated rows' time. The schema's
-      // probe of an existing table leaves a temp.sqlite_sequence that would hide the file's own.
+      // Identities start again at 1, so that they follow the generated rows' time.
       conn_.ExecEngine(QStringLiteral("DELETE FROM main.sqlite_sequence WHERE name = '%1'").arg(t));
     }
     writeReference();
