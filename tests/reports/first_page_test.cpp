@@ -132,15 +132,7 @@ class FirstPageTest : public reporttest::ReportTest {
   void SetUp() override {
     ReportTest::SetUp();
     clk::setWorkstationNow(QDateTime(QDate(2024, 4, 1), QTime(9, 30)));  // one "Printed" time on every page
-    std::vector<QByteArray> patients;
-    for (int i = 0; i < 1500; ++i) patients.push_back(QStringLiteral("PATIENT %1").arg(i, 4, 10, QLatin1Char('0')).toUtf8());
-    std::vector<reporttest::Row> rows;
-    const char* stations[] = {"ICU", "WARD 3", "ER"};
-    const char* days[] = {"3/3/2024", "3/4/2024", "3/5/2024", "3/6/2024"};
-    for (int i = 0; i < 1500; ++i) rows.push_back({stations[i % 3], patients[size_t(i)].constData(), days[i % 4], 10.25, 1});
-    conn->BeginTrans();
-    insert(rows);
-    conn->CommitTrans();
+    insertPatients(1500);
   }
   void TearDown() override {
     reports::SetPrinterChooser(nullptr);

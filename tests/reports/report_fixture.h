@@ -4,6 +4,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QTemporaryDir>
+#include <functional>
 
 #include "core/globals.h"
 #include "core/report_globals.h"
@@ -66,6 +67,23 @@ class ReportTest : public testsupport::DbTest {
             {"WARD 3", "ABAD, PEDRO", "3/9/2024", 800.25, 3},
             {"ICU", "BAUTISTA, ANA", "3/12/2024", 450, 1},
             {"ER", "CRUZ, JOSE", "4/2/2024", 99, 9}});
+  }
+
+  // `count` patients, PATIENT 0000 on, the stations and days in turn; `vary` changes a row.
+  void insertPatients(int count, const std::function<void(int i, Row& row)>& vary = {}) {
+    std::vector<QByteArray> patients;
+    for (int i = 0; i < count; ++i) patients.push_back(QStringLiteral("PATIENT %1").arg(i, 4, 10, QLatin1Char('0')).toUtf8());
+    const char* stations[] = {"ICU", "WARD 3", "ER"};
+    const char* days[] = {"3/3/2024", "3/4/2024", "3/5/2024", "3/6/2024"};
+    std::vector<Row> rows;
+    for (int i = 0; i < count; ++i) {
+      Row r{stations[i % 3], patients[size_t(i)].constData(), days[i % 4], 10.25, 1};
+      if (vary) vary(i, r);
+      rows.push_back(r);
+    }
+    conn->BeginTrans();
+    insert(rows);
+    conn->CommitTrans();
   }
 
   // A fixture report opened and logged on to the test database, parameters in order.

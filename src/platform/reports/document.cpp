@@ -6,6 +6,7 @@
 #include <QPageLayout>
 #include <QPainter>
 #include <algorithm>
+#include <climits>
 #include <cmath>
 
 #include "platform/clock.h"
@@ -55,35 +56,6 @@ std::optional<QDateTime> asDateTime(const QVariant& v) {
   return std::nullopt;
 }
 
-// A group key made once per row, ordered the way the server sorts: Nulls first, then numbers,
-// then dates, then texts ignoring case and trailing blanks.
-struct GroupKey {
-  int rank = 0;
-  double number = 0;
-  QString text;
-  static GroupKey of(const QVariant& v) {
-    GroupKey k;
-    if (v.isNull() || !v.isValid()) return k;
-    if (v.typeId() == QMetaType::QDateTime) {
-      k.rank = 2;
-      k.number = double(v.toDateTime().toMSecsSinceEpoch());
-    } else if (v.typeId() != QMetaType::QString && asNumber(v)) {
-      k.rank = 1;
-      k.number = *asNumber(v);
-    } else {
-      k.rank = 3;
-      k.text = db::Text(v).toCaseFolded();
-      while (k.text.endsWith(QLatin1Char(' '))) k.text.chop(1);
-    }
-    return k;
-  }
-  int compare(const GroupKey& o) const {
-    if (rank != o.rank) return rank < o.rank ? -1 : 1;
-    if (rank == 3) return text.compare(o.text);
-    return number < o.number ? -1 : (number > o.number ? 1 : 0);
-  }
-};
-
 Qt::Alignment qtAlign(Align a) {
   switch (a) {
     case Align::Center: return Qt::AlignHCenter;
@@ -122,6 +94,47 @@ class Fonts {
 };
 
 }  // namespace
+
+// A group key made once per row, ordered the way the server sorts: Nulls first, then numbers,
+// then dates, then texts ignoring case and trailing blanks.
+struct Document::GroupKey {
+  int rank = 0;
+  double number = 0;
+  QString text;
+  static GroupKey of(const QVariant& v) {
+    GroupKey k;
+    if (v.isNull() || !v.isValid()) return k;
+    if (v.typeId() == QMetaType::QDateTime) {
+      k.rank = 2;
+      k.number = double(v.toDateTime().toMSecsSinceEpoch());
+    } else if (v.typeId() != QMetaType::QString && asNumber(v)) {
+      k.rank = 1;
+      k.number = *asNumber(v);
+    } else {
+      k.rank = 3;
+      k.text = db::Text(v).toCaseFolded();
+      while (k.text.endsWith(QLatin1Char(' '))) k.text.chop(1);
+    }
+    return k;
+  }
+  int compare(const GroupKey& o) const {
+    if (rank != o.rank) return rank < o.rank ? -1 : 1;
+    if (rank == 3) return text.compare(o.text);
+    return number < o.number ? -1 : (number > o.number ? 1 : 0);
+  }
+};
+
+// Compares the keys of two rows, level after level as the sort does; `level` (when asked for) is
+// the first level where they differ, `n` when they fall in the same groups.
+int Document::compareKeys(const GroupKey* a, const GroupKey* b, size_t n, size_t* level) {
+  for (size_t g = 0; g < n; ++g)
+    if (const int c = a[g].compare(b[g])) {
+      if (level) *level = g;
+      return c;
+    }
+  if (level) *level = n;
+  return 0;
+}
 
 QString FormatValue(const QVariant& value, Format format) {
   if (value.isNull() || !value.isValid()) return {};
@@ -265,78 +278,127 @@ void Document::prepare() {
       if (pr.fields[i].compare(name, Qt::CaseInsensitive) == 0) return i;
     throw ReportError(QStringLiteral("Report %1: the data have no field %2").arg(rn, name));
   };
-  const int rowCount = data_.IsOpen() ? data_.RecordCount() : 0;
   if (!def_.data.isEmpty() && data_.IsOpen()) {
     for (const Column& c : def_.columns) columnIndex_.push_back(fieldIndex(c.field));
   } else {
     columnIndex_.assign(def_.columns.size(), -1);
   }
-  std::vector<int> groupIndex;
   if (data_.IsOpen())
-    for (const Group& g : def_.groups) groupIndex.push_back(fieldIndex(g.field));
-
-  order_.resize(size_t(rowCount));
-  for (int r = 0; r < rowCount; ++r) order_[size_t(r)] = r;
-  const size_t ngroup = groupIndex.size();
-  // keys[g][row]: the group keys, made once.
-  std::vector<std::vector<GroupKey>> keys(ngroup);
-  for (size_t g = 0; g < ngroup; ++g) {
-    keys[g].reserve(size_t(rowCount));
-    for (int r = 0; r < rowCount; ++r) keys[g].push_back(GroupKey::of(data_.Cell(r, groupIndex[g])));
-  }
-  if (ngroup > 0) {
-    std::stable_sort(order_.begin(), order_.end(), [&](int a, int b) {
-      for (const auto& k : keys) {
-        const int c = k[size_t(a)].compare(k[size_t(b)]);
-        if (c != 0) return c < 0;
-      }
-      return false;
-    });
-  }
-
-  // The groups follow from the sorted rows alone: a group starts where its key or an outer one
-  // changes, and its caption is made from its first row.
-  for (int d = 0; d < rowCount && ngroup > 0; ++d) {
-    const int row = order_[size_t(d)];
-    size_t changed = d == 0 ? 0 : ngroup;
-    for (size_t g = 0; d > 0 && g < ngroup; ++g)
-      if (keys[g][size_t(order_[size_t(d - 1)])].compare(keys[g][size_t(row)]) != 0) {
-        changed = g;
-        break;
-      }
-    std::vector<GroupNode>* level = &tree_;
-    for (size_t g = 0; g < ngroup; level = &level->back().children, ++g) {
-      if (g < changed) continue;
-      level->push_back({ExpandText(def_.groups[g].caption, rowNames(row), rn), -1, {}});
-      groups_.push_back({d, g, nullptr});
-    }
-  }
-  // The tree is whole: its entries stay where they are. Read top to bottom, they come in the order
-  // of the headers.
-  auto node = groups_.begin();
-  const std::function<void(std::vector<GroupNode>&)> link = [&](std::vector<GroupNode>& nodes) {
-    for (GroupNode& n : nodes) {
-      (node++)->node = &n;
-      link(n.children);
-    }
-  };
-  link(tree_);
+    for (const reports::Group& g : def_.groups) groupIndex_.push_back(fieldIndex(g.field));
+  const size_t ngroup = groupIndex_.size();
+  pr.levels = ngroup;
+  openGroups_.assign(ngroup, -1);
+  lastKeys_.resize(ngroup);
+  // Rows still to be read are taken as they come for as long as they come in order.
+  reading_ = data_.IsOpen() && !data_.AllFetched();
+  if (!reading_ || !takeRows()) sortAll();
 
   const bool summaries = def_.hasSummaries();
-  pr.levels = ngroup;
-  pr.sums.assign(ngroup + 1, std::vector<db::Currency>(def_.columns.size()));
-  pr.counts.assign(ngroup + 1, std::vector<int>(def_.columns.size(), 0));
-  pr.openRow.assign(ngroup, -1);
   // Whether a caption names something the report does not know is the same for every row: the
-  // group captions are all made above, and each footer caption is expanded once now, so that laying
-  // out cannot fail.
-  if (rowCount > 0 && summaries)
+  // group captions are made as their groups are found, and each footer caption is expanded once
+  // now, so that laying out cannot fail.
+  if (!order_.empty() && summaries)
     for (size_t lv = ngroup; lv-- > 0;) ExpandText(def_.groups[lv].footerCaption, rowNames(order_[0]), rn);
   if (summaries) pr.grandTotalCaption = ExpandText(def_.grandTotalCaption, names, rn);
   for (const TextLine& t : def_.footerTexts) footerTexts_.push_back(ExpandText(t.text, names, rn));
+  resetLayout();
+}
 
-  lines_.reserve(size_t(rowCount) + 16);
+GroupNode& Document::node(int group) const {
+  const GroupStart& g = groups_[size_t(group)];
+  std::vector<GroupNode>& siblings = g.parent < 0 ? tree_ : node(g.parent).children;
+  return siblings[size_t(g.position)];
+}
+
+// The groups starting at detail line `detail` (data row `row`): those at `level` and inside it.
+// Each caption is made from the group's first row.
+void Document::startGroups(int detail, int row, size_t level) const {
+  for (size_t g = level; g < groupIndex_.size(); ++g) {
+    const int parent = g == 0 ? -1 : openGroups_[g - 1];
+    std::vector<GroupNode>& siblings = parent < 0 ? tree_ : node(parent).children;
+    siblings.push_back({ExpandText(def_.groups[g].caption, rowNames(row), def_.name), -1, {}});
+    groups_.push_back({detail, g, parent, int(siblings.size() - 1)});
+    openGroups_[g] = int(groups_.size() - 1);
+  }
+}
+
+// Takes the rows read since the last call as they come, with the groups they start. False, with
+// the rest left, at the first row that sorts before the row above it: the sort would move it.
+bool Document::takeRows() const {
+  const size_t ngroup = groupIndex_.size();
+  std::vector<GroupKey> keys(ngroup);
+  for (int row = int(order_.size()); row < data_.FetchedCount(); ++row) {
+    for (size_t g = 0; g < ngroup; ++g) keys[g] = GroupKey::of(data_.Cell(row, groupIndex_[g]));
+    size_t level = 0;
+    if (row > 0 && compareKeys(lastKeys_.data(), keys.data(), ngroup, &level) > 0) return false;
+    order_.push_back(row);
+    startGroups(row, row, level);
+    lastKeys_.swap(keys);
+  }
+  if (data_.AllFetched()) reading_ = false;
+  return true;
+}
+
+// Reads every row and sorts them into their groups (stably, so that a group's rows keep the order
+// they came in), and finds the groups afresh.
+void Document::sortAll() const {
+  const int rowCount = data_.IsOpen() ? data_.RecordCount() : 0;
+  reading_ = false;
+  order_.resize(size_t(rowCount));
+  for (int r = 0; r < rowCount; ++r) order_[size_t(r)] = r;
+  tree_.clear();
+  groups_.clear();
+  const size_t ngroup = groupIndex_.size();
+  if (ngroup == 0) return;
+  // The group keys, made once: a row's keys side by side.
+  std::vector<GroupKey> keys;
+  keys.reserve(size_t(rowCount) * ngroup);
+  for (int r = 0; r < rowCount; ++r)
+    for (size_t g = 0; g < ngroup; ++g) keys.push_back(GroupKey::of(data_.Cell(r, groupIndex_[g])));
+  auto keysOf = [&](int row) { return keys.data() + size_t(row) * ngroup; };
+  std::stable_sort(order_.begin(), order_.end(), [&](int a, int b) { return compareKeys(keysOf(a), keysOf(b), ngroup, nullptr) < 0; });
+  // A group starts where its key or an outer one changes.
+  for (int d = 0; d < rowCount; ++d) {
+    size_t level = 0;
+    if (d > 0) compareKeys(keysOf(order_[size_t(d - 1)]), keysOf(order_[size_t(d)]), ngroup, &level);
+    startGroups(d, order_[size_t(d)], level);
+  }
+}
+
+// Nothing laid out: the first line goes on the first page.
+void Document::resetLayout() const {
+  Progress& pr = *progress_;
+  const size_t ngroup = pr.levels;
+  lines_.clear();
+  summaries_.clear();
+  pages_.clear();
+  groupsPlaced_ = 0;
+  pr.sums.assign(ngroup + 1, std::vector<db::Currency>(def_.columns.size()));
+  pr.counts.assign(ngroup + 1, std::vector<int>(def_.columns.size(), 0));
+  pr.openRow.assign(ngroup, -1);
+  pr.next = 0;
+  pr.nextGroup = 0;
+  pr.made = false;
+  pr.placed = 0;
+  pr.page = Page();
   pr.room = body_.height() - headerHeight(0) - kPageFooter;
+  lines_.reserve(order_.size() + 16);
+}
+
+// Reads up to `rows` more rows and takes them; rows out of order sort them all and start the
+// layout afresh.
+void Document::readOn(int rows) const {
+  const int have = data_.FetchedCount();
+  data_.Fetch(rows > INT_MAX - have ? INT_MAX : have + rows);
+  if (takeRows()) return;
+  sortAll();
+  resetLayout();
+  ++restarts_;
+}
+
+int Document::DetailCount() const {
+  if (reading_) readOn(INT_MAX);
+  return int(order_.size());
 }
 
 Document::Summary Document::takeSummary(size_t level, const QString& caption) const {
@@ -371,7 +433,7 @@ void Document::makeLines(int rows) const {
   const size_t ncol = def_.columns.size();
   const size_t ngroup = pr.levels;
   const bool summaries = def_.hasSummaries();
-  const int rowCount = DetailCount();
+  const int rowCount = int(order_.size());
   const int end = pr.next + std::min(rows, rowCount - pr.next);
   for (int d = pr.next; d < end; ++d) {
     const int row = order_[size_t(d)];
@@ -401,7 +463,7 @@ void Document::makeLines(int rows) const {
     }
   }
   pr.next = end;
-  if (end < rowCount) return;
+  if (end < rowCount || reading_) return;
 
   if (rowCount > 0) closeGroups(0);
   if (summaries) {
@@ -454,7 +516,7 @@ void Document::placeLines() const {
     ++pr.page.count;
     pr.room -= lineHeight(l.kind);
     if (l.kind == Kind::GroupHeader) {
-      groups_[size_t(l.index)].node->page = PagesLaidOut();
+      node(l.index).page = PagesLaidOut();
       groupsPlaced_ = l.index + 1;
     }
   }
@@ -466,12 +528,16 @@ void Document::placeLines() const {
 
 bool Document::LayOutMore(int rows) const {
   if (!progress_) return true;
+  if (reading_ && progress_->next == int(order_.size())) readOn(rows);
   if (!progress_->made) makeLines(rows);
   placeLines();
   return IsComplete();
 }
 
-void Document::layOutAll() const { LayOutMore(DetailCount()); }
+void Document::layOutAll() const {
+  while (!LayOutMore(INT_MAX)) {
+  }
+}
 
 bool Document::HasPage(int page) const {
   // A page is done once the line after it is placed.
@@ -487,7 +553,7 @@ int Document::PageCount() const {
 int Document::GroupPage(int group) const {
   if (group < 0 || group >= int(groups_.size())) return -1;
   while (!IsComplete() && GroupsLaidOut() <= group) LayOutMore(kRowsAtATime);
-  return groups_[size_t(group)].node->page;
+  return node(group).page;
 }
 
 void Document::PaintPage(QPainter& p, int pageIndex) const {
@@ -588,7 +654,7 @@ void Document::paint(QPainter& p, int pageIndex) const {
         fonts.use(9, true);
         fontState = 1;
         fonts.draw(QRectF(left + kCellPad + kIndent * l.level, y + 3, width - kIndent * l.level, h - 3), Qt::AlignLeft,
-                   groups_[size_t(l.index)].node->caption);
+                   node(l.index).caption);
         break;
       case Kind::GroupFooter:
       case Kind::GrandTotal:
@@ -695,7 +761,7 @@ std::vector<SheetRow> Document::SheetRows() const {
         break;
       }
       case Kind::GroupHeader:
-        rows.push_back(textRow(groups_[size_t(l.index)].node->caption, true));
+        rows.push_back(textRow(node(l.index).caption, true));
         break;
       case Kind::GroupFooter:
       case Kind::GrandTotal: {

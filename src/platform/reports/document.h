@@ -1,13 +1,20 @@
 #pragma once
 // A report laid out in pages: built from a definition, the rows of its data statement and the
-// values its texts name. The rows are sorted into their groups at once, so the group tree is known
-// at once too; the pages are laid out as they are asked for, so that the viewer can show the first
-// while it lays out the rest a slice at a time (LayOutMore). Whatever needs every page (the page
-// count, printing, the spreadsheet) lays the rest out first. Pagination is arithmetic over fixed
-// line heights; a page is painted only when it is shown, printed or saved.
+// values its texts name. The pages are laid out as they are asked for, so that the viewer can show
+// the first while it lays out the rest a slice at a time (LayOutMore). Whatever needs every page
+// (the page count, printing, the spreadsheet) lays the rest out first. Pagination is arithmetic
+// over fixed line heights; a page is painted only when it is shown, printed or saved.
 //
-// Laying out only adds pages and never changes one already laid out, so it counts as reading: the
-// layout's state is mutable and the const members lay out what they need. One thread only.
+// The data may still be being read (db::FetchLater). While the rows come in the order of their
+// groups (as the sort would leave them) the pages and groups are made from the rows read so far
+// and the rest are read as the layout needs them. A row that sorts before the one above it ends
+// that: every row is read and sorted, and the layout starts afresh (Restarts() counts it), so a
+// page shown before may have changed. Whatever needs every page reads every row first, so it
+// never sees a layout that is later thrown away.
+//
+// Otherwise laying out only adds pages and never changes one already laid out, so it counts as
+// reading: the layout's state is mutable and the const members lay out what they need. One thread
+// only.
 #include <QImage>
 #include <QPageLayout>
 #include <QSizeF>
@@ -59,11 +66,22 @@ class Document {
 
   // The number of pages: the rest are laid out first.
   int PageCount() const;
-  int DetailCount() const { return int(order_.size()); }
+  // The number of detail rows: the rest are read first.
+  int DetailCount() const;
   QSizeF PageSizePoints() const { return pageSize_; }
-  // Every group, nested, in the order of their headers: known before any page is laid out. A
-  // group's page fills in as the layout reaches its header.
+  // The groups of the rows read so far, nested, in the order of their headers (every group once
+  // every row is read; before any page is laid out when the rows had to be sorted). A group's page
+  // fills in as the layout reaches its header.
   const std::vector<GroupNode>& GroupTree() const { return tree_; }
+  // The same groups one by one, in the order GroupPage numbers them; a group's parent (-1 for an
+  // outermost one) comes before it.
+  int GroupCount() const { return int(groups_.size()); }
+  const GroupNode& Group(int group) const { return node(group); }
+  int GroupParent(int group) const { return groups_[size_t(group)].parent; }
+  // Whether every row of the data is read; and how often the layout started afresh because the
+  // rows turned out not to come in the order of their groups.
+  bool AllRead() const { return !reading_; }
+  int Restarts() const { return restarts_; }
   // The page (0-based) group `group` starts on, laid out as far as its header. Groups are numbered
   // in the order of their headers: the tree read top to bottom, a group before its children.
   int GroupPage(int group) const;
@@ -74,7 +92,8 @@ class Document {
   bool IsComplete() const { return !progress_; }
   // The pages laid out so far, each as it will stay.
   int PagesLaidOut() const { return int(pages_.size()); }
-  // Lays out the lines of up to `rows` more detail rows; true once every page is laid out.
+  // Lays out the lines of up to `rows` more detail rows, reading up to that many more when it has
+  // laid out those read; true once every page is laid out.
   bool LayOutMore(int rows) const;
   // Lays out as far as page `page` (0-based); false when the report has fewer pages.
   bool HasPage(int page) const;
@@ -111,14 +130,23 @@ class Document {
     int count = 0;
   };
   struct GroupStart {
-    int detail;       // its first detail line
-    size_t level;     // 0 for the outermost
-    GroupNode* node;  // its entry in tree_
+    int detail;    // its first detail line
+    size_t level;  // 0 for the outermost
+    int parent;    // in groups_; -1 for an outermost group
+    int position;  // among its parent's children (or in tree_)
   };
 
   struct Progress;
+  struct GroupKey;
+  static int compareKeys(const GroupKey* a, const GroupKey* b, size_t n, size_t* level);
 
   void prepare();
+  bool takeRows() const;
+  void sortAll() const;
+  void startGroups(int detail, int row, size_t level) const;
+  GroupNode& node(int group) const;
+  void readOn(int rows) const;
+  void resetLayout() const;
   NameLookup rowNames(int row) const;
   void layOutAll() const;
   void makeLines(int rows) const;
@@ -134,9 +162,16 @@ class Document {
   Definition def_;
   db::Recordset data_;
   std::vector<int> columnIndex_;  // per column, the field's index in data_
-  std::vector<int> order_;        // detail lines: row numbers of data_
-  mutable std::vector<GroupNode> tree_;  // made with order_; the pages fill in as laid out
-  std::vector<GroupStart> groups_;       // every group in the order of its header
+  std::vector<int> groupIndex_;   // per group level, the field's index in data_
+  // The rows taken so far and their groups: they grow as rows are read, and are made afresh when
+  // the rows have to be sorted after all.
+  mutable std::vector<int> order_;          // detail lines: row numbers of data_
+  mutable std::vector<GroupNode> tree_;     // the pages fill in as laid out
+  mutable std::vector<GroupStart> groups_;  // every group in the order of its header
+  mutable std::vector<int> openGroups_;     // per level, the last group started (in groups_)
+  mutable std::vector<GroupKey> lastKeys_;  // the group keys of the last row taken
+  mutable bool reading_ = false;  // rows are still to be read, in the order of their groups so far
+  mutable int restarts_ = 0;
   // Laid out as asked for (see above).
   mutable std::vector<Line> lines_;
   mutable std::vector<Summary> summaries_;

@@ -66,6 +66,15 @@ void ParameterField::ClearCurrentValue() {
 
 // --- the report ---
 
+namespace {
+int& rowsReadFirst() {
+  static int rows = 4000;  // a few pages more than the first, in a few milliseconds
+  return rows;
+}
+}  // namespace
+
+void Report::SetRowsReadFirst(int rows) { rowsReadFirst() = std::max(rows, 1); }
+
 std::shared_ptr<Report> Report::Open(const QString& path) {
   return FromDefinition(LoadDefinition(path), path);
 }
@@ -236,8 +245,6 @@ void Report::Refresh() {
       throw ReportError(QStringLiteral("Report %1: its data could not be read.\n%2").arg(Name(), QString::fromStdString(e.what())));
     }
   };
-  db::Recordset data;
-  if (!def_.data.isEmpty()) data = run(statements_[0]);
   std::map<QString, std::pair<QStringList, std::vector<QVariant>>> lookups;  // upper-case name -> fields, first row
   for (size_t i = 1; i < statements_.size(); ++i) {
     db::Recordset rs = run(statements_[i]);
@@ -247,15 +254,21 @@ void Report::Refresh() {
       for (int c = 0; c < fields.size(); ++c) values[size_t(c)] = rs.Cell(0, c);
     lookups[statements_[i].lookup.toUpper()] = {fields, values};
   }
+  // The detail rows last, since anything run after them reads them to the end: the document reads
+  // on as it lays out.
+  db::Recordset data;
+  if (!def_.data.isEmpty()) {
+    db::FetchLater later(*conn, rowsReadFirst());
+    data = run(statements_[0]);
+  }
 
-  const int detailRows = data.IsOpen() ? data.RecordCount() : 0;
   // The document answers its captions with these while it lays out, after this returns and even
   // after the parameters change: the values are taken now.
   std::vector<std::pair<QString, QVariant>> params;
   for (const ParameterField& p : params_) params.emplace_back(p.Name(), p.HasCurrentValue() ? p.CurrentValue() : QVariant());
   const QString printDate = clk::workstationNow().date().toString(QStringLiteral("MM/dd/yyyy"));
   NameLookup names = [params, lookups = std::move(lookups), company = company_, address = address_, printDate,
-                      detailRows](const QString& name) -> std::optional<QVariant> {
+                      data](const QString& name) -> std::optional<QVariant> {
     for (const auto& [field, value] : params)
       if (field.compare(name, Qt::CaseInsensitive) == 0) return value;
     const int dot = name.indexOf(QLatin1Char('.'));
@@ -272,7 +285,7 @@ void Report::Refresh() {
     if (n == QLatin1String("company")) return company;
     if (n == QLatin1String("address")) return address;
     if (n == QLatin1String("printdate")) return printDate;
-    if (n == QLatin1String("recordcount")) return detailRows;
+    if (n == QLatin1String("recordcount")) return data.IsOpen() ? data.RecordCount() : 0;  // reads every row
     return std::nullopt;
   };
   try {

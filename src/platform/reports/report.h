@@ -8,7 +8,7 @@
 //   report->SetCompanyName(gCompany); report->SetCompanyAddress(gAddress);
 //   for (auto& t : report->Tables()) t.SetLogOnInfo(server, "CLINICAL_AREA", user, password, conn);
 //   report->ParameterFields()[0].SetCurrentValue("03/01/2024");
-//   report->Refresh();                                     // runs the statements, sorts the rows
+//   report->Refresh();                                     // runs the statements, reads the first rows
 #pragma once
 
 #include <QPageLayout>
@@ -119,6 +119,9 @@ class Report {
   // of the pointer keeps those pages even when the report is refreshed again.
   std::shared_ptr<const Document> Layout();
   const Document& document() { return *Layout(); }
+  // How many detail rows Refresh reads before it makes the document, which reads the rest as it
+  // lays them out (tests make it small).
+  static void SetRowsReadFirst(int rows);
 
   // Writes the file ExportOptions() names in the format it names (crEFTExcel, crEFTPortableDocFormat
   // to crEDTDiskFile). A prompting export is not offered: `promptUser` must be false.

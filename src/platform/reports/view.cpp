@@ -174,7 +174,8 @@ void ReportView::ViewReport() {
   if (!report_) return;
   doc_ = report_->Layout();  // runs the data now, so that a failure reaches the caller
   page_ = 0;
-  fillTree();  // every group is known before the pages; each entry gets its page as they are laid out
+  restarts_ = doc_->Restarts();
+  fillTree();  // the groups read so far; each entry gets its page as they are laid out
   render();
   if (doc_->IsComplete()) {
     layoutDone();
@@ -245,6 +246,15 @@ void ReportView::render() {
 QImage ReportView::PageImage() const { return pageLabel_->pixmap().toImage(); }
 
 void ReportView::updateControls() {
+  if (doc_ && doc_->Restarts() != restarts_) {
+    // The rows were not in the order of their groups after all: every row is read and laid out
+    // afresh, so the page on show and the tree are made again.
+    restarts_ = doc_->Restarts();
+    if (!doc_->HasPage(page_)) page_ = std::max(doc_->PageCount() - 1, 0);
+    render();
+    fillTree();
+  }
+  addGroups();
   // Only the pages laid out so far count here: the rest may still be under way.
   const int count = doc_ ? doc_->PagesLaidOut() : 0;
   const bool more = count && (!doc_->IsComplete() || page_ + 1 < count);
@@ -262,21 +272,23 @@ void ReportView::updateControls() {
   for (; pagedItems_ < placed; ++pagedItems_) groupItems_[size_t(pagedItems_)]->setData(0, Qt::UserRole, doc_->GroupPage(pagedItems_));
 }
 
-void ReportView::addNodes(QTreeWidgetItem* parent, const std::vector<GroupNode>& nodes) {
-  for (const GroupNode& n : nodes) {
-    auto* item = parent ? new QTreeWidgetItem(parent) : new QTreeWidgetItem(tree_);
-    item->setText(0, n.caption);
-    item->setData(0, kGroupRole, int(groupItems_.size()));
-    groupItems_.push_back(item);  // a group before its children, as the document numbers them
-    addNodes(item, n.children);
-  }
-}
-
 void ReportView::fillTree() {
   tree_->clear();
   groupItems_.clear();
   pagedItems_ = 0;
-  if (doc_) addNodes(nullptr, doc_->GroupTree());
+  addGroups();
+}
+
+// Entries for the groups read since: a group comes after its parent, whose entry is there already.
+void ReportView::addGroups() {
+  if (!doc_) return;
+  for (int g = int(groupItems_.size()); g < doc_->GroupCount(); ++g) {
+    const int parent = doc_->GroupParent(g);
+    auto* item = parent < 0 ? new QTreeWidgetItem(tree_) : new QTreeWidgetItem(groupItems_[size_t(parent)]);
+    item->setText(0, doc_->Group(g).caption);
+    item->setData(0, kGroupRole, g);
+    groupItems_.push_back(item);
+  }
 }
 
 // The page the group starts on, laid out as far as the group when the layout has not got there.
@@ -289,6 +301,7 @@ bool ReportView::PrintReport() {
   QPrinter printer(QPrinter::HighResolution);
   printer.setPageLayout(report_->PageLayout());
   printer.setFromTo(1, PageCount());
+  updateControls();  // every row is read now: the page on show may have been laid out afresh
   if (!ChoosePrinter(printer, this)) return false;
   try {
     report_->Print(printer);
@@ -311,6 +324,7 @@ bool ReportView::ExportPdf() {
     ui::MsgBox(e.message, ui::vbCritical, QStringLiteral("Export Report to Disk"));
     return false;
   }
+  updateControls();  // every row is read now: the page on show may have been laid out afresh
   return true;
 }
 

@@ -24,7 +24,6 @@ class QTreeWidgetItem;
 namespace reports {
 
 class Report;
-struct GroupNode;
 class Document;
 
 // Asks the user for a printer and its settings; true to print. The print dialog unless a test put
@@ -48,8 +47,9 @@ class ReportView : public QWidget {
   bool EnableGroupTree() const { return enableTree_; }
 
   // Shows the report's first page (running its data when needed) and lays out the rest a slice at
-  // a time from the event loop; the page count reads "of N+" until it is known. The group tree
-  // lists every group at once; picking one lays out as far as it. Throws ReportError.
+  // a time from the event loop, reading the rest of the rows as it goes; the page count reads
+  // "of N+" until it is known. The group tree lists the groups of the rows read so far and grows as
+  // they are read; picking one lays out as far as it. Throws ReportError.
   void ViewReport();
 
   // 1: the page's width fills the view; 2: the whole page shows; 25 to 400: that percentage.
@@ -88,7 +88,7 @@ class ReportView : public QWidget {
   void layoutDone();
   void updateControls();
   void fillTree();
-  void addNodes(QTreeWidgetItem* parent, const std::vector<GroupNode>& nodes);
+  void addGroups();
   void showGroup(QTreeWidgetItem* item);
   double zoomFactor() const;
 
@@ -101,6 +101,7 @@ class ReportView : public QWidget {
   bool countShown_ = true;  // the page on show has its footer's page count
   std::vector<QTreeWidgetItem*> groupItems_;  // the group tree's entries, in the document's order of groups
   int pagedItems_ = 0;                        // the first of them without its page yet
+  int restarts_ = 0;  // the document's layouts started afresh that the page and tree on show follow
 
   QToolButton *btnFirst_, *btnPrev_, *btnNext_, *btnLast_, *btnTree_, *btnPrint_, *btnPdf_;
   QLineEdit* txtPage_;
