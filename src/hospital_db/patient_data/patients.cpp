@@ -41,7 +41,8 @@ KAVDELL_SCHEMA("CREATE UNIQUE INDEX ixOutPatient_IdNum ON PATIENT_DATA..tbOutPat
 KAVDELL_SCHEMA("CREATE INDEX ixOutPatient_HospNumOpen ON PATIENT_DATA..tbOutPatient (HospNum, DcrDate)");
 // The visits of a day, and the visits not closed yet.
 KAVDELL_SCHEMA("CREATE INDEX ixOutPatient_AdmDate ON PATIENT_DATA..tbOutPatient (AdmDate)");
-KAVDELL_SCHEMA("CREATE INDEX ixOutPatient_DcrDate ON PATIENT_DATA..tbOutPatient (DcrDate)");
+// Holding what the station's search shows, so the open visits are read from it alone.
+KAVDELL_SCHEMA("CREATE INDEX ixOutPatient_Open ON PATIENT_DATA..tbOutPatient (DcrDate, HospNum, IdNum, AdmDate, BillingDate)");
 
 KAVDELL_SCHEMA(R"(CREATE TABLE PATIENT_DATA..tbOutPatient2 (
     IdNum varchar(10) NOT NULL, AccountNum varchar(20), AskCashbasis bit))");
