@@ -200,10 +200,7 @@ TEST_F(FirstPageTest, GroupTreeInSightListsEveryGroupAtOnceAndAPickedOneShowsIts
 
     const auto report = c.open();
     ReportView view;
-    view.setReportSource(report);
-    view.setDisplayGroupTree(true);
-    view.Zoom(100);
-    view.ViewReport();
+    reporttest::ShowWithGroupTree(view, report);
     const auto doc = report->Layout();
     ASSERT_FALSE(doc->IsComplete());
     EXPECT_EQ(view.CurrentPage(), 1);

@@ -11,6 +11,7 @@
 #include "core/report_runner.h"
 #include "platform/db/quote.h"
 #include "platform/reports/report.h"
+#include "platform/reports/view.h"
 #include "support/db_fixture.h"
 
 namespace reporttest {
@@ -102,5 +103,13 @@ class ReportTest : public testsupport::DbTest {
   QTemporaryDir out_;
   QByteArray previousDir_;
 };
+
+// Shows the report in the viewer with its group tree, at full size, as a user opens it.
+inline void ShowWithGroupTree(reports::ReportView& view, const std::shared_ptr<reports::Report>& report) {
+  view.setReportSource(report);
+  view.setDisplayGroupTree(true);
+  view.Zoom(100);
+  view.ViewReport();
+}
 
 }  // namespace reporttest

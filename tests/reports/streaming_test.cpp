@@ -179,10 +179,7 @@ TEST_F(StreamingTest, ViewerFillsTheTreeAsRowsAreReadAndEndsOnTheWholeReport) {
 
     const auto report = open(c, kFirstRows);
     ReportView view;
-    view.setReportSource(report);
-    view.setDisplayGroupTree(true);
-    view.Zoom(100);
-    view.ViewReport();
+    reporttest::ShowWithGroupTree(view, report);
     const auto doc = report->Layout();
     ASSERT_FALSE(doc->AllRead());
     auto* tree = view.findChild<QTreeWidget*>(QStringLiteral("grpTree"));
