@@ -129,6 +129,8 @@ void BM_YearReport(benchmark::State& state, const char* file) {
   state.counters["budget_ms"] = 1000;
 }
 BENCHMARK_CAPTURE(BM_YearReport, income_detailed, "IncomeReport_Detailed.RPT")->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_YearReport, income_inpatients, "IncomeReport_Newer.rpt")->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_YearReport, income_by_patient_kind, "ReportIncome.rpt")->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_YearReport, income_summary, "IncomeReport_Summary.RPT")->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_YearReport, monthly, "PulmoMonthlyReport.RPT")->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_YearReport, daily_income, "PulmoDailyIncomeReport.RPT")->Unit(benchmark::kMillisecond);
