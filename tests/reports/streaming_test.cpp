@@ -1,6 +1,6 @@
 // A report whose rows are read as it is laid out: page 1 before the last row is read, and in the
 // end the same report as reading every row first, whether the rows came in the order of their
-// groups or had to be sorted after all.
+// groups, with the outer groups taking turns, or had to be sorted after all.
 #include <gtest/gtest.h>
 
 #include <QFile>
@@ -56,24 +56,32 @@ QStringList treeListing(QTreeWidget* tree) {
 
 struct Case {
   const char* what;
+  const char* kind;     // the outer group's field, as the statement makes it
   const char* groups;   // the definition's group lines
   const char* orderBy;  // how the statement orders the rows
-  int restarts;         // 1: the rows turn out not to be in order, after the first batch
+  int restarts;         // 1: a row turns out to sort before rows laid out, long after page 1
 };
-// Out of order: the first thousand patients in order, then the rest in order again from the first
-// station, so the break comes long after page 1.
+const char* const kOneLevel = "group Kind \"Station: {Kind}\" footer=\"Total for {Kind}\"\n";
+const char* const kTwoLevels =
+    "group Kind \"Station: {Kind}\" footer=\"Total for {Kind}\"\n"
+    "group ExamDate \"{ExamDate:date}\" footer=\"Day total\"\n";
+// PATIENT 1399 (WARD 3, the last day) made the first station of all, so that it comes late.
+const char* const kLateFirst = "CASE WHEN Patient = 'PATIENT 1399' THEN 'CCU' ELSE Station END";
+const char* const kTwoKinds = "CASE WHEN Station = 'ER' THEN 'OUT-PATIENTS' ELSE 'IN-PATIENTS' END";
 const Case kCases[] = {
-    {"one level in order", "group Station \"Station: {Station}\" footer=\"Total for {Station}\"\n", "Station, Patient", 0},
-    {"two levels in order",
-     "group Station \"Station: {Station}\" footer=\"Total for {Station}\"\n"
-     "group ExamDate \"{ExamDate:date}\" footer=\"Day total\"\n",
-     "Station, ExamDate, Patient", 0},
-    {"one level out of order", "group Station \"Station: {Station}\" footer=\"Total for {Station}\"\n",
-     "CASE WHEN Patient < 'PATIENT 1000' THEN 0 ELSE 1 END, Station, Patient", 1},
-    {"two levels out of order",
-     "group Station \"Station: {Station}\" footer=\"Total for {Station}\"\n"
-     "group ExamDate \"{ExamDate:date}\" footer=\"Day total\"\n",
-     "CASE WHEN Patient < 'PATIENT 1000' THEN 0 ELSE 1 END, Station, ExamDate, Patient", 1},
+    {"one level in order", "Station", kOneLevel, "Station, Patient", 0},
+    {"two levels in order", "Station", kTwoLevels, "Station, ExamDate, Patient", 0},
+    {"one level, a late row of an earlier group", kLateFirst, kOneLevel, "Station, Patient", 1},
+    {"two levels, a late row of an earlier group", kLateFirst, kTwoLevels, "Station, ExamDate, Patient", 1},
+    // ER's last row a day behind: the first station's days go back.
+    {"two levels, a late day in the first group", "Station", kTwoLevels,
+     "Station, CASE WHEN Patient = 'PATIENT 0998' THEN 1 ELSE 0 END, ExamDate, Patient", 1},
+    // By day, so that the outer groups take turns.
+    {"two kinds taking turns", kTwoKinds, kTwoLevels, "ExamDate, Patient", 0},
+    {"three stations taking turns", "Station", kTwoLevels, "ExamDate, Patient", 0},
+    {"taking turns, a late day in a later group", kTwoKinds, kTwoLevels,
+     "CASE WHEN Patient = 'PATIENT 0998' THEN 1 ELSE 0 END, ExamDate, Patient", 0},
+    {"taking turns, a late row of an earlier group", kLateFirst, kTwoLevels, "ExamDate, Patient", 1},
 };
 
 class StreamingTest : public reporttest::ReportTest {
@@ -95,14 +103,15 @@ class StreamingTest : public reporttest::ReportTest {
     Report::SetRowsReadFirst(firstRows);
     auto report = Report::FromDefinition(reports::ParseDefinition(
         QStringLiteral("title \"Streamed\"\n"
-                       "data SELECT Station, Patient, ExamDate, Amount, Qty FROM Clinical_Area..tbReportTest ORDER BY %1\n"
-                       "%2"
+                       "data SELECT %1 AS Kind, Station, Patient, ExamDate, Amount, Qty FROM Clinical_Area..tbReportTest "
+                       "ORDER BY %2\n"
+                       "%3"
                        "column Patient \"Patient\" width=30\n"
                        "column Amount \"Amount\" format=money total\n"
                        "column Qty \"Qty\" format=number total\n"
                        "column Patient \"Seen\" count\n"
                        "footer \"Checked by\"\n")
-            .arg(QString::fromUtf8(c.orderBy), QString::fromUtf8(c.groups)),
+            .arg(QString::fromUtf8(c.kind), QString::fromUtf8(c.orderBy), QString::fromUtf8(c.groups)),
         QStringLiteral("Streamed.rpt")));
     for (auto& t : report->Tables()) t.SetLogOnInfo(QStringLiteral("HOST"), QStringLiteral("CLINICAL_AREA"), QStringLiteral("USER"), QString(), conn);
     report->Refresh();  // reads the first rows now, whatever was set for the next report
@@ -200,7 +209,9 @@ TEST_F(StreamingTest, ViewerFillsTheTreeAsRowsAreReadAndEndsOnTheWholeReport) {
       return treeListing(other.findChild<QTreeWidget*>(QStringLiteral("grpTree")));
     }());
     // The tree grew under the user's choice; made afresh after a sort, it starts over.
-    if (!c.restarts) EXPECT_EQ(tree->currentItem(), picked);
+    if (!c.restarts) {
+      EXPECT_EQ(tree->currentItem(), picked);
+    }
   }
 }
 

@@ -8,6 +8,8 @@
 #include <algorithm>
 #include <climits>
 #include <cmath>
+#include <map>
+#include <numeric>
 
 #include "platform/clock.h"
 #include "platform/db/datetime.h"
@@ -135,6 +137,23 @@ int Document::compareKeys(const GroupKey* a, const GroupKey* b, size_t n, size_t
   if (level) *level = n;
   return 0;
 }
+
+struct Document::KeyLess {
+  bool operator()(const GroupKey& a, const GroupKey& b) const { return a.compare(b) < 0; }
+};
+
+// Rows read whose outermost key sorts after the rows being laid out, by that key; each group's
+// rows in the order they came, which the sort keeps among equal keys.
+struct Document::Waiting {
+  struct Group {
+    std::vector<int> rows;
+    std::vector<GroupKey> keys;  // a row's keys side by side
+    bool inOrder = true;         // every row sorts at or after the one before it
+  };
+  std::map<GroupKey, Group, KeyLess> groups;
+  std::optional<GroupKey> lastOuter;  // of the last row read
+  bool turned = false;                // an outer key came after one that sorts after it
+};
 
 QString FormatValue(const QVariant& value, Format format) {
   if (value.isNull() || !value.isValid()) return {};
@@ -290,6 +309,7 @@ void Document::prepare() {
   openGroups_.assign(ngroup, -1);
   lastKeys_.resize(ngroup);
   // Rows still to be read are taken as they come for as long as they come in order.
+  waiting_ = std::make_unique<Waiting>();
   reading_ = data_.IsOpen() && !data_.AllFetched();
   if (!reading_ || !takeRows()) sortAll();
 
@@ -322,21 +342,78 @@ void Document::startGroups(int detail, int row, size_t level) const {
   }
 }
 
-// Takes the rows read since the last call as they come, with the groups they start. False, with
-// the rest left, at the first row that sorts before the row above it: the sort would move it.
+// Takes the rows read since the last call: a row of the outer group being laid out as it comes,
+// one of a later outer group into that group's wait. False, with the rest left, at the first row
+// the sort would put among the rows taken: before the outer group being laid out, or before the
+// row above it in that group.
 bool Document::takeRows() const {
   const size_t ngroup = groupIndex_.size();
+  Waiting& w = *waiting_;
   std::vector<GroupKey> keys(ngroup);
-  for (int row = int(order_.size()); row < data_.FetchedCount(); ++row) {
+  for (; read_ < data_.FetchedCount(); ++read_) {
+    const int row = read_;
+    if (ngroup == 0) {
+      order_.push_back(row);
+      continue;
+    }
     for (size_t g = 0; g < ngroup; ++g) keys[g] = GroupKey::of(data_.Cell(row, groupIndex_[g]));
-    size_t level = 0;
-    if (row > 0 && compareKeys(lastKeys_.data(), keys.data(), ngroup, &level) > 0) return false;
-    order_.push_back(row);
-    startGroups(row, row, level);
-    lastKeys_.swap(keys);
+    if (w.lastOuter && keys[0].compare(*w.lastOuter) < 0) w.turned = true;
+    w.lastOuter = keys[0];
+    const int outer = order_.empty() ? 1 : keys[0].compare(lastKeys_[0]);
+    if (outer < 0) return false;
+    if (outer == 0) {
+      if (compareKeys(lastKeys_.data(), keys.data(), ngroup, nullptr) > 0) return false;
+      takeRow(row, keys.data());
+      continue;
+    }
+    Waiting::Group& group = w.groups[keys[0]];
+    if (!group.rows.empty() && compareKeys(group.keys.data() + group.keys.size() - ngroup, keys.data(), ngroup, nullptr) > 0)
+      group.inOrder = false;
+    group.rows.push_back(row);
+    group.keys.insert(group.keys.end(), keys.begin(), keys.end());
   }
-  if (data_.AllFetched()) reading_ = false;
+  if (data_.AllFetched()) {
+    reading_ = false;
+    while (!w.groups.empty()) takeWaiting();
+  } else if (order_.empty() && !w.groups.empty()) {
+    takeWaiting();  // nothing is laid out yet: the first outer group read goes first
+  }
   return true;
+}
+
+// Puts a row after the rows taken, with the groups it starts.
+void Document::takeRow(int row, const GroupKey* keys) const {
+  const size_t ngroup = groupIndex_.size();
+  size_t level = 0;
+  if (!order_.empty()) compareKeys(lastKeys_.data(), keys, ngroup, &level);
+  order_.push_back(row);
+  startGroups(int(order_.size() - 1), row, level);
+  std::copy(keys, keys + ngroup, lastKeys_.begin());
+}
+
+// Takes the rows of the first outer group that waits, sorted (stably) unless they came in order.
+// Any more of its rows must sort at or after the last of them.
+void Document::takeWaiting() const {
+  const auto first = waiting_->groups.begin();
+  const Waiting::Group& group = first->second;
+  const size_t ngroup = groupIndex_.size();
+  std::vector<size_t> at(group.rows.size());
+  std::iota(at.begin(), at.end(), size_t(0));
+  if (!group.inOrder)
+    std::stable_sort(at.begin(), at.end(), [&](size_t a, size_t b) {
+      return compareKeys(group.keys.data() + a * ngroup, group.keys.data() + b * ngroup, ngroup, nullptr) < 0;
+    });
+  for (size_t i : at) takeRow(group.rows[i], group.keys.data() + i * ngroup);
+  waiting_->groups.erase(first);
+}
+
+// The layout has laid out every row taken and rows are still to be read. While the outer keys
+// have come in order, the outer groups that wait (those whose rows came in order) are taken, as
+// data in order would be: a row of an outer group before them would then restart the layout.
+// Once the outer groups have taken turns they wait for the last row.
+void Document::moveOn() const {
+  Waiting& w = *waiting_;
+  while (!w.turned && !w.groups.empty() && w.groups.begin()->second.inOrder) takeWaiting();
 }
 
 // Reads every row and sorts them into their groups (stably, so that a group's rows keep the order
@@ -344,6 +421,7 @@ bool Document::takeRows() const {
 void Document::sortAll() const {
   const int rowCount = data_.IsOpen() ? data_.RecordCount() : 0;
   reading_ = false;
+  waiting_->groups.clear();
   order_.resize(size_t(rowCount));
   for (int r = 0; r < rowCount; ++r) order_[size_t(r)] = r;
   tree_.clear();
@@ -528,7 +606,10 @@ void Document::placeLines() const {
 
 bool Document::LayOutMore(int rows) const {
   if (!progress_) return true;
-  if (reading_ && progress_->next == int(order_.size())) readOn(rows);
+  if (reading_ && progress_->next == int(order_.size())) {
+    readOn(rows);
+    if (reading_ && progress_->next == int(order_.size())) moveOn();
+  }
   if (!progress_->made) makeLines(rows);
   placeLines();
   return IsComplete();

@@ -7,9 +7,12 @@
 //
 // The data may still be being read (db::FetchLater). While the rows come in the order of their
 // groups (as the sort would leave them) the pages and groups are made from the rows read so far
-// and the rest are read as the layout needs them. A row that sorts before the one above it ends
-// that: every row is read and sorted, and the layout starts afresh (Restarts() counts it), so a
-// page shown before may have changed. Whatever needs every page reads every row first, so it
+// and the rest are read as the layout needs them. Rows whose outermost key sorts after the one
+// being laid out wait, so that data in another order (by day, say, with the outer groups taking
+// turns) are laid out as far as their first outer group while they are read; the groups that
+// waited follow, each sorted, once every row is read. A row that sorts before the rows laid out
+// ends that: every row is read and sorted, and the layout starts afresh (Restarts() counts it), so
+// a page shown before may have changed. Whatever needs every page reads every row first, so it
 // never sees a layout that is later thrown away.
 //
 // Otherwise laying out only adds pages and never changes one already laid out, so it counts as
@@ -69,7 +72,7 @@ class Document {
   // The number of detail rows: the rest are read first.
   int DetailCount() const;
   QSizeF PageSizePoints() const { return pageSize_; }
-  // The groups of the rows read so far, nested, in the order of their headers (every group once
+  // The groups of the rows taken so far (not those that wait), nested, in the order of their headers (every group once
   // every row is read; before any page is laid out when the rows had to be sorted). A group's page
   // fills in as the layout reaches its header.
   const std::vector<GroupNode>& GroupTree() const { return tree_; }
@@ -138,10 +141,15 @@ class Document {
 
   struct Progress;
   struct GroupKey;
+  struct KeyLess;
+  struct Waiting;
   static int compareKeys(const GroupKey* a, const GroupKey* b, size_t n, size_t* level);
 
   void prepare();
   bool takeRows() const;
+  void takeRow(int row, const GroupKey* keys) const;
+  void takeWaiting() const;
+  void moveOn() const;
   void sortAll() const;
   void startGroups(int detail, int row, size_t level) const;
   GroupNode& node(int group) const;
@@ -170,6 +178,8 @@ class Document {
   mutable std::vector<GroupStart> groups_;  // every group in the order of its header
   mutable std::vector<int> openGroups_;     // per level, the last group started (in groups_)
   mutable std::vector<GroupKey> lastKeys_;  // the group keys of the last row taken
+  mutable int read_ = 0;                    // rows of data_ taken or waiting
+  mutable std::unique_ptr<Waiting> waiting_;  // rows read whose outer group comes later
   mutable bool reading_ = false;  // rows are still to be read, in the order of their groups so far
   mutable int restarts_ = 0;
   // Laid out as asked for (see above).
