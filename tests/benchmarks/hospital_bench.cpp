@@ -20,6 +20,7 @@
 #include "platform/db/datetime.h"
 #include "platform/reports/document.h"
 #include "platform/reports/report.h"
+#include "benchmarks/bench_main.h"
 
 namespace {
 
@@ -203,11 +204,4 @@ BENCHMARK(BM_WideResult_Layer)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
-int main(int argc, char** argv) {
-  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-  QGuiApplication app(argc, argv);
-  benchmark::Initialize(&argc, argv);
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  return 0;
-}
+int main(int argc, char** argv) { return RunBenchmarks<QGuiApplication>(argc, argv); }

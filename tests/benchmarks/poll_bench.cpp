@@ -13,6 +13,7 @@
 #include "main_window/frmMainMenu.h"
 #include "platform/components/current_user.h"
 #include "platform/db/connection.h"
+#include "benchmarks/bench_main.h"
 
 namespace {
 
@@ -91,11 +92,4 @@ BENCHMARK(BM_PackageBlink)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 
-int main(int argc, char** argv) {
-  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-  QApplication app(argc, argv);
-  benchmark::Initialize(&argc, argv);
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  return 0;
-}
+int main(int argc, char** argv) { return RunBenchmarks<QApplication>(argc, argv); }

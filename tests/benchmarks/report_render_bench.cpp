@@ -11,6 +11,7 @@
 #include "platform/reports/definition.h"
 #include "platform/reports/document.h"
 #include "platform/reports/report.h"
+#include "benchmarks/bench_main.h"
 
 namespace {
 
@@ -114,11 +115,4 @@ BENCHMARK(BM_PaintPage)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
-int main(int argc, char** argv) {
-  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-  QGuiApplication app(argc, argv);
-  benchmark::Initialize(&argc, argv);
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  return 0;
-}
+int main(int argc, char** argv) { return RunBenchmarks<QGuiApplication>(argc, argv); }

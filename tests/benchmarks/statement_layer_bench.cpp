@@ -11,6 +11,7 @@
 #include <QVariant>
 
 #include "platform/db/connection.h"
+#include "benchmarks/bench_main.h"
 
 namespace {
 
@@ -165,10 +166,4 @@ BENCHMARK(BM_ManyRows_Engine)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
-int main(int argc, char** argv) {
-  QCoreApplication app(argc, argv);
-  benchmark::Initialize(&argc, argv);
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  return 0;
-}
+int main(int argc, char** argv) { return RunBenchmarks<QCoreApplication>(argc, argv); }
