@@ -48,8 +48,7 @@ class frmDisplayOutPatient : public ui::Form {
   QLabel* lblTotalCap;
   QLabel* lblTotal;
 
-  // Data rows listed now.
-  // The rows listed so far (the rest come as the list scrolls down).
+  // Data rows listed so far (the rest come as the list scrolls down).
   int RecordCount() const { return m_rows.IsOpen() ? m_rows.FetchedCount() : 0; }
 
  protected:

@@ -197,7 +197,6 @@ int topLevelFrom(const QString& sql) {
 
 }  // namespace
 
-// One statement of a cached translation, prepared once on this connection.
 // Appends the statement's current row to `d`.
 void appendRow(RecordsetData& d, sqlite3_stmt* st, const std::vector<ColKind>& kinds, bool keyed) {
   const int cols = int(kinds.size());
@@ -228,6 +227,7 @@ class EngineRows : public PendingRows {
   QString original_;
 };
 
+// One statement of a cached translation, prepared once on this connection.
 struct CompiledStatement {
   TranslatedStatement st;
   sqlite3_stmt* stmt = nullptr;  // prepared on first use
@@ -554,8 +554,6 @@ Recordset Connection::runProcedure(const ProcedureCall& call, const std::vector<
   }
 }
 
-// Prepares the statement and learns its result's columns; rows of one table come with their rowid
-// so they can be written back.
 namespace {
 Connection::StatementWatcher& watcher() {
   static Connection::StatementWatcher w;
@@ -565,6 +563,8 @@ Connection::StatementWatcher& watcher() {
 
 void Connection::WatchStatements(StatementWatcher w) { watcher() = std::move(w); }
 
+// Prepares the statement and learns its result's columns; rows of one table come with their rowid
+// so they can be written back.
 void Connection::prepare(CompiledStatement& cs, sqlite3_stmt** out, const QString& original) {
   // Prepared again after a result read later took the statement along: what was learnt of its
   // columns holds, so it is prepared once, as it ran.

@@ -84,10 +84,6 @@ class Connection : public std::enable_shared_from_this<Connection> {
   using StatementWatcher = std::function<void(Connection&, const QString& engineSql, const QString& original)>;
   static void WatchStatements(StatementWatcher watcher);
 
-  // Reads every row of the results still being read (FetchLater), so that what runs next sees
-  // the database as it is now; every other use of the connection does this first.
-  void FinishReading();
-
   // Runs engine SQL directly, without translation (the database layer's own use).
   void ExecEngine(const QString& sql);
   sqlite3* handle() const { return db_; }
@@ -101,6 +97,9 @@ class Connection : public std::enable_shared_from_this<Connection> {
   Recordset runStatement(CompiledStatement& cs, const std::vector<ParamConversion>& conversions,
                          const std::vector<Literal>& literals, const QString& original);
   void prepare(CompiledStatement& cs, sqlite3_stmt** st, const QString& original);
+  // Reads every row of the results still being read (FetchLater), so that what runs next sees
+  // the database as it is now; every other use of the connection does this first.
+  void FinishReading();
   Recordset runProcedure(const ProcedureCall& call, const std::vector<Literal>& literals, const QString& original);
   class ReadingOnly;
   friend class Recordset;
