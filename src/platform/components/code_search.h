@@ -10,6 +10,7 @@
 //     txtZipCode->setText(gCodeSearch->AddressRecord.ResultCode);
 //   }
 #include <QString>
+#include <optional>
 
 #include "platform/db/connection.h"
 
@@ -26,12 +27,46 @@ struct clsCivilStatusRecord {
   QString CivilStatus;
 };
 
+// Listing 1: a doctor, by his doctor code.
+struct clsDoctorRecord {
+  QString ResultCode;
+  QString LastName;
+  QString FirstName;
+  QString MiddleName;
+};
+
+// The rates of an item per patient: out-patients, and in-patients by the rate class of their room.
+struct clsItemRates {
+  double Outpatient = 0;
+  double RateA = 0, RateB = 0, RateC = 0, RateD = 0, RateE = 0, RateF = 0, RateG = 0, RateH = 0, RateI = 0;
+  // The rate of a class letter "A" to "I"; nullopt for any other letter.
+  std::optional<double> rateOfClass(const QString& letter) const;
+};
+
+// Listing 21: an equipment ("EQ") or oxygen ("OX") item of the section in OtherSectionID.
+struct clsOtherRevenueRecord : clsItemRates {
+  QString ResultCode;
+  QString OtherRevenue;
+};
+
+// Listing 25: an examination of the department in OtherSectionID.
+struct clsKVDExamRecord : clsItemRates {
+  QString ResultCode;
+  QString KVDExam;
+  // "N": the price may be edited; anything else is a fixed rate. A listing-21 search sets it to
+  // the equipment or oxygen item's own flag, so a line never takes the flag of another item.
+  QString Fixrate;
+};
+
 class clsCodeSearch {
  public:
   virtual ~clsCodeSearch() = default;
 
   static constexpr int kAddressListing = 0;
   static constexpr int kCivilStatusListing = 13;
+  static constexpr int kDoctorListing = 1;
+  static constexpr int kOtherRevenueListing = 21;
+  static constexpr int kExamListing = 25;
 
   QString MTS_Server;
   QString CompanyName;
@@ -49,4 +84,7 @@ class clsCodeSearch {
 
   clsAddressRecord AddressRecord;
   clsCivilStatusRecord CivilStatusRecord;
+  clsDoctorRecord DoctorRecord;
+  clsOtherRevenueRecord OtherRevenueRecord;
+  clsKVDExamRecord KVDExamRecord;
 };

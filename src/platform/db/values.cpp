@@ -68,6 +68,14 @@ QString Currency::toString(int decimals) const {
   return (r.v_ < 0 ? QStringLiteral("-") : QString()) + s;
 }
 
+QString Currency::toGroupedString(int decimals) const {
+  QString plain = toString(decimals);
+  const bool negative = plain.startsWith(QLatin1Char('-'));
+  const int dot = plain.indexOf(QLatin1Char('.'));
+  for (int i = (dot < 0 ? int(plain.size()) : dot) - 3; i > (negative ? 1 : 0); i -= 3) plain.insert(i, QLatin1Char(','));
+  return plain;
+}
+
 Currency Currency::round(int decimals) const {
   std::int64_t unit = 1;
   for (int i = decimals; i < 4; ++i) unit *= 10;

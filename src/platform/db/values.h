@@ -24,6 +24,8 @@ class Currency {
   std::int64_t raw() const { return v_; }
   // "1,234.50" style is the caller's business; this gives "1234.50".
   QString toString(int decimals = 2) const;
+  // With digit grouping: "1,234.50".
+  QString toGroupedString(int decimals = 2) const;
   Currency round(int decimals = 2) const;
   Currency operator+(Currency o) const { Currency c; c.v_ = v_ + o.v_; return c; }
   Currency operator-(Currency o) const { Currency c; c.v_ = v_ - o.v_; return c; }

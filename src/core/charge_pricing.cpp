@@ -1,0 +1,176 @@
+#include "core/charge_pricing.h"
+
+#include "core/globals.h"
+#include "core/modGlobals_lookups.h"
+#include "core/rate_lookups.h"
+
+namespace pricing {
+
+Switches Switches::FromGlobals() {
+  Switches s;
+  s.site = gClientName.trimmed();
+  s.corvida = gIsCorvida;
+  s.internationalRate = gIsInterNationalRate;
+  s.icuRate = gIsAllowICURate;
+  s.hmoSocialized = gAllowHMOSocializedPricing;
+  s.hmoPriceToAll = gIsAllowHMOPriceToAllPatients;
+  s.hospitalASocialized = gAllowHospitalASocializedPricing;
+  return s;
+}
+
+void PatientFacts::setLookup(Fact fact, Lookup lookup) {
+  lookups_[index(fact)] = std::move(lookup);
+  answers_[index(fact)].reset();
+}
+
+QVariant PatientFacts::value(Fact fact) {
+  std::optional<QVariant>& answer = answers_[index(fact)];
+  if (!answer) {
+    const Lookup& lookup = lookups_[index(fact)];
+    if (lookup) ++asked_[index(fact)];
+    answer = lookup ? lookup() : QVariant();
+  }
+  return *answer;
+}
+
+void PatientFacts::forget() {
+  for (auto& a : answers_) a.reset();
+}
+
+void UseInpatientLookups(PatientFacts& facts, const QString& idNum, const QString& room) {
+  const QString patient = idNum.trimmed();
+  const QString patientType = facts.patientType;
+  facts.setLookup(Fact::Hmo, [patient] { return modGlobals::Check_IfHMOAccount(patient); });
+  facts.setLookup(Fact::HmoByRadiology, [idNum] { return rates::Check_IfHMO(idNum); });
+  facts.setLookup(Fact::Icu, [patient] { return rates::Check_IfICURate(patient); });
+  facts.setLookup(Fact::Corvida, [patient] { return rates::isCorvidaPatient(patient); });
+  facts.setLookup(Fact::International, [patient] { return rates::Check_IfInterNationalRate(patient); });
+  facts.setLookup(Fact::Classification,
+                  [idNum, patientType, room] { return modGlobals::Get_PatientClassification(idNum, patientType, room); });
+  // The mark-up look-up leaves the account and mark-up in their globals, as every caller of it
+  // expects; the mark-up fact reads what the account's look-up left.
+  facts.setLookup(Fact::Account, [patient] {
+    modGlobals::Get_CompanyMarkup(patient);
+    return gAccountNum;
+  });
+  facts.setLookup(Fact::Markup, [&facts] {
+    facts.value(Fact::Account);
+    return gMarkup;
+  });
+}
+
+bool IsRateClass(const QString& letter) {
+  return letter.size() == 1 && letter[0] >= QLatin1Char('A') && letter[0] <= QLatin1Char('I');
+}
+
+ItemLine::ItemLine(QString code_, const clsItemRates& record, PatientFacts& facts_, Switches switches_, CatalogueReader catalogue)
+    : code(std::move(code_)), facts(facts_), switches(std::move(switches_)), record_(record), reader_(std::move(catalogue)) {
+  if (!reader_) reader_ = [](const QString& c) { return rates::CatalogueRow(c); };
+}
+
+Currency ItemLine::rate(const QString& letter) const {
+  const std::optional<double> r = record_.rateOfClass(letter);
+  return r ? cents(*r) : Currency();
+}
+
+const db::Recordset& ItemLine::catalogue() {
+  if (!catalogue_) catalogue_ = reader_(code);
+  return *catalogue_;
+}
+
+Currency ItemLine::icuRate() { return rates::ICURateOf(catalogue()).round(2); }
+
+Currency ItemLine::hmoRate(const QString& rateClass) { return rates::InterNationalRateOf(catalogue(), rateClass).round(2); }
+
+Currency Price(const RuleTable& rules, ItemLine& line) {
+  Currency price;
+  int decided = -1;  // the layer whose row already applied
+  for (const PriceRule& rule : rules) {
+    if (rule.layer == decided) continue;
+    if (!rule.applies(line)) continue;
+    decided = rule.layer;
+    if (const std::optional<Currency> p = rule.price(line)) price = *p;
+  }
+  return price;
+}
+
+namespace {
+
+bool inpatient(ItemLine& l) { return l.facts.patientType == QLatin1String("I"); }
+bool hmo(ItemLine& l) { return l.facts.is(Fact::Hmo); }
+bool icu(ItemLine& l) { return l.facts.is(Fact::Icu); }
+
+// The rate of the room's class; a letter outside A to I changes nothing.
+std::optional<Currency> classRate(ItemLine& l) {
+  if (!IsRateClass(l.facts.roomClass)) return std::nullopt;
+  return l.rate(l.facts.roomClass);
+}
+std::optional<Currency> classHmoRate(ItemLine& l) {
+  if (!IsRateClass(l.facts.roomClass)) return std::nullopt;
+  return l.hmoRate(l.facts.roomClass);
+}
+
+std::optional<Currency> vaMarkedUpRateH(ItemLine& l) {
+  const Currency h = l.rateH();
+  if (l.facts.text(Fact::Account) != QLatin1String("VA")) return h;
+  return h + h * (l.facts.value(Fact::Markup).toDouble() / 100.0);
+}
+
+}  // namespace
+
+const RuleTable& InpatientExamRules() {
+  static const RuleTable rules = {
+      {1, "not an in-patient: the out-patient rate", [](ItemLine& l) { return !inpatient(l); },
+       [](ItemLine& l) -> std::optional<Currency> { return l.outpatient(); }},
+      {1, "site RAB: the rate of the patient's classification", [](ItemLine& l) { return l.switches.site == QLatin1String("RAB"); },
+       [](ItemLine& l) -> std::optional<Currency> { return l.rate(l.facts.text(Fact::Classification)); }},
+      {1, "sites LOMP and DRAK: RateH for HMO patients, else the rate of class",
+       [](ItemLine& l) { return l.switches.site == QLatin1String("LOMP") || l.switches.site == QLatin1String("DRAK"); },
+       [](ItemLine& l) -> std::optional<Currency> {
+         return l.facts.is(Fact::HmoByRadiology) ? l.rateH() : l.rate(l.facts.roomClass);
+       }},
+      {1, "any other site: the rate of class", [](ItemLine&) { return true; },
+       [](ItemLine& l) -> std::optional<Currency> { return l.rate(l.facts.roomClass); }},
+      {2, "Corvida patient: RateF", [](ItemLine& l) { return l.switches.corvida && l.facts.is(Fact::Corvida); },
+       [](ItemLine& l) -> std::optional<Currency> { return l.rateF(); }},
+      {3, "international company, class A to E: the HMO rate of class",
+       [](ItemLine& l) {
+         static const QString kClasses = QStringLiteral("ABCDE");
+         return l.switches.internationalRate && l.facts.roomClass.size() == 1 && kClasses.contains(l.facts.roomClass) &&
+                l.facts.is(Fact::International);
+       },
+       [](ItemLine& l) -> std::optional<Currency> { return l.hmoRate(l.facts.roomClass); }},
+      {4, "ICU room: the ICU rate", [](ItemLine& l) { return l.switches.icuRate && icu(l); },
+       [](ItemLine& l) -> std::optional<Currency> { return l.icuRate(); }},
+      {5, "HMO socialized, HMO in ICU: the HMO ICU rate", [](ItemLine& l) { return l.switches.hmoSocialized && hmo(l) && icu(l); },
+       [](ItemLine& l) -> std::optional<Currency> { return l.hmoRate(QStringLiteral("HMOICURATE")); }},
+      {5, "HMO socialized, HMO: the HMO rate of class", [](ItemLine& l) { return l.switches.hmoSocialized && hmo(l); }, classHmoRate},
+      {5, "HMO socialized, ICU: the ICU rate", [](ItemLine& l) { return l.switches.hmoSocialized && icu(l); },
+       [](ItemLine& l) -> std::optional<Currency> { return l.icuRate(); }},
+      {5, "HMO socialized: the rate of class", [](ItemLine& l) { return l.switches.hmoSocialized; }, classRate},
+      {6, "HMO price to all, HMO: RateH, marked up for the VA account", [](ItemLine& l) { return l.switches.hmoPriceToAll && hmo(l); },
+       vaMarkedUpRateH},
+      {6, "HMO price to all, ICU: the ICU rate", [](ItemLine& l) { return l.switches.hmoPriceToAll && icu(l); },
+       [](ItemLine& l) -> std::optional<Currency> { return l.icuRate(); }},
+      {6, "HMO price to all: the rate of class", [](ItemLine& l) { return l.switches.hmoPriceToAll; }, classRate},
+      {7, "hospital-A socialized, HMO: the HMO rate of class", [](ItemLine& l) { return l.switches.hospitalASocialized && hmo(l); },
+       classHmoRate},
+      {7, "hospital-A socialized: the rate of class", [](ItemLine& l) { return l.switches.hospitalASocialized; }, classRate},
+  };
+  return rules;
+}
+
+const RuleTable& InpatientOtherRevenueRules() {
+  static const RuleTable rules = {
+      {1, "not an in-patient: the out-patient rate", [](ItemLine& l) { return !inpatient(l); },
+       [](ItemLine& l) -> std::optional<Currency> { return l.outpatient(); }},
+      {1, "in-patient: the rate of class", [](ItemLine&) { return true; },
+       [](ItemLine& l) -> std::optional<Currency> { return l.rate(l.facts.roomClass); }},
+      // At every site: the Corvida setting governs exam lines only.
+      {2, "Corvida patient: RateF", [](ItemLine& l) { return l.facts.is(Fact::Corvida); },
+       [](ItemLine& l) -> std::optional<Currency> { return l.rateF(); }},
+  };
+  return rules;
+}
+
+}  // namespace pricing

@@ -1,0 +1,113 @@
+#include "core/rate_lookups.h"
+
+#include <QStringList>
+
+#include "core/globals.h"
+#include "core/modGlobals_lookups.h"
+#include "platform/db/quote.h"
+#include "platform/ui/flexgrid.h"
+
+namespace rates {
+
+namespace {
+
+db::Recordset run(const QString& sql) { return CurrentUserConnection().Execute(sql); }
+
+// The first row's column as text; "" without a row.
+QString firstText(db::Recordset rs, const QString& column) {
+  if (!rs.IsOpen() || rs.Eof()) return QString();
+  return rs[column].Text();
+}
+
+db::Currency columnOf(const db::Recordset& row, const QString& column) {
+  if (!row.IsOpen() || row.Eof()) return db::Currency();
+  return db::Currency::fromVariant(row[column].Value());
+}
+
+}  // namespace
+
+bool IsICUStation(const QString& stationID) {
+  static const QStringList kStations = {"ICU", "NIC", "PICU", "NICU", "PIC", "CCU", "SIC", "SICU"};
+  return kStations.contains(stationID.trimmed(), Qt::CaseSensitive);
+}
+
+bool IsFixrateComm(const QString& examID) {
+  return firstText(run(QStringLiteral("Select FixRate From Build_File..tbcoKVDExam Where KVDExamID = %1").arg(db::Quote(examID))),
+                   QStringLiteral("FixRate")) == QLatin1String("Y");
+}
+
+bool Check_IfRestrictedExam(const QString& examID) {
+  return firstText(run(QStringLiteral("Select Unrestricted From Build_File..tbcoKVDExam Where KVDExamID = %1").arg(db::Quote(examID))),
+                   QStringLiteral("Unrestricted")) == QLatin1String("0");
+}
+
+db::Recordset CatalogueRow(const QString& examID) {
+  return run(QStringLiteral("Select * from Build_File..tbcoKVDExam where KVDExamID = %1").arg(db::Quote(examID)));
+}
+
+db::Currency ICURateOf(const db::Recordset& row) { return columnOf(row, QStringLiteral("ICURate")); }
+
+db::Currency InterNationalRateOf(const db::Recordset& row, const QString& rateClass) {
+  if (rateClass.size() == 1 && rateClass[0] >= QLatin1Char('A') && rateClass[0] <= QLatin1Char('J'))
+    return columnOf(row, QStringLiteral("HMORate") + rateClass);
+  if (rateClass == QLatin1String("HMOICURATE")) return columnOf(row, QStringLiteral("HMOICURate"));
+  return db::Currency();
+}
+
+double GetICURate(const QString& examID, const QString& /*columnName*/) { return ICURateOf(CatalogueRow(examID)).toDouble(); }
+
+double GetInterNationalRate(const QString& examID, const QString& rateClass) {
+  return InterNationalRateOf(CatalogueRow(examID), rateClass).toDouble();
+}
+
+bool Check_IfHMO(const QString& idNum) {
+  return firstText(gConn->Execute(QStringLiteral("RADIOLOGY..Radiology_CheckIfHMO %1").arg(db::Quote(idNum.trimmed()))),
+                   QStringLiteral("Class")) == QLatin1String("P");
+}
+
+bool GetCompanyPrice(const QString& idNum) {
+  db::Recordset rs = run(QStringLiteral("Select isnull(HospNum,'') as HospNum,isnull(AccountNum,'') as AccountNum "
+                                        " From Patient_data..tbpatient  Where Idnum = %1")
+                             .arg(db::Quote(idNum)));
+  if (!rs.IsOpen() || rs.Eof()) return false;
+  return rs[QStringLiteral("HospNum")].Text() != rs[QStringLiteral("AccountNum")].Text();
+}
+
+bool isCorvidaPatient(const QString& idNum) {
+  return firstText(run(QStringLiteral("Select isnull(AdmissionTypeID,'') as Corvida  From Patient_Data..tbPatient2  Where Idnum = %1")
+                           .arg(db::Quote(idNum))),
+                   QStringLiteral("Corvida")) == QLatin1String("QZ");
+}
+
+bool Check_IfInterNationalRate(const QString& idNum) {
+  return firstText(run(QStringLiteral("Select isnull(y.InterNational,'') as InterNational from Patient_data..tbpatient z  "
+                                      " left join Build_file..tbcoCompany y   on z.AccountNum1 = y.AccountNum   where IDNum = %1")
+                           .arg(db::Quote(idNum))),
+                   QStringLiteral("InterNational")) == QLatin1String("Y");
+}
+
+bool Check_IfICURate(const QString& idNum) {
+  return IsICUStation(firstText(run(QStringLiteral("Select B.StationID From PATIENT_DATA..tbPatient A INNER JOIN BUILD_FILE..TbCoRoom B "
+                                                   "ON A.RoomID = B.RoomID Where A.IdNum =  %1")
+                                        .arg(db::Quote(idNum))),
+                                QStringLiteral("StationID")));
+}
+
+bool GetSettingSocializedPricing() { return modGlobals::GetSettingSocializedPricing(); }
+
+void Get_Markup(ui::FlexGrid& grdMarkup) {
+  db::Recordset rs = run(QStringLiteral("Select * from Build_file..tbcoMarkup"));
+  if (rs.IsOpen() && rs.RecordCount() > 0) {
+    QList<QStringList> rows;
+    for (int r = 0; r < rs.RecordCount(); ++r) {
+      QStringList row;
+      for (int c = 0; c < rs.FieldCount(); ++c) row << db::Text(rs.Cell(r, c));
+      rows << row;
+    }
+    grdMarkup.setDataSource(rs.FieldNames(), rows);
+  }
+  const int widths[] = {1, 1, 1000, 2000};
+  for (int c = 0; c < 4 && c < grdMarkup.Cols(); ++c) grdMarkup.setColWidth(c, widths[c]);
+}
+
+}  // namespace rates

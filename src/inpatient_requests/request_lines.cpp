@@ -1,0 +1,238 @@
+#include "inpatient_requests/request_lines.h"
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QTimer>
+
+#include "core/charge_pricing.h"
+#include "core/globals.h"
+#include "core/modGlobals_lookups.h"
+#include "core/modMain_lookups.h"
+#include "core/rate_lookups.h"
+#include "platform/components/code_search.h"
+#include "platform/components/drug.h"
+#include "platform/components/drug_list.h"
+#include "platform/db/conversions.h"
+#include "platform/db/quote.h"
+#include "platform/ui/charge_grid.h"
+#include "platform/ui/msgbox.h"
+
+namespace {
+
+const QString kMessage = QStringLiteral("Message");
+const QString kDoctorMissing = QStringLiteral("Doctor code not exist!");
+const QString kItemMissing = QStringLiteral("Item Code does not exist.");
+
+QString text(const QLineEdit* box) { return box ? box->text() : QString(); }
+
+QString money(db::Currency v) { return v.toString(2); }
+
+// A fixed-rate flag "N" lets the user edit the priced column.
+void lockByFlag(ui::ChargeGrid& grid, int column, const QString& flag) { grid.setColLocked(column, flag != QLatin1String("N")); }
+
+}  // namespace
+
+QString RequestLines::idNum() const { return text(txtIdNum).trimmed(); }
+
+void RequestLines::Load_ItemCode(const QString& Code) {
+  clsCodeSearch& search = *gCodeSearch;
+  search.SearchMode = true;
+  const int row = grid_.Row();
+  const QString dept = grid_.TextMatrix(row, kDept);
+  if (Code.toUpper() == QLatin1String("MD"))
+    loadDoctor();
+  else if (dept == QLatin1String("EQ") || dept == QLatin1String("OX"))
+    loadOtherRevenue(Code);
+  else
+    loadExam(Code);
+}
+
+void RequestLines::loadDoctor() {
+  clsCodeSearch& search = *gCodeSearch;
+  // The doctor list always opens unfiltered, whatever was typed.
+  if (!search.SearchListing(QString(), clsCodeSearch::kDoctorListing)) {
+    if (search.Cancelled) {
+      ItemNotFound = true;
+      ui::MsgBox(kDoctorMissing, ui::vbOKOnly, kMessage);
+    }
+    return;
+  }
+  const clsDoctorRecord& doctor = search.DoctorRecord;
+  const int row = grid_.Row();
+  grid_.setTextMatrix(row, kCode, doctor.ResultCode);
+  grid_.setTextMatrix(row, kDescription, doctor.LastName + QLatin1Char(',') + doctor.FirstName + QLatin1Char(' ') + doctor.MiddleName);
+  grid_.setTextMatrix(row, kQuantity, QStringLiteral("1"));
+  grid_.setTextMatrix(row, kDept, QStringLiteral("MD"));
+  grid_.setCol(kAmount);
+}
+
+void RequestLines::loadOtherRevenue(const QString& code) {
+  clsCodeSearch& search = *gCodeSearch;
+  const int row = grid_.Row();
+  search.OtherSectionID = grid_.TextMatrix(row, kDept) == QLatin1String("OX") ? QStringLiteral("OX") : QStringLiteral("EQ");
+  if (!search.SearchListing(code, clsCodeSearch::kOtherRevenueListing)) {
+    ItemNotFound = true;
+    ui::MsgBox(search.Cancelled ? kDoctorMissing : kItemMissing, ui::vbOKOnly, kMessage);
+    grid_.setCol(kCode);
+    return;
+  }
+  ItemNotFound = false;
+  const clsOtherRevenueRecord& item = search.OtherRevenueRecord;
+  grid_.setTextMatrix(row, kCode, item.ResultCode);
+  grid_.setTextMatrix(row, kDescription, item.OtherRevenue);
+  grid_.setTextMatrix(row, kQuantity, QStringLiteral("1"));
+  Check_DailyCharges(item.ResultCode);
+
+  pricing::PatientFacts facts(PatientType, RoomClassID);
+  pricing::UseInpatientLookups(facts, text(txtIdNum), text(txtRoom));
+  pricing::ItemLine line(item.ResultCode, item, facts, pricing::Switches::FromGlobals());
+  const db::Currency price = pricing::Price(pricing::InpatientOtherRevenueRules(), line);
+
+  // The component leaves the chosen item's own flag in the exam record.
+  const QString flag = search.KVDExamRecord.Fixrate;
+  lockByFlag(grid_, kAmount, flag);
+  grid_.setTextMatrix(row, kFixRate, flag);
+  grid_.setTextMatrix(row, kBasePrice, money(price));
+  grid_.setTextMatrix(row, kPrice, money(price));
+  grid_.setTextMatrix(row, kAmount, money(price));
+}
+
+void RequestLines::loadExam(const QString& code) {
+  clsCodeSearch& search = *gCodeSearch;
+  const int row = grid_.Row();
+  search.OtherSectionID = gDeptCode;
+  if (!search.SearchListing(code, clsCodeSearch::kExamListing)) {
+    ItemNotFound = true;
+    ui::MsgBox(search.Cancelled ? kDoctorMissing : kItemMissing, ui::vbOKOnly, kMessage);
+    grid_.setCol(search.Cancelled ? kCode : kDept);
+    return;
+  }
+  ItemNotFound = false;
+  const clsKVDExamRecord& exam = search.KVDExamRecord;
+  const QString found = exam.ResultCode;
+  if (gAllowUnrestrictedValidation && rates::Check_IfRestrictedExam(found)) {
+    ItemNotFound = true;
+    ui::MsgBox(QStringLiteral("Non-Emergency items cannot be charged for CASH-BASIS patient(s). Please proceed to Cash Assessment entry."),
+               ui::vbOKOnly, kMessage);
+    grid_.setCol(kCode);
+    return;
+  }
+  if (Check_IfItemExist(found, gDeptCode)) {
+    ItemNotFound = true;
+    ui::MsgBox(QStringLiteral("You have already entered that item code"), ui::vbOKOnly, kMessage);
+    grid_.setCol(kCode);
+    return;
+  }
+  grid_.setTextMatrix(row, kCode, found);
+  grid_.setTextMatrix(row, kDescription, exam.KVDExam);
+  grid_.setTextMatrix(row, kQuantity, QStringLiteral("1"));
+  Check_DailyCharges(found);
+
+  pricing::PatientFacts facts(PatientType, RoomClassID);
+  pricing::UseInpatientLookups(facts, text(txtIdNum), text(txtRoom));
+  pricing::ItemLine line(found, exam, facts, pricing::Switches::FromGlobals());
+  const db::Currency price = pricing::Price(pricing::InpatientExamRules(), line);
+
+  grid_.setTextMatrix(row, kDept, gDeptCode);
+  lockByFlag(grid_, kPrice, exam.Fixrate);
+  grid_.setTextMatrix(row, kFixRate, exam.Fixrate);
+  grid_.setTextMatrix(row, kBasePrice, money(price));
+  grid_.setTextMatrix(row, kPrice, money(price));
+  grid_.setTextMatrix(row, kAmount, money(price));
+  if (gIsHolidayToday)
+    Apply_HolidayRate();
+  else if (lblHoliday)
+    lblHoliday->setText(QString());
+}
+
+void RequestLines::Check_DailyCharges(const QString& Code) {
+  db::Recordset rs = gConn->Execute(QStringLiteral("Clinical_Area..sp_Pulmo_SearchDailyCharges %1,%2")
+                                        .arg(db::Quote(text(txtHospNum).trimmed()), db::Quote(Code)));
+  if (rs.IsOpen() && !rs.Eof()) ui::MsgBox(rs[QStringLiteral("Remarks")].Text(), ui::vbOKOnly | ui::vbInformation, kMessage);
+}
+
+void RequestLines::Apply_HolidayRate() {
+  grid_.setCol(kFixRate);
+  const int row = grid_.Row();
+  const QString price = grid_.TextMatrix(row, kPrice).trimmed();
+  if (grid_.TextMatrix(row, kDept) == QLatin1String("PA") && !price.isEmpty() && !grid_.TextMatrix(row, kAmount).trimmed().isEmpty()) {
+    // From the base price, so a surcharge never lands on another one.
+    const QString base = grid_.TextMatrix(row, kBasePrice).trimmed();
+    const db::Currency unit = db::Currency::fromText(base.isEmpty() ? price : base);
+    const db::Currency surcharged = (unit + unit * (gHolidayRate / 100.0)).round(2);
+    const QString quantityText = grid_.TextMatrix(row, kQuantity).trimmed();
+    const double quantity = quantityText.isEmpty() ? 1 : db::Number(quantityText);
+    grid_.setTextMatrix(row, kPrice, money(surcharged));
+    grid_.setTextMatrix(row, kAmount, money((surcharged * quantity).round(2)));
+  }
+  showGross();
+  if (pctMarkup) pctMarkup->hide();
+  grid_.setCol(kType);
+  if (lblHoliday) lblHoliday->setText(gHolidayGreeting);
+  if (Timer2) Timer2->start();
+  if (Timer2_Timer) Timer2_Timer();
+}
+
+void RequestLines::showGross() {
+  if (txtGross) txtGross->setText(grid_.ColumnTotal(kAmount, 1, grid_.Rows() - 1).toGroupedString(2));
+}
+
+bool RequestLines::Check_IfItemExist(const QString& Code, const QString& Dept) const {
+  const int current = grid_.Row();
+  for (int r = 1; r <= grid_.Rows() - 2; ++r) {
+    if (r == current) continue;
+    if (grid_.TextMatrix(r, kDept) == Dept && grid_.TextMatrix(r, kCode) == Code) return true;
+  }
+  return false;
+}
+
+bool RequestLines::Search_DrugSupply(QString& Code, QString& Location) {
+  const int row = grid_.Row();
+  gDrugList->DrugsORCSR = false;
+  const QString item = db::IsNumericText(Code) ? Code : gDrugList->ShowList(Code, true, Location);
+  clsDrugItem& drug = *gDrug->Drug;
+  const bool found = SocializedPricing ? drug.SearchDrug(item, Location, QVariant(), text(txtIdNum)) : drug.SearchDrug(item, Location);
+  if (!found) {
+    ui::MsgBox(QStringLiteral("Item not found on file."), ui::vbOKOnly | ui::vbInformation);
+    return false;
+  }
+  if (gActivatePNF && modGlobals::Check_ClassificationType(drug.DrugCode) && modGlobals::Check_IfValidPHICPatient(text(txtIdNum)) &&
+      !modGlobals::Check_IfPNF(drug.DrugCode)) {
+    if (ui::MsgBox(drug.DrugName + QStringLiteral(" is not under PNF List. Do you want to Proceed?"), ui::vbYesNo | ui::vbQuestion) ==
+        ui::vbNo) {
+      grid_.setTextMatrix(row, kCode, item);
+      for (int c : {kDescription, kPrice, kBasePrice, kQuantity}) grid_.setTextMatrix(row, c, QString());
+      return false;
+    }
+  }
+  // The setting reads "allow zero on hand" but has always meant that zero stock is refused.
+  if (gAllowZeroOnHand && drug.Invent.stockOnHand <= 0) {
+    ui::MsgBox(drug.DrugName + QStringLiteral(" has no stocks left. The system can't process the specified item."),
+               ui::vbOKOnly | ui::vbInformation);
+    for (int c : {kCode, kDescription, kPrice, kBasePrice, kLocation, kQuantity}) grid_.setTextMatrix(row, c, QString());
+    return false;
+  }
+  if (drug.Status) {
+    ui::MsgBox(QStringLiteral("Record is inactive...please reenter..."), ui::vbOKOnly | ui::vbExclamation, kMessage);
+    return false;
+  }
+  db::Currency price = pricing::ItemLine::cents(drug.Invent.SellingPriceIn);
+  if (gClientName.trimmed() == QLatin1String("ZELT") && rates::GetCompanyPrice(text(txtIdNum))) {
+    db::Recordset rs = CurrentUserConnection().Execute(
+        QStringLiteral("Inventory..sp_Get_CompanyPrice %1,%2").arg(db::Quote(item), db::Quote(Location)));
+    // An item without a company price keeps its selling price, not the last item's company price.
+    if (rs.IsOpen() && !rs.Eof()) {
+      LastCompanyPrice = db::Number(rs[QStringLiteral("CompanyPrice")].Value());
+      price = pricing::ItemLine::cents(LastCompanyPrice);
+    }
+  }
+  grid_.setTextMatrix(row, kCode, item);
+  grid_.setTextMatrix(row, kDescription, drug.DrugName);
+  grid_.setTextMatrix(row, kPrice, money(price));
+  grid_.setTextMatrix(row, kBasePrice, money(price));
+  grid_.setTextMatrix(row, kLocation, Location);
+  grid_.setTextMatrix(row, kQuantity, QStringLiteral("1"));
+  return true;
+}
+
+void RequestLines::Check_OnHand(const QString& Item, const QString& Location) { modGlobals::Get_OnHand(Item, Location); }

@@ -1,0 +1,87 @@
+#pragma once
+// The line look-ups of the in-patient request screen: a committed code becomes a priced line of
+// the charge grid. Load_ItemCode fills doctor, equipment/oxygen and exam lines (exam prices
+// through the in-patient rule table of charge_pricing.h), Search_DrugSupply medicine and supply
+// lines, Apply_HolidayRate adds the holiday surcharge. The screen owns the controls read and
+// written here and hands them over once:
+//
+//   lines_ = std::make_unique<RequestLines>(*grdInput);
+//   lines_->txtIdNum = txtIdNum; lines_->txtHospNum = txtHospNum; lines_->txtRoom = txtRoom;
+//   lines_->txtGross = txtGross; lines_->lblHoliday = lblHoliday; lines_->pctMarkup = pctMarkup;
+//   lines_->Timer2 = Timer2; lines_->Timer2_Timer = [this] { Timer2_Timer(); };
+//   lines_->RoomClassID = roomClass;                   // at load
+//   lines_->Load_ItemCode(grdInput->TextMatrix(row, 2));
+//   if (lines_->ItemNotFound) ...
+//
+// Prices are written as plain two-decimal numbers ("1380.00"); column 13 keeps the line's base
+// price, before any surcharge.
+#include <QString>
+#include <functional>
+
+class QLabel;
+class QLineEdit;
+class QTimer;
+class QWidget;
+namespace ui {
+class ChargeGrid;
+}
+
+class RequestLines {
+ public:
+  // Columns of the request grid.
+  enum Column {
+    kFixRate = 0,
+    kDept = 1,
+    kCode = 2,
+    kDescription = 3,
+    kType = 4,
+    kPrice = 5,
+    kQuantity = 6,
+    kAmount = 7,
+    kLocation = 12,
+    kBasePrice = 13,
+  };
+
+  explicit RequestLines(ui::ChargeGrid& grid) : grid_(grid) {}
+
+  // The screen's controls and state.
+  QLineEdit* txtIdNum = nullptr;    // admission number
+  QLineEdit* txtHospNum = nullptr;  // hospital number
+  QLineEdit* txtRoom = nullptr;
+  QLineEdit* txtGross = nullptr;
+  QLabel* lblHoliday = nullptr;
+  QWidget* pctMarkup = nullptr;
+  QTimer* Timer2 = nullptr;
+  std::function<void()> Timer2_Timer;  // the holiday marquee
+  QString PatientType = QStringLiteral("I");
+  QString RoomClassID;              // rate class of the admission's room
+  bool SocializedPricing = false;   // read at load
+  double LastCompanyPrice = 0;      // of the last company-price look-up
+
+  // True after a look-up that found nothing or refused the code.
+  bool ItemNotFound = false;
+
+  // Fills the current row from the code typed in it.
+  void Load_ItemCode(const QString& Code);
+  // Shows the remark of an earlier charge of the item today, if any; pricing goes on.
+  void Check_DailyCharges(const QString& Code);
+  // The holiday surcharge on the current row, from its base price.
+  void Apply_HolidayRate();
+  // True when a data row other than the current one (the entry row never) holds the department
+  // and code, compared exactly.
+  bool Check_IfItemExist(const QString& Code, const QString& Dept) const;
+
+  // Looks a medicine or supply up for the current row; True when the row was filled.
+  bool Search_DrugSupply(QString& Code, QString& Location);
+  // Sets gOnHand to the item's stock at the location (0 without a stock row).
+  void Check_OnHand(const QString& Item, const QString& Location);
+
+ private:
+  void loadDoctor();
+  void loadOtherRevenue(const QString& code);
+  void loadExam(const QString& code);
+  QString idNum() const;
+  void showGross();
+
+  ui::ChargeGrid& grid_;
+};

@@ -1,0 +1,96 @@
+// Pricing a request of 20 exam lines, each committed as a user commits it (code look-up, daily
+// charges notice, every price layer switched on), on the demo hospital and on a generated one:
+//   build/tests/bench_pricing_bench                                   (demo, and a 100,000-patient hospital made at scale 0.5)
+//   KAVDELL_BENCH_DATABASE=/tmp/hospital-1.db build/tests/bench_pricing_bench
+// A line is committed while the user waits: budget 20 ms for the 20 lines.
+#include <benchmark/benchmark.h>
+
+#include <QApplication>
+#include <QLineEdit>
+#include <QTemporaryDir>
+
+#include "benchmarks/bench_main.h"
+#include "core/globals.h"
+#include "generator/hospital_generator.h"
+#include "inpatient_requests/request_lines.h"
+#include "platform/components/code_search.h"
+#include "platform/db/connection.h"
+#include "platform/db/quote.h"
+#include "platform/ui/charge_grid.h"
+
+namespace {
+
+struct Hospital {
+  QTemporaryDir dir;
+  db::ConnectionPtr conn;
+  QString idNum, hospNum, room, roomClass;
+
+  explicit Hospital(bool generated) {
+    const QString path = QString::fromLocal8Bit(qgetenv("KAVDELL_BENCH_DATABASE"));
+    if (!generated) {
+      conn = db::Connection::OpenFile(dir.filePath(QStringLiteral("demo.db")));
+      db::ApplySchema(*conn);
+      db::RunSeeds(*conn);
+    } else if (!path.isEmpty()) {
+      conn = db::Connection::OpenFile(path, QStringLiteral("CLINICAL_AREA"), db::IfMissing::Fail);
+      db::ApplySchema(*conn);
+    } else {
+      conn = generator::GenerateHospital(dir.filePath(QStringLiteral("hospital.db")), 0.5);
+    }
+    // An admitted patient with a room of a rate class.
+    db::Recordset rs = conn->Execute(QStringLiteral(
+        "SELECT top 1 P.IdNum, P.HospNum, P.RoomID, R.RoomClassID FROM PATIENT_DATA..tbPatient P "
+        "JOIN BUILD_FILE..tbCoRoom R ON R.RoomID = P.RoomID WHERE P.DcrDate IS NULL"));
+    idNum = rs["IdNum"].Text();
+    hospNum = rs["HospNum"].Text();
+    room = rs["RoomID"].Text();
+    roomClass = rs["RoomClassID"].Text();
+  }
+};
+
+void BM_PriceTwentyExamLines(benchmark::State& state, bool generated) {
+  static Hospital* hospitals[2] = {nullptr, nullptr};
+  Hospital*& h = hospitals[generated ? 1 : 0];
+  if (!h) h = new Hospital(generated);
+  gConn = h->conn;
+  gDeptCode = QStringLiteral("PA");
+  gCodeSearch = std::make_shared<clsCodeSearch>();
+  gCodeSearch->Connection = h->conn;
+  gIsCorvida = gIsInterNationalRate = gIsAllowICURate = gAllowHMOSocializedPricing = gIsAllowHMOPriceToAllPatients =
+      gAllowHospitalASocializedPricing = true;
+
+  QStringList codes;
+  for (db::Recordset rs = h->conn->Execute(QStringLiteral("SELECT top 20 KVDExamID FROM BUILD_FILE..tbCoKVDExam ORDER BY KVDExamID"));
+       !rs.Eof(); rs.MoveNext())
+    codes << rs["KVDExamID"].Text();
+
+  ui::ChargeGrid grid;
+  grid.setCols(15);
+  QLineEdit idNum(h->idNum), hospNum(h->hospNum), room(h->room), gross;
+  RequestLines lines(grid);
+  lines.txtIdNum = &idNum;
+  lines.txtHospNum = &hospNum;
+  lines.txtRoom = &room;
+  lines.txtGross = &gross;
+  lines.RoomClassID = h->roomClass;
+  for (auto _ : state) {
+    grid.setRows(int(codes.size()) + 2);
+    for (int r = 1; r <= codes.size(); ++r) {
+      grid.setTextMatrix(r, RequestLines::kDept, QString());
+      grid.setTextMatrix(r, RequestLines::kCode, QString());
+    }
+    for (int i = 0; i < codes.size(); ++i) {
+      grid.setRow(i + 1);
+      lines.Load_ItemCode(codes[i]);
+    }
+  }
+  state.counters["lines"] = double(codes.size());
+  state.counters["budget_ms"] = 20;
+}
+
+BENCHMARK_CAPTURE(BM_PriceTwentyExamLines, demo, false)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_PriceTwentyExamLines, hospital_100000_patients, true)->Unit(benchmark::kMillisecond)->Iterations(20);
+
+}  // namespace
+
+int main(int argc, char** argv) { return RunBenchmarks<QApplication>(argc, argv); }
