@@ -102,6 +102,9 @@ const std::map<QString, QStringList>& procedureCalls() {
       {"BUILD_FILE..global_VerifyHoliday", {""}},
       {"BUILD_FILE..Build_GetHolidayToday", {""}},
       {"BUILD_FILE..spBuild_LogUserUpdate", {"'ADMIN', 'KVD', 'PLAN TEST'"}},
+      {"RADIOLOGY..Radiology_CheckIfHMO", {"'240101'", "'NOPE'"}},
+      {"Clinical_Area..sp_Pulmo_SearchDailyCharges", {"'100231', '1001'", "'', '1001'"}},
+      {"Inventory..sp_Get_CompanyPrice", {"'10001', '20'", "'10002', '20'"}},
   };
   return calls;
 }

@@ -11,6 +11,8 @@ KAVDELL_SCHEMA(R"(CREATE TABLE INVENTORY..tbInvMaster (
     Unit varchar(10), SellingPriceIn money, SellingPriceOut money, Status bit, PNF bit, IsGeneric bit))");
 KAVDELL_SCHEMA("CREATE UNIQUE INDEX ixInvMaster_ItemID ON INVENTORY..tbInvMaster (ItemID)");
 KAVDELL_SCHEMA("CREATE INDEX ixInvMaster_Name ON INVENTORY..tbInvMaster (ItemName)");
+// The pick list by generic name.
+KAVDELL_SCHEMA("CREATE INDEX ixInvMaster_Generic ON INVENTORY..tbInvMaster (GenericName)");
 
 // CheckPNF: items of the classification are subject to the formulary question.
 KAVDELL_SCHEMA(R"(CREATE TABLE INVENTORY..tbInvClassification (

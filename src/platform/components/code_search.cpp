@@ -4,50 +4,131 @@
 
 #include "platform/components/listing_window.h"
 #include "platform/db/quote.h"
+#include "platform/db/values.h"
 #include "platform/ui/form.h"
 
 namespace {
 
+// The queries read the component for what narrows a listing beyond the text (OtherSectionID).
 struct Listing {
   int number;
   const char* caption;
   // Rows matching a search text (code first), and the row of one code.
-  QString (*list)(const QString& text);
-  QString (*exact)(const QString& code);
+  QString (*list)(const clsCodeSearch& search, const QString& text);
+  QString (*exact)(const clsCodeSearch& search, const QString& code);
   void (*fill)(clsCodeSearch& search, const db::Recordset& row);
 };
 
 QString like(const QString& text) { return db::Quote(text + QLatin1Char('%')); }
 
+// Rates are money: read to the cent, Null as 0.
+double money(const db::Recordset& row, const QString& column) {
+  return db::Currency::fromVariant(row[column].Value()).round(2).toDouble();
+}
+
+void readRates(clsItemRates& rates, const db::Recordset& row) {
+  rates.Outpatient = money(row, QStringLiteral("Outpatient"));
+  double* const byClass[] = {&rates.RateA, &rates.RateB, &rates.RateC, &rates.RateD, &rates.RateE,
+                             &rates.RateF, &rates.RateG, &rates.RateH, &rates.RateI};
+  for (int i = 0; i < 9; ++i) *byClass[i] = money(row, QStringLiteral("Rate") + QChar(u'A' + i));
+}
+
+// A priced catalogue whose listing offers the active items of one section (OtherSectionID).
+struct SectionCatalogue {
+  const char *table, *id, *name, *heading;
+
+  QString list(const clsCodeSearch& search, const QString& text) const {
+    return QStringLiteral("SELECT %1 AS [Code], %2 AS [%3] FROM %4 WHERE RevenueID = %5 AND Status = 'A' "
+                          "AND (%2 LIKE %6 OR %1 LIKE %6) ORDER BY %2")
+        .arg(QLatin1String(id), QLatin1String(name), QLatin1String(heading), QLatin1String(table), section(search), like(text));
+  }
+  QString exact(const clsCodeSearch& search, const QString& code) const {
+    return QStringLiteral("SELECT %1, %2, FixRate, Outpatient, RateA, RateB, RateC, RateD, RateE, RateF, RateG, RateH, RateI "
+                          "FROM %3 WHERE %1 = %4 AND RevenueID = %5 AND Status = 'A'")
+        .arg(QLatin1String(id), QLatin1String(name), QLatin1String(table), db::Quote(code), section(search));
+  }
+  static QString section(const clsCodeSearch& search) { return db::Quote(search.OtherSectionID.trimmed()); }
+};
+
+const SectionCatalogue kOtherRevenue{"BUILD_FILE..tbCoOtherRevenue", "OtherRevenueID", "OtherRevenue", "Description"};
+const SectionCatalogue kExams{"BUILD_FILE..tbCoKVDExam", "KVDExamID", "KVDExam", "Examination"};
+
 const Listing kListings[] = {
     {clsCodeSearch::kAddressListing, "Towns",
-     [](const QString& text) {
+     [](const clsCodeSearch&, const QString& text) {
        return QStringLiteral("SELECT ZipCode AS [Code], Town, Province FROM BUILD_FILE..tbCoTown "
                              "WHERE Town LIKE %1 OR ZipCode LIKE %1 ORDER BY Town, Province")
            .arg(like(text));
      },
-     [](const QString& code) {
+     [](const clsCodeSearch&, const QString& code) {
        return QStringLiteral("SELECT ZipCode, Town, Province FROM BUILD_FILE..tbCoTown WHERE ZipCode = %1").arg(db::Quote(code));
      },
      [](clsCodeSearch& search, const db::Recordset& row) {
        search.AddressRecord = {row["ZipCode"].Text(), row["Town"].Text(), row["Province"].Text()};
      }},
     {clsCodeSearch::kCivilStatusListing, "Civil Status",
-     [](const QString& text) {
+     [](const clsCodeSearch&, const QString& text) {
        return QStringLiteral("SELECT CivilStatusID AS [Code], CivilStatus AS [Civil Status] FROM BUILD_FILE..tbCoCivilStatus "
                              "WHERE CivilStatus LIKE %1 OR CivilStatusID LIKE %1 ORDER BY CivilStatusID")
            .arg(like(text));
      },
-     [](const QString& code) {
+     [](const clsCodeSearch&, const QString& code) {
        return QStringLiteral("SELECT CivilStatusID, CivilStatus FROM BUILD_FILE..tbCoCivilStatus WHERE CivilStatusID = %1")
            .arg(db::Quote(code));
      },
      [](clsCodeSearch& search, const db::Recordset& row) {
        search.CivilStatusRecord = {row["CivilStatusID"].Text(), row["CivilStatus"].Text()};
      }},
+    // Doctors still practising at the hospital.
+    {clsCodeSearch::kDoctorListing, "Doctors",
+     [](const clsCodeSearch&, const QString& text) {
+       return QStringLiteral("SELECT DoctorID AS [Code], LastName + ', ' + FirstName + ' ' + isnull(MiddleName, '') AS [Name] "
+                             "FROM BUILD_FILE..tbCoDoctor WHERE Status = 'A' AND (LastName LIKE %1 OR DoctorID LIKE %1) "
+                             "ORDER BY LastName, FirstName")
+           .arg(like(text));
+     },
+     [](const clsCodeSearch&, const QString& code) {
+       return QStringLiteral("SELECT DoctorID, LastName, FirstName, MiddleName FROM BUILD_FILE..tbCoDoctor "
+                             "WHERE DoctorID = %1 AND Status = 'A'")
+           .arg(db::Quote(code));
+     },
+     [](clsCodeSearch& search, const db::Recordset& row) {
+       search.DoctorRecord = {row["DoctorID"].Text(), row["LastName"].Text(), row["FirstName"].Text(), row["MiddleName"].Text()};
+     }},
+    // Equipment or oxygen: the active items of the section in OtherSectionID.
+    {clsCodeSearch::kOtherRevenueListing, "Other Revenue",
+     [](const clsCodeSearch& search, const QString& text) { return kOtherRevenue.list(search, text); },
+     [](const clsCodeSearch& search, const QString& code) { return kOtherRevenue.exact(search, code); },
+     [](clsCodeSearch& search, const db::Recordset& row) {
+       clsOtherRevenueRecord record;
+       record.ResultCode = row["OtherRevenueID"].Text();
+       record.OtherRevenue = row["OtherRevenue"].Text();
+       readRates(record, row);
+       search.OtherRevenueRecord = record;
+       // The charge line reads its fixed-rate flag from the exam record, for these lines too.
+       search.KVDExamRecord.Fixrate = row["FixRate"].Text();
+     }},
+    // The active examinations of the department in OtherSectionID.
+    {clsCodeSearch::kExamListing, "Examinations",
+     [](const clsCodeSearch& search, const QString& text) { return kExams.list(search, text); },
+     [](const clsCodeSearch& search, const QString& code) { return kExams.exact(search, code); },
+     [](clsCodeSearch& search, const db::Recordset& row) {
+       clsKVDExamRecord record;
+       record.ResultCode = row["KVDExamID"].Text();
+       record.KVDExam = row["KVDExam"].Text();
+       record.Fixrate = row["FixRate"].Text();
+       readRates(record, row);
+       search.KVDExamRecord = record;
+     }},
 };
 
 }  // namespace
+
+std::optional<double> clsItemRates::rateOfClass(const QString& letter) const {
+  if (letter.size() != 1 || letter[0] < u'A' || letter[0] > u'I') return std::nullopt;
+  const double byClass[] = {RateA, RateB, RateC, RateD, RateE, RateF, RateG, RateH, RateI};
+  return byClass[letter[0].unicode() - u'A'];
+}
 
 bool clsCodeSearch::SearchListing(const QString& text, int listing) {
   Cancelled = false;
@@ -60,7 +141,7 @@ bool clsCodeSearch::SearchListing(const QString& text, int listing) {
 
   const QString key = text.trimmed();
   if (SearchMode && !key.isEmpty()) {
-    db::Recordset rs = conn.Execute(found->exact(key));
+    db::Recordset rs = conn.Execute(found->exact(*this, key));
     if (rs.RecordCount() == 1) {
       found->fill(*this, rs);
       return true;
@@ -69,13 +150,13 @@ bool clsCodeSearch::SearchListing(const QString& text, int listing) {
   auto& window = ui::form<frmCodeSearchList>();
   window.Caption = QString::fromLatin1(found->caption);
   window.SearchText = key;
-  window.Search = [&conn, found](const QString& t) { return conn.Execute(found->list(t)); };
+  window.Search = [this, &conn, found](const QString& t) { return conn.Execute(found->list(*this, t)); };
   window.ShowModal();
   if (!window.Valid) {
     Cancelled = true;
     return false;
   }
-  db::Recordset rs = conn.Execute(found->exact(window.ResultCode));
+  db::Recordset rs = conn.Execute(found->exact(*this, window.ResultCode));
   if (rs.Eof()) {
     Cancelled = true;
     return false;

@@ -24,8 +24,11 @@ class clsDrugList {
   // Whether the list searches by generic name.
   bool generic = false;
 
-  // Lets the user pick an item matching `search` from the list of `location`; returns the item
-  // code chosen, "" when none was.
+  // Lets the user pick an item from the stock of `location` whose name (generic name with
+  // `generic` set) starts with `search`; returns the item code chosen, "" when none was. The list
+  // shows every item the location stocks, out of stock and inactive ones too: the caller refuses
+  // those with its own message. DrugsORCSR does not narrow it, the location's stock being one
+  // kind already (pharmacy or central supply). Throws when not connected.
   virtual QString ShowList(const QString& search, const QVariant& option = QVariant(),
                            const QVariant& location = QVariant());
 

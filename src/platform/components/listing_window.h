@@ -1,6 +1,6 @@
 #pragma once
-// The pick window of the outside components (code search, patient listing): a search box over a
-// list that the component fills from its own query. Typing narrows the list; Enter, a
+// The pick window of the outside components (code search, patient listing, drug list): a search
+// box over a list that the component fills from its own query. Typing narrows the list; Enter, a
 // double-click or Select chooses the current row; Cancel, Esc or the close box leave without a
 // choice.
 //
@@ -67,4 +67,11 @@ class frmPatientListing : public ComponentListWindow {
   Q_OBJECT
  public:
   frmPatientListing() : ComponentListWindow(QStringLiteral("frmPatientListing")) {}
+};
+
+// The drug and supply pick list's window.
+class frmDrugList : public ComponentListWindow {
+  Q_OBJECT
+ public:
+  frmDrugList() : ComponentListWindow(QStringLiteral("frmDrugList")) {}
 };

@@ -1,0 +1,19 @@
+// The radiology system's answer to whether an admission is covered by a health plan: the charge
+// screens of the departments price HMO patients by it.
+#include "platform/db/connection.h"
+#include "platform/db/quote.h"
+#include "platform/db/registry.h"
+
+namespace {
+
+// Argument: admission number. One row, Class 'P' when the admission's account is a company marked
+// HMO, 'C' for any other account (a personal account has no company row); no row when there is
+// no such admission.
+db::Recordset hmoClass(db::Connection& conn, const db::Args& a) {
+  return conn.Execute(QStringLiteral("SELECT CASE WHEN C.HMO = 'Y' THEN 'P' ELSE 'C' END AS Class FROM PATIENT_DATA..tbPatient P "
+                                     "LEFT JOIN BUILD_FILE..tbCoCompany C ON C.AccountNum = P.AccountNum WHERE P.IdNum = %1")
+                          .arg(db::Quote(a.text(0).trimmed())));
+}
+KAVDELL_READING_PROCEDURE("RADIOLOGY", "Radiology_CheckIfHMO", hmoClass);
+
+}  // namespace
