@@ -17,6 +17,7 @@
 #include "platform/db/connection.h"
 #include "platform/db/quote.h"
 #include "platform/ui/charge_grid.h"
+#include "platform/ui/script.h"
 
 namespace {
 
@@ -64,6 +65,8 @@ void BM_PriceTwentyExamLines(benchmark::State& state, bool generated) {
        !rs.Eof(); rs.MoveNext())
     codes << rs["KVDExamID"].Text();
 
+  // A notice of an earlier charge today is acknowledged at once: the user's time is not measured.
+  ui::script().install([](const QString&) {});
   ui::ChargeGrid grid;
   grid.setCols(15);
   QLineEdit idNum(h->idNum), hospNum(h->hospNum), room(h->room), gross;

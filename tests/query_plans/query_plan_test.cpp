@@ -11,7 +11,13 @@
 #include <QPushButton>
 #include <QTest>
 
+#include "core/globals.h"
 #include "generator/hospital_generator.h"
+#include "inpatient_requests/request_lines.h"
+#include "platform/components/code_search.h"
+#include "platform/components/drug.h"
+#include "platform/components/drug_list.h"
+#include "platform/ui/charge_grid.h"
 #include "platform/clock.h"
 #include "platform/components/listing_window.h"
 #include "platform/components/sivrane.h"
@@ -21,6 +27,7 @@
 #include "platform/reports/definition.h"
 #include "platform/reports/report.h"
 #include "support/query_plan.h"
+#include "support/ui_script_fixture.h"
 
 namespace {
 
@@ -201,6 +208,69 @@ TEST_F(QueryPlans, TheListingComponentsSearchesScanNoGrowingTable) {
     });
     EXPECT_FALSE(listing.PatientListing(QStringLiteral("D"), kind));
   }
+  EXPECT_FALSE(log.statements().empty());
+  const QStringList found = scans(log);
+  EXPECT_TRUE(found.isEmpty()) << found.join(QStringLiteral("\n\n")).toStdString();
+}
+
+// Pricing the lines of a request: every look-up of every price layer, the code search's lists,
+// the daily-charges notice, the drug pick list and the stock look-ups.
+TEST_F(QueryPlans, LinePricingScansNoGrowingTable) {
+  db::Recordset admission = conn_->Execute(QStringLiteral("SELECT top 1 IdNum, HospNum, RoomID FROM PATIENT_DATA..tbPatient WHERE DcrDate IS NULL"));
+  ASSERT_FALSE(admission.Eof());
+  ResetGlobals();
+  gConn = conn_;
+  gDeptCode = QStringLiteral("PA");
+  gCodeSearch = std::make_shared<clsCodeSearch>();
+  gCodeSearch->Connection = conn_;
+  gDrug = std::make_shared<clsDrug>();
+  gDrug->InitConnect(conn_);
+  gDrugList = std::make_shared<clsListdrugs>();
+  gDrugList->InitConnection(conn_);
+  gIsCorvida = gIsInterNationalRate = gIsAllowICURate = gAllowHMOSocializedPricing = gIsAllowHMOPriceToAllPatients =
+      gAllowHospitalASocializedPricing = gAllowUnrestrictedValidation = gActivatePNF = true;
+
+  ui::ChargeGrid grid;
+  grid.setCols(15);
+  grid.setRows(6);
+  QLineEdit idNum(admission["IdNum"].Text()), hospNum(admission["HospNum"].Text()), room(admission["RoomID"].Text());
+  RequestLines lines(grid);
+  lines.txtIdNum = &idNum;
+  lines.txtHospNum = &hospNum;
+  lines.txtRoom = &room;
+  lines.RoomClassID = QStringLiteral("C");
+  auto typeAndLeave = [](const char* form, const char* text) {
+    ui::script().expectModal(form, [text](ui::Form& f) {
+      auto& list = static_cast<ComponentListWindow&>(f);
+      QTest::keyClicks(list.txtSearch, QString::fromLatin1(text));
+      list.cmdCancel->click();
+    });
+  };
+
+  testsupport::StatementLog log;
+  // The notices and refusals the look-ups show are not what this test is about.
+  testsupport::ScriptFailures notices;
+  for (const char* site : {"LOMP", "RAB"}) {
+    gClientName = QString::fromLatin1(site);
+    grid.setRow(1);
+    grid.setTextMatrix(1, RequestLines::kCode, QString());
+    lines.Load_ItemCode(QStringLiteral("1001"));
+  }
+  grid.setRow(2);
+  grid.setTextMatrix(2, RequestLines::kDept, QStringLiteral("EQ"));
+  lines.Load_ItemCode(QStringLiteral("EQ01"));
+  grid.setRow(3);
+  typeAndLeave("frmCodeSearchList", "DE");
+  lines.Load_ItemCode(QStringLiteral("MD"));
+  grid.setRow(4);
+  QString code = QStringLiteral("10001"), location = QStringLiteral("20");
+  lines.Search_DrugSupply(code, location);
+  typeAndLeave("frmDrugList", "SAL");
+  code = QStringLiteral("SAL");
+  lines.Search_DrugSupply(code, location);
+  lines.Check_OnHand(QStringLiteral("10001"), location);
+  ResetGlobals();
+
   EXPECT_FALSE(log.statements().empty());
   const QStringList found = scans(log);
   EXPECT_TRUE(found.isEmpty()) << found.join(QStringLiteral("\n\n")).toStdString();

@@ -1,6 +1,7 @@
 #include "platform/components/listing_window.h"
 
 #include <QHBoxLayout>
+#include <QHeaderView>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -23,6 +24,7 @@ ComponentListWindow::ComponentListWindow(const QString& name) : ui::Form(name) {
   grdList = new ui::FlexGrid(this);
   grdList->setObjectName(QStringLiteral("grdList"));
   grdList->setFixedCols(0);
+  grdList->horizontalHeader()->setStretchLastSection(true);
   layout->addWidget(grdList, 1);
   auto* buttons = new QHBoxLayout;
   buttons->addStretch(1);
@@ -77,6 +79,8 @@ void ComponentListWindow::Refresh() {
     ui::MsgBox(QString::fromUtf8(e.what()), ui::vbCritical);
   }
   grdList->setDataSource(headers, rows);
+  // Codes and names read whole; the last column takes what room is left.
+  grdList->resizeColumnsToContents();
   m_records = int(rows.size());
   if (m_records > 0) grdList->setRow(1);
   cmdSelect->setEnabled(m_records > 0);
