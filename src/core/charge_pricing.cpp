@@ -59,18 +59,15 @@ void UseInpatientLookups(PatientFacts& facts, const QString& idNum, const QStrin
   });
 }
 
-bool IsRateClass(const QString& letter) {
-  return letter.size() == 1 && letter[0] >= QLatin1Char('A') && letter[0] <= QLatin1Char('I');
-}
-
 ItemLine::ItemLine(QString code_, const clsItemRates& record, PatientFacts& facts_, Switches switches_, CatalogueReader catalogue)
     : code(std::move(code_)), facts(facts_), switches(std::move(switches_)), record_(record), reader_(std::move(catalogue)) {
   if (!reader_) reader_ = [](const QString& c) { return rates::CatalogueRow(c); };
 }
 
-Currency ItemLine::rate(const QString& letter) const {
+std::optional<Currency> ItemLine::classRate(const QString& letter) const {
   const std::optional<double> r = record_.rateOfClass(letter);
-  return r ? cents(*r) : Currency();
+  if (!r) return std::nullopt;
+  return cents(*r);
 }
 
 const db::Recordset& ItemLine::catalogue() {
@@ -101,12 +98,9 @@ bool hmo(ItemLine& l) { return l.facts.is(Fact::Hmo); }
 bool icu(ItemLine& l) { return l.facts.is(Fact::Icu); }
 
 // The rate of the room's class; a letter outside A to I changes nothing.
-std::optional<Currency> classRate(ItemLine& l) {
-  if (!IsRateClass(l.facts.roomClass)) return std::nullopt;
-  return l.rate(l.facts.roomClass);
-}
+std::optional<Currency> classRate(ItemLine& l) { return l.classRate(l.facts.roomClass); }
 std::optional<Currency> classHmoRate(ItemLine& l) {
-  if (!IsRateClass(l.facts.roomClass)) return std::nullopt;
+  if (!clsItemRates::IsRateClass(l.facts.roomClass)) return std::nullopt;
   return l.hmoRate(l.facts.roomClass);
 }
 

@@ -93,9 +93,6 @@ class PatientFacts {
 // request screen shows them.
 void UseInpatientLookups(PatientFacts& facts, const QString& idNum, const QString& room);
 
-// True for the class letters "A" to "I".
-bool IsRateClass(const QString& letter);
-
 // The line being priced.
 class ItemLine {
  public:
@@ -110,7 +107,9 @@ class ItemLine {
 
   // A record rate, rounded to cents as the screens take it.
   Currency outpatient() const { return cents(record_.Outpatient); }
-  Currency rate(const QString& letter) const;  // 0 outside A to I
+  Currency rate(const QString& letter) const { return classRate(letter).value_or(Currency()); }
+  // The same, nullopt outside A to I.
+  std::optional<Currency> classRate(const QString& letter) const;
   Currency rateF() const { return cents(record_.RateF); }
   Currency rateH() const { return cents(record_.RateH); }
   // The exam's catalogue rates (read once per line): ICU rate, and the HMO rate of a class letter

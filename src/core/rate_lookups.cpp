@@ -6,6 +6,7 @@
 #include "core/modGlobals_lookups.h"
 #include "platform/db/quote.h"
 #include "platform/ui/flexgrid.h"
+#include "platform/ui/grid_binding.h"
 
 namespace rates {
 
@@ -28,7 +29,7 @@ db::Currency columnOf(const db::Recordset& row, const QString& column) {
 
 bool IsICUStation(const QString& stationID) {
   static const QStringList kStations = {"ICU", "NIC", "PICU", "NICU", "PIC", "CCU", "SIC", "SICU"};
-  return kStations.contains(stationID.trimmed(), Qt::CaseSensitive);
+  return kStations.contains(stationID, Qt::CaseSensitive);
 }
 
 bool IsFixrateComm(const QString& examID) {
@@ -97,15 +98,7 @@ bool GetSettingSocializedPricing() { return modGlobals::GetSettingSocializedPric
 
 void Get_Markup(ui::FlexGrid& grdMarkup) {
   db::Recordset rs = run(QStringLiteral("Select * from Build_file..tbcoMarkup"));
-  if (rs.IsOpen() && rs.RecordCount() > 0) {
-    QList<QStringList> rows;
-    for (int r = 0; r < rs.RecordCount(); ++r) {
-      QStringList row;
-      for (int c = 0; c < rs.FieldCount(); ++c) row << db::Text(rs.Cell(r, c));
-      rows << row;
-    }
-    grdMarkup.setDataSource(rs.FieldNames(), rows);
-  }
+  if (rs.IsOpen() && rs.RecordCount() > 0) ui::BindRecordset(grdMarkup, rs);
   const int widths[] = {1, 1, 1000, 2000};
   for (int c = 0; c < 4 && c < grdMarkup.Cols(); ++c) grdMarkup.setColWidth(c, widths[c]);
 }

@@ -3,6 +3,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QTimer>
+#include <cmath>
 
 #include "core/charge_pricing.h"
 #include "core/globals.h"
@@ -24,11 +25,6 @@ const QString kDoctorMissing = QStringLiteral("Doctor code not exist!");
 const QString kItemMissing = QStringLiteral("Item Code does not exist.");
 
 QString text(const QLineEdit* box) { return box ? box->text() : QString(); }
-
-QString money(db::Currency v) { return v.toString(2); }
-
-// A fixed-rate flag "N" lets the user edit the priced column.
-void lockByFlag(ui::ChargeGrid& grid, int column, const QString& flag) { grid.setColLocked(column, flag != QLatin1String("N")); }
 
 }  // namespace
 
@@ -83,18 +79,8 @@ void RequestLines::loadOtherRevenue(const QString& code) {
   grid_.setTextMatrix(row, kQuantity, QStringLiteral("1"));
   Check_DailyCharges(item.ResultCode);
 
-  pricing::PatientFacts facts(PatientType, RoomClassID);
-  pricing::UseInpatientLookups(facts, text(txtIdNum), text(txtRoom));
-  pricing::ItemLine line(item.ResultCode, item, facts, pricing::Switches::FromGlobals());
-  const db::Currency price = pricing::Price(pricing::InpatientOtherRevenueRules(), line);
-
   // The component leaves the chosen item's own flag in the exam record.
-  const QString flag = search.KVDExamRecord.Fixrate;
-  lockByFlag(grid_, kAmount, flag);
-  grid_.setTextMatrix(row, kFixRate, flag);
-  grid_.setTextMatrix(row, kBasePrice, money(price));
-  grid_.setTextMatrix(row, kPrice, money(price));
-  grid_.setTextMatrix(row, kAmount, money(price));
+  priceRow(pricing::InpatientOtherRevenueRules(), item.ResultCode, item, search.KVDExamRecord.Fixrate, kAmount);
 }
 
 void RequestLines::loadExam(const QString& code) {
@@ -128,21 +114,27 @@ void RequestLines::loadExam(const QString& code) {
   grid_.setTextMatrix(row, kQuantity, QStringLiteral("1"));
   Check_DailyCharges(found);
 
-  pricing::PatientFacts facts(PatientType, RoomClassID);
-  pricing::UseInpatientLookups(facts, text(txtIdNum), text(txtRoom));
-  pricing::ItemLine line(found, exam, facts, pricing::Switches::FromGlobals());
-  const db::Currency price = pricing::Price(pricing::InpatientExamRules(), line);
-
   grid_.setTextMatrix(row, kDept, gDeptCode);
-  lockByFlag(grid_, kPrice, exam.Fixrate);
-  grid_.setTextMatrix(row, kFixRate, exam.Fixrate);
-  grid_.setTextMatrix(row, kBasePrice, money(price));
-  grid_.setTextMatrix(row, kPrice, money(price));
-  grid_.setTextMatrix(row, kAmount, money(price));
+  priceRow(pricing::InpatientExamRules(), found, exam, exam.Fixrate, kPrice);
   if (gIsHolidayToday)
     Apply_HolidayRate();
   else if (lblHoliday)
     lblHoliday->setText(QString());
+}
+
+void RequestLines::priceRow(const pricing::RuleTable& rules, const QString& code, const clsItemRates& record, const QString& flag,
+                            int editableColumn) {
+  pricing::PatientFacts facts(PatientType, RoomClassID);
+  pricing::UseInpatientLookups(facts, text(txtIdNum), text(txtRoom));
+  pricing::ItemLine line(code, record, facts, pricing::Switches::FromGlobals());
+  const QString price = pricing::Price(rules, line).toString(2);
+  const int row = grid_.Row();
+  // A fixed-rate flag "N" lets the user edit the priced column.
+  grid_.setColLocked(editableColumn, flag != QLatin1String("N"));
+  grid_.setTextMatrix(row, kFixRate, flag);
+  grid_.setTextMatrix(row, kBasePrice, price);
+  grid_.setTextMatrix(row, kPrice, price);
+  grid_.setTextMatrix(row, kAmount, price);
 }
 
 void RequestLines::Check_DailyCharges(const QString& Code) {
@@ -159,11 +151,8 @@ void RequestLines::Apply_HolidayRate() {
     // From the base price, so a surcharge never lands on another one.
     const QString base = grid_.TextMatrix(row, kBasePrice).trimmed();
     const db::Currency unit = db::Currency::fromText(base.isEmpty() ? price : base);
-    const db::Currency surcharged = (unit + unit * (gHolidayRate / 100.0)).round(2);
-    const QString quantityText = grid_.TextMatrix(row, kQuantity).trimmed();
-    const double quantity = quantityText.isEmpty() ? 1 : db::Number(quantityText);
-    grid_.setTextMatrix(row, kPrice, money(surcharged));
-    grid_.setTextMatrix(row, kAmount, money((surcharged * quantity).round(2)));
+    grid_.setTextMatrix(row, kPrice, (unit + unit * (gHolidayRate / 100.0)).round(2).toString(2));
+    grid_.setTextMatrix(row, kAmount, Compute_Amount().round(2).toString(2));
   }
   showGross();
   if (pctMarkup) pctMarkup->hide();
@@ -171,6 +160,14 @@ void RequestLines::Apply_HolidayRate() {
   if (lblHoliday) lblHoliday->setText(gHolidayGreeting);
   if (Timer2) Timer2->start();
   if (Timer2_Timer) Timer2_Timer();
+}
+
+db::Currency RequestLines::Compute_Amount() const {
+  const int row = grid_.Row();
+  // Whole units, halves to the even number; none or fewer counts as one.
+  double quantity = std::nearbyint(db::Number(grid_.TextMatrix(row, kQuantity)));
+  if (quantity <= 0) quantity = 1;
+  return db::Currency::fromText(grid_.TextMatrix(row, kPrice)) * quantity;
 }
 
 void RequestLines::showGross() {
@@ -228,8 +225,8 @@ bool RequestLines::Search_DrugSupply(QString& Code, QString& Location) {
   }
   grid_.setTextMatrix(row, kCode, item);
   grid_.setTextMatrix(row, kDescription, drug.DrugName);
-  grid_.setTextMatrix(row, kPrice, money(price));
-  grid_.setTextMatrix(row, kBasePrice, money(price));
+  grid_.setTextMatrix(row, kPrice, price.toString(2));
+  grid_.setTextMatrix(row, kBasePrice, price.toString(2));
   grid_.setTextMatrix(row, kLocation, Location);
   grid_.setTextMatrix(row, kQuantity, QStringLiteral("1"));
   return true;

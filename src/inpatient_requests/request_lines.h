@@ -18,6 +18,9 @@
 #include <QString>
 #include <functional>
 
+#include "core/charge_pricing.h"
+#include "platform/db/values.h"
+
 class QLabel;
 class QLineEdit;
 class QTimer;
@@ -67,6 +70,8 @@ class RequestLines {
   void Check_DailyCharges(const QString& Code);
   // The holiday surcharge on the current row, from its base price.
   void Apply_HolidayRate();
+  // The current row's amount: its price times its quantity in whole units (1 when none).
+  db::Currency Compute_Amount() const;
   // True when a data row other than the current one (the entry row never) holds the department
   // and code, compared exactly.
   bool Check_IfItemExist(const QString& Code, const QString& Dept) const;
@@ -80,6 +85,9 @@ class RequestLines {
   void loadDoctor();
   void loadOtherRevenue(const QString& code);
   void loadExam(const QString& code);
+  // Prices the current row by the rules and writes its flag, base price, price and amount.
+  void priceRow(const pricing::RuleTable& rules, const QString& code, const clsItemRates& record, const QString& flag,
+                int editableColumn);
   QString idNum() const;
   void showGross();
 

@@ -1,7 +1,6 @@
 #pragma once
 // What the patient forms share: reaching another subsystem's form by name (it may not be built
-// yet) to hand it values, binding a recordset to a grid, painting grid rows, and the keystroke
-// filter.
+// yet) to hand it values, painting grid rows, and the keystroke filter.
 //
 //   patients::ShowWithProperties("frmRequest", {{"PatIdNum", id}, {"CashBasis", false}}, patients::Modal);
 //   patients::SetControlText(*ledger, "lblRequestEntry", hospNum, 0);    // lblRequestEntry_0
@@ -41,17 +40,6 @@ bool ShowWithProperties(const QString& formName, const Properties& values, Showi
 QWidget* FormControl(const QWidget& form, const QString& name, int index = -1);
 // Writes the text of that control (text box, label, ...) when the form has it.
 void SetControlText(const QWidget& form, const QString& name, const QString& text, int index = -1);
-
-// Binds the rows of the recordset to the grid as its data source, the columns in the result's
-// order from the grid's first non-fixed column on; returns the number of rows shown. A result
-// still being read (db::FetchLater) shows the rows read so far, and the rest as the user scrolls
-// down to them.
-int BindRecordset(ui::FlexGrid& grid, db::Recordset& rs);
-// Lets go of the rows the grid would still read, so that the next statement on the connection
-// need not read them first.
-void ReleaseRecordset(ui::FlexGrid& grid);
-// Rows a search reads before it shows them: a screenful, and some.
-constexpr int kFirstRows = 100;
 
 // VB colour values are &HBBGGRR.
 QColor VbColor(unsigned bgr);

@@ -15,6 +15,7 @@
 #include "patients/clsCashPatientSearch.h"
 #include "patients/form_helpers.h"
 #include "patients/frmAddWalkIn.h"
+#include "platform/ui/grid_binding.h"
 #include "platform/components/sivrane.h"
 #include "platform/db/connection.h"
 #include "platform/db/datetime.h"
@@ -124,11 +125,11 @@ void frmCashPatient::Form_Load() {
 
 void frmCashPatient::cmdSearch_Click() {
   if (walkIn()) {
-    patients::ReleaseRecordset(*grdOutPatient);
+    ui::ReleaseRecordset(*grdOutPatient);
     db::Connection& conn = CurrentUserConnection();
-    db::FetchLater later(conn, patients::kFirstRows);
+    db::FetchLater later(conn, ui::kFirstRows);
     db::Recordset rs = conn.Execute(QStringLiteral("Clinical_Area..spPulmo_CashPatient ") + db::Quote(txtName->text()));
-    patients::BindRecordset(*grdOutPatient, rs);
+    ui::BindRecordset(*grdOutPatient, rs);
     return;
   }
   const bool inpatient = cboSearchBy->currentText() == QLatin1String("In-Patient");

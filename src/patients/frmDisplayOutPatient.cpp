@@ -12,6 +12,7 @@
 #include "core/globals.h"
 #include "patients/form_helpers.h"
 #include "patients/patient_globals.h"
+#include "platform/ui/grid_binding.h"
 #include "platform/db/connection.h"
 #include "platform/db/datetime.h"
 #include "platform/db/quote.h"
@@ -132,12 +133,12 @@ void frmDisplayOutPatient::Data_Displayer() {
   if (Mode != 1) return;
   // The last keystroke's rows are let go of unread: every keystroke searches again.
   m_rows.Close();
-  patients::ReleaseRecordset(*grdDispWindow);
+  ui::ReleaseRecordset(*grdDispWindow);
   db::Connection& conn = CurrentUserConnection();
-  db::FetchLater later(conn, patients::kFirstRows);
+  db::FetchLater later(conn, ui::kFirstRows);
   m_rows = conn.Execute(QStringLiteral("CLINICAL_AREA..sp_Search_SubRegisteredOPD ") + db::Quote(txtSearchStr->text()));
   m_searchFlag = false;
-  patients::BindRecordset(*grdDispWindow, m_rows);
+  ui::BindRecordset(*grdDispWindow, m_rows);
   m_searchFlag = true;
 }
 

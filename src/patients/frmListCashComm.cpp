@@ -9,6 +9,7 @@
 #include "core/globals.h"
 #include "patients/form_helpers.h"
 #include "patients/frmCashPatient.h"
+#include "platform/ui/grid_binding.h"
 #include "platform/ui/flexgrid.h"
 #include "platform/ui/handler.h"
 
@@ -60,7 +61,7 @@ void frmListCashComm::Form_Load() {
 void frmListCashComm::cmdSearch_Click() {
   if (!gConn) throw db::DbError(QStringLiteral("No user is signed in"));
   db::Recordset rs = gConn->Execute(QStringLiteral("Clinical_Area..spPulmo_CashLink"));
-  patients::BindRecordset(*grdCashList, rs);
+  ui::BindRecordset(*grdCashList, rs);
   const int widths[] = {100, 800, 3000, 800, 3000, 1000, 800, 2000};
   for (int c = 0; c < 8 && c < grdCashList->Cols(); ++c) grdCashList->setColWidth(c, widths[c]);
 }

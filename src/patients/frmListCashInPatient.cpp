@@ -8,6 +8,7 @@
 #include "main_window/hand_over.h"
 #include "patients/form_helpers.h"
 #include "patients/frmListPatient.h"
+#include "platform/ui/grid_binding.h"
 #include "platform/components/patient_search.h"
 #include "platform/ui/flexgrid.h"
 #include "platform/ui/handler.h"
@@ -49,7 +50,7 @@ void frmListCashInPatient::Form_Load() {
     mainwindow::OpenForm(QStringLiteral("frmListPatient"), mainwindow::Showing::Modeless);
     return;
   }
-  patients::BindRecordset(*grdPatient, rs);
+  ui::BindRecordset(*grdPatient, rs);
   const int widths[] = {1000, 1000, 2500, 2500, 2500};
   for (int c = 0; c < 5 && c < grdPatient->Cols(); ++c) grdPatient->setColWidth(c, widths[c]);
   rs.Close();

@@ -15,6 +15,7 @@
 #include "main_window/hand_over.h"
 #include "patients/clsCashPatientSearch.h"
 #include "patients/form_helpers.h"
+#include "platform/ui/grid_binding.h"
 #include "platform/components/patient.h"
 #include "platform/db/quote.h"
 #include "platform/ui/flexgrid.h"
@@ -169,7 +170,7 @@ void frmListPatient::Search(bool byEnter) {
     txtTextSearch->clear();
     txtTextSearch->setFocus();
   } else {
-    const int rows = patients::BindRecordset(*mfgrdPatient, rs);
+    const int rows = ui::BindRecordset(*mfgrdPatient, rs);
     const int widths[] = {1200, 1200, 3000, 2000, 1500, 1500, 2000};
     for (int c = 0; c < 7 && c < mfgrdPatient->Cols(); ++c) mfgrdPatient->setColWidth(c, widths[c]);
     for (int r = 1; r <= rows; ++r)

@@ -13,6 +13,7 @@
 
 #include "core/globals.h"
 #include "patients/form_helpers.h"
+#include "platform/ui/grid_binding.h"
 #include "platform/db/connection.h"
 #include "platform/db/quote.h"
 #include "platform/ui/flexgrid.h"
@@ -96,9 +97,9 @@ void frmRegisteredOPD::Load_List() {
   } restore;
   const QString filter = chkCurrent->isChecked() ? QStringLiteral("0") : QStringLiteral("1");
   const QString searchType = QString::number(qMax(0, cmbSearch->currentIndex()));
-  patients::ReleaseRecordset(*grdTable);
+  ui::ReleaseRecordset(*grdTable);
   db::Connection& conn = CurrentUserConnection();
-  db::FetchLater later(conn, patients::kFirstRows);
+  db::FetchLater later(conn, ui::kFirstRows);
   db::Recordset rs = conn.Execute(spOutpatient(filter, searchType, txtSearch->text().trimmed()));
   if (rs.Eof()) {
     grdTable->Clear();
@@ -107,7 +108,7 @@ void frmRegisteredOPD::Load_List() {
     return;
   }
   grdTable->setUpdatesEnabled(false);
-  patients::BindRecordset(*grdTable, rs);
+  ui::BindRecordset(*grdTable, rs);
   Format_Grid();
   grdTable->setUpdatesEnabled(true);
   cmdSelect->setEnabled(true);

@@ -14,7 +14,7 @@ TEST(IcuStations, OnlyTheEightWholeCodes) {
     const char* station;
     bool icu;
   } cases[] = {{"ICU", true},  {"NIC", true},   {"PICU", true},   {"NICU", true}, {"PIC", true},   {"CCU", true},
-               {"SIC", true},  {"SICU", true},  {"ICU ", true},   {"icu", false}, {"MICU", false}, {"ICU2", false},
+               {"SIC", true},  {"SICU", true},  {"ICU ", false},   {"icu", false}, {"MICU", false}, {"ICU2", false},
                {"WARD", false}, {"", false}};
   for (const auto& c : cases) EXPECT_EQ(rates::IsICUStation(c.station), c.icu) << c.station;
 }

@@ -10,6 +10,7 @@
 #include "core/modGlobals_lookups.h"
 #include "core/modMain_lookups.h"
 #include "inpatient_requests/request_lines.h"
+#include "platform/components/drug.h"
 #include "platform/components/listing_window.h"
 #include "platform/db/quote.h"
 #include "platform/ui/charge_grid.h"
@@ -247,6 +248,18 @@ TEST_F(RequestLinesTest, EquipmentAndOxygenLines) {
   EXPECT_EQ(cell(5, C::kPrice), "180.00");
 }
 
+TEST_F(RequestLinesTest, OnlyExamLinesAreCheckedForDuplicatesAndAnEmptyFlagIsAFixedRate) {
+  load(1, "EQ", "EQ01");
+  load(2, "EQ", "EQ01");
+  EXPECT_FALSE(lines.ItemNotFound);
+  EXPECT_EQ(cell(2, C::kCode), "EQ01");
+
+  gConn->Execute("UPDATE BUILD_FILE..tbCoKVDExam SET FixRate = NULL WHERE KVDExamID = '1015'");
+  load(3, "", "1015");
+  EXPECT_EQ(cell(3, C::kFixRate), "");
+  EXPECT_TRUE(grid.ColLocked(C::kPrice));
+}
+
 TEST_F(RequestLinesTest, HolidaySurchargeFromTheBasePrice) {
   gIsHolidayToday = true;
   gHolidayRate = 30;
@@ -272,6 +285,18 @@ TEST_F(RequestLinesTest, HolidaySurchargeFromTheBasePrice) {
   EXPECT_EQ(cell(2, C::kPrice), "260.00");
   EXPECT_EQ(cell(2, C::kAmount), "1040.00");
   EXPECT_EQ(txtGross.text(), "1,290.00");
+
+  // The quantity counts in whole units, halves to the even one; none counts as one.
+  const struct {
+    const char* quantity;
+    const char* amount;
+  } quantities[] = {{"2.5", "520.00"}, {"3.5", "1040.00"}, {"0", "260.00"}, {"", "260.00"}};
+  for (const auto& q : quantities) {
+    grid.setRow(2);
+    grid.setTextMatrix(2, C::kQuantity, q.quantity);
+    lines.Apply_HolidayRate();
+    EXPECT_EQ(cell(2, C::kAmount), q.amount) << q.quantity;
+  }
 }
 
 TEST_F(RequestLinesTest, EarlierChargeOfTheDayIsShownAndPricingGoesOn) {
@@ -284,6 +309,14 @@ TEST_F(RequestLinesTest, EarlierChargeOfTheDayIsShownAndPricingGoesOn) {
   EXPECT_EQ(ui::script().messages().last().style, ui::vbOKOnly | ui::vbInformation);
   EXPECT_TRUE(ui::script().messages().last().text.contains("PA-TEST")) << ui::script().messages().last().text.toStdString();
   EXPECT_EQ(cell(1, C::kPrice), "1560.00");
+
+  // Equipment lines are checked too.
+  gConn->Execute("INSERT INTO BILLING..tbBillDailyBill (PatientType, IdNum, HospNum, TransDate, RefNum, RevenueID, ItemID, "
+                 "Description, Quantity, Amount, DrCr) VALUES ('I', '240101', '100231', getdate(), 'EQ-TEST', 'EQ', 'EQ01', "
+                 "'NEBULIZER MACHINE RENTAL (PER DAY)', 1, 450, 'D')");
+  ui::script().expectMsgBoxPrefix("Patient was already charged with NEBULIZER MACHINE RENTAL", "Message", ui::vbOK);
+  load(2, "EQ", "EQ01");
+  EXPECT_EQ(cell(2, C::kPrice), "450.00");
 }
 
 // Medicines and supplies.
@@ -355,6 +388,37 @@ TEST_F(DrugLinesTest, FormularyQuestion) {
   EXPECT_TRUE(search(3, "10001", "20"));
   admit("240106");
   EXPECT_TRUE(search(4, "10003", "20"));
+}
+
+TEST_F(DrugLinesTest, FormularyAnsweredYesThenTheStockChecksStillRun) {
+  gActivatePNF = true;
+  gAllowZeroOnHand = true;
+  gConn->Execute("UPDATE INVENTORY..tbinvent SET OnHand = 0 WHERE ItemID = '10003'");
+  ui::script().expectMsgBox("PULMICORT 500MCG/2ML RESPULE is not under PNF List. Do you want to Proceed?", ui::AppTitle(), ui::vbYes);
+  ui::script().expectMsgBoxPrefix("PULMICORT 500MCG/2ML RESPULE has no stocks left.", ui::AppTitle(), ui::vbOK);
+  EXPECT_FALSE(search(1, "10003", "20"));
+}
+
+// The drug master as the line look-up calls it.
+class RecordingDrug : public clsDrugItem {
+ public:
+  explicit RecordingDrug(db::ConnectionPtr conn) { conn_ = std::move(conn); }
+  bool SearchDrug(const QString& code, const QVariant& location, const QVariant& unused, const QVariant& idNum) override {
+    calls << QStringList{code, location.toString(), unused.isValid() ? "given" : "omitted", idNum.isValid() ? idNum.toString() : "none"};
+    return clsDrugItem::SearchDrug(code, location, unused, idNum);
+  }
+  QList<QStringList> calls;
+};
+
+TEST_F(DrugLinesTest, SocializedPricingPassesTheAdmissionNumber) {
+  auto recording = std::make_shared<RecordingDrug>(gDrug->connection());
+  const auto original = gDrug->Drug;
+  gDrug->Drug = recording;
+  EXPECT_TRUE(search(1, "20001", "21"));
+  lines.SocializedPricing = true;
+  EXPECT_TRUE(search(2, "20001", "21"));
+  gDrug->Drug = original;
+  EXPECT_EQ(recording->calls, QList<QStringList>({{"20001", "21", "omitted", "none"}, {"20001", "21", "omitted", "240101"}}));
 }
 
 TEST_F(DrugLinesTest, CompanyPriceAtZelt) {

@@ -10,6 +10,7 @@
 #include "patients/form_helpers.h"
 #include "patients/frmDisplayOutPatient.h"
 #include "patients_fixture.h"
+#include "platform/ui/grid_binding.h"
 #include "platform/db/datetime.h"
 
 namespace {
@@ -174,8 +175,8 @@ TEST_F(DisplayerTest, LongListShowsItsFirstRowsAndTheRestAsItScrolls) {
   gConn->CommitTrans();
 
   frmDisplayOutPatient& d = prepare(Caller::RePrinting, "ZAMORA");
-  EXPECT_EQ(d.RecordCount(), patients::kFirstRows);
-  EXPECT_EQ(d.grdDispWindow->Rows() - 1, patients::kFirstRows);
+  EXPECT_EQ(d.RecordCount(), ui::kFirstRows);
+  EXPECT_EQ(d.grdDispWindow->Rows() - 1, ui::kFirstRows);
   chooseVisit(d, "70300B", [](frmDisplayOutPatient& w) {
     QScrollBar* bar = w.grdDispWindow->verticalScrollBar();
     for (int shown = 0; shown != w.grdDispWindow->Rows();) {

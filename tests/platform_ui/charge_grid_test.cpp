@@ -519,3 +519,40 @@ TEST_F(ChargeGridTest, TabPastTheLastCellLeavesTheGrid)
     EXPECT_EQ(cursor(), QPoint(1, Quantity));
     EXPECT_EQ(QApplication::focusWidget(), next);
 }
+
+TEST_F(ChargeGridTest, AnEditEndedByAnArrowOrAClickMovesOnOnlyWhenAcceptedAndNotPlaced)
+{
+    struct Case {
+        const char* name;
+        bool click;        // ended by a click on (3, Quantity), else by Down
+        bool refused;
+        int afterEditTo;   // column AfterEdit moves to, -1 none
+        QPoint expected;
+    };
+    const Case cases[] = {
+        {"Down, accepted", false, false, -1, {2, Dept}},
+        {"Down, refused", false, true, -1, {1, Dept}},
+        {"Down, AfterEdit places the cursor", false, false, Quantity, {1, Quantity}},
+        {"click, accepted", true, false, -1, {3, Quantity}},
+        {"click, refused", true, true, -1, {1, Dept}},
+        {"click, AfterEdit places the cursor", true, false, Code, {1, Code}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        fillLines({{}, {}, {}});
+        refuse = c.refused;
+        grid->onAfterEdit([&](int, int) {
+            if (c.afterEditTo >= 0)
+                grid->setCol(c.afterEditTo);
+        });
+        goTo(1, Dept);
+        type("PA");
+        if (c.click) {
+            const QRect target = grid->visualRect(grid->model()->index(2, Quantity));
+            QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, target.center());
+        } else {
+            press(Qt::Key_Down);
+        }
+        EXPECT_EQ(cursor(), c.expected);
+    }
+}

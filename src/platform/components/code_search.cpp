@@ -124,8 +124,12 @@ const Listing kListings[] = {
 
 }  // namespace
 
+bool clsItemRates::IsRateClass(const QString& letter) {
+  return letter.size() == 1 && letter[0] >= u'A' && letter[0] <= u'I';
+}
+
 std::optional<double> clsItemRates::rateOfClass(const QString& letter) const {
-  if (letter.size() != 1 || letter[0] < u'A' || letter[0] > u'I') return std::nullopt;
+  if (!IsRateClass(letter)) return std::nullopt;
   const double byClass[] = {RateA, RateB, RateC, RateD, RateE, RateF, RateG, RateH, RateI};
   return byClass[letter[0].unicode() - u'A'];
 }

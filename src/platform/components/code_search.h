@@ -39,6 +39,8 @@ struct clsDoctorRecord {
 struct clsItemRates {
   double Outpatient = 0;
   double RateA = 0, RateB = 0, RateC = 0, RateD = 0, RateE = 0, RateF = 0, RateG = 0, RateH = 0, RateI = 0;
+  // The class letters "A" to "I", upper case.
+  static bool IsRateClass(const QString& letter);
   // The rate of a class letter "A" to "I"; nullopt for any other letter.
   std::optional<double> rateOfClass(const QString& letter) const;
 };
@@ -54,7 +56,8 @@ struct clsKVDExamRecord : clsItemRates {
   QString ResultCode;
   QString KVDExam;
   // "N": the price may be edited; anything else is a fixed rate. A listing-21 search sets it to
-  // the equipment or oxygen item's own flag, so a line never takes the flag of another item.
+  // the equipment or oxygen item's own flag, so a line never takes the flag of another item;
+  // the record's other fields still describe the last exam chosen.
   QString Fixrate;
 };
 

@@ -9,6 +9,7 @@
 #include <QVBoxLayout>
 
 #include "platform/ui/flexgrid.h"
+#include "platform/ui/grid_binding.h"
 #include "platform/ui/handler.h"
 #include "platform/ui/input.h"
 #include "platform/ui/msgbox.h"
@@ -63,25 +64,15 @@ void ComponentListWindow::Form_Load() {
 void ComponentListWindow::Form_Activate() { txtSearch->setFocus(); }
 
 void ComponentListWindow::Refresh() {
-  QStringList headers;
-  QList<QStringList> rows;
+  db::Recordset rs;
   try {
-    db::Recordset rs = Search ? Search(txtSearch->text().trimmed()) : db::Recordset();
-    if (rs.IsOpen()) {
-      headers = rs.FieldNames();
-      for (; !rs.Eof(); rs.MoveNext()) {
-        QStringList row;
-        for (int c = 0; c < rs.FieldCount(); ++c) row << rs.Fields(c).Text();
-        rows << row;
-      }
-    }
+    if (Search) rs = Search(txtSearch->text().trimmed());
   } catch (const std::exception& e) {
     ui::MsgBox(QString::fromUtf8(e.what()), ui::vbCritical);
   }
-  grdList->setDataSource(headers, rows);
+  m_records = ui::BindRecordset(*grdList, rs);
   // Codes and names read whole; the last column takes what room is left.
   grdList->resizeColumnsToContents();
-  m_records = int(rows.size());
   if (m_records > 0) grdList->setRow(1);
   cmdSelect->setEnabled(m_records > 0);
 }

@@ -595,10 +595,12 @@ void ChargeGrid::finishCommit(const Commit& commit)
     if (cancel) {
         if (validCell(commit.row, commit.col) && storedText(commit.row, commit.col) == commit.text)
             store(commit.row, commit.col, old);
+        m_commitHeld = true;
         return;
     }
     if (m_afterEdit)
         run([&] { m_afterEdit(commit.row, commit.col); });
+    m_commitHeld = m_handlerMoved;
     if (m_entryRow && commit.row == Rows() - 1 && rowHasText(commit.row))
         setRowCount(rowCount() + 1);
     if (commit.advance != 0 && !m_handlerMoved && currentCell() == at)
@@ -613,8 +615,10 @@ void ChargeGrid::keyPressEvent(QKeyEvent* event)
     if (m_editor) {
         if (leavesCell(key)) {
             Busy busy(this);
+            m_commitHeld = false;
             commitEditor(vbKeyCode(key), 0);
-            QTableWidget::keyPressEvent(event);
+            if (!m_commitHeld)
+                QTableWidget::keyPressEvent(event);
         } else if (!m_forwarding) {
             // A key sent to the grid while a cell is edited is the editor's; one the editor
             // leaves comes back here and is dropped.
@@ -656,8 +660,12 @@ void ChargeGrid::mousePressEvent(QMouseEvent* event)
     Busy busy(this);
     if (m_editor) {
         const QModelIndex at = indexAt(event->position().toPoint());
-        if (!at.isValid() || at.row() + 1 != m_editRow || at.column() != m_editCol)
+        if (!at.isValid() || at.row() + 1 != m_editRow || at.column() != m_editCol) {
+            m_commitHeld = false;
             commitEditor(0, 0);
+            if (m_commitHeld)
+                return;
+        }
     }
     QTableWidget::mousePressEvent(event);
 }

@@ -213,6 +213,9 @@ private:
 
     int m_busy = 0;
     bool m_handlerMoved = false;
+    // The last commit was refused or its handler placed the cursor: the key or click that ended
+    // the edit does not move it on.
+    bool m_commitHeld = false;
     QPoint m_entered{-1, -1};  // the cell of the last EnterCell (x: row, y: col)
 
     CellHandler m_enterCell;

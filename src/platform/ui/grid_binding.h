@@ -1,0 +1,26 @@
+#pragma once
+// A recordset shown in a grid as its data source.
+//
+//   db::FetchLater later(conn, ui::kFirstRows);      // a search that may return many rows
+//   db::Recordset rs = conn.Execute(sql);
+//   ui::BindRecordset(*grdList, rs);                   // first rows now, the rest on scrolling
+namespace db {
+class Recordset;
+}
+
+namespace ui {
+
+class FlexGrid;
+
+// Binds the rows of the recordset to the grid as its data source, the columns in the result's
+// order from the grid's first non-fixed column on; returns the number of rows shown. A result
+// still being read (db::FetchLater) shows the rows read so far, and the rest as the user scrolls
+// down to them.
+int BindRecordset(ui::FlexGrid& grid, db::Recordset& rs);
+// Lets go of the rows the grid would still read, so that the next statement on the connection
+// need not read them first.
+void ReleaseRecordset(ui::FlexGrid& grid);
+// Rows a search reads before it shows them: a screenful, and some.
+constexpr int kFirstRows = 100;
+
+}  // namespace ui
