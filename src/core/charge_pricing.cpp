@@ -33,10 +33,6 @@ QVariant PatientFacts::value(Fact fact) {
   return *answer;
 }
 
-void PatientFacts::forget() {
-  for (auto& a : answers_) a.reset();
-}
-
 void UseInpatientLookups(PatientFacts& facts, const QString& idNum, const QString& room) {
   const QString patient = idNum.trimmed();
   const QString patientType = facts.patientType;

@@ -77,8 +77,6 @@ class PatientFacts {
   QVariant value(Fact fact);
   bool is(Fact fact) { return value(fact).toBool(); }
   QString text(Fact fact) { return value(fact).toString(); }
-  // Forgets the answers, so the next line asks again.
-  void forget();
   // How often the fact's look-up ran (tests).
   int asked(Fact fact) const { return asked_[index(fact)]; }
 

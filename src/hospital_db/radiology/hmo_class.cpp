@@ -10,8 +10,9 @@ namespace {
 // HMO, 'C' for any other account (a personal account has no company row); no row when there is
 // no such admission.
 db::Recordset hmoClass(db::Connection& conn, const db::Args& a) {
-  return conn.Execute(QStringLiteral("SELECT CASE WHEN C.HMO = 'Y' THEN 'P' ELSE 'C' END AS Class FROM PATIENT_DATA..tbPatient P "
-                                     "LEFT JOIN BUILD_FILE..tbCoCompany C ON C.AccountNum = P.AccountNum WHERE P.IdNum = %1")
+  // The hospital's one rule for an HMO account, the same the billing look-ups ask.
+  return conn.Execute(QStringLiteral("SELECT CASE WHEN Clinical_Area.dbo.fn_IsHMO(IdNum) = 'Y' THEN 'P' ELSE 'C' END AS Class "
+                                     "FROM PATIENT_DATA..tbPatient WHERE IdNum = %1")
                           .arg(db::Quote(a.text(0).trimmed())));
 }
 KAVDELL_READING_PROCEDURE("RADIOLOGY", "Radiology_CheckIfHMO", hmoClass);
