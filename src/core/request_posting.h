@@ -1,0 +1,88 @@
+#pragma once
+// Posting a charge request: every charge screen (in-patient and out-patient request entry, the
+// receivables) hands its lines and its patient to this unit instead of writing rows itself.
+//
+//   posting::Request req;                       // the patient, the slip basis, the screen's kind
+//   req.idNum = ...; req.cashBasis = ...;
+//   std::vector<posting::Line> lines = ...;     // one per grid row, empty rows included
+//   std::optional<QString> user = posting::ProcessedBy();      // the validation gate; nullopt: stop
+//   if (!user) return;
+//   posting::CheckRevenues(lines);              // may show the revenue pick list; before any write
+//   posting::Outcome out = posting::Post(req, lines, *user);   // one transaction
+//   if (!out.saved) ...                         // rolled back; out.error says why
+//   ...write lines' revenue cells back to the grid, print with posting::PrintChargeSlip...
+//
+// Post never shows a window while its transaction is open; a failure of any step rolls the whole
+// save back (request rows, bills, nurse rows, stock movements, audit, log, counters).
+#include <QDateTime>
+#include <QString>
+#include <QStringList>
+
+#include <optional>
+#include <vector>
+
+namespace posting {
+
+// One line of the screen's grid, as cell texts (row as the grid counts it, from 1).
+struct Line {
+  int row = 0;
+  QString dept;           // 1 "Dept." (revenue code)
+  QString code;           // 2
+  QString description;    // 3
+  QString type;           // 4 "ROUTINE" / "STAT"
+  QString quantity;       // 6
+  QString amount;         // 7
+  QString withItems;      // 11
+  QString locationId;     // 12
+  QString inventoryCode;  // 14
+  bool IsEmpty() const;   // every cell blank: skipped by the posting and the print
+};
+
+// The patient and how the request is charged.
+struct Request {
+  QString patientType = QStringLiteral("I");  // 'I' draws a charge-slip number (unless cash basis)
+  bool cashBasis = false;                     // posted against an official receipt already paid
+  QString cashOrNum;                          // that receipt
+  bool nurseCommunication = false;            // lines preloaded from a nurse-station request
+  QStringList nurseRequestNums;               // request number per grid row (index = row)
+  QString patIdNum;                           // the admission as handed to the screen
+  QString hospNum, idNum, lastName, firstName, room;  // the header as shown
+  QString doctorId, doctorName;               // the requesting doctor as shown ("DR. ...")
+  QString attendingDoctorCode;
+  double markupPercent = 0;
+  QString examFormType;                       // carried from a previous save of the same screen
+};
+
+struct Outcome {
+  bool saved = false;
+  QString error;           // why it was not saved (shown to the user by the caller)
+  QString chargeSlipNum;   // "" for a cash-basis save
+  QDateTime postDate;      // the server's time at the start of the save
+  QString examFormType;    // the form type of the last department line
+  int postedLines = 0;
+};
+
+// The user who processes the save: the validation gate's user when validation is on (nullopt when
+// the gate was refused or left), else the signed-in user's employee code.
+std::optional<QString> ProcessedBy();
+
+// Runs the revenue check of every non-empty line: an accepted code replaces the line's dept,
+// description, with-items flag, location and inventory code. May show the revenue pick list, so
+// it runs before Post.
+void CheckRevenues(std::vector<Line>& lines);
+
+// Posts the non-empty lines in one transaction on gConn, then tells the user the slip number
+// ("Data Successfully Saved! ..."); a failure is rolled back and told to the user instead. A grid
+// without any line posts nothing and draws no number.
+Outcome Post(const Request& request, const std::vector<Line>& lines, const QString& processedBy);
+
+// The slip to print after a save: refills this workstation's charge-slip work table with the
+// lines, audits it and shows ChargeSlipNew.rpt marked "ORIGINAL COPY". False (after telling the
+// user) when a statement or the report failed.
+struct SlipPrint {
+  QString chargeSlipNum, lastName, firstName, idNum;
+  QString userId, userName;  // the printing user (the validated one when validation is on)
+};
+bool PrintChargeSlip(const SlipPrint& slip, const std::vector<Line>& lines);
+
+}  // namespace posting
