@@ -28,8 +28,9 @@ bool clsAdmission::OpenAdmission(const QString& IdNum) {
   db::Recordset rs = connected(conn).Execute(
       QStringLiteral("SELECT P.IdNum, P.HospNum, P.AdmDate, P.DcrDate, P.BillingDate, P.RoomID, R.RoomClassID, P.AccountNum, "
                      "%1 AS Company, P.DoctorID1, P.Weight, P.Height, M.LastName, M.FirstName, M.MiddleName, M.BirthDate, "
-                     "M.Sex, %2 AS Age "
+                     "M.Sex, %2 AS Age, D.FirstName AS DrFirst, D.MiddleName AS DrMiddle, D.LastName AS DrLast "
                      "FROM PATIENT_DATA..tbPatient P LEFT JOIN PATIENT_DATA..tbMaster M ON M.HospNum = P.HospNum "
+                     "LEFT JOIN BUILD_FILE..tbCoDoctor D ON D.DoctorID = P.DoctorID1 "
                      "LEFT JOIN BUILD_FILE..tbCoRoom R ON R.RoomID = P.RoomID "
                      "LEFT JOIN BUILD_FILE..tbCoCompany C ON C.AccountNum = P.AccountNum WHERE P.IdNum = %3")
           .arg(patientsql::Company(QStringLiteral("P.AccountNum"), QStringLiteral("P.HospNum"), QStringLiteral("C.Company")),
@@ -45,7 +46,10 @@ bool clsAdmission::OpenAdmission(const QString& IdNum) {
              rs["Sex"].Text()};
   Room = {rs["RoomID"].Text(), rs["RoomClassID"].Text()};
   Account = {rs["AccountNum"].Text(), rs["Company"].Text()};
-  AttendingDoctor1 = {rs["DoctorID1"].Text(), QString()};
+  QStringList doctor;
+  for (const char* part : {"DrFirst", "DrMiddle", "DrLast"})
+    if (const QString name = rs[part].Text().trimmed(); !name.isEmpty()) doctor << name;
+  AttendingDoctor1 = {rs["DoctorID1"].Text(), doctor.isEmpty() ? QString() : QStringLiteral("DR. ") + doctor.join(QLatin1Char(' '))};
   History = {rs["Weight"].Text(), rs["Height"].Text()};
   return true;
 }

@@ -1,0 +1,909 @@
+#include "inpatient_requests/frmRequest.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTimer>
+#include <QToolButton>
+#include <cmath>
+
+#include "core/clsRevenueCode.h"
+#include "core/globals.h"
+#include "core/modGlobals_lookups.h"
+#include "core/modMain_lookups.h"
+#include "core/rate_lookups.h"
+#include "core/request_posting.h"
+#include "core/validation_globals.h"
+#include "inpatient_requests/request_lines.h"
+#include "ui_frmRequest.h"
+#include "patients/clsCashPatientSearch.h"
+#include "patients/form_helpers.h"
+#include "platform/clock.h"
+#include "platform/components/code_search.h"
+#include "platform/components/current_user.h"
+#include "platform/components/key_press.h"
+#include "platform/components/patient.h"
+#include "platform/components/patient_search.h"
+#include "platform/db/conversions.h"
+#include "platform/db/datetime.h"
+#include "platform/db/quote.h"
+#include "platform/ui/charge_grid.h"
+#include "platform/ui/flexgrid.h"
+#include "platform/ui/handler.h"
+#include "platform/ui/msgbox.h"
+
+KAVDELL_REGISTER_FORM(frmRequest)
+
+namespace {
+
+using C = RequestLines;
+constexpr int kWithItems = 11;
+constexpr int kInventoryCode = 14;
+const QString kMessage = QStringLiteral("Message");
+const QStringList kTypes = {QStringLiteral("ROUTINE"), QStringLiteral("STAT")};
+
+void log(const QString& text) { gLogFile().Update_LogFile(gEmployeeCode, text); }
+
+// A cell's value as the surcharges read it: the number its text starts with, 0 when none.
+double leadingNumber(const QString& text) {
+  const QString t = text.trimmed();
+  int end = 0;
+  while (end < t.size() && (t[end].isDigit() || t[end] == QLatin1Char('.') || t[end] == QLatin1Char(',') ||
+                            (end == 0 && (t[end] == QLatin1Char('-') || t[end] == QLatin1Char('+')))))
+    ++end;
+  return db::Number(t.left(end).remove(QLatin1Char(',')));
+}
+
+// Whole units, halves to the even number; none or fewer counts as one.
+double countedQuantity(const QString& text) {
+  const double q = std::nearbyint(leadingNumber(text));
+  return q <= 0 ? 1 : q;
+}
+
+QString money(double value) { return db::Currency::fromDouble(value).round(2).toString(2); }
+
+// VB's "##,###.00": digit groups, two decimals, and no leading zero (0 shows as ".00").
+QString hashMoney(const db::Currency& value) {
+  QString s = value.round(2).toGroupedString(2);
+  if (s.startsWith(QLatin1String("0."))) s.remove(0, 1);
+  if (s.startsWith(QLatin1String("-0."))) s.remove(1, 1);
+  return s;
+}
+
+}  // namespace
+
+frmRequest::frmRequest() : Form(QStringLiteral("frmRequest")), m_ui(std::make_unique<Ui::frmRequest>()) {
+  m_ui->setupUi(this);
+  txtLname = m_ui->txtLname;
+  txtFname = m_ui->txtFname;
+  txtMname = m_ui->txtMname;
+  txtBdate = m_ui->txtBdate;
+  txtAge = m_ui->txtAge;
+  txtSex = m_ui->txtSex;
+  txtHeight = m_ui->txtHeight;
+  txtWeight = m_ui->txtWeight;
+  txtBloodType = m_ui->txtBloodType;
+  txtHospNum = m_ui->txtHospNum;
+  txtIdNum = m_ui->txtIdNum;
+  txtAdmDate = m_ui->txtAdmDate;
+  txtRoom = m_ui->txtRoom;
+  txtCompany = m_ui->txtCompany;
+  txtDoctorID = m_ui->txtDoctorID;
+  txtDoctor = m_ui->txtDoctor;
+  txtOrNo = m_ui->txtOrNo;
+  txtAmount = m_ui->txtAmount;
+  txtGross = m_ui->txtGross;
+  lblOrNo = m_ui->lblOrNo;
+  lblAmount = m_ui->lblAmount;
+  lblCorvida = m_ui->lblCorvida;
+  lblCS = m_ui->lblCS;
+  lblPH = m_ui->lblPH;
+  lblHoliday = m_ui->lblHoliday;
+  grdInput = m_ui->grdInput;
+  pctMarkup = m_ui->pctMarkup;
+  grdMarkup = m_ui->grdMarkup;
+  ToolbarButton1 = m_ui->ToolbarButton1;
+  chkStat = m_ui->chkStat;
+  chkHoliday = m_ui->chkHoliday;
+  chkStatFee = m_ui->chkStatFee;
+  cmdSave = m_ui->cmdSave;
+  cmdSavePrint = m_ui->cmdSavePrint;
+  cmdClose = m_ui->cmdClose;
+  cmdPrecaution = m_ui->cmdPrecaution;
+  cmdDoctor = m_ui->cmdDoctor;
+  cmdViewCDF = m_ui->cmdViewCDF;
+
+  auto timer = [this](const char* name, int interval) {
+    auto* t = new QTimer(this);
+    t->setObjectName(QLatin1String(name));
+    t->setInterval(interval);
+    return t;
+  };
+  Timer1 = timer("Timer1", 1000);
+  Timer2 = timer("Timer2", 250);
+  Timer3 = timer("Timer3", 50);
+  ui::connectHandler(Timer1, &QTimer::timeout, this, &frmRequest::Timer1_Timer);
+  ui::connectHandler(Timer2, &QTimer::timeout, this, &frmRequest::Timer2_Timer);
+  ui::connectHandler(Timer3, &QTimer::timeout, this, &frmRequest::Timer3_Timer);
+
+  m_lines = std::make_unique<RequestLines>(*grdInput);
+  m_lines->txtIdNum = txtIdNum;
+  m_lines->txtHospNum = txtHospNum;
+  m_lines->txtRoom = txtRoom;
+  m_lines->txtGross = txtGross;
+  m_lines->lblHoliday = lblHoliday;
+  m_lines->pctMarkup = pctMarkup;
+  m_lines->Timer2 = Timer2;
+  m_lines->Timer2_Timer = [this] { Timer2_Timer(); };
+
+  grdInput->onEnterCell([this](int, int) { grdInput_EnterCell(); });
+  grdInput->onChange([this](int, int, const QString&) { grdInput_Change(); });
+  grdInput->onValidateCell([this](int, int, const QString&, int key, bool&) { grdInput_ValidateCell(key); });
+  grdInput->onAfterEdit([this](int, int col) { grdInput_AfterEdit(col); });
+  grdInput->onRowDeleted([this](int row) {
+    if (row < int(m_facts.size())) m_facts.erase(m_facts.begin() + row);
+    if (row < NurseRequestNums.size()) NurseRequestNums.removeAt(row);
+    HasPendingLines = true;
+    m_surchargeStale = true;
+    refreshGross();
+  });
+
+  // A value set by code runs the box's handling as a click does; the same value runs nothing.
+  ui::connectHandler(chkStat, &QCheckBox::toggled, this, &frmRequest::chkStat_Click);
+  ui::connectHandler(chkHoliday, &QCheckBox::toggled, this, &frmRequest::chkHoliday_Click);
+  ui::connectHandler(chkStatFee, &QCheckBox::toggled, this, &frmRequest::chkStatFee_Click);
+  ui::connectHandler(grdMarkup, &QTableWidget::cellClicked, this, &frmRequest::grdMarkup_Click);
+  ui::connectHandler(grdMarkup, &ui::FlexGrid::rowChosen, this, &frmRequest::grdMarkup_Click);
+  ui::connectHandler(ToolbarButton1, &QToolButton::clicked, this, &frmRequest::ToolbarButton1_Click);
+  ui::connectHandler(cmdDoctor, &QPushButton::clicked, this, &frmRequest::cmdDoctor_Click);
+  ui::connectHandler(cmdPrecaution, &QPushButton::clicked, this, &frmRequest::cmdPrecaution_Click);
+  ui::connectHandler(cmdSave, &QPushButton::clicked, this, &frmRequest::cmdSave_Click);
+  ui::connectHandler(cmdSavePrint, &QPushButton::clicked, this, &frmRequest::cmdSavePrint_Click);
+  ui::connectHandler(cmdClose, &QPushButton::clicked, this, &frmRequest::cmdClose_Click);
+  txtDoctorID->installEventFilter(this);
+  txtDoctor->installEventFilter(this);
+  if (gKeyPress) gKeyPress->AllUppers(txtDoctor);
+  cmdViewCDF->hide();
+  pctMarkup->hide();
+}
+
+frmRequest::~frmRequest() = default;
+
+bool frmRequest::ItemNotFound() const { return m_lines->ItemNotFound; }
+
+bool frmRequest::eventFilter(QObject* watched, QEvent* event) {
+  if (event->type() == QEvent::KeyPress) {
+    const int key = static_cast<QKeyEvent*>(event)->key();
+    if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+      if (watched == txtDoctorID) {
+        ui::RunHandler([this] { txtDoctorID_KeyPress(); });
+        return true;
+      }
+      if (watched == txtDoctor) {
+        grdInput->setFocus();
+        return true;
+      }
+    }
+  }
+  return Form::eventFilter(watched, event);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Load, layout and unload
+
+void frmRequest::Form_Load() {
+  SocializedPricing = modGlobals::GetSettingSocializedPricing();
+  move(0, 0);
+  SuspendGrossRefresh = false;
+  SkipTypeCell = false;
+  lblHoliday->clear();
+
+  // Nothing of the previous opening carries over to this patient.
+  for (QLineEdit* box : {txtLname, txtFname, txtMname, txtBdate, txtAge, txtSex, txtHeight, txtWeight, txtBloodType, txtHospNum,
+                         txtIdNum, txtAdmDate, txtRoom, txtCompany, txtDoctorID, txtDoctor, txtOrNo, txtAmount})
+    box->clear();
+  for (QWidget* w : std::initializer_list<QWidget*>{txtDoctor, txtOrNo, txtAmount, lblOrNo, lblAmount}) w->setEnabled(false);
+  txtGross->setText(QStringLiteral("0.00"));
+  lblCorvida->hide();
+  pctMarkup->hide();
+  AttendingDoctorCode.clear();
+  RoomClassID.clear();
+  HasPendingLines = false;
+  IsSaved = false;
+  GrossTotal = 0;
+  MarkupPercent = 0;
+  ChargeSlipNum.clear();
+  ExamFormType.clear();
+  m_surchargeStale = false;
+  {
+    const QSignalBlocker a(chkStat), b(chkHoliday), c(chkStatFee);
+    chkStat->setChecked(false);
+    chkHoliday->setChecked(false);
+    chkStatFee->setChecked(false);
+  }
+  m_lines->ItemNotFound = false;
+  m_lines->LastCompanyPrice = 0;
+  m_lines->PatientType = PatientType;
+  m_lines->SocializedPricing = SocializedPricing;
+
+  clsAdmission* admission = gPatientSearch ? gPatientSearch->Admission.get() : nullptr;
+  if (!admission || !admission->OpenAdmission(PatIdNum.trimmed())) {
+    // Charging an admission nobody can see would bill the wrong patient: the screen stays closed.
+    ui::MsgBox(QStringLiteral("Patient not found."), ui::vbOKOnly | ui::vbInformation, kMessage);
+    Unload();
+    return;
+  }
+  txtLname->setText(admission->Patient.LastName);
+  txtFname->setText(admission->Patient.FirstName);
+  txtMname->setText(admission->Patient.MiddleName);
+  txtBdate->setText(admission->Patient.BirthDate);
+  txtAge->setText(ComputeAge(txtBdate->text()));
+  txtSex->setText(admission->Patient.Sex);
+  txtHospNum->setText(admission->HospitalNumber);
+  txtIdNum->setText(PatIdNum);
+  txtAdmDate->setText(admission->AdmissionDate);
+  txtRoom->setText(admission->Room.Text());
+  AttendingDoctorCode = admission->AttendingDoctor1.code;
+  txtDoctorID->setText(AttendingDoctorCode);
+  txtDoctor->setText(admission->AttendingDoctor1.CompleteName);
+  const QString company = admission->Account.Company.trimmed().compare(QLatin1String("PERSONAL"), Qt::CaseInsensitive) == 0
+                              ? QStringLiteral("SELF-PAY")
+                              : admission->Account.Company;
+  txtCompany->setText(admission->Account.AccountNumber + QStringLiteral(" - ") + company);
+  txtWeight->setText(admission->History.Weight);
+  txtHeight->setText(admission->History.Height);
+  RoomClassID = admission->Room.RoomClassID;
+  m_lines->RoomClassID = RoomClassID;
+
+  Initialize_TableInput(2);
+  if (NurseCommnunication)
+    prefillFromNurseRequest();
+  else
+    NurseRequestNums = QStringList(6, QString());
+  if (CashBasis) prefillFromCashReceipt();
+  log(QStringLiteral("Open Request Entry Form; "));
+  grdInput->setCol(1);
+  grdInput->setRow(1);
+  grdInput->setFocus();
+  showPrecautions();
+  Timer1->start();
+}
+
+void frmRequest::Initialize_TableInput(int Rows) {
+  grdInput->setCols(15);
+  grdInput->setRows(1);  // the old lines go
+  grdInput->setRows(std::max(Rows, 1));
+  grdInput->setEntryRow(true);
+  clearFacts();
+  grdInput->setColWidths({100, 1000, 1000, 4000, 1500, 1000, 1000, 1000, 10, 10, 10, 10, 10, 10, 10});
+  const QStringList headers = {QString(), QStringLiteral("Dept."), QStringLiteral("Code"), QStringLiteral("Examimantion Description"),
+                               QStringLiteral("Type"), QStringLiteral("Price"), QStringLiteral("Quantity"), QStringLiteral("Amount"),
+                               QStringLiteral("ReaderID"), QStringLiteral("Reader's Name"), QStringLiteral("Fee"),
+                               QStringLiteral("WithItems"), QStringLiteral("LocationID"), QString(), QStringLiteral("InventoryCode")};
+  for (int c = 0; c < headers.size(); ++c) grdInput->setTextMatrix(0, c, headers[c]);
+  grdInput->setColEditor(C::kDept, ui::ChargeGrid::Entry);
+  grdInput->setColEditor(C::kCode, ui::ChargeGrid::Entry);
+  grdInput->setColEditor(C::kType, ui::ChargeGrid::List, kTypes);
+  grdInput->setColEditor(C::kPrice, ui::ChargeGrid::Number);
+  grdInput->setColEditor(C::kQuantity, ui::ChargeGrid::Number);
+  grdInput->setColEditor(C::kAmount, ui::ChargeGrid::Number);
+  grdInput->setColFormat(C::kPrice, QStringLiteral("0.00"));
+  grdInput->setColFormat(C::kAmount, QStringLiteral("0.00"));
+  // The line's flag is written by its pricing, never typed: an open flag cell would let anyone
+  // unlock a fixed price.
+  for (int c = 0; c < 15; ++c)
+    grdInput->setColLocked(c, !(c == C::kDept || c == C::kCode || c == C::kType || c == C::kQuantity));
+
+  chkStat->setVisible(gIsMarkup);
+  chkHoliday->setVisible(gIsMarkup);
+  lblCorvida->setVisible(gIsCorvida && rates::isCorvidaPatient(txtIdNum->text().trimmed()));
+  modMain::Load_StockCardRevenueIDs();
+  if (!gRevenueIDCS.isEmpty()) {
+    lblCS->setText(gRevenueIDCS + QStringLiteral(" - Pulmo Supplies"));
+    lblPH->setText(gRevenueIDPH + QStringLiteral(" - Pulmo Meds"));
+  } else {
+    lblCS->clear();
+    lblPH->clear();
+  }
+  chkStatFee->setVisible(gIsAllowMarkup);
+}
+
+void frmRequest::Form_Unload(bool&) {
+  Timer1->stop();
+  Timer2->stop();
+  Timer3->stop();
+  if (HasPendingLines) log(QStringLiteral("Exit Request Entry Form; "));
+  if (!NurseCommnunication) {
+    if (ui::Form* list = ui::formByName(QStringLiteral("frmListPatient"))) {
+      if (QWidget* box = patients::FormControl(*list, QStringLiteral("cboPatientType"))) box->setEnabled(false);
+      if (QWidget* button = patients::FormControl(*list, QStringLiteral("cmdAddCashPatient"))) button->hide();
+    }
+  }
+}
+
+QString frmRequest::ComputeAge(const QString& BirthDate) {
+  QString age = QStringLiteral("0");
+  const QDateTime now = clk::workstationNow();
+  QDateTime born = now;
+  if (!BirthDate.trimmed().isEmpty()) {
+    const std::optional<QDateTime> parsed = db::ParseDateText(BirthDate.trimmed());
+    if (!parsed) return age;
+    born = *parsed;
+  }
+  // Dates travel in the database layer's own form, whatever the workstation's regional settings.
+  db::Recordset rs = gConn->Execute(QStringLiteral("Select Clinical_Area.dbo.fn_ComputeAge (%1,%2) as Age")
+                                        .arg(db::Quote(db::StorageText(born)), db::Quote(db::StorageText(now))));
+  if (rs.IsOpen() && !rs.Eof()) age = rs[QStringLiteral("Age")].Text();
+  return age;
+}
+
+QString frmRequest::GetPrecaution(const QString& IdNum) {
+  const QString id = IdNum.trimmed();
+  const QString table =
+      id.endsWith(QLatin1Char('B')) ? QStringLiteral("PATIENT_DATA..tbOutpatientHistory") : QStringLiteral("PATIENT_DATA..tbpatientHistory");
+  try {
+    db::Recordset rs =
+        CurrentUserConnection().Execute(QStringLiteral(" select Precautions from %1 Where IDNum =%2").arg(table, db::Quote(id)));
+    return rs.IsOpen() && !rs.Eof() ? rs[QStringLiteral("Precautions")].Text() : QString();
+  } catch (const std::exception& e) {
+    ui::MsgBox(QString::fromUtf8(e.what()) + QStringLiteral("\r\n\r\nPlease notify the IT department."), ui::vbOKOnly | ui::vbCritical,
+               QStringLiteral("Warning"));
+    return QString();
+  }
+}
+
+void frmRequest::showPrecautions() {
+  const bool any = !GetPrecaution(txtIdNum->text().trimmed()).isEmpty();
+  if (any)
+    Timer3->start();
+  else
+    Timer3->stop();
+  cmdPrecaution->setVisible(any);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Row facts
+
+frmRequest::RowFacts& frmRequest::facts(int row) {
+  if (row >= int(m_facts.size())) m_facts.resize(row + 1);
+  return m_facts[row];
+}
+
+bool frmRequest::fact(int row, bool RowFacts::*which) const { return row < int(m_facts.size()) && m_facts[row].*which; }
+
+void frmRequest::clearFacts() { m_facts.clear(); }
+
+// ---------------------------------------------------------------------------------------------
+// The grid
+
+void frmRequest::relockPricedColumns() {
+  const int r = grdInput->Row();
+  const bool receipt = fact(r, &RowFacts::fromReceipt);
+  const bool free = grdInput->TextMatrix(r, C::kFixRate) == QLatin1String("N");
+  // Price and Amount open for the line whose flag or department opens them, and only for it.
+  grdInput->setColLocked(C::kPrice, receipt || !(free || grdInput->TextMatrix(r, C::kDept) == QLatin1String("MD")));
+  grdInput->setColLocked(C::kAmount, receipt || !(free || fact(r, &RowFacts::amountOpen)));
+}
+
+void frmRequest::grdInput_EnterCell() {
+  relockPricedColumns();
+  const int col = grdInput->Col();
+  if (col == C::kDescription || col == kWithItems || col == C::kLocation) grdInput->setCol(C::kDept);
+  if (SkipTypeCell) {
+    if (grdInput->Col() == C::kType) grdInput->setCol(C::kCode);
+    SkipTypeCell = false;
+  }
+  if (grdInput->Col() != C::kDept && m_lines->ItemNotFound) {
+    m_lines->ItemNotFound = false;
+    grdInput->setCol(C::kDept);
+  }
+}
+
+void frmRequest::grdInput_Change() {
+  HasPendingLines = true;
+  if (grdInput->Col() == C::kAmount && !SuspendGrossRefresh) refreshGross();
+}
+
+void frmRequest::refreshGross() {
+  const db::Currency total = grdInput->ColumnTotal(C::kAmount, 1, grdInput->Rows() - 1);
+  GrossTotal = total.toDouble();
+  txtGross->setText(total.toGroupedString(2));
+}
+
+// Every commit raises ValidateCell and then AfterEdit; the look-ups run once, here.
+void frmRequest::grdInput_ValidateCell(int) {
+  const int r = grdInput->Row();
+  const auto cell = [&](int c) { return grdInput->TextMatrix(r, c); };
+  switch (grdInput->Col()) {
+    case C::kCode: {
+      grdInput->setCellEditor(r, C::kType, ui::ChargeGrid::List, kTypes);
+      if (!NurseCommnunication && m_lines->Check_IfItemExist(cell(C::kCode), cell(C::kDept))) {
+        ui::MsgBox(QStringLiteral("You have already entered that item."), ui::vbOKOnly | ui::vbInformation, kMessage);
+        grdInput->setTextMatrix(r, C::kCode, QString());
+        grdInput->setCol(C::kCode);
+      }
+      const QString dept = cell(C::kDept);
+      QString code = cell(C::kCode);
+      if (dept == QLatin1String("MD")) {
+        Validate_DoctorCode(code);
+      } else if (dept == gDeptCode || dept == QLatin1String("EQ") || dept == QLatin1String("OX")) {
+        m_lines->Load_ItemCode(code);
+      } else if (!cell(C::kLocation).isEmpty()) {
+        QString location = cell(C::kLocation);
+        if (m_lines->Search_DrugSupply(code, location))
+          grdInput->setCol(C::kType);
+        else
+          SkipTypeCell = true;
+      }
+      cmdSave->setEnabled(true);
+      cmdSavePrint->setEnabled(true);
+      m_surchargeStale = true;
+      break;
+    }
+    case C::kType:
+      SkipTypeCell = true;
+      break;
+    case C::kQuantity: {
+      // Only stock lines have stock to run out of.
+      if (isStockLine(r)) {
+        m_lines->Check_OnHand(cell(C::kCode), cell(C::kLocation));
+        if (gOnHand < db::Number(cell(C::kQuantity))) {
+          ui::MsgBox(QStringLiteral("Please enter a quantity not greater than the stock on hand.\r\n"
+                                    "Available stock on hand for this item is: (") +
+                         QString::number(gOnHand, 'g', 15) + QLatin1Char(')'),
+                     ui::vbOKOnly | ui::vbInformation, QStringLiteral("Stock Limit"));
+          grdInput->setTextMatrix(r, C::kQuantity, QStringLiteral("1"));
+          grdInput->setCol(C::kCode);
+          grdInput->setFocus();
+          break;
+        }
+      }
+      // The request, the bill and the stock card get the quantity that was charged.
+      grdInput->setTextMatrix(r, C::kQuantity, QString::number(countedQuantity(cell(C::kQuantity)), 'f', 0));
+      grdInput->setTextMatrix(r, C::kAmount, m_lines->Compute_Amount().round(2).toString(2));
+      grdInput->setCol(C::kAmount);
+      m_surchargeStale = true;
+      refreshGross();
+      break;
+    }
+    case C::kAmount:
+      if (cell(C::kAmount).trimmed().isEmpty()) grdInput->setTextMatrix(r, C::kAmount, QStringLiteral("0"));
+      applyPriceFloor(r);
+      facts(r).amountTyped = true;
+      refreshGross();
+      break;
+    case C::kDept: {
+      if (NurseCommnunication && cell(C::kDept).isEmpty()) {
+        if (ui::MsgBox(QStringLiteral("Do you want to add an item or procedure?"), ui::vbYesNo | ui::vbQuestion, kMessage) == ui::vbNo)
+          break;
+        bool toAmount = false;
+        if (gRevenueCode().ValidateRevenue(QString())) {
+          acceptDepartment(r, toAmount);
+          grdInput->setCol(toAmount ? C::kAmount : C::kCode);
+          SkipTypeCell = true;
+        } else {
+          grdInput->setCol(C::kDept);
+        }
+        break;
+      }
+      bool toAmount = false;
+      if (gRevenueCode().ValidateRevenue(cell(C::kDept))) {
+        acceptDepartment(r, toAmount);
+        grdInput->setCol(toAmount ? C::kAmount : C::kCode);
+        SkipTypeCell = true;
+      } else {
+        // The total keeps following the lines: a refused department suspends nothing.
+        m_lines->ItemNotFound = true;
+        grdInput->setTextMatrix(r, C::kDept, QString());
+        grdInput->setCol(C::kDept);
+      }
+      break;
+    }
+    default:
+      break;
+  }
+}
+
+// What is left of the commit once ValidateCell has run: the priority chosen, on to the quantity.
+void frmRequest::grdInput_AfterEdit(int col) {
+  if (col == C::kType) grdInput->setCol(C::kQuantity);
+}
+
+bool frmRequest::isStockLine(int row) const {
+  const QString dept = grdInput->TextMatrix(row, C::kDept);
+  return !(dept == gDeptCode || dept == QLatin1String("MD") || dept == QLatin1String("EQ") || dept == QLatin1String("OX"));
+}
+
+void frmRequest::acceptDepartment(int row, bool& toAmount) {
+  const clsRevenueCode& revenue = gRevenueCode();
+  grdInput->setTextMatrix(row, C::kDept, revenue.RevenueID());
+  grdInput->setTextMatrix(row, kInventoryCode, revenue.InventoryCode());
+  grdInput->setTextMatrix(row, C::kDescription, revenue.Revenue());
+  grdInput->setTextMatrix(row, kWithItems, revenue.WithItems());
+  grdInput->setTextMatrix(row, C::kLocation, revenue.LocationID());
+  const QString id = revenue.RevenueID();
+  toAmount = revenue.WithItems() != QLatin1String("Y") && !revenue.SearchInventory() && id != gRevenueIDPH && id != gRevenueIDCS &&
+             id != QLatin1String("PA");
+  // A department without items is charged by the amount typed for it.
+  facts(row).amountOpen = toAmount;
+  relockPricedColumns();
+}
+
+void frmRequest::applyPriceFloor(int row) {
+  if (db::Number(grdInput->TextMatrix(row, C::kPrice)) > db::Number(grdInput->TextMatrix(row, C::kAmount))) {
+    ui::MsgBox(QStringLiteral("You cannot enter amount lesser than the price."), ui::vbOKOnly | ui::vbInformation, kMessage);
+    grdInput->setTextMatrix(row, C::kAmount, grdInput->TextMatrix(row, C::kPrice));
+  }
+}
+
+void frmRequest::Validate_DoctorCode(const QString& Code) {
+  clsCodeSearch& search = *gCodeSearch;
+  const int r = grdInput->Row();
+  search.SearchMode = true;
+  if (search.SearchListing(Code, clsCodeSearch::kDoctorListing)) {
+    const clsDoctorRecord& doctor = search.DoctorRecord;
+    grdInput->setTextMatrix(r, C::kCode, doctor.ResultCode);
+    grdInput->setTextMatrix(r, C::kDescription, doctor.LastName + QLatin1Char(',') + doctor.FirstName);
+    grdInput->setTextMatrix(r, C::kAmount, QStringLiteral("0"));
+    grdInput->setTextMatrix(r, C::kQuantity, QStringLiteral("1"));
+    grdInput->setTextMatrix(r, C::kPrice, QStringLiteral("0"));
+    grdInput->setTextMatrix(r, C::kBasePrice, QStringLiteral("0"));
+  } else if (search.Cancelled) {
+    ui::MsgBox(QStringLiteral("Invalid Doctor!"), ui::vbOKOnly | ui::vbExclamation, QStringLiteral("Invalid Code"));
+  }
+  // The doctor's fee is typed into the price; the quantity commit makes it the amount.
+  relockPricedColumns();
+}
+
+// ---------------------------------------------------------------------------------------------
+// Pre-fills
+
+void frmRequest::prefillFromNurseRequest() {
+  db::Recordset rs = gConn->Execute(
+      QStringLiteral("Clinical_Area..sp_pulmocommsearchexam %1, %2").arg(db::Quote(PatIdNum), db::Quote(RefNurseReq)));
+  const int n = rs.IsOpen() ? rs.RecordCount() : 0;
+  if (n > 0) {
+    NurseRequestNums = QStringList(n + 1, QString());
+    Initialize_TableInput(n + 2);
+    txtDoctorID->setText(rs[QStringLiteral("DoctorID")].Text());
+    txtDoctor->setText(rs[QStringLiteral("DoctorName")].Text());
+  }
+  for (int i = 1; i <= n && !rs.Eof(); ++i, rs.MoveNext()) {
+    const auto field = [&](const char* name) { return rs[QLatin1String(name)].Text(); };
+    grdInput->setTextMatrix(i, C::kDept, field("RevenueID"));
+    grdInput->setTextMatrix(i, C::kCode, field("ItemID"));
+    grdInput->setTextMatrix(i, C::kDescription, field("Exam"));
+    grdInput->setTextMatrix(i, C::kType, field("Type"));
+    grdInput->setTextMatrix(i, C::kQuantity, field("Quantity"));
+    if (gIsMarkup && field("Type") == QLatin1String("STAT")) chkStat->setChecked(true);
+    // The request gives the line's amount; its price is the amount of one counted unit, so that
+    // every later recompute multiplies by the quantity once.
+    const db::Currency amount = db::Currency::fromText(field("Amount"));
+    const QString unit = db::Currency::fromDouble(amount.toDouble() / countedQuantity(field("Quantity"))).round(2).toString(2);
+    grdInput->setTextMatrix(i, C::kBasePrice, unit);
+    grdInput->setTextMatrix(i, C::kPrice, unit);
+    grdInput->setTextMatrix(i, C::kAmount, amount.round(2).toString(2));
+    grdInput->setTextMatrix(i, C::kFixRate, rates::IsFixrateComm(field("ItemID")) ? QStringLiteral("Y") : QStringLiteral("N"));
+    NurseRequestNums[i] = field("Requestnum");
+  }
+  refreshGross();
+  if (gIsHolidayToday) {
+    // Every exam line of the request, not only the last one.
+    for (int r = 1; r < grdInput->Rows(); ++r) {
+      if (grdInput->TextMatrix(r, C::kDept) != gDeptCode) continue;
+      grdInput->setRow(r);
+      m_lines->Apply_HolidayRate();
+    }
+  } else {
+    lblHoliday->clear();
+  }
+  grdInput->setCol(C::kCode);
+  grdInput->setRow(1);
+  cmdSave->setEnabled(true);
+  cmdSavePrint->setEnabled(true);
+  HasPendingLines = true;
+  if (n == 0) NurseRequestNums = QStringList(6, QString());
+}
+
+void frmRequest::prefillFromCashReceipt() {
+  for (QWidget* w : std::initializer_list<QWidget*>{lblOrNo, lblAmount, txtOrNo, txtAmount}) w->setEnabled(true);
+  txtOrNo->setText(CashOrNum);
+  db::Recordset rs = gConn->Execute(QStringLiteral("Clinical_Area..sp_pulmogetcashexam %1").arg(db::Quote(CashOrNum)));
+  const int n = rs.IsOpen() ? rs.RecordCount() : 0;
+  db::Currency total;
+  if (n > 0) {
+    Initialize_TableInput(n + 1);
+    grdInput->setEntryRow(false);
+  }
+  for (int i = 1; i <= n && !rs.Eof(); ++i, rs.MoveNext()) {
+    const db::Currency amount = db::Currency::fromText(rs[QStringLiteral("Amount")].Text());
+    grdInput->setTextMatrix(i, C::kCode, rs[QStringLiteral("ItemID")].Text());
+    grdInput->setTextMatrix(i, C::kDescription, rs[QStringLiteral("Exam")].Text());
+    grdInput->setTextMatrix(i, C::kQuantity, rs[QStringLiteral("Quantity")].Text());
+    grdInput->setTextMatrix(i, C::kAmount, amount.round(2).toString(2));
+    grdInput->setTextMatrix(i, C::kDept, gDeptCode);
+    facts(i).fromReceipt = true;
+    total = total + amount;
+  }
+  txtGross->setText(total.round(2).toGroupedString(2));
+  GrossTotal = total.toDouble();
+  txtAmount->setText(hashMoney(total));
+  cmdSave->setEnabled(true);
+  cmdSavePrint->setEnabled(true);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Surcharges and mark-up
+
+bool frmRequest::keepsAmount(int row) const {
+  return fact(row, &RowFacts::fromReceipt) || fact(row, &RowFacts::amountTyped);
+}
+
+// Amount = counted quantity x price x (1 + rate/100), from each line's own price, so a surcharge
+// is never compounded; paid and typed amounts stay.
+void frmRequest::recomputeSurcharges(double rate) {
+  for (int r = 1; r < grdInput->Rows(); ++r) {
+    if (grdInput->TextMatrix(r, C::kAmount).trimmed().isEmpty() || keepsAmount(r)) continue;
+    const double price = leadingNumber(grdInput->TextMatrix(r, C::kPrice));
+    const double unit = price + price * rate / 100;
+    grdInput->setTextMatrix(r, C::kAmount, money(countedQuantity(grdInput->TextMatrix(r, C::kQuantity)) * unit));
+  }
+  refreshGross();
+}
+
+void frmRequest::surcharge(QCheckBox* box) {
+  if (!gIsMarkup) return;
+  recomputeSurcharges(box->isChecked() ? 30 : 0);
+  if (box == chkStat) {
+    for (int r = 1; r < grdInput->Rows(); ++r)
+      if (!grdInput->TextMatrix(r, C::kAmount).trimmed().isEmpty())
+        grdInput->setTextMatrix(r, C::kType, chkStat->isChecked() ? kTypes[1] : kTypes[0]);
+  }
+  m_surchargeStale = true;
+}
+
+void frmRequest::chkStat_Click() { surcharge(chkStat); }
+void frmRequest::chkHoliday_Click() { surcharge(chkHoliday); }
+
+void frmRequest::Timer1_Timer() {
+  // Only after a box or a line changed, and never under the user's typing.
+  if (!gIsMarkup || !m_surchargeStale || grdInput->Editor()) return;
+  m_surchargeStale = false;
+  const bool stat = chkStat->isChecked(), holiday = chkHoliday->isChecked();
+  if (!stat && !holiday) return;
+  recomputeSurcharges(stat && holiday ? 50 : 30);
+}
+
+// Mark-up or its removal on the department's own exam lines, quantity included.
+void frmRequest::applyMarkup(double percent) {
+  for (int r = 1; r < grdInput->Rows(); ++r) {
+    if (grdInput->TextMatrix(r, C::kDept) != QLatin1String("PA") || grdInput->TextMatrix(r, C::kCode).trimmed().isEmpty() ||
+        fact(r, &RowFacts::fromReceipt))
+      continue;
+    const double price = leadingNumber(grdInput->TextMatrix(r, C::kPrice));
+    grdInput->setTextMatrix(r, C::kAmount, money(countedQuantity(grdInput->TextMatrix(r, C::kQuantity)) * (price + price * percent / 100)));
+  }
+  refreshGross();
+}
+
+void frmRequest::chkStatFee_Click() {
+  if (chkStatFee->isChecked()) {
+    pctMarkup->show();
+    rates::Get_Markup(*grdMarkup);
+    return;
+  }
+  // No stale percentage reaches the bills once the mark-up is taken off.
+  MarkupPercent = 0;
+  applyMarkup(0);
+  pctMarkup->hide();
+}
+
+void frmRequest::grdMarkup_Click() {
+  const QString text = grdMarkup->TextMatrix(grdMarkup->Row(), 2).trimmed();
+  bool ok = false;
+  const double percent = text.toDouble(&ok);
+  if (!ok) return;  // the heading or an empty row
+  MarkupPercent = percent;
+  applyMarkup(MarkupPercent);
+  pctMarkup->hide();
+}
+
+void frmRequest::ToolbarButton1_Click() { pctMarkup->hide(); }
+
+// ---------------------------------------------------------------------------------------------
+// Notices
+
+void frmRequest::Timer2_Timer() {
+  const int n = MarqueeChars;
+  if (n <= gHolidayGreeting.size()) {
+    lblHoliday->setText(gHolidayGreeting.left(n));
+    MarqueeChars = n + 1;
+  } else {
+    MarqueeChars = 1;
+  }
+}
+
+void frmRequest::Timer3_Timer() {
+  static const char* const kColours[12] = {"#FFFFC0", "#FFFF80", "#FFFF00", "#C0C000", "#808000", "#404000",
+                                           "#404000", "#808000", "#C0C000", "#FFFF00", "#FFFF80", "#FFFFC0"};
+  const int s = BlinkStep;
+  // Steps 0 to 4 fade the face, 5 to 11 bring it back through the frame colour.
+  cmdPrecaution->setStyleSheet(s <= 4 ? QStringLiteral("background-color: %1;").arg(QLatin1String(kColours[s]))
+                                      : QStringLiteral("background-color: %1; border: 2px solid %1;").arg(QLatin1String(kColours[s])));
+  BlinkStep = s >= 11 ? 0 : s + 1;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Requesting doctor and precautions
+
+void frmRequest::doctorChosen(const QString& name) {
+  txtDoctor->setText(name);
+  txtDoctorID->setText(gCodeSearch->DoctorRecord.ResultCode);
+  if (grdInput->isVisible()) grdInput->setFocus();
+}
+
+void frmRequest::cmdDoctor_Click() {
+  clsCodeSearch& search = *gCodeSearch;
+  if (search.SearchListing(txtDoctor->text(), clsCodeSearch::kDoctorListing)) {
+    const clsDoctorRecord& d = search.DoctorRecord;
+    QStringList names;
+    for (const QString& part : {d.FirstName, d.MiddleName, d.LastName})
+      if (!part.trimmed().isEmpty()) names << part.trimmed();
+    doctorChosen(QStringLiteral("DR. ") + names.join(QLatin1Char(' ')));
+  } else if (search.Cancelled) {
+    ui::MsgBox(QStringLiteral("You must fill in the Requesting Doctor First!"), ui::vbOKOnly | ui::vbCritical, QStringLiteral("DoctorId"));
+  }
+}
+
+void frmRequest::txtDoctorID_KeyPress() {
+  if (txtDoctorID->text() == QLatin1String("0")) {
+    txtDoctor->setEnabled(true);
+    txtDoctor->setFocus();
+    return;
+  }
+  clsCodeSearch& search = *gCodeSearch;
+  search.SearchMode = true;
+  if (search.SearchListing(txtDoctorID->text(), clsCodeSearch::kDoctorListing)) {
+    doctorChosen(QStringLiteral("DR. ") + search.DoctorRecord.FirstName + QLatin1Char(' ') + search.DoctorRecord.LastName);
+  } else if (search.Cancelled) {
+    ui::MsgBox(QStringLiteral("You must fill in the Requesting Doctor First!"), ui::vbOKOnly | ui::vbCritical, QStringLiteral("DoctorId"));
+  }
+}
+
+void frmRequest::cmdPrecaution_Click() {
+  patients::ShowWithProperties(QStringLiteral("frmPrecautions"), {{"IDNum", txtIdNum->text().trimmed()}}, patients::Modal);
+  showPrecautions();
+}
+
+// ---------------------------------------------------------------------------------------------
+// Save, Save and Print, Close
+
+bool frmRequest::checkBeforePosting() {
+  if (txtDoctorID->text().trimmed().isEmpty() && txtDoctor->text().trimmed().isEmpty()) {
+    ui::MsgBox(QStringLiteral("Incomplete Data. Enter requesting doctor."), ui::vbOKOnly | ui::vbInformation, kMessage);
+    txtDoctorID->setFocus();
+    return false;
+  }
+  bool anyLine = false;
+  for (int r = 1; r < grdInput->Rows(); ++r) {
+    const auto cell = [&](int c) { return grdInput->TextMatrix(r, c).trimmed(); };
+    const QString dept = cell(C::kDept), code = cell(C::kCode), amount = cell(C::kAmount);
+    const auto refuse = [](const char* text, const QString& title = QString()) {
+      ui::MsgBox(QLatin1String(text), ui::vbOKOnly | ui::vbInformation, title);
+      return false;
+    };
+    if (!cell(C::kDescription).isEmpty() && code.isEmpty() && dept.isEmpty())
+      return refuse("Please check your entry for RevenueID and Code.");
+    if (!code.isEmpty() && dept.isEmpty()) return refuse("RevenueID is Missing. Please check your entry.");
+    if (!dept.isEmpty() && code.isEmpty()) return refuse("Code is Missing. Please check your entry.");
+    if (!amount.isEmpty() && db::Number(amount) == 0) return refuse("You cannot post zero amount. Please check your entry.", kMessage);
+    // A line without an amount would post a charge of nothing.
+    if (!code.isEmpty() && amount.isEmpty()) return refuse("Amount is Missing. Please check your entry.");
+    anyLine = anyLine || !code.isEmpty();
+  }
+  if (!anyLine) {
+    ui::MsgBox(QStringLiteral("Item is Missing. Please check your entry."), ui::vbOKOnly | ui::vbInformation);
+    return false;
+  }
+  return true;
+}
+
+void frmRequest::restartPendingPoll() {
+  if (ui::Form* menu = ui::formByName(QStringLiteral("frmMainMenu")))
+    if (auto* poll = menu->findChild<QTimer*>(QStringLiteral("Timer1"))) poll->start();
+}
+
+void frmRequest::cmdSave_Click() {
+  if (!checkBeforePosting()) return;
+  Save_Data();
+  log(QStringLiteral("Click Save; "));
+  restartPendingPoll();
+  // A refused gate or a failed save keeps the lines on the screen.
+  if (IsSaved) Unload();
+}
+
+void frmRequest::cmdSavePrint_Click() {
+  if (!checkBeforePosting()) return;
+  Save_Data();
+  if (IsSaved) Print_ChargeSlip();
+  log(QStringLiteral("Click Save and Print; "));
+  restartPendingPoll();
+}
+
+void frmRequest::cmdClose_Click() {
+  log(QStringLiteral("Click Exit; "));
+  Unload();
+}
+
+std::vector<posting::Line> frmRequest::gridLines() const {
+  std::vector<posting::Line> lines;
+  for (int r = 1; r < grdInput->Rows(); ++r) {
+    const auto cell = [&](int c) { return grdInput->TextMatrix(r, c); };
+    lines.push_back({r, cell(C::kDept), cell(C::kCode), cell(C::kDescription), cell(C::kType), cell(C::kQuantity), cell(C::kAmount),
+                     cell(kWithItems), cell(C::kLocation), cell(kInventoryCode)});
+  }
+  return lines;
+}
+
+void frmRequest::Save_Data() {
+  IsSaved = false;
+  const std::optional<QString> user = posting::ProcessedBy();
+  if (!user) return;
+  std::vector<posting::Line> lines = gridLines();
+  posting::CheckRevenues(lines);
+  // The revenue's own description and codes stand on the slip printed afterwards.
+  for (const posting::Line& line : lines) {
+    grdInput->setTextMatrix(line.row, C::kDept, line.dept);
+    grdInput->setTextMatrix(line.row, C::kDescription, line.description);
+    grdInput->setTextMatrix(line.row, kWithItems, line.withItems);
+    grdInput->setTextMatrix(line.row, C::kLocation, line.locationId);
+    grdInput->setTextMatrix(line.row, kInventoryCode, line.inventoryCode);
+  }
+  posting::Request request;
+  request.patientType = PatientType;
+  request.cashBasis = CashBasis;
+  request.cashOrNum = CashOrNum;
+  request.nurseCommunication = NurseCommnunication;
+  request.nurseRequestNums = NurseRequestNums;
+  request.patIdNum = PatIdNum;
+  request.hospNum = txtHospNum->text();
+  request.idNum = txtIdNum->text();
+  request.lastName = txtLname->text();
+  request.firstName = txtFname->text();
+  request.room = txtRoom->text();
+  request.doctorId = txtDoctorID->text();
+  request.doctorName = txtDoctor->text();
+  request.attendingDoctorCode = AttendingDoctorCode;
+  request.markupPercent = MarkupPercent;
+  request.examFormType = ExamFormType;
+  SuspendGrossRefresh = true;
+  const posting::Outcome outcome = posting::Post(request, lines, *user);
+  SuspendGrossRefresh = false;
+  if (!outcome.saved) return;
+  ChargeSlipNum = outcome.chargeSlipNum;
+  PostDate = outcome.postDate;
+  ExamFormType = outcome.examFormType;
+  HasPendingLines = false;
+  IsSaved = true;
+}
+
+void frmRequest::Print_ChargeSlip() {
+  posting::SlipPrint slip;
+  slip.chargeSlipNum = ChargeSlipNum;
+  slip.lastName = txtLname->text();
+  slip.firstName = txtFname->text();
+  slip.idNum = txtIdNum->text();
+  if (gIsAllowValidate) {
+    slip.userId = gValidatedUserID;
+    slip.userName = gValidatedUserName;
+  } else if (gCurrentUser) {
+    slip.userId = gCurrentUser->employeecode();
+    slip.userName = gCurrentUser->employeename();
+  }
+  posting::PrintChargeSlip(slip, gridLines());
+  // The save is committed whatever the print did: the screen closes so it cannot be posted twice.
+  Unload();
+}

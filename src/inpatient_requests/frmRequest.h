@@ -1,0 +1,173 @@
+#pragma once
+// In-patient request entry: the charge screen of one admitted patient. Its openers (the in-patient
+// list, the cash in-patient list, the nurse-station list) reach it by name and hand it the
+// properties below before they show it; the grid's lines are priced by RequestLines and posted
+// by the posting unit (core/request_posting.h).
+//
+// Per line the screen remembers two things the grid's cells cannot tell: the line came from a
+// cash receipt (its amount was paid and never changes), and the user typed its amount (the
+// surcharge refresh leaves it alone).
+#include <QDateTime>
+#include <QStringList>
+
+#include <memory>
+#include <vector>
+
+#include "platform/ui/form.h"
+
+class QCheckBox;
+class QFrame;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QTimer;
+class QToolButton;
+class RequestLines;
+namespace Ui {
+class frmRequest;
+}
+namespace ui {
+class ChargeGrid;
+class FlexGrid;
+}  // namespace ui
+namespace posting {
+struct Line;
+}
+
+class frmRequest : public ui::Form {
+  Q_OBJECT
+  Q_PROPERTY(QString PatientType MEMBER PatientType)
+  Q_PROPERTY(bool CashBasis MEMBER CashBasis)
+  Q_PROPERTY(QString PatIdNum MEMBER PatIdNum)
+  Q_PROPERTY(QString CashOrNum MEMBER CashOrNum)
+  Q_PROPERTY(double CashPrice MEMBER CashPrice)
+  Q_PROPERTY(bool NurseCommnunication MEMBER NurseCommnunication)
+  Q_PROPERTY(QString NursingRemarks MEMBER NursingRemarks)
+  Q_PROPERTY(QString RequestingNurse MEMBER RequestingNurse)
+  Q_PROPERTY(QString RefNurseReq MEMBER RefNurseReq)
+
+ public:
+  frmRequest();
+  ~frmRequest() override;
+
+  // Handed over by the openers.
+  QString PatientType = QStringLiteral("I");
+  bool CashBasis = false;
+  QString PatIdNum;
+  QString CashOrNum;
+  double CashPrice = 0;  // stored only
+  bool NurseCommnunication = false;
+  QString NursingRemarks;   // stored only
+  QString RequestingNurse;  // stored only
+  QString RefNurseReq;
+
+  // Lays the grid out afresh for Rows rows, header included.
+  void Initialize_TableInput(int Rows);
+
+  // Controls.
+  QLineEdit *txtLname, *txtFname, *txtMname, *txtBdate, *txtAge, *txtSex, *txtHeight, *txtWeight, *txtBloodType;
+  QLineEdit *txtHospNum, *txtIdNum, *txtAdmDate, *txtRoom, *txtCompany, *txtDoctorID, *txtDoctor, *txtOrNo, *txtAmount;
+  QLineEdit* txtGross;
+  QLabel *lblOrNo, *lblAmount, *lblCorvida, *lblCS, *lblPH, *lblHoliday;
+  ui::ChargeGrid* grdInput;
+  QFrame* pctMarkup;
+  ui::FlexGrid* grdMarkup;
+  QToolButton* ToolbarButton1;
+  QCheckBox *chkStat, *chkHoliday, *chkStatFee;
+  QPushButton *cmdSave, *cmdSavePrint, *cmdClose, *cmdPrecaution, *cmdDoctor, *cmdViewCDF;
+  QTimer *Timer1, *Timer2, *Timer3;
+
+  // Form state the other pieces of the screen share.
+  QString AttendingDoctorCode;
+  QString RoomClassID;
+  bool SocializedPricing = false;
+  bool HasPendingLines = false;
+  QStringList NurseRequestNums;
+  bool IsSaved = false;
+  double GrossTotal = 0;
+  double MarkupPercent = 0;
+  QString ChargeSlipNum;
+  QDateTime PostDate;
+  QString ExamFormType;
+  int MarqueeChars = 0;
+  int BlinkStep = 0;
+  bool ItemNotFound() const;
+
+  // Timer handlers (tests drive them directly).
+  void Timer1_Timer();
+  void Timer2_Timer();
+  void Timer3_Timer();
+
+  // Age text of a birth date, as the server computes it.
+  static QString ComputeAge(const QString& BirthDate);
+  // The patient's precautions, "" when none.
+  static QString GetPrecaution(const QString& IdNum);
+
+ protected:
+  void Form_Load() override;
+  void Form_Unload(bool& cancel) override;
+  bool eventFilter(QObject* watched, QEvent* event) override;
+
+ private:
+  // Grid events.
+  void grdInput_EnterCell();
+  void grdInput_Change();
+  void grdInput_AfterEdit(int col);
+  void grdInput_ValidateCell(int key);
+  void refreshGross();
+  void acceptDepartment(int row, bool& toAmount);
+  void applyPriceFloor(int row);
+  void Validate_DoctorCode(const QString& Code);
+  bool isStockLine(int row) const;
+  void relockPricedColumns();
+
+  // Pre-fills.
+  void prefillFromNurseRequest();
+  void prefillFromCashReceipt();
+
+  // Surcharges and mark-up.
+  void chkStat_Click();
+  void chkHoliday_Click();
+  void chkStatFee_Click();
+  void surcharge(QCheckBox* box);
+  void recomputeSurcharges(double rate);
+  void applyMarkup(double percent);
+  bool keepsAmount(int row) const;
+  void grdMarkup_Click();
+  void ToolbarButton1_Click();
+
+  // Requesting doctor, precautions and the buttons.
+  void cmdDoctor_Click();
+  void txtDoctorID_KeyPress();
+  void doctorChosen(const QString& name);
+  void cmdPrecaution_Click();
+  void showPrecautions();
+  bool checkBeforePosting();
+  void cmdSave_Click();
+  void cmdSavePrint_Click();
+  void cmdClose_Click();
+  void restartPendingPoll();
+
+  // Posting.
+  std::vector<posting::Line> gridLines() const;
+  void Save_Data();
+  void Print_ChargeSlip();
+
+  // Per-row facts the cells cannot tell; kept in step with the grid's rows.
+  struct RowFacts {
+    bool fromReceipt = false;  // paid on the receipt: its amount never changes
+    bool amountTyped = false;  // the user's own amount: no surcharge refresh rewrites it
+    bool amountOpen = false;   // a department charged by the amount typed for it
+  };
+  RowFacts& facts(int row);
+  bool fact(int row, bool RowFacts::*which) const;
+  void clearFacts();
+
+  std::unique_ptr<Ui::frmRequest> m_ui;
+  std::unique_ptr<RequestLines> m_lines;
+  std::vector<RowFacts> m_facts;
+  bool m_surchargeStale = false;  // a box or a line changed since the last refresh
+  bool SuspendGrossRefresh = false;
+  bool SkipTypeCell = false;
+  bool m_settingBox = false;
+};

@@ -1,0 +1,417 @@
+// The in-patient request screen driven as its users drive it: lines typed into the grid by
+// keyboard, the boxes and buttons clicked, and what the screen shows and refuses.
+#include <QCheckBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
+#include <QTimer>
+
+#include "core/globals.h"
+#include "core/modGlobals_lookups.h"
+#include "core/modMain_lookups.h"
+#include "inpatient_requests/frmRequest.h"
+#include "platform/components/listing_window.h"
+#include "platform/db/quote.h"
+#include "platform/ui/charge_grid.h"
+#include "platform/ui/flexgrid.h"
+#include "platform/ui/msgbox.h"
+#include "platform/ui/script.h"
+#include "support/app_fixture.h"
+
+namespace {
+
+enum Col { Flag = 0, Dept = 1, Code = 2, Desc = 3, Type = 4, Price = 5, Qty = 6, Amount = 7, Location = 12, Base = 13 };
+
+class RequestScreenTest : public testsupport::AppTest {
+ protected:
+  void TearDown() override {
+    if (screen && screen->IsLoaded()) screen->Unload();
+    gIsHolidayToday = false;
+    AppTest::TearDown();
+  }
+
+  // The screen opened from the in-patient list for the admission.
+  frmRequest& open(const QString& idNum = QStringLiteral("240101")) {
+    screen = &ui::form<frmRequest>();
+    screen->PatIdNum = idNum;
+    screen->CashBasis = false;
+    screen->PatientType = QStringLiteral("I");
+    screen->NurseCommnunication = false;
+    screen->Show();
+    grid = screen->grdInput;
+    return *screen;
+  }
+
+  void at(int row, int col) {
+    grid->setRow(row);
+    grid->setCol(col);
+  }
+  // Types the text into the current cell and commits it with Enter.
+  void enter(const QString& text) {
+    QTest::keyClicks(grid, text);
+    QTest::keyClick(grid, Qt::Key_Return);
+  }
+  void press(Qt::Key key) { QTest::keyClick(grid, key); }
+  QString cell(int row, int col) const { return grid->TextMatrix(row, col); }
+  QStringList line(int row) const {
+    return {cell(row, Dept), cell(row, Code), cell(row, Price), cell(row, Qty), cell(row, Amount)};
+  }
+  QPoint cursor() const { return {grid->Row(), grid->Col()}; }
+
+  // A line typed from its department on: department, code, then the quantity.
+  void typeLine(int row, const QString& dept, const QString& code, const QString& quantity) {
+    at(row, Dept);
+    enter(dept);
+    ASSERT_EQ(cursor(), QPoint(row, Code)) << dept.toStdString();
+    enter(code);
+    at(row, Qty);
+    enter(quantity);
+  }
+
+  QString loginRemarks() const {
+    return scalar("SELECT TOP 1 Remarks FROM Clinical_Area..tbKVD_UserLogin WHERE EmployeeID = '1001' ORDER BY logsequence DESC").toString();
+  }
+
+  frmRequest* screen = nullptr;
+  ui::ChargeGrid* grid = nullptr;
+};
+
+TEST_F(RequestScreenTest, HeaderOfTheAdmission) {
+  frmRequest& f = open();
+  EXPECT_EQ(f.windowTitle(), "Request Entry");
+  EXPECT_EQ(f.txtLname->text(), "DELA CRUZ");
+  EXPECT_EQ(f.txtIdNum->text(), "240101");
+  EXPECT_EQ(f.txtRoom->text(), "305");
+  EXPECT_EQ(f.RoomClassID, "C");
+  EXPECT_EQ(f.txtDoctorID->text(), "D0101");
+  EXPECT_TRUE(f.txtDoctor->text().startsWith("DR. ")) << f.txtDoctor->text().toStdString();
+  EXPECT_EQ(f.txtCompany->text(), "100231 - SELF-PAY");
+  EXPECT_EQ(f.txtAge->text().toInt(), 65);
+  EXPECT_EQ(f.txtGross->text(), "0.00");
+  EXPECT_EQ(grid->Rows(), 2);
+  EXPECT_EQ(grid->Cols(), 15);
+  EXPECT_EQ(cell(0, Desc), "Examimantion Description");
+  EXPECT_FALSE(f.cmdPrecaution->isVisible()) << "240101 has no precautions";
+}
+
+TEST_F(RequestScreenTest, AnAdmissionNotFoundKeepsTheScreenClosedAndForgetsThePreviousPatient) {
+  open("240101");
+  screen->Unload();
+  ui::script().expectMsgBox("Patient not found.", "Message", ui::vbOK, ui::vbOKOnly | ui::vbInformation);
+  open("999999");
+  EXPECT_FALSE(screen->IsLoaded());
+  EXPECT_TRUE(screen->txtLname->text().isEmpty());
+  EXPECT_TRUE(screen->RoomClassID.isEmpty());
+  EXPECT_TRUE(screen->txtDoctorID->text().isEmpty());
+}
+
+TEST_F(RequestScreenTest, KeyboardRoadPricesEveryKindOfLine) {
+  frmRequest& f = open();
+  // The department's exam: class-C rate of room 305.
+  typeLine(1, "PA", "1001", "2");
+  EXPECT_EQ(line(1), QStringList({"PA", "1001", "1560.00", "2", "3120.00"}));
+  EXPECT_EQ(cell(1, Desc), "ARTERIAL BLOOD GAS (ABG)");
+  EXPECT_EQ(cursor(), QPoint(1, Amount));
+  EXPECT_EQ(grid->Rows(), 3) << "a new entry row";
+
+  // A doctor's fee: the fee typed into the price, the quantity makes it the amount.
+  at(2, Dept);
+  enter("MD");
+  enter("D0101");
+  EXPECT_EQ(cell(2, Desc).count(','), 1);
+  EXPECT_FALSE(cell(2, Desc).contains(", ")) << "no blank after the comma";
+  EXPECT_EQ(line(2), QStringList({"MD", "D0101", "0", "1", "0"}));
+  at(2, Price);
+  enter("1500");
+  at(2, Qty);
+  enter("1");
+  EXPECT_EQ(cell(2, Amount), "1500.00");
+
+  // Equipment and oxygen from their catalogue, a supply and a medicine from stock.
+  typeLine(3, "EQ", "EQ01", "1");
+  typeLine(4, "OX", "OX02", "2");
+  typeLine(5, "CS", "20001", "3");
+  typeLine(6, "PH", "10001", "2");
+  EXPECT_EQ(line(5), QStringList({"CS", "20001", "185.00", "3", "555.00"}));
+  EXPECT_EQ(cell(5, Location), "21");
+  EXPECT_EQ(line(6), QStringList({"PH", "10001", "38.50", "2", "77.00"}));
+  EXPECT_EQ(cell(4, Amount), QString::number(2 * cell(4, Price).toDouble(), 'f', 2));
+
+  double total = 0;
+  for (int r = 1; r < grid->Rows(); ++r) total += cell(r, Amount).toDouble();
+  EXPECT_EQ(f.txtGross->text(), QLocale(QLocale::English).toString(total, 'f', 2));
+  EXPECT_TRUE(f.HasPendingLines);
+}
+
+TEST_F(RequestScreenTest, QuantityCountsWholeUnitsAndIsRewrittenSo) {
+  open();
+  typeLine(1, "PA", "1008", "1");  // pulse oximetry, class C
+  const double price = cell(1, Price).toDouble();
+  const struct {
+    const char* typed;
+    const char* counted;
+  } cases[] = {{"0", "1"}, {"2.5", "2"}, {"3.5", "4"}, {"3", "3"}};
+  for (const auto& c : cases) {
+    at(1, Qty);
+    enter(c.typed);
+    EXPECT_EQ(cell(1, Qty), c.counted) << c.typed;
+    EXPECT_EQ(cell(1, Amount), QString::number(price * QString(c.counted).toInt(), 'f', 2)) << c.typed;
+  }
+}
+
+TEST_F(RequestScreenTest, StockLimitOnlyForStockLines) {
+  open();
+  // An exam has no stock: any quantity passes.
+  typeLine(1, "PA", "1001", "5");
+  EXPECT_EQ(cell(1, Qty), "5");
+  // The nebulizer kit has 150 on hand at central supply: 150 passes, 151 is refused.
+  typeLine(2, "CS", "20001", "150");
+  EXPECT_EQ(cell(2, Qty), "150");
+  ui::script().expectMsgBox("Please enter a quantity not greater than the stock on hand.\r\n"
+                            "Available stock on hand for this item is: (150)",
+                            "Stock Limit", ui::vbOK, ui::vbOKOnly | ui::vbInformation);
+  at(2, Qty);
+  enter("151");
+  EXPECT_EQ(cell(2, Qty), "1");
+  EXPECT_EQ(cursor(), QPoint(2, Code));
+}
+
+TEST_F(RequestScreenTest, DuplicatesAreRefusedButALineIsNotComparedWithItself) {
+  open();
+  typeLine(1, "PA", "1001", "1");
+  // Re-committing the line's own code finds no duplicate.
+  at(1, Code);
+  enter("1001");
+  EXPECT_EQ(cell(1, Code), "1001");
+
+  at(2, Dept);
+  enter("PA");
+  ui::script().expectMsgBox("You have already entered that item.", "Message", ui::vbOK, ui::vbOKOnly | ui::vbInformation);
+  // The look-up then runs with the emptied code: its list is left, so nothing is found.
+  ui::script().expectModal("frmCodeSearchList", [](ui::Form& w) { static_cast<ComponentListWindow&>(w).cmdCancel->click(); });
+  ui::script().expectMsgBoxPrefix("", "Message", ui::vbOK);
+  enter("1001");
+  EXPECT_TRUE(cell(2, Code).isEmpty());
+}
+
+TEST_F(RequestScreenTest, PriceAndAmountOpenOnlyOnTheLineThatOpensThem) {
+  open();
+  typeLine(1, "PA", "1015", "1");  // a free-rate exam: price and amount are the user's
+  EXPECT_EQ(cell(1, Flag), "N");
+  at(1, Price);
+  EXPECT_FALSE(grid->ColLocked(Price));
+  typeLine(2, "PA", "1001", "1");  // a fixed rate
+  at(2, Price);
+  EXPECT_TRUE(grid->ColLocked(Price));
+  EXPECT_TRUE(grid->ColLocked(Amount));
+  at(1, Amount);
+  EXPECT_FALSE(grid->ColLocked(Amount));
+}
+
+TEST_F(RequestScreenTest, AmountBelowThePriceBecomesThePrice) {
+  open();
+  typeLine(1, "PA", "1015", "1");
+  const QString price = cell(1, Price);
+  at(1, Amount);
+  enter(QString::number(price.toDouble() + 50, 'f', 0));
+  EXPECT_EQ(cell(1, Amount).toDouble(), price.toDouble() + 50) << "above the price passes";
+  ui::script().expectMsgBox("You cannot enter amount lesser than the price.", "Message", ui::vbOK, ui::vbOKOnly | ui::vbInformation);
+  at(1, Amount);
+  enter("1");
+  EXPECT_EQ(cell(1, Amount), price);
+}
+
+TEST_F(RequestScreenTest, ARefusedDepartmentEmptiesTheCellAndTheTotalKeepsFollowing) {
+  frmRequest& f = open();
+  typeLine(1, "PA", "1015", "1");
+  at(2, Dept);
+  // Not a department the screen may charge.
+  ui::script().expectMsgBoxPrefix("Item does not exist", ui::AppTitle(), ui::vbOK);
+  enter("ZZ");
+  EXPECT_TRUE(cell(2, Dept).isEmpty());
+  EXPECT_EQ(cursor(), QPoint(2, Dept));
+  // The next cell entered sends the cursor back to a department, once.
+  at(1, Amount);
+  EXPECT_EQ(cursor(), QPoint(1, Dept));
+  // Typing an amount still refreshes the total while it is typed.
+  at(1, Amount);
+  QTest::keyClicks(grid, "9999");
+  EXPECT_EQ(f.txtGross->text(), "9,999.00");
+  press(Qt::Key_Return);
+}
+
+TEST_F(RequestScreenTest, SurchargeBoxesFromThePriceWithTheQuantity) {
+  frmRequest& f = open();
+  ASSERT_TRUE(gIsMarkup);
+  typeLine(1, "PA", "1015", "2");
+  at(1, Price);
+  enter("100");
+  at(1, Qty);
+  enter("2");
+  ASSERT_EQ(cell(1, Amount), "200.00");
+
+  f.chkHoliday->click();
+  EXPECT_EQ(cell(1, Amount), "260.00");
+  f.Timer1_Timer();
+  EXPECT_EQ(cell(1, Amount), "260.00");
+  f.chkStat->click();
+  EXPECT_EQ(cell(1, Type), "STAT");
+  f.Timer1_Timer();
+  EXPECT_EQ(cell(1, Amount), "300.00") << "both boxes: one rate of 50 %";
+  f.chkStat->click();
+  f.chkHoliday->click();
+  EXPECT_EQ(cell(1, Amount), "200.00");
+  EXPECT_EQ(cell(1, Type), "ROUTINE");
+  EXPECT_EQ(f.txtGross->text(), "200.00");
+}
+
+TEST_F(RequestScreenTest, SurchargeRefreshLeavesTypedAmountsAndWaitsForTheEditor) {
+  frmRequest& f = open();
+  typeLine(1, "PA", "1001", "1");
+  typeLine(2, "PA", "1015", "1");
+  at(2, Amount);
+  enter("900");  // the user's own amount
+  f.chkHoliday->click();
+  EXPECT_EQ(cell(2, Amount).toDouble(), 900);
+  EXPECT_EQ(cell(1, Amount), "2028.00");
+
+  // A line changed while a cell is being edited: the refresh waits for the edit to end.
+  f.chkStat->setChecked(true);
+  at(1, Qty);
+  QTest::keyClicks(grid, "2");
+  ASSERT_TRUE(grid->Editor());
+  const QPoint before = cursor();
+  f.Timer1_Timer();
+  EXPECT_EQ(cursor(), before);
+  EXPECT_TRUE(grid->Editor());
+  press(Qt::Key_Return);
+  f.Timer1_Timer();
+  EXPECT_EQ(cell(1, Amount), "4680.00") << "2 x 1560 x 1.5";
+}
+
+TEST_F(RequestScreenTest, MarkupPanelWithTheQuantityAndItsRemoval) {
+  frmRequest& f = open();
+  typeLine(1, "PA", "1015", "3");
+  at(1, Price);
+  enter("100");
+  at(1, Qty);
+  enter("3");
+  typeLine(2, "CS", "20001", "1");
+  f.chkStatFee->click();
+  ASSERT_TRUE(f.pctMarkup->isVisible());
+  int tenPercent = -1;
+  for (int r = 1; r < f.grdMarkup->Rows(); ++r)
+    if (f.grdMarkup->TextMatrix(r, 2).toDouble() == 10) tenPercent = r;
+  ASSERT_GT(tenPercent, 0);
+  f.grdMarkup->setRow(tenPercent);
+  emit f.grdMarkup->cellClicked(tenPercent, 2);
+  EXPECT_EQ(f.MarkupPercent, 10);
+  EXPECT_EQ(cell(1, Amount), "330.00");
+  EXPECT_EQ(cell(2, Amount), "185.00") << "a supply keeps its amount";
+  EXPECT_FALSE(f.pctMarkup->isVisible());
+
+  f.chkStatFee->click();
+  EXPECT_EQ(cell(1, Amount), "300.00");
+  EXPECT_EQ(f.MarkupPercent, 0) << "no stale percentage reaches the bills";
+}
+
+TEST_F(RequestScreenTest, ChecksBeforePosting) {
+  frmRequest& f = open();
+  struct Case {
+    QStringList row;  // dept, code, description, amount
+    const char* message;
+    const char* title;
+  };
+  const Case cases[] = {
+      {{"", "", "ARTERIAL", ""}, "Please check your entry for RevenueID and Code.", ""},
+      {{"", "1001", "", "10"}, "RevenueID is Missing. Please check your entry.", ""},
+      {{"PA", "", "", "10"}, "Code is Missing. Please check your entry.", ""},
+      {{"PA", "1001", "", "0.00"}, "You cannot post zero amount. Please check your entry.", "Message"},
+      {{"PA", "1001", "", ""}, "Amount is Missing. Please check your entry.", ""},
+      {{"", "", "", ""}, "Item is Missing. Please check your entry.", ""},
+  };
+  for (const Case& c : cases) {
+    f.Initialize_TableInput(3);
+    for (int i = 0; i < 4; ++i) grid->setTextMatrix(1, QList<int>{Dept, Code, Desc, Amount}[i], c.row[i]);
+    ui::script().expectMsgBox(c.message, *c.title ? QString::fromLatin1(c.title) : ui::AppTitle(), ui::vbOK,
+                              ui::vbOKOnly | ui::vbInformation);
+    f.cmdSave->click();
+    EXPECT_TRUE(f.IsLoaded()) << c.message;
+  }
+  // A requesting doctor is needed, by code or by name.
+  f.txtDoctorID->clear();
+  f.txtDoctor->clear();
+  ui::script().expectMsgBox("Incomplete Data. Enter requesting doctor.", "Message", ui::vbOK, ui::vbOKOnly | ui::vbInformation);
+  f.cmdSavePrint->click();
+  EXPECT_TRUE(f.IsLoaded());
+}
+
+TEST_F(RequestScreenTest, RequestingDoctor) {
+  frmRequest& f = open();
+  // By code: "DR. " with the given and family names.
+  f.txtDoctorID->setText("D0102");
+  QTest::keyClick(f.txtDoctorID, Qt::Key_Return);
+  EXPECT_TRUE(f.txtDoctor->text().startsWith("DR. "));
+  EXPECT_EQ(f.txtDoctor->text().count(' '), 2) << f.txtDoctor->text().toStdString();
+
+  // "0": the name is typed instead, in capitals.
+  f.txtDoctorID->setText("0");
+  QTest::keyClick(f.txtDoctorID, Qt::Key_Return);
+  EXPECT_TRUE(f.txtDoctor->isEnabled());
+  f.txtDoctor->clear();
+  QTest::keyClicks(f.txtDoctor, "dr. reyes");
+  EXPECT_EQ(f.txtDoctor->text(), "DR. REYES");
+
+  // From the list: every name with blanks between them.
+  ui::script().expectModal("frmCodeSearchList", [](ui::Form& w) {
+    auto& l = static_cast<ComponentListWindow&>(w);
+    l.txtSearch->setText("D0101");
+    l.Refresh();
+    l.cmdSelect->click();
+  });
+  f.cmdDoctor->click();
+  const QString name = f.txtDoctor->text();
+  EXPECT_TRUE(name.startsWith("DR. ")) << name.toStdString();
+  EXPECT_FALSE(name.contains("  "));
+  EXPECT_EQ(f.txtDoctorID->text(), "D0101");
+
+  ui::script().expectModal("frmCodeSearchList", [](ui::Form& w) { static_cast<ComponentListWindow&>(w).cmdCancel->click(); });
+  ui::script().expectMsgBox("You must fill in the Requesting Doctor First!", "DoctorId", ui::vbOK, ui::vbOKOnly | ui::vbCritical);
+  f.cmdDoctor->click();
+  EXPECT_EQ(f.txtDoctor->text(), name);
+}
+
+TEST_F(RequestScreenTest, ClosingLogsTheExitOnlyWithPendingLines) {
+  frmRequest& f = open();
+  f.cmdClose->click();
+  EXPECT_FALSE(f.IsLoaded());
+  EXPECT_TRUE(loginRemarks().endsWith("Open Request Entry Form; Click Exit; ")) << loginRemarks().toStdString();
+
+  open();
+  typeLine(1, "PA", "1001", "1");
+  screen->cmdClose->click();
+  EXPECT_TRUE(loginRemarks().endsWith("Click Exit; Exit Request Entry Form; "));
+}
+
+TEST_F(RequestScreenTest, PrecautionsBlinkAndTheHolidayGreetingTypesItself) {
+  frmRequest& f = open("240103");
+  EXPECT_TRUE(f.cmdPrecaution->isVisible());
+  EXPECT_TRUE(f.Timer3->isActive());
+  const QString first = (f.Timer3_Timer(), f.cmdPrecaution->styleSheet());
+  for (int i = 0; i < 11; ++i) f.Timer3_Timer();
+  EXPECT_EQ(f.BlinkStep, 0);
+  f.Timer3_Timer();
+  EXPECT_EQ(f.cmdPrecaution->styleSheet(), first) << "twelve steps make the cycle";
+
+  gHolidayGreeting = "HAPPY";
+  f.MarqueeChars = 0;
+  QStringList shown;
+  for (int i = 0; i < 8; ++i) {
+    f.Timer2_Timer();
+    shown << f.lblHoliday->text();
+  }
+  EXPECT_EQ(shown, QStringList({"", "H", "HA", "HAP", "HAPP", "HAPPY", "HAPPY", "H"}));
+}
+
+}  // namespace
