@@ -26,7 +26,7 @@ const QStringList kTargets{
 const QStringList kStillMissing{
     "frmAssessment",    "frmPHEntry",       "frmCSEntry",          "frmResultEntry",
     "frmResultInquiry", "frmRePrinting",    "frmPatientLedger", "frmReceivableSearch", "frmListAssessment",
-    "frmPHStatus",      "frmCSRStatus",     "frmUserRights",    "frmCommunication",    "frmListOfPackage",
+    "frmPHStatus",      "frmCSRStatus",     "frmUserRights",    "frmListOfPackage",
     "frmTransaction",   "frmNebulization",  "frmCancelResult",  "frmTrails",           "frmOutRequest",
     "frmDischargeNotice", "frmClearPatient",
 };

@@ -12,6 +12,8 @@ KAVDELL_SCHEMA(R"(CREATE TABLE BILLING..tbCashAssessment (
     HospNum varchar(10), DoctorName varchar(100), ORNumber varchar(20), Printed varchar(1)))");
 KAVDELL_SCHEMA("CREATE INDEX ixCashAssessment_RefNum ON BILLING..tbCashAssessment (RefNum)");
 KAVDELL_SCHEMA("CREATE INDEX ixCashAssessment_Revenue ON BILLING..tbCashAssessment (RevenueID, RefNum, ItemID)");
+// The lines paid on one official receipt.
+KAVDELL_SCHEMA("CREATE INDEX ixCashAssessment_OR ON BILLING..tbCashAssessment (ORNumber, RevenueID)");
 
 namespace {
 
@@ -25,6 +27,9 @@ void seed(db::Connection& conn) {
       {"A0001", "CRUZ, JOSE LIM", "W1002", "W1002", "1003", 1, 350, "OR-50211"},
       {"A0001", "CRUZ, JOSE LIM", "W1002", "W1002", "1008", 2, 300, "OR-50211"},
       {"A0002", "O'NEIL, MARGARET SANTOS", "W1001", "W1001", "1004", 1, 1800, nullptr},
+      // An admitted patient on cash basis who has paid for two exams before they are charged.
+      {"A0003", "RAMOS, ELENA TORRES", "240111", "100245", "1004", 1, 1800, "OR-50212"},
+      {"A0003", "RAMOS, ELENA TORRES", "240111", "100245", "1008", 3, 450, "OR-50212"},
   };
   const QString today = db::Quote(db::StorageText(QDateTime(clk::serverNow().date(), QTime(8, 0))));
   for (const Line& l : lines)

@@ -4,6 +4,7 @@
 //
 // Their indexes stand with the tables: STATION..tbNurseCommunicationFile (RevenueID, RecordStatus),
 // STATION..tbNurseDischargeNotice (PAClearDate), and the package requests of STATION..tbNurseLogBook.
+#include "hospital_db/station/nurse_sql.h"
 #include "platform/db/connection.h"
 #include "platform/db/registry.h"
 
@@ -30,9 +31,10 @@ db::Recordset communication(db::Connection& conn, const db::Args&) {
       "C.HospNum, C.StationID, C.Description, C.RequestDate, C.Remarks, C.RequestBy, C.PatientType, "
       "C.RequestNum AS RequestCode, C.RequestNum AS RefNurseReq, C.RequestNum AS RefNurseReqKOV, "
       "CASE WHEN isnull(C.Printed, '') = 'P' THEN 'P' ELSE '' END AS Printed, "
-      "CASE WHEN isnull(C.Remarks, '') LIKE 'STAT%' THEN 'Y' ELSE '' END AS Highlight "
+      "CASE WHEN %2 THEN 'Y' ELSE '' END AS Highlight "
       "FROM STATION..tbNurseCommunicationFile C LEFT JOIN PATIENT_DATA..tbMaster M ON M.HospNum = C.HospNum WHERE %1");
-  return conn.Execute(rows.arg(kWaitingNull) + QStringLiteral(" UNION ALL ") + rows.arg(kWaitingEmpty) +
+  const QString stat = nursesql::IsStat(QStringLiteral("C"));
+  return conn.Execute(rows.arg(kWaitingNull, stat) + QStringLiteral(" UNION ALL ") + rows.arg(kWaitingEmpty, stat) +
                       QStringLiteral(" ORDER BY RequestDate, RequestCode"));
 }
 KAVDELL_READING_PROCEDURE("Clinical_Area", "sp_PulmoCommunication", communication);

@@ -81,7 +81,9 @@ void seed(db::Connection& conn) {
       "INSERT INTO STATION..tbNurseCommunicationFile (RequestNum, HospNum, IdNum, PatientType, RevenueID, ItemID, Description, "
       "Quantity, Amount, DoctorID, RequestDate, RequestBy, StationID, Remarks, RecordStatus, ReferenceNum, Printed) VALUES "
       "('NC-000201', '100233', '240103', 'I', 'PA', '1001', 'ARTERIAL BLOOD GAS (ABG)', 1, 2280, 'D0103', %1, 'RN SALAZAR', "
-      "'ICU', 'STAT ABG, ON MECHANICAL VENTILATOR', NULL, NULL, NULL)")
+      "'ICU', 'STAT ABG, ON MECHANICAL VENTILATOR', NULL, NULL, NULL), "
+      "('NC-000202', '100231', '240101', 'I', 'PA', '1004', 'SPIROMETRY (PULMONARY FUNCTION TEST)', 1, 1800, 'D0101', %1, "
+      "'RN DIMAGIBA', '3RD', 'FOR PRE-OP CLEARANCE', '', NULL, NULL)")
                    .arg(lastHour));
 }
 KAVDELL_SEED(30, "nurse station requests", seed);

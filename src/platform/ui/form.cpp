@@ -137,10 +137,7 @@ void ShowModal(Form& form)
 
 namespace {
 
-struct Registered {
-    std::type_index type;
-    detail::FormFactory create;
-};
+using Registered = detail::Registration;
 
 struct Registry {
     std::map<QString, Registered> byName;
@@ -187,6 +184,19 @@ bool registerForm(const char* className, std::type_index type, FormFactory creat
 {
     registry().byName.insert_or_assign(unqualified(className), Registered{type, create});
     return true;
+}
+
+std::optional<Registration> swapRegistration(const QString& name, std::optional<Registration> with)
+{
+    auto& byName = registry().byName;
+    std::optional<Registration> previous;
+    if (const auto it = byName.find(name); it != byName.end()) {
+        previous = it->second;
+        byName.erase(it);
+    }
+    if (with)
+        byName.insert_or_assign(name, *with);
+    return previous;
 }
 
 }  // namespace detail

@@ -27,6 +27,7 @@
 #include <QPushButton>
 #include <QStringList>
 
+#include <optional>
 #include <type_traits>
 #include <typeindex>
 
@@ -95,6 +96,13 @@ namespace detail {
 using FormFactory = Form* (*)();
 Form& instance(std::type_index type, FormFactory create);
 bool registerForm(const char* className, std::type_index type, FormFactory create);
+struct Registration {
+    std::type_index type;
+    FormFactory create;
+};
+// Puts `with` under `name` (nothing: the name is no longer registered) and returns what was
+// there, so that a test can stand a form of its own in for another and put the other back.
+std::optional<Registration> swapRegistration(const QString& name, std::optional<Registration> with);
 }  // namespace detail
 
 // The one instance of T, created on first use (T needs a default constructor).

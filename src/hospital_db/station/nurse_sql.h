@@ -1,0 +1,17 @@
+#pragma once
+// Pieces of statement text that the procedures over the nurse stations' requests share, so that
+// a STAT request and a waiting request read the same in the list and in the request's lines.
+#include <QString>
+
+namespace nursesql {
+
+// The station writes "STAT" at the start of the remarks of an urgent request.
+inline QString IsStat(const QString& alias) { return QStringLiteral("isnull(%1.Remarks, '') LIKE 'STAT%'").arg(alias); }
+
+// A request the department has neither processed nor revoked (no status yet). An empty alias
+// names the column alone, as an UPDATE of the table does.
+inline QString IsWaiting(const QString& alias = QString()) {
+  return QStringLiteral("isnull(%1RecordStatus, '') = ''").arg(alias.isEmpty() ? QString() : alias + QLatin1Char('.'));
+}
+
+}  // namespace nursesql
