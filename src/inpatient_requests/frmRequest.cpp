@@ -386,6 +386,8 @@ void frmRequest::relockPricedColumns() {
   // Price and Amount open for the line whose flag or department opens them, and only for it.
   grdInput->setColLocked(C::kPrice, receipt || !(free || grdInput->TextMatrix(r, C::kDept) == QLatin1String("MD")));
   grdInput->setColLocked(C::kAmount, receipt || !(free || fact(r, &RowFacts::amountOpen)));
+  // A paid line is charged as the receipt has it.
+  for (int c : {int(C::kDept), int(C::kCode), int(C::kQuantity)}) grdInput->setColLocked(c, receipt);
 }
 
 void frmRequest::grdInput_EnterCell() {
@@ -514,7 +516,7 @@ void frmRequest::grdInput_AfterEdit(int col) {
 
 bool frmRequest::isStockLine(int row) const {
   const QString dept = grdInput->TextMatrix(row, C::kDept);
-  return !(dept == gDeptCode || dept == QLatin1String("MD") || dept == QLatin1String("EQ") || dept == QLatin1String("OX"));
+  return !dept.isEmpty() && !(dept == gDeptCode || dept == QLatin1String("MD") || dept == QLatin1String("EQ") || dept == QLatin1String("OX"));
 }
 
 void frmRequest::acceptDepartment(int row, bool& toAmount) {
@@ -605,6 +607,8 @@ void frmRequest::prefillFromNurseRequest() {
   cmdSave->setEnabled(true);
   cmdSavePrint->setEnabled(true);
   HasPendingLines = true;
+  // The request's own amounts stand until the user changes a box or a line.
+  m_surchargeStale = false;
   if (n == 0) NurseRequestNums = QStringList(6, QString());
 }
 

@@ -415,3 +415,124 @@ TEST_F(RequestScreenTest, PrecautionsBlinkAndTheHolidayGreetingTypesItself) {
 }
 
 }  // namespace
+
+namespace {
+
+class PrefillTest : public RequestScreenTest {
+ protected:
+  // A waiting nurse request of the admission: one row per line, all under one request number.
+  void nurseRequest(const QString& ref, const QList<QStringList>& lines) {
+    for (const QStringList& l : lines)  // item, quantity, amount, remarks
+      gConn->Execute(QStringLiteral("INSERT INTO STATION..tbNurseCommunicationFile (RequestNum, HospNum, IdNum, PatientType, RevenueID, "
+                                    "ItemID, Description, Quantity, Amount, DoctorID, RequestDate, RequestBy, StationID, Remarks, "
+                                    "RecordStatus) VALUES (%1, '100231', '240101', 'I', 'PA', %2, 'EXAM', %3, %4, 'D0102', getdate(), "
+                                    "'RN CRUZ', '3RD', %5, '')")
+                         .arg(db::Quote(ref), db::Quote(l[0]), l[1], l[2], db::Quote(l[3])));
+  }
+  frmRequest& openFromNurse(const QString& ref) {
+    screen = &ui::form<frmRequest>();
+    screen->PatIdNum = "240101";
+    screen->CashBasis = false;
+    screen->PatientType = "I";
+    screen->NurseCommnunication = true;
+    screen->RequestingNurse = "RN CRUZ";
+    screen->NursingRemarks = "";
+    screen->RefNurseReq = ref;
+    screen->Show();
+    grid = screen->grdInput;
+    return *screen;
+  }
+  frmRequest& openOnReceipt(const QString& idNum, const QString& orNum) {
+    screen = &ui::form<frmRequest>();
+    screen->PatIdNum = idNum;
+    screen->CashBasis = true;
+    screen->CashOrNum = orNum;
+    screen->NurseCommnunication = false;
+    screen->PatientType = "I";
+    screen->Show();
+    grid = screen->grdInput;
+    return *screen;
+  }
+};
+
+TEST_F(PrefillTest, NurseRequestLinesPricedPerUnit) {
+  nurseRequest("NR-T1", {{"1001", "2", "3120", ""}, {"1008", "1", "180", "STAT PLEASE"}});
+  frmRequest& f = openFromNurse("NR-T1");
+  ASSERT_EQ(grid->Rows(), 4) << "two lines and the entry row";
+  // The price is one unit's, so a recompute multiplies by the quantity once.
+  EXPECT_EQ(line(1), QStringList({"PA", "1001", "1560.00", "2", "4056.00"})) << "ticked STAT by the second line: 2 x 1560 x 1.3";
+  EXPECT_EQ(cell(1, Type), "STAT");
+  EXPECT_EQ(cell(1, Base), "1560.00");
+  EXPECT_EQ(line(2), QStringList({"PA", "1008", "180.00", "1", "180.00"})) << "the STAT line keeps the request's amount";
+  EXPECT_TRUE(f.chkStat->isChecked());
+  EXPECT_EQ(f.NurseRequestNums.value(1), "NR-T1");
+  EXPECT_EQ(f.NurseRequestNums.value(2), "NR-T1");
+  EXPECT_EQ(f.txtDoctorID->text(), "D0102");
+  EXPECT_TRUE(f.HasPendingLines);
+  f.Timer1_Timer();
+  EXPECT_EQ(cell(2, Amount), "180.00") << "no box or line changed since";
+}
+
+TEST_F(PrefillTest, NurseRequestWithoutMarkupKeepsItsAmounts) {
+  gIsMarkup = false;
+  nurseRequest("NR-T2", {{"1001", "2", "3120", ""}, {"1008", "1", "180", "STAT"}});
+  frmRequest& f = openFromNurse("NR-T2");
+  EXPECT_EQ(cell(1, Amount), "3120.00");
+  EXPECT_EQ(cell(2, Amount), "180.00");
+  EXPECT_FALSE(f.chkStat->isChecked());
+  gIsMarkup = true;
+}
+
+TEST_F(PrefillTest, HolidaySurchargeOnEveryExamLineOfTheRequest) {
+  gIsHolidayToday = true;
+  nurseRequest("NR-T3", {{"1001", "2", "3120", ""}, {"1008", "1", "180", ""}});
+  openFromNurse("NR-T3");
+  EXPECT_EQ(line(1), QStringList({"PA", "1001", "2028.00", "2", "4056.00"}));
+  EXPECT_EQ(line(2), QStringList({"PA", "1008", "234.00", "1", "234.00"}));
+}
+
+TEST_F(PrefillTest, NurseRequestWithoutLines) {
+  frmRequest& f = openFromNurse("NR-NONE");
+  EXPECT_EQ(grid->Rows(), 2);
+  EXPECT_TRUE(f.cmdSave->isEnabled());
+  EXPECT_TRUE(f.HasPendingLines);
+  EXPECT_EQ(f.NurseRequestNums, QStringList(6, QString()));
+  f.cmdClose->click();
+  EXPECT_TRUE(loginRemarks().endsWith("Click Exit; Exit Request Entry Form; "));
+}
+
+TEST_F(PrefillTest, ReceiptLinesKeepWhatWasPaid) {
+  frmRequest& f = openOnReceipt("240111", "OR-50212");
+  ASSERT_EQ(grid->Rows(), 3) << "the receipt's lines and no entry row";
+  EXPECT_EQ(line(1), QStringList({"PA", "1004", "", "1", "1800.00"}));
+  EXPECT_EQ(line(2), QStringList({"PA", "1008", "", "3", "450.00"}));
+  EXPECT_EQ(f.txtOrNo->text(), "OR-50212");
+  EXPECT_EQ(f.txtAmount->text(), "2,250.00");
+  EXPECT_EQ(f.txtGross->text(), "2,250.00");
+  EXPECT_FALSE(f.HasPendingLines);
+
+  f.chkStat->click();
+  f.chkHoliday->click();
+  f.Timer1_Timer();
+  f.chkStatFee->click();
+  for (int r = 1; r < f.grdMarkup->Rows(); ++r)
+    if (f.grdMarkup->TextMatrix(r, 2).toDouble() > 0) {
+      f.grdMarkup->setRow(r);
+      emit f.grdMarkup->cellClicked(r, 2);
+      break;
+    }
+  f.chkStatFee->click();
+  EXPECT_EQ(cell(1, Amount), "1800.00");
+  EXPECT_EQ(cell(2, Amount), "450.00");
+  at(1, Qty);
+  EXPECT_TRUE(grid->ColLocked(Qty)) << "a paid line is charged as paid";
+}
+
+TEST_F(PrefillTest, ReceiptWithoutLines) {
+  frmRequest& f = openOnReceipt("240101", "OR-NONE");
+  EXPECT_EQ(grid->Rows(), 2);
+  EXPECT_EQ(f.txtGross->text(), "0.00");
+  EXPECT_EQ(f.txtAmount->text(), ".00");
+}
+
+}  // namespace
