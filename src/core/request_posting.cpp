@@ -201,11 +201,7 @@ class Save {
 
 }  // namespace
 
-bool Line::IsEmpty() const {
-  for (const QString* cell : {&dept, &code, &description, &type, &quantity, &amount, &withItems, &locationId, &inventoryCode})
-    if (!cell->trimmed().isEmpty()) return false;
-  return true;
-}
+bool Line::IsEmpty() const { return code.trimmed().isEmpty(); }
 
 std::optional<QString> ProcessedBy() {
   if (gIsAllowValidate) {

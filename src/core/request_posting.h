@@ -35,7 +35,9 @@ struct Line {
   QString withItems;      // 11
   QString locationId;     // 12
   QString inventoryCode;  // 14
-  bool IsEmpty() const;   // every cell blank: skipped by the posting and the print
+  // No code: nothing to charge, so the posting and the print skip the row (a Type or Dept left on
+  // an unused row does not make it a line).
+  bool IsEmpty() const;
 };
 
 // The patient and how the request is charged.
