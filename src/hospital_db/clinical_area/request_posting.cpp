@@ -86,37 +86,36 @@ db::Recordset addNurseLogBook(db::Connection& conn, const db::Args& a) {
 }
 KAVDELL_PROCEDURE("CLINICAL_AREA", "sp_pulmoaddnurselogbook", addNurseLogBook);
 
-// Mode '0' looks for an order still waiting, mode '1' for one the department has charged.
-QString orderStatus(const QString& mode) {
-  return mode.trimmed() == QLatin1String("1") ? QStringLiteral("isnull(RecordStatus, '') = 'X'")
-                                              : QStringLiteral("isnull(RecordStatus, '') = ''");
+// Mode '0' looks for an order still waiting, mode '1' for one the department has charged; a
+// request number, when given, names the order.
+QString orderFilter(const QString& mode, const QString& requestNum) {
+  QString filter = mode.trimmed() == QLatin1String("1") ? QStringLiteral("isnull(RecordStatus, '') = 'X'")
+                                                        : QStringLiteral("isnull(RecordStatus, '') = ''");
+  if (!requestNum.trimmed().isEmpty()) filter += QStringLiteral(" AND RequestNum = ") + db::Quote(requestNum.trimmed());
+  return filter;
 }
 
 // Arguments: mode, patient type, revenue code, item, IdNum, the station's request number ('' for
 // an item added to the request: the patient's oldest such order of the item). The order, with the
 // key (IdNum, RequestNum) its caller updates it by.
 db::Recordset checkNurseCommunication(db::Connection& conn, const db::Args& a) {
-  const QString requestNum = a.text(5).trimmed();
   return conn.Execute(QStringLiteral("SELECT TOP 1 RequestNum, IdNum, ItemID, RevenueID, ReferenceNum AS referencenum, RecordStatus "
-                                     "FROM STATION..tbNurseCommunicationFile WHERE IdNum = %1 AND ItemID = %2 AND RevenueID = %3 AND %4%5 "
+                                     "FROM STATION..tbNurseCommunicationFile WHERE IdNum = %1 AND ItemID = %2 AND RevenueID = %3 AND %4 "
                                      "ORDER BY RequestDate, RequestNum")
                           .arg(db::Quote(a.text(4).trimmed()), db::Quote(a.text(3).trimmed()), db::Quote(a.text(2).trimmed()),
-                               orderStatus(a.text(0)),
-                               requestNum.isEmpty() ? QString() : QStringLiteral(" AND RequestNum = %1").arg(db::Quote(requestNum))));
+                               orderFilter(a.text(0), a.text(5))));
 }
 KAVDELL_READING_PROCEDURE("CLINICAL_AREA", "sp_pulmochecknursecommunicationfile", checkNurseCommunication);
 
 // Arguments: mode, patient type, IdNum, department, item, the station's request number (''
 // as above). The log-book row, with the key (RequestNum, IdNum, ItemID) its caller updates it by.
 db::Recordset checkNurseLogBook(db::Connection& conn, const db::Args& a) {
-  const QString requestNum = a.text(5).trimmed();
   return conn.Execute(QStringLiteral("SELECT TOP 1 RequestNum, IdNum, ItemID, ReferenceNum AS referencenum, RecordStatus, "
                                      "ProcessBy AS processby, ProcessDate AS processdate, ResultBy AS resultby, ResultDate AS resultdate "
-                                     "FROM STATION..tbNurseLogBook WHERE IdNum = %1 AND ItemID = %2 AND DepartmentID = %3 AND %4%5 "
+                                     "FROM STATION..tbNurseLogBook WHERE IdNum = %1 AND ItemID = %2 AND DepartmentID = %3 AND %4 "
                                      "ORDER BY RequestDate, RequestNum")
                           .arg(db::Quote(a.text(2).trimmed()), db::Quote(a.text(4).trimmed()), db::Quote(a.text(3).trimmed()),
-                               orderStatus(a.text(0)),
-                               requestNum.isEmpty() ? QString() : QStringLiteral(" AND RequestNum = %1").arg(db::Quote(requestNum))));
+                               orderFilter(a.text(0), a.text(5))));
 }
 KAVDELL_READING_PROCEDURE("CLINICAL_AREA", "sp_pulmochecknurselogbook", checkNurseLogBook);
 
