@@ -107,14 +107,26 @@ bool Check_ClassificationType(const QString& DrugCode) {
   return hasRow(QStringLiteral("Hemodialysis..CheckClassificationType %1").arg(db::Quote(DrugCode.trimmed())));
 }
 
-bool Get_ChargeSlipFormat(const QString& DeptCode, const QString& PatientTypeLetter) {
+namespace {
+
+bool chargeSlipFormat(db::Connection& conn, const QString& DeptCode, const QString& PatientTypeLetter, bool draw) {
   // A number left by an earlier save must never be taken for this one.
   gChargeSlipFormat.clear();
-  db::Recordset rs = run(QStringLiteral("Clinical_Area..spGenerateChargeSlipFormat %1,%2")
-                             .arg(db::Quote(DeptCode), db::Quote(PatientTypeLetter)));
+  db::Recordset rs = conn.Execute(QStringLiteral("Clinical_Area..spGenerateChargeSlipFormat %1,%2%3")
+                                      .arg(db::Quote(DeptCode), db::Quote(PatientTypeLetter), draw ? QStringLiteral(",'1'") : QString()));
   if (!rs.IsOpen() || rs.Eof()) return false;
   gChargeSlipFormat = rs[QStringLiteral("ChargeSlip")].Text();
   return !gChargeSlipFormat.trimmed().isEmpty();
+}
+
+}  // namespace
+
+bool Get_ChargeSlipFormat(const QString& DeptCode, const QString& PatientTypeLetter) {
+  return chargeSlipFormat(CurrentUserConnection(), DeptCode, PatientTypeLetter, false);
+}
+
+bool Draw_ChargeSlipFormat(db::Connection& conn, const QString& DeptCode, const QString& PatientTypeLetter) {
+  return chargeSlipFormat(conn, DeptCode, PatientTypeLetter, true);
 }
 
 bool GetSettingSocializedPricing() {

@@ -5,6 +5,8 @@
 // answers "not found": False, "", 0.
 #include <QString>
 
+#include "platform/db/connection.h"
+
 // Written by the look-ups below; each keeps its value until its writer runs again.
 extern double gOnHand;              // Get_OnHand: stock on hand of the last item looked up
 extern QString gAccountNum;         // Get_CompanyMarkup: the patient's account
@@ -42,6 +44,9 @@ bool Check_ClassificationType(const QString& DrugCode);
 // or others ("O"). gChargeSlipFormat is cleared first and holds the number when the result is
 // True; False means there is no number and the save must not go on.
 bool Get_ChargeSlipFormat(const QString& DeptCode, const QString& PatientTypeLetter);
+// The same for a save that takes the number: on `conn`, inside the save's transaction, the
+// number is drawn and the counter advanced in one step (a rolled-back save gives it back).
+bool Draw_ChargeSlipFormat(db::Connection& conn, const QString& DeptCode, const QString& PatientTypeLetter);
 // The socialized-pricing switch of the inventory (switch "89"); False without the switch row.
 bool GetSettingSocializedPricing();
 

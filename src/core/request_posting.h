@@ -35,7 +35,9 @@ struct Line {
   QString withItems;      // 11
   QString locationId;     // 12
   QString inventoryCode;  // 14
-  bool IsEmpty() const;   // every cell blank: skipped by the posting and the print
+  // No code: nothing to charge, so the posting and the print skip the row (a Type or Dept left on
+  // an unused row does not make it a line).
+  bool IsEmpty() const;
 };
 
 // The patient and how the request is charged.
@@ -51,6 +53,10 @@ struct Request {
   QString attendingDoctorCode;
   double markupPercent = 0;
   QString examFormType;                       // carried from a previous save of the same screen
+
+  // What the other posting screens state differently (the in-patient screen's by default).
+  QString patientKind = QStringLiteral("I");  // the kind letter written to the rows and nurse look-ups
+  QString userLogAction = QStringLiteral("IPD SAVE REQUEST ");  // followed by the trimmed patIdNum
 };
 
 struct Outcome {
@@ -72,13 +78,16 @@ std::optional<QString> ProcessedBy();
 void CheckRevenues(std::vector<Line>& lines);
 
 // Posts the non-empty lines in one transaction on gConn, then tells the user the slip number
-// ("Data Successfully Saved! ..."); a failure is rolled back and told to the user instead. A grid
-// without any line posts nothing and draws no number.
+// ("Data Successfully Saved! ..."); a failure is rolled back and told to the user instead
+// ("Data Not Successfully Saved!" and the reason). A line whose quantity or amount is not a number
+// refuses the save before anything is written. A grid without any line posts nothing, draws no
+// number and shows nothing (saved stays false).
 Outcome Post(const Request& request, const std::vector<Line>& lines, const QString& processedBy);
 
 // The slip to print after a save: refills this workstation's charge-slip work table with the
-// lines, audits it and shows ChargeSlipNew.rpt marked "ORIGINAL COPY". False (after telling the
-// user) when a statement or the report failed.
+// non-empty lines, audits it and shows ChargeSlipNew.rpt marked "ORIGINAL COPY" in the viewer
+// (modal; returns when it closes). False (after telling the user) when a statement or the report
+// failed; the save stays committed.
 struct SlipPrint {
   QString chargeSlipNum, lastName, firstName, idNum;
   QString userId, userName;  // the printing user (the validated one when validation is on)

@@ -710,6 +710,7 @@ const char* const kDiagnoses[] = {
 void Hospital::writeReference() {
   // What the department's counters hand out next follows the generated slips and walk-ins.
   conn_.Execute(QStringLiteral("UPDATE CLINICAL_AREA..tbPulmoSlip SET ChargeSlip = %1").arg(nextSlip_));
+  conn_.Execute(QStringLiteral("UPDATE CLINICAL_AREA..tbPulmoRequestNum SET RequestNum = %1").arg(kFirstRequest + i64(lines_.size())));
   conn_.Execute("DELETE FROM PATIENT_DATA..tbLastWalkInNum");
   const i64 last = kFirstWalkIn + plan_.walkIns - 1;
   conn_.Execute(QStringLiteral("INSERT INTO PATIENT_DATA..tbLastWalkInNum (lastopd, transnum) VALUES ('W%1', '%1')").arg(last));

@@ -1,6 +1,8 @@
 // The hospital's revenue codes (departments a charge belongs to). paactive marks the ones the
 // pulmonary department may charge; StockCardRevenueID names the stock card ('PH' pharmacy,
-// 'CS' central supply) of the departments whose items come out of stock.
+// 'CS' central supply, 'OX' the oxygen tanks kept at central supply) of the departments whose
+// items come out of stock; InvCode and LocationID are the stock card and location a charge of the
+// department moves, the same ones its cancellation moves back.
 #include "platform/db/connection.h"
 #include "platform/db/quote.h"
 #include "platform/db/registry.h"
@@ -26,7 +28,7 @@ void seed(db::Connection& conn) {
       {"CS", "CENTRAL SUPPLY", "Y", 1, "21", "CS", "Y", "CS", "D", "H"},
       {"MD", "PROFESSIONAL FEE", "Y", 0, nullptr, nullptr, "Y", nullptr, "P", "P"},
       {"EQ", "EQUIPMENT RENTAL", "Y", 0, nullptr, nullptr, "Y", nullptr, "D", "H"},
-      {"OX", "OXYGEN", "Y", 0, nullptr, nullptr, "Y", nullptr, "D", "H"},
+      {"OX", "OXYGEN", "Y", 0, "21", "OX", "Y", "OX", "D", "H"},
       {"PC", "PHARMACY - CONSIGNMENT", "Y", 1, "20", "PH", "N", nullptr, "D", "H"},
       {"LB", "LABORATORY", "N", 0, nullptr, nullptr, "N", nullptr, "D", "H"},
       {"XR", "RADIOLOGY - X-RAY", "N", 0, nullptr, nullptr, "N", nullptr, "D", "H"},

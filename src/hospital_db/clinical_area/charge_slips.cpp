@@ -77,22 +77,58 @@ namespace {
 QVariant workstationId(db::Connection& conn, const db::Args&) { return hospital_db::WorkstationID(conn); }
 KAVDELL_FUNCTION("Clinical_Area", "fn_WorkstationID", 0, workstationId);
 
-// Arguments: department code, patient kind ('I' in-patient, anything else out-patient). The next
-// server-made slip number of that counter, such as PAI-0000120; no row when the department has
-// no counter. The caller advances the counter once its save has committed.
+// Arguments: department code, patient kind ('I' in-patient, anything else out-patient) and, for a
+// save that takes the number, '1'. The next server-made slip number of that counter, such as
+// PAI-0000120; no row when the department has no counter. Taking the number advances the counter
+// in the same step, inside the save's transaction, so no two saves share a number and a save that
+// fails gives its number back.
 db::Recordset generateChargeSlipFormat(db::Connection& conn, const db::Args& a) {
   const QString dept = a.text(0).trimmed().toUpper();
-  const QString kind = a.text(1).trimmed().toUpper() == QLatin1String("I") ? QStringLiteral("I") : QStringLiteral("O");
+  const bool inpatient = a.text(1).trimmed().toUpper() == QLatin1String("I");
+  const QString kind = inpatient ? QStringLiteral("I") : QStringLiteral("O");
+  const QString column = inpatient ? QStringLiteral("IPDSlip") : QStringLiteral("OPDSlip");
   db::Recordset rs = conn.Execute(QStringLiteral("SELECT IPDSlip, OPDSlip FROM CLINICAL_AREA..tbChargeSlipSetUp WHERE DepartmentCode = %1")
                                       .arg(db::Quote(dept)));
   std::vector<std::vector<QVariant>> rows;
   if (!rs.Eof()) {
-    const qlonglong next = qlonglong(db::Number(rs[kind == QLatin1String("I") ? "IPDSlip" : "OPDSlip"].Value()));
+    const qlonglong next = qlonglong(db::Number(rs[column].Value()));
     rows.push_back({dept + kind + QLatin1Char('-') + QStringLiteral("%1").arg(next, 7, 10, QLatin1Char('0'))});
+    if (a.text(2).trimmed() == QLatin1String("1")) {
+      conn.Execute(QStringLiteral("UPDATE CLINICAL_AREA..tbChargeSlipSetUp SET %1 = %2 WHERE DepartmentCode = %3")
+                       .arg(column, QString::number(next + 1), db::Quote(dept)));
+    }
   }
   return db::Recordset::FromRows({QStringLiteral("ChargeSlip")}, std::move(rows));
 }
 KAVDELL_PROCEDURE("Clinical_Area", "spGenerateChargeSlipFormat", generateChargeSlipFormat);
+
+// The department's own slip counter: read, then advanced, inside the caller's transaction.
+db::Recordset getRefNum(db::Connection& conn, const db::Args&) {
+  return conn.Execute(QStringLiteral("SELECT ChargeSlip FROM CLINICAL_AREA..tbPulmoSlip"));
+}
+KAVDELL_READING_PROCEDURE("CLINICAL_AREA", "sp_pulmogetrefnum", getRefNum);
+
+db::Recordset incRefNum(db::Connection& conn, const db::Args&) {
+  conn.Execute(QStringLiteral("UPDATE CLINICAL_AREA..tbPulmoSlip SET ChargeSlip = ChargeSlip + 1"));
+  return db::Recordset();
+}
+KAVDELL_PROCEDURE("CLINICAL_AREA", "sp_pulmoincrefnum", incRefNum);
+
+// Arguments: code, description, quantity, amount, user, remark. One line of the slip the calling
+// workstation prints.
+db::Recordset saveChargeSlipLine(db::Connection& conn, const db::Args& a) {
+  hospital_db::ChargeSlipLine line;
+  line.code = a.text(0);
+  line.description = a.text(1);
+  line.quantity = a.number(2);
+  line.amount = a.number(3);
+  line.routinePrice = line.quantity != 0 ? line.amount / line.quantity : line.amount;
+  line.processedBy = a.text(4);
+  line.remarks = a.text(5);
+  hospital_db::AddChargeSlipLine(conn, line);
+  return db::Recordset();
+}
+KAVDELL_PROCEDURE("CLINICAL_AREA", "sp_PulmoSaveChargeSlip2", saveChargeSlipLine);
 
 void seed(db::Connection& conn) {
   conn.Execute("INSERT INTO CLINICAL_AREA..tbPulmoSlip (ChargeSlip) VALUES (1050)");

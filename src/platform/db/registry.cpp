@@ -60,4 +60,14 @@ std::vector<Registry::Seed> Registry::seeds() {
   return s;
 }
 
+ProcedureOverride::ProcedureOverride(const QString& database, const QString& name, ProcedureFn fn)
+    : database_(database), name_(name) {
+  auto it = store().procs.find(procKey(database, name));
+  if (it == store().procs.end()) qFatal("no procedure %s..%s to override", qPrintable(database), qPrintable(name));
+  saved_ = it.value();
+  it.value().fn = std::move(fn);
+}
+
+ProcedureOverride::~ProcedureOverride() { store().procs[procKey(database_, name_)] = saved_; }
+
 }  // namespace db

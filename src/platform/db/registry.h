@@ -58,6 +58,21 @@ struct Registry {
   static std::vector<Seed> seeds();  // in order
 };
 
+// Tests: `fn` answers for a registered procedure for as long as this lives; `original()` is the
+// procedure it stands in for, so a replacement may run it and then fail.
+class ProcedureOverride {
+ public:
+  ProcedureOverride(const QString& database, const QString& name, ProcedureFn fn);
+  ~ProcedureOverride();
+  ProcedureOverride(const ProcedureOverride&) = delete;
+  ProcedureOverride& operator=(const ProcedureOverride&) = delete;
+  const ProcedureFn& original() const { return saved_.fn; }
+
+ private:
+  QString database_, name_;
+  Registry::Procedure saved_;
+};
+
 namespace detail {
 struct Registrar {
   template <class F> explicit Registrar(F&& f) { f(); }

@@ -1,0 +1,316 @@
+#include "core/request_posting.h"
+
+#include <QApplication>
+
+#include "core/clsGlobal.h"
+#include "core/clsRevenueCode.h"
+#include "core/frmTransaction_UserValidation.h"
+#include "core/globals.h"
+#include "core/modGlobals_lookups.h"
+#include "core/modMain_lookups.h"
+#include "core/modStoredProcs.h"
+#include "core/report_runner.h"
+#include "core/user_update_log.h"
+#include "core/validation_globals.h"
+#include "platform/components/current_user.h"
+#include "platform/db/conversions.h"
+#include "platform/db/datetime.h"
+#include "platform/db/quote.h"
+#include "platform/db/values.h"
+#include "platform/ui/form.h"
+#include "platform/ui/msgbox.h"
+
+namespace posting {
+
+namespace {
+
+const QString kMessage = QStringLiteral("Message");
+const QString kNotSaved = QStringLiteral("Data Not Successfully Saved! ");
+
+// The values of a statement's call, each quoted, separated by commas.
+QString call(const QString& procedure, const QStringList& values) {
+  QStringList quoted;
+  quoted.reserve(values.size());
+  for (const QString& v : values) quoted << db::Quote(v);
+  return procedure + QLatin1Char(' ') + quoted.join(QLatin1Char(','));
+}
+
+// Numbers as the statements carry them: 1500, 1500.5.
+QString number(double v) { return QString::number(v, 'g', 15); }
+
+// A grid cell read as a number; nullopt when it holds none.
+std::optional<double> cellNumber(const QString& cell) {
+  QString text = cell.trimmed();
+  text.remove(QLatin1Char(','));
+  bool ok = false;
+  const double v = text.toDouble(&ok);
+  return ok ? std::optional<double>(v) : std::nullopt;
+}
+
+QString errorText(const std::exception& e) {
+  if (const auto* dbError = dynamic_cast<const db::DbError*>(&e)) return dbError->message;
+  return QString::fromUtf8(e.what());
+}
+
+// The first row's column of a counter or look-up that must return one.
+QVariant single(db::Connection& conn, const QString& statement, const QString& column) {
+  db::Recordset rs = conn.Execute(statement);
+  if (!rs.IsOpen() || rs.Eof()) throw db::DbError(QStringLiteral("%1 returned no row").arg(statement));
+  return rs[column].Value();
+}
+
+// Reads a counter, then advances it (inside the save's transaction, which holds the write lock).
+QString drawCounter(db::Connection& conn, const QString& get, const QString& column, const QString& advance) {
+  const qlonglong n = qlonglong(db::Number(single(conn, get, column)));
+  conn.Execute(advance);
+  return QString::number(n);
+}
+
+class WaitCursor {
+ public:
+  WaitCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
+  ~WaitCursor() { QApplication::restoreOverrideCursor(); }
+  WaitCursor(const WaitCursor&) = delete;
+  WaitCursor& operator=(const WaitCursor&) = delete;
+};
+
+struct PostedLine {
+  const Line* line;
+  double quantity, amount;
+};
+
+// One save's statements; the caller holds the transaction.
+class Save {
+ public:
+  Save(db::Connection& conn, const Request& r, const QString& by, Outcome& out) : conn_(conn), r_(r), by_(by), out_(out) {}
+
+  void run(const std::vector<PostedLine>& lines) {
+    out_.postDate = single(conn_, QStringLiteral("select getdate() as [server date]"), QStringLiteral("server date")).toDateTime();
+    out_.chargeSlipNum = drawSlip();
+    for (const PostedLine& l : lines) postLine(l);
+    LogUserUpdate(conn_, by_, gDeptCode, r_.userLogAction + r_.patIdNum.trimmed());
+  }
+
+ private:
+  QString drawSlip() {
+    if (r_.patientType != QLatin1String("I") || r_.cashBasis) return QString();
+    if (!gIsForBIR) {
+      return QLatin1Char('C') +
+             drawCounter(conn_, QStringLiteral("CLINICAL_AREA..sp_pulmogetrefnum"), QStringLiteral("ChargeSlip"),
+                         QStringLiteral("CLINICAL_AREA..sp_pulmoincrefnum")) +
+             QStringLiteral("PA");
+    }
+    const QString id = r_.idNum.trimmed();
+    const bool numeric = !id.isEmpty() && db::IsNumericText(id);
+    if (!modGlobals::Draw_ChargeSlipFormat(conn_, QStringLiteral("PA"), numeric ? QStringLiteral("I") : QStringLiteral("O")))
+      throw db::DbError(QStringLiteral("There is no charge-slip number set up for the department."));
+    return gChargeSlipFormat;
+  }
+
+  QString nurseRequestOf(int row) const {
+    return (row >= 0 && row < r_.nurseRequestNums.size()) ? r_.nurseRequestNums.at(row) : QString();
+  }
+
+  void postLine(const PostedLine& posted) {
+    const Line& l = *posted.line;
+    const QString dept = l.dept;
+    const QString code = l.code.trimmed();
+    const bool department = dept == gDeptCode;
+    const bool oxygen = dept == QLatin1String("OX");
+    const QString kind = (department || oxygen) ? QStringLiteral("D") : QStringLiteral("P");
+    const QString flag = kind == QLatin1String("P") ? QStringLiteral("1") : department ? QStringLiteral("0") : QString();
+    const QString stat = l.type == QLatin1String("STAT") ? QStringLiteral("Y") : QStringLiteral("N");
+    const QString quantity = number(posted.quantity);
+    const QString amount = number(posted.amount);
+    const QString slip = out_.chargeSlipNum;
+    const QString nurseRequest = nurseRequestOf(l.row);
+
+    const QString requestNum = drawCounter(conn_, QStringLiteral("CLINICAL_AREA..sp_pulmogetrequestnum"), QStringLiteral("Requestnum"),
+                                           QStringLiteral("CLINICAL_AREA..sp_pulmoincrequestnum"));
+    if (department) {
+      out_.examFormType =
+          single(conn_, call(QStringLiteral("Clinical_area..sp_getPulmoFormtype"), {code}), QStringLiteral("Formtype")).toString();
+    }
+
+    QString place10 = requestNum;
+    if (r_.cashBasis) place10.clear();
+    else if (r_.nurseCommunication) place10 = nurseRequest;
+    conn_.Execute(call(QStringLiteral("CLINICAL_AREA..sp_pulmoaddrequest"),
+                       {r_.hospNum.trimmed(), r_.idNum.trimmed(), requestNum, code, amount, r_.attendingDoctorCode, r_.patientKind,
+                        r_.cashBasis ? r_.cashOrNum : slip, by_, place10, out_.examFormType, quantity, flag, dept, stat, QString(),
+                        QStringLiteral("0"), r_.doctorName}));
+
+    const bool station = department || (!gRevenueIDCS.isEmpty() && dept == gRevenueIDCS) || (!gRevenueIDPH.isEmpty() && dept == gRevenueIDPH);
+    if (station) {
+      if (r_.nurseCommunication && !r_.cashBasis) {
+        closeStationOrders(dept, code, nurseRequest, slip);
+      } else if (department) {
+        conn_.Execute(call(QStringLiteral("CLINICAL_AREA..sp_pulmoaddnurselogbook"),
+                           {r_.hospNum, r_.patIdNum, code, l.description.trimmed(), amount, by_, by_, slip, gDeptCode, r_.patientKind,
+                            requestNum, quantity, QString()}));
+      }
+    }
+
+    if (!r_.cashBasis) {
+      const QString billedAt = db::UsDateTimeText(out_.postDate);
+      if (department) {
+        conn_.Execute(call(QStringLiteral("CLINICAL_AREA..sp_pulmoaddbill"),
+                           {r_.patientKind, r_.idNum, billedAt, slip, code, amount, gDeptCode, by_, quantity, QString(),
+                            QStringLiteral("D"), r_.room.trimmed(), number(r_.markupPercent), r_.doctorId, r_.doctorName}));
+      } else if (dept == QLatin1String("MD")) {
+        conn_.Execute(call(QStringLiteral("Clinical_Area..sp_pulmoaddbill"),
+                           {r_.patientKind, r_.idNum, billedAt, slip, code, amount, QStringLiteral("MD"), by_, quantity, QString(),
+                            QStringLiteral("P"), r_.room.trimmed()}));
+      } else {
+        modMain::Append_StockCard(l.inventoryCode, r_.hospNum.trimmed(), r_.idNum.trimmed(), l.code, slip, posted.quantity,
+                                  posted.amount, QString(), l.locationId, r_.room.trimmed());
+      }
+    }
+
+    gGlobal().SaveAuditTrail_UserLogFile(gDeptCode, by_,
+                                         QStringLiteral("Save Charges for Patient: ") + r_.lastName + QLatin1Char(',') + r_.firstName +
+                                             QStringLiteral(" ( ") + slip + QStringLiteral(" - ") + code + QStringLiteral(" ) "));
+  }
+
+  // The station's order and its log-book row, when the look-ups find them, are closed by their keys.
+  void closeStationOrders(const QString& dept, const QString& code, const QString& nurseRequest, const QString& slip) {
+    db::Recordset order = conn_.Execute(call(QStringLiteral("CLINICAL_AREA..sp_pulmochecknursecommunicationfile"),
+                                             {QStringLiteral("0"), r_.patientKind, dept, code, r_.patIdNum, nurseRequest}));
+    if (order.IsOpen() && !order.Eof()) {
+      conn_.Execute(QStringLiteral("UPDATE STATION..tbNurseCommunicationFile SET ReferenceNum = %1, RecordStatus = 'X' "
+                                   "WHERE IdNum = %2 AND RequestNum = %3")
+                        .arg(db::Quote(slip), db::Quote(order[QStringLiteral("IdNum")].Text()),
+                             db::Quote(order[QStringLiteral("RequestNum")].Text())));
+    }
+    db::Recordset book = conn_.Execute(call(QStringLiteral("CLINICAL_AREA..sp_pulmochecknurselogbook"),
+                                            {QStringLiteral("0"), r_.patientKind, r_.idNum, gDeptCode, code, nurseRequest}));
+    if (book.IsOpen() && !book.Eof()) {
+      conn_.Execute(QStringLiteral("UPDATE STATION..tbNurseLogBook SET ReferenceNum = %1, RecordStatus = 'X', ProcessBy = %2, "
+                                   "ProcessDate = %3 WHERE RequestNum = %4 AND IdNum = %5 AND ItemID = %6")
+                        .arg(db::Quote(slip), db::Quote(by_), db::QuoteDate(out_.postDate),
+                             db::Quote(book[QStringLiteral("RequestNum")].Text()), db::Quote(book[QStringLiteral("IdNum")].Text()),
+                             db::Quote(book[QStringLiteral("ItemID")].Text())));
+    }
+  }
+
+  db::Connection& conn_;
+  const Request& r_;
+  const QString& by_;
+  Outcome& out_;
+};
+
+}  // namespace
+
+bool Line::IsEmpty() const { return code.trimmed().isEmpty(); }
+
+std::optional<QString> ProcessedBy() {
+  if (gIsAllowValidate) {
+    ui::form<frmTransaction_UserValidation>().ShowModal();
+    const QString user = gValidatedUserID.trimmed();
+    if (user.isEmpty()) return std::nullopt;
+    return user;
+  }
+  if (!gCurrentUser) return std::nullopt;
+  return gCurrentUser->employeecode();
+}
+
+void CheckRevenues(std::vector<Line>& lines) {
+  clsRevenueCode& revenue = gRevenueCode();
+  for (Line& l : lines) {
+    if (l.IsEmpty() || !revenue.ValidateRevenue(l.dept)) continue;
+    l.dept = revenue.RevenueID();
+    l.inventoryCode = revenue.InventoryCode();
+    l.description = revenue.Revenue();
+    l.withItems = revenue.WithItems();
+    l.locationId = revenue.LocationID();
+  }
+}
+
+Outcome Post(const Request& request, const std::vector<Line>& lines, const QString& processedBy) {
+  Outcome out;
+  out.examFormType = request.examFormType;
+
+  // Every check comes before the transaction: nothing waits for the user while it is open.
+  std::vector<PostedLine> posted;
+  for (const Line& l : lines) {
+    if (l.IsEmpty()) continue;
+    const auto quantity = cellNumber(l.quantity);
+    const auto amount = cellNumber(l.amount);
+    if (!quantity || !amount) {
+      out.error = QStringLiteral("Row %1 (%2): the %3 \"%4\" is not a number.")
+                      .arg(l.row)
+                      .arg(l.code.trimmed(), !quantity ? QStringLiteral("quantity") : QStringLiteral("amount"),
+                           !quantity ? l.quantity : l.amount);
+      ui::MsgBox(kNotSaved + out.error, ui::vbCritical, kMessage);
+      return out;
+    }
+    posted.push_back({&l, *quantity, *amount});
+  }
+  if (posted.empty()) return out;
+  if (!gConn) {
+    out.error = QStringLiteral("No user is signed in");
+    ui::MsgBox(kNotSaved + out.error, ui::vbCritical, kMessage);
+    return out;
+  }
+
+  db::Connection& conn = *gConn;
+  {
+    WaitCursor wait;
+    try {
+      conn.BeginTrans();
+      try {
+        Save(conn, request, processedBy, out).run(posted);
+        conn.CommitTrans();
+      } catch (...) {
+        conn.RollbackTrans();
+        throw;
+      }
+    } catch (const std::exception& e) {
+      const QString reason = errorText(e);
+      out = Outcome();
+      out.examFormType = request.examFormType;
+      out.error = reason;
+    }
+  }
+  if (!out.error.isEmpty()) {
+    ui::MsgBox(kNotSaved + out.error, ui::vbCritical, kMessage);
+    return out;
+  }
+  out.saved = true;
+  out.postedLines = int(posted.size());
+  ui::MsgBox(QStringLiteral("Data Successfully Saved! ChargesLip No.:  ") + out.chargeSlipNum, ui::vbOKOnly, kMessage);
+  return out;
+}
+
+bool PrintChargeSlip(const SlipPrint& slip, const std::vector<Line>& lines) {
+  QStringList codes;
+  try {
+    if (!gConn) throw db::DbError(QStringLiteral("No user is signed in"));
+    // Only this workstation's slip is replaced; another may be printing its own.
+    modStoredProcs::Clear_ChargeSlipTable();
+    for (const Line& l : lines) {
+      if (l.IsEmpty()) continue;
+      const auto quantity = cellNumber(l.quantity);
+      const auto amount = cellNumber(l.amount);
+      if (!quantity || !amount)
+        throw db::DbError(QStringLiteral("Row %1 (%2): the quantity or amount is not a number.").arg(l.row).arg(l.code.trimmed()));
+      gConn->Execute(call(QStringLiteral("CLINICAL_AREA..sp_PulmoSaveChargeSlip2"),
+                          {l.code, l.description, number(*quantity), number(*amount), slip.userId, QString()}));
+      codes << l.code.trimmed();
+    }
+    gGlobal().SaveAuditTrail_UserLogFile(gDeptCode, slip.userId,
+                                         QStringLiteral("Save / Print Charges for Patient: ") + slip.lastName + QLatin1Char(',') +
+                                             slip.firstName + QStringLiteral(" ( ") + slip.chargeSlipNum + QStringLiteral(" - ") +
+                                             codes.join(QStringLiteral(", ")) + QStringLiteral(" ) "));
+  } catch (const std::exception& e) {
+    ui::MsgBox(QStringLiteral("Charge slip not printed! ") + errorText(e), ui::vbCritical, kMessage);
+    return false;
+  }
+  if (!modMain::Open_Report(modMain::ProgramPath(QStringLiteral("\\Reports\\ChargeSlipNew.rpt")), QStringLiteral("CLINICAL_AREA"),
+                            {gCompany, gAddress, slip.userName, slip.chargeSlipNum, slip.idNum, gDeptCode, QStringLiteral("ORIGINAL COPY")}))
+    return false;
+  modMain::Show_Report(false, QStringLiteral("Charge Slip Printing"), false);
+  return true;
+}
+
+}  // namespace posting

@@ -1,0 +1,145 @@
+// What a request save writes: the request rows, the department's bill lines, the nurse log book
+// entries the department opens itself, the look-ups of the station orders a save closes, the
+// request-number counter and the exam's result-form type.
+#include <cmath>
+
+#include "platform/db/connection.h"
+#include "platform/db/datetime.h"
+#include "platform/db/quote.h"
+#include "platform/db/registry.h"
+#include "platform/db/values.h"
+
+// The number the next request line gets (after the demo requests 30001 to 30043).
+KAVDELL_SCHEMA("CREATE TABLE CLINICAL_AREA..tbPulmoRequestNum (RequestNum int NOT NULL)");
+
+namespace {
+
+QString number(double v) { return QString::number(v, 'g', 15); }
+QString money(double v) { return db::Currency::fromDouble(v).toString(4); }
+// An empty value is stored as Null.
+QString textOrNull(const QString& v) { return v.isEmpty() ? QStringLiteral("NULL") : db::Quote(v); }
+
+// Arguments (18): hospital number, IdNum, request number, item, amount, attending doctor, patient
+// type, slip (charge slip or official receipt), user, nurse request, form type, quantity, class
+// flag, revenue code, STAT flag, remark, '0' (the request form not printed yet), requesting
+// doctor's name. Writes the request in status 'X', dated now.
+db::Recordset addRequest(db::Connection& conn, const db::Args& a) {
+  const QString requestNum = a.text(2).trimmed();
+  if (requestNum.isEmpty()) throw db::DbError(QStringLiteral("sp_pulmoaddrequest: a request needs its number"));
+  const QString printed = a.text(16).trimmed() == QLatin1String("Y") ? QStringLiteral("'Y'") : QStringLiteral("NULL");
+  conn.Execute(QStringLiteral("INSERT INTO CLINICAL_AREA..tbPulmoMaster (RequestNum, HospNum, IdNum, ItemID, Amount, DoctorID, "
+                              "PatientType, RefNum, UserID, NurseRequestNum, FormType, Quantity, ClassFlag, RevenueID, Stat, Remarks, "
+                              "DoctorName, TransDate, RequestStatus, Printed) VALUES (%1, %2, %3, %4, %5, %6, %7, %8, %9, %10, %11, %12, "
+                              "%13, %14, %15, %16, %17, getdate(), 'X', %18)")
+                   .arg(db::Quote(requestNum), db::Quote(a.text(0)), db::Quote(a.text(1)), db::Quote(a.text(3)), money(a.number(4)),
+                        textOrNull(a.text(5)), db::Quote(a.text(6)), db::Quote(a.text(7)), db::Quote(a.text(8)))
+                   .arg(textOrNull(a.text(9)), textOrNull(a.text(10)), number(a.number(11)), db::Quote(a.text(12)), db::Quote(a.text(13)),
+                        db::Quote(a.text(14)), textOrNull(a.text(15)), textOrNull(a.text(17)), printed));
+  return db::Recordset();
+}
+KAVDELL_PROCEDURE("CLINICAL_AREA", "sp_pulmoaddrequest", addRequest);
+
+// Arguments: patient type, IdNum, date ("mm/dd/yyyy hh:mm:ss AM"), slip, item, amount, revenue
+// code, user, quantity, remark, kind ('D' charge, 'P' professional fee, 'C' credit; '' the revenue
+// code's own), room; the department-exam shape adds mark-up, doctor code and doctor name. The
+// quantity takes the amount's sign, so that a credit nets against its charge in both.
+db::Recordset addBill(db::Connection& conn, const db::Args& a) {
+  const QString idNum = a.text(1).trimmed();
+  const auto when = db::ParseDateText(a.text(2).trimmed());
+  if (!when) throw db::DbError(QStringLiteral("sp_pulmoaddbill: '%1' is not a date").arg(a.text(2)));
+  const QString revenue = a.text(6).trimmed();
+  db::Recordset code = conn.Execute(
+      QStringLiteral("SELECT DrCr, LGRP FROM BUILD_FILE..tbCoRevenueCode WHERE RevenueID = %1").arg(db::Quote(revenue)));
+  QString kind = a.text(10).trimmed().toUpper();
+  if (kind.isEmpty()) kind = code.Eof() ? QString() : code["DrCr"].Text().trimmed();
+  if (kind.isEmpty()) kind = QStringLiteral("D");
+  QString ledger = code.Eof() ? QString() : code["LGRP"].Text().trimmed();
+  if (ledger.isEmpty()) ledger = kind == QLatin1String("P") ? QStringLiteral("P") : QStringLiteral("H");
+  const double amount = a.number(5);
+  const double quantity = std::abs(a.number(8)) * (amount < 0 ? -1 : 1);
+  conn.Execute(QStringLiteral("INSERT INTO BILLING..tbBillDailyBill (PatientType, IdNum, HospNum, TransDate, RefNum, RevenueID, ItemID, "
+                              "Quantity, Amount, RoomID, DrCr, LGRP, hemorequest, BillStatus, Markup, DoctorID, DoctorName, UserID, Remarks) "
+                              "VALUES (%1, %2, (SELECT HospNum FROM PATIENT_DATA..tbPatient WHERE IdNum = %2 UNION ALL "
+                              "SELECT HospNum FROM PATIENT_DATA..tbOutPatient WHERE IdNum = %2), %3, %4, %5, %6, %7, %8, %9, %10, %11, 0, "
+                              "'D', %12, %13, %14, %15, %16)")
+                   .arg(db::Quote(a.text(0).trimmed()), db::Quote(idNum), db::Quote(db::StorageText(*when)), db::Quote(a.text(3)),
+                        db::Quote(revenue), db::Quote(a.text(4).trimmed()), number(quantity), money(amount), textOrNull(a.text(11).trimmed()))
+                   .arg(db::Quote(kind), db::Quote(ledger), number(a.number(12)), textOrNull(a.text(13).trimmed()), textOrNull(a.text(14)),
+                        db::Quote(a.text(7)), textOrNull(a.text(9))));
+  return db::Recordset();
+}
+KAVDELL_PROCEDURE("CLINICAL_AREA", "sp_pulmoaddbill", addBill);
+
+// Arguments (13): hospital number, IdNum, item, description, amount, requested by, processed by,
+// slip, department, patient type, request number, quantity, remark. A request the department
+// charged on its own: requested and processed now, status 'X'.
+db::Recordset addNurseLogBook(db::Connection& conn, const db::Args& a) {
+  conn.Execute(QStringLiteral("INSERT INTO STATION..tbNurseLogBook (RequestNum, HospNum, IdNum, PatientType, RevenueID, ItemID, Description, "
+                              "Quantity, Amount, RequestDate, RequestBy, Remarks, DepartmentID, GenericFlag, RecordStatus, ReferenceNum, "
+                              "ProcessBy, ProcessDate) VALUES (%1, %2, %3, %4, %5, %6, %7, %8, %9, getdate(), %10, %11, %5, '0', 'X', %12, "
+                              "%13, getdate())")
+                   .arg(db::Quote(a.text(10).trimmed()), db::Quote(a.text(0).trimmed()), db::Quote(a.text(1).trimmed()),
+                        db::Quote(a.text(9)), db::Quote(a.text(8).trimmed()), db::Quote(a.text(2).trimmed()), db::Quote(a.text(3)),
+                        number(a.number(11)), money(a.number(4)))
+                   .arg(db::Quote(a.text(5)), textOrNull(a.text(12)), db::Quote(a.text(7)), db::Quote(a.text(6))));
+  return db::Recordset();
+}
+KAVDELL_PROCEDURE("CLINICAL_AREA", "sp_pulmoaddnurselogbook", addNurseLogBook);
+
+// Mode '0' looks for an order still waiting, mode '1' for one the department has charged; a
+// request number, when given, names the order.
+QString orderFilter(const QString& mode, const QString& requestNum) {
+  QString filter = mode.trimmed() == QLatin1String("1") ? QStringLiteral("isnull(RecordStatus, '') = 'X'")
+                                                        : QStringLiteral("isnull(RecordStatus, '') = ''");
+  if (!requestNum.trimmed().isEmpty()) filter += QStringLiteral(" AND RequestNum = ") + db::Quote(requestNum.trimmed());
+  return filter;
+}
+
+// Arguments: mode, patient type, revenue code, item, IdNum, the station's request number ('' for
+// an item added to the request: the patient's oldest such order of the item). The order, with the
+// key (IdNum, RequestNum) its caller updates it by.
+db::Recordset checkNurseCommunication(db::Connection& conn, const db::Args& a) {
+  return conn.Execute(QStringLiteral("SELECT TOP 1 RequestNum, IdNum, ItemID, RevenueID, ReferenceNum AS referencenum, RecordStatus "
+                                     "FROM STATION..tbNurseCommunicationFile WHERE IdNum = %1 AND ItemID = %2 AND RevenueID = %3 AND %4 "
+                                     "ORDER BY RequestDate, RequestNum")
+                          .arg(db::Quote(a.text(4).trimmed()), db::Quote(a.text(3).trimmed()), db::Quote(a.text(2).trimmed()),
+                               orderFilter(a.text(0), a.text(5))));
+}
+KAVDELL_READING_PROCEDURE("CLINICAL_AREA", "sp_pulmochecknursecommunicationfile", checkNurseCommunication);
+
+// Arguments: mode, patient type, IdNum, department, item, the station's request number (''
+// as above). The log-book row, with the key (RequestNum, IdNum, ItemID) its caller updates it by.
+db::Recordset checkNurseLogBook(db::Connection& conn, const db::Args& a) {
+  return conn.Execute(QStringLiteral("SELECT TOP 1 RequestNum, IdNum, ItemID, ReferenceNum AS referencenum, RecordStatus, "
+                                     "ProcessBy AS processby, ProcessDate AS processdate, ResultBy AS resultby, ResultDate AS resultdate "
+                                     "FROM STATION..tbNurseLogBook WHERE IdNum = %1 AND ItemID = %2 AND DepartmentID = %3 AND %4 "
+                                     "ORDER BY RequestDate, RequestNum")
+                          .arg(db::Quote(a.text(2).trimmed()), db::Quote(a.text(4).trimmed()), db::Quote(a.text(3).trimmed()),
+                               orderFilter(a.text(0), a.text(5))));
+}
+KAVDELL_READING_PROCEDURE("CLINICAL_AREA", "sp_pulmochecknurselogbook", checkNurseLogBook);
+
+// The request-number counter: read, then advanced, inside the caller's transaction.
+db::Recordset getRequestNum(db::Connection& conn, const db::Args&) {
+  return conn.Execute(QStringLiteral("SELECT RequestNum AS Requestnum FROM CLINICAL_AREA..tbPulmoRequestNum"));
+}
+KAVDELL_READING_PROCEDURE("CLINICAL_AREA", "sp_pulmogetrequestnum", getRequestNum);
+
+db::Recordset incRequestNum(db::Connection& conn, const db::Args&) {
+  conn.Execute(QStringLiteral("UPDATE CLINICAL_AREA..tbPulmoRequestNum SET RequestNum = RequestNum + 1"));
+  return db::Recordset();
+}
+KAVDELL_PROCEDURE("CLINICAL_AREA", "sp_pulmoincrequestnum", incRequestNum);
+
+// Argument: exam ID. Its result-form type ("" when the catalogue has none); no row for an
+// unknown exam.
+db::Recordset formType(db::Connection& conn, const db::Args& a) {
+  return conn.Execute(QStringLiteral("SELECT isnull(FormType, '') AS Formtype FROM BUILD_FILE..tbCoKVDExam WHERE KVDExamID = %1")
+                          .arg(db::Quote(a.text(0).trimmed())));
+}
+KAVDELL_READING_PROCEDURE("Clinical_Area", "sp_getPulmoFormtype", formType);
+
+void seed(db::Connection& conn) { conn.Execute("INSERT INTO CLINICAL_AREA..tbPulmoRequestNum (RequestNum) VALUES (30044)"); }
+KAVDELL_SEED(30, "request-number counter", seed);
+
+}  // namespace
