@@ -7,12 +7,17 @@
 #include <QTest>
 #include <QTimer>
 
+#include "core/frmTransaction_UserValidation.h"
 #include "core/globals.h"
+#include "core/report_runner.h"
 #include "core/modGlobals_lookups.h"
 #include "core/modMain_lookups.h"
 #include "inpatient_requests/frmRequest.h"
 #include "platform/components/listing_window.h"
+#include "platform/db/datetime.h"
 #include "platform/db/quote.h"
+#include "platform/reports/document.h"
+#include "platform/reports/report.h"
 #include "platform/ui/charge_grid.h"
 #include "platform/ui/flexgrid.h"
 #include "platform/ui/msgbox.h"
@@ -533,6 +538,116 @@ TEST_F(PrefillTest, ReceiptWithoutLines) {
   EXPECT_EQ(grid->Rows(), 2);
   EXPECT_EQ(f.txtGross->text(), "0.00");
   EXPECT_EQ(f.txtAmount->text(), ".00");
+}
+
+}  // namespace
+
+namespace {
+
+class SaveRoadTest : public PrefillTest {
+ protected:
+  QStringList column(const QString& sql) const {
+    QStringList out;
+    for (db::Recordset rs = gConn->Execute(sql); !rs.Eof(); rs.MoveNext()) out << rs.Fields(0).Text();
+    return out;
+  }
+  static void expectGateLeft() {
+    ui::script().expectModal("frmTransaction_UserValidation", [](ui::Form& f) {
+      QTest::keyClick(static_cast<frmTransaction_UserValidation&>(f).txtUserID, Qt::Key_Escape);
+    });
+  }
+};
+
+TEST_F(SaveRoadTest, TypedLinesAreSavedAndTheScreenCloses) {
+  frmRequest& f = open();
+  typeLine(1, "PA", "1001", "2");
+  at(2, Dept);
+  enter("MD");
+  enter("D0101");
+  at(2, Price);
+  enter("1500");
+  at(2, Qty);
+  enter("1");
+  typeLine(3, "OX", "OX02", "1");
+  typeLine(4, "CS", "20001", "3");
+  ui::script().expectMsgBox("Data Successfully Saved! ChargesLip No.:  C1050PA", "Message", ui::vbOK);
+  f.cmdSave->click();
+  EXPECT_FALSE(f.IsLoaded());
+  EXPECT_EQ(column("SELECT ItemID + ' ' + RevenueID + ' ' + CAST(Quantity AS varchar) + ' ' + RequestStatus FROM "
+                   "CLINICAL_AREA..tbPulmoMaster WHERE RefNum = 'C1050PA' ORDER BY RequestNum"),
+            QStringList({"1001 PA 2 X", "D0101 MD 1 X", "OX02 OX 1 X", "20001 CS 3 X"}));
+  EXPECT_EQ(column("SELECT DoctorName FROM CLINICAL_AREA..tbPulmoMaster WHERE RefNum = 'C1050PA' AND ItemID = '1001'"),
+            QStringList({f.txtDoctor->text()}));
+  EXPECT_EQ(column("SELECT ItemID FROM BILLING..tbBillDailyBill WHERE RefNum = 'C1050PA' ORDER BY TransID"),
+            QStringList({"1001", "D0101"}));
+  EXPECT_EQ(column("SELECT ItemID FROM INVENTORY..tbInvStockCard WHERE RefNum = 'C1050PA' ORDER BY StockCardID"),
+            QStringList({"OX02", "20001"}));
+  EXPECT_TRUE(loginRemarks().endsWith("Click Save; ")) << "nothing is pending once saved";
+}
+
+TEST_F(SaveRoadTest, ARefusedGateKeepsTheScreenOpenWithItsLines) {
+  frmRequest& f = open();
+  typeLine(1, "PA", "1001", "1");
+  gIsAllowValidate = true;
+  expectGateLeft();
+  f.cmdSave->click();
+  EXPECT_TRUE(f.IsLoaded());
+  EXPECT_FALSE(f.IsSaved);
+  EXPECT_EQ(cell(1, Code), "1001");
+  expectGateLeft();
+  f.cmdSavePrint->click();
+  EXPECT_TRUE(f.IsLoaded());
+  EXPECT_EQ(column("SELECT RequestNum FROM CLINICAL_AREA..tbPulmoMaster WHERE IdNum = '240101' AND RequestStatus = 'X' "
+                   "AND TransDate >= " + db::Quote(db::StorageText(QDateTime::currentDateTime().addSecs(-600)))),
+            QStringList());
+  gIsAllowValidate = false;
+}
+
+TEST_F(SaveRoadTest, SaveAndPrintShowsTheSlipOfThePostedLines) {
+  frmRequest& f = open();
+  typeLine(1, "PA", "1001", "1");
+  typeLine(2, "PH", "10001", "2");
+  QString text, file;
+  QStringList params;
+  ui::script().expectMsgBox("Data Successfully Saved! ChargesLip No.:  C1050PA", "Message", ui::vbOK);
+  ui::script().expectModal("frmReportViewer", [&](ui::Form& viewer) {
+    EXPECT_EQ(viewer.windowTitle(), "Charge Slip Printing");
+    if (gReport) {
+      file = gReport->Name();
+      for (auto& field : gReport->ParameterFields()) params << field.CurrentValue().toString();
+      for (const reports::SheetRow& row : gReport->document().SheetRows())
+        for (const reports::SheetCell& c : row) text += c.value.toString() + QLatin1Char('\n');
+    }
+    viewer.Unload();
+  });
+  f.cmdSavePrint->click();
+  EXPECT_FALSE(f.IsLoaded());
+  EXPECT_EQ(params.value(3), "C1050PA");
+  EXPECT_EQ(params.value(6), "ORIGINAL COPY");
+  EXPECT_TRUE(text.contains("PHARMACY")) << "the revenue's description stands on the slip";
+  EXPECT_TRUE(text.contains("1001"));
+  EXPECT_TRUE(text.contains("10001"));
+  EXPECT_TRUE(loginRemarks().endsWith("Click Save and Print; "));
+}
+
+TEST_F(SaveRoadTest, ANurseRequestSavedClosesItsOrder) {
+  frmRequest& f = openFromNurse("NC-000202");
+  ASSERT_EQ(cell(1, Code), "1004");
+  ui::script().expectMsgBox("Data Successfully Saved! ChargesLip No.:  C1050PA", "Message", ui::vbOK);
+  f.cmdSave->click();
+  EXPECT_EQ(column("SELECT RecordStatus + ' ' + ReferenceNum FROM STATION..tbNurseCommunicationFile WHERE RequestNum = 'NC-000202'"),
+            QStringList({"X C1050PA"}));
+  EXPECT_EQ(column("SELECT NurseRequestNum FROM CLINICAL_AREA..tbPulmoMaster WHERE RefNum = 'C1050PA'"), QStringList({"NC-000202"}));
+}
+
+TEST_F(SaveRoadTest, AReceiptIsChargedOnCashBasis) {
+  frmRequest& f = openOnReceipt("240111", "OR-50212");
+  ui::script().expectMsgBox("Data Successfully Saved! ChargesLip No.:  ", "Message", ui::vbOK);
+  f.cmdSave->click();
+  EXPECT_EQ(column("SELECT ItemID + ' ' + CAST(Amount AS varchar) FROM CLINICAL_AREA..tbPulmoMaster WHERE RefNum = 'OR-50212' "
+                   "ORDER BY RequestNum"),
+            QStringList({"1004 1800.00", "1008 450.00"}));
+  EXPECT_EQ(column("SELECT ItemID FROM BILLING..tbBillDailyBill WHERE IdNum = '240111'"), QStringList()) << "paid: no bill";
 }
 
 }  // namespace

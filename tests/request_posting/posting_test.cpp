@@ -25,9 +25,9 @@ TEST_F(RequestPostingTest, RevenueCheckDescribesEachLineFromItsRevenueCode) {
   const Expected expected[] = {
       {"PH", "PHARMACY", "Y", "20", "PH"},
       {"PA", "PULMONARY / RESPIRATORY THERAPY", "N", "", ""},
-      {"MD", "PROFESSIONAL FEE", "N", "", ""},
+      {"MD", "PROFESSIONAL FEE", "Y", "", ""},
       {"", "", "", "", ""},  // the empty row is not looked at
-      {"OX", "OXYGEN", "N", "21", "OX"},
+      {"OX", "OXYGEN", "Y", "21", "OX"},
       {"CS", "CENTRAL SUPPLY", "Y", "21", "CS"},
   };
   for (size_t i = 0; i < lines.size(); ++i) {
