@@ -2,11 +2,14 @@
 // printing and recognizing request forms, revoking, and what a failing statement does.
 #include <QDynamicPropertyChangeEvent>
 #include <QTableWidgetItem>
+#include <QLineEdit>
 #include <QTest>
 
 #include "core/globals.h"
 #include "core/report_runner.h"
 #include "inpatient_requests/frmCommunication.h"
+#include "inpatient_requests/frmRequest.h"
+#include "platform/ui/charge_grid.h"
 #include "main_window/frmMainMenu.h"
 #include "main_window/hand_over.h"
 #include "platform/components/current_user.h"
@@ -226,13 +229,19 @@ TEST_F(CommListTest, DoubleClickAndEnterProcessToo) {
   }
 }
 
-TEST_F(CommListTest, ProcessWithoutTheRequestScreenSaysSoAndKeepsTheList) {
-  if (ui::formByName("frmRequest")) GTEST_SKIP() << "the request screen is built";
+TEST_F(CommListTest, ProcessOpensTheRequestScreenPreloadedWithTheNurseRequest) {
   frmCommunication& f = open();
   pick("NC-000202");
-  ui::script().expectMsgBox(mainwindow::NotAvailableText("frmRequest"), "Message", ui::vbOK);
   f.cmdChoose->click();
-  EXPECT_TRUE(f.IsLoaded());
+  auto& screen = ui::form<frmRequest>();
+  ASSERT_TRUE(screen.IsLoaded());
+  EXPECT_TRUE(screen.isVisible());
+  EXPECT_FALSE(screen.isModal()) << "the list and the main window stay usable beside it";
+  EXPECT_EQ(screen.txtIdNum->text(), "240101");
+  EXPECT_EQ(screen.grdInput->TextMatrix(1, 2), "1004");
+  EXPECT_EQ(screen.NurseRequestNums.value(1), "NC-000202");
+  screen.cmdClose->click();
+  EXPECT_FALSE(screen.IsLoaded());
 }
 
 TEST_F(CommListTest, ProcessOfAnOutPatientGoesToTheOutPatientScreenWhenTheVisitExists) {

@@ -23,6 +23,7 @@
 #include "platform/ui/msgbox.h"
 #include "platform/ui/script.h"
 #include "support/app_fixture.h"
+#include "support/ui_script_fixture.h"
 
 namespace {
 
@@ -397,6 +398,19 @@ TEST_F(RequestScreenTest, ClosingLogsTheExitOnlyWithPendingLines) {
   typeLine(1, "PA", "1001", "1");
   screen->cmdClose->click();
   EXPECT_TRUE(loginRemarks().endsWith("Click Exit; Exit Request Entry Form; "));
+}
+
+TEST_F(RequestScreenTest, ClosingResetsThePatientList) {
+  ui::Form* list = ui::formByName("frmListPatient");
+  ASSERT_TRUE(list);
+  auto* type = testsupport::control<QWidget>(*list, "cboPatientType");
+  auto* addCash = testsupport::control<QWidget>(*list, "cmdAddCashPatient");
+  ASSERT_TRUE(type && addCash);
+  type->setEnabled(true);
+  addCash->setVisible(true);
+  open().cmdClose->click();
+  EXPECT_FALSE(type->isEnabled());
+  EXPECT_TRUE(addCash->isHidden());
 }
 
 TEST_F(RequestScreenTest, PrecautionsBlinkAndTheHolidayGreetingTypesItself) {
