@@ -1,6 +1,5 @@
 // What the department does with the requests the nurse stations send it: marks their request
 // forms printed, revokes them, and reads the lines of one request into request entry.
-#include "hospital_db/patient_data/patient_sql.h"
 #include "hospital_db/station/nurse_sql.h"
 #include "platform/db/connection.h"
 #include "platform/db/quote.h"
@@ -40,7 +39,7 @@ db::Recordset revoke(db::Connection& conn, const db::Args& a) {
 KAVDELL_PROCEDURE("CLINICAL_AREA", "spPulmo_RevokeNurseRequest", revoke);
 
 // Arguments: admission number, request number. The waiting lines of the request, with the
-// doctor who ordered it (Null when the request names none).
+// doctor who ordered it as request entry shows a requesting doctor (Null when the request names none).
 db::Recordset requestLines(db::Connection& conn, const db::Args& a) {
   return conn.Execute(
       QStringLiteral("SELECT C.DoctorID, CASE WHEN D.DoctorID IS NULL THEN NULL ELSE %1 END AS DoctorName, C.RevenueID, "
@@ -48,7 +47,8 @@ db::Recordset requestLines(db::Connection& conn, const db::Args& a) {
                      "C.Amount, C.RequestNum AS Requestnum "
                      "FROM STATION..tbNurseCommunicationFile C LEFT JOIN BUILD_FILE..tbCoDoctor D ON D.DoctorID = C.DoctorID "
                      "WHERE C.IdNum = %3 AND C.RequestNum = %4 AND C.RevenueID = %5 AND %6")
-          .arg(patientsql::FullName(QStringLiteral("D")), nursesql::IsStat(QStringLiteral("C")), db::Quote(a.key(0).trimmed()),
+          .arg(QStringLiteral("'DR. ' + isnull(D.FirstName + ' ', '') + isnull(D.MiddleName + ' ', '') + isnull(D.LastName, '')"),
+               nursesql::IsStat(QStringLiteral("C")), db::Quote(a.key(0).trimmed()),
                db::Quote(a.key(1).trimmed()), kDepartment, nursesql::IsWaiting(QStringLiteral("C"))));
 }
 KAVDELL_READING_PROCEDURE("Clinical_Area", "sp_pulmocommsearchexam", requestLines);
