@@ -16,6 +16,7 @@
 #include "platform/components/listing_window.h"
 #include "platform/db/datetime.h"
 #include "platform/db/quote.h"
+#include "platform/db/registry.h"
 #include "platform/reports/document.h"
 #include "platform/reports/report.h"
 #include "platform/ui/charge_grid.h"
@@ -615,6 +616,22 @@ TEST_F(SaveRoadTest, ARefusedGateKeepsTheScreenOpenWithItsLines) {
                    "AND TransDate >= " + db::Quote(db::StorageText(QDateTime::currentDateTime().addSecs(-600)))),
             QStringList());
   gIsAllowValidate = false;
+}
+
+TEST_F(SaveRoadTest, AFailedSaveKeepsTheScreenOpenWithItsLines) {
+  frmRequest& f = open();
+  typeLine(1, "PA", "1001", "1");
+  db::ProcedureOverride failing("CLINICAL_AREA", "sp_pulmoaddbill",
+                                [](db::Connection&, const db::Args&) -> db::Recordset { throw db::DbError("billing is closed"); });
+  for (QPushButton* button : {f.cmdSave, f.cmdSavePrint}) {
+    ui::script().expectMsgBox("Data Not Successfully Saved! billing is closed", "Message", ui::vbOK, ui::vbCritical);
+    button->click();
+    EXPECT_TRUE(f.IsLoaded()) << button->objectName().toStdString();
+    EXPECT_FALSE(f.IsSaved);
+    EXPECT_EQ(cell(1, Code), "1001");
+    EXPECT_TRUE(f.HasPendingLines);
+  }
+  EXPECT_EQ(column("SELECT RequestNum FROM CLINICAL_AREA..tbPulmoMaster WHERE IdNum = '240101' AND UserID = '1001'"), QStringList());
 }
 
 TEST_F(SaveRoadTest, SaveAndPrintShowsTheSlipOfThePostedLines) {
