@@ -452,7 +452,7 @@ void frmRequest::grdInput_ValidateCell(int) {
       // Only stock lines have stock to run out of.
       if (isStockLine(r)) {
         m_lines->Check_OnHand(cell(C::kCode), cell(C::kLocation));
-        if (gOnHand < db::Number(cell(C::kQuantity))) {
+        if (gOnHand < countedQuantity(cell(C::kQuantity))) {
           ui::MsgBox(QStringLiteral("Please enter a quantity not greater than the stock on hand.\r\n"
                                     "Available stock on hand for this item is: (") +
                          QString::number(gOnHand, 'g', 15) + QLatin1Char(')'),
