@@ -28,7 +28,7 @@ KAVDELL_READING_PROCEDURE("Clinical_Area", "sp_PulmoCheckPending", checkPending)
 db::Recordset communication(db::Connection& conn, const db::Args&) {
   const QString rows = QStringLiteral(
       "SELECT C.IdNum, isnull(M.LastName, '') + ', ' + isnull(M.FirstName, '') + ' ' + isnull(M.MiddleName, '') AS PatientName, "
-      "C.HospNum, C.StationID, C.Description, C.RequestDate, C.Remarks, C.RequestBy, C.PatientType, "
+      "C.HospNum, C.StationID AS Ward, C.Description, C.RequestDate, C.Remarks, C.RequestBy, C.PatientType, "
       "C.RequestNum AS RequestCode, C.RequestNum AS RefNurseReq, C.RequestNum AS RefNurseReqKOV, "
       "CASE WHEN isnull(C.Printed, '') = 'P' THEN 'P' ELSE '' END AS Printed, "
       "CASE WHEN %2 THEN 'Y' ELSE '' END AS Highlight "
