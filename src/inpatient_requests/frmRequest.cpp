@@ -8,7 +8,6 @@
 #include <QPushButton>
 #include <QTimer>
 #include <QToolButton>
-#include <cmath>
 
 #include "core/clsRevenueCode.h"
 #include "core/globals.h"
@@ -57,11 +56,7 @@ double leadingNumber(const QString& text) {
   return db::Number(t.left(end).remove(QLatin1Char(',')));
 }
 
-// Whole units, halves to the even number; none or fewer counts as one.
-double countedQuantity(const QString& text) {
-  const double q = std::nearbyint(leadingNumber(text));
-  return q <= 0 ? 1 : q;
-}
+double countedQuantity(const QString& text) { return RequestLines::CountedQuantity(leadingNumber(text)); }
 
 QString money(double value) { return db::Currency::fromDouble(value).round(2).toString(2); }
 
@@ -171,8 +166,6 @@ frmRequest::frmRequest() : Form(QStringLiteral("frmRequest")), m_ui(std::make_un
 }
 
 frmRequest::~frmRequest() = default;
-
-bool frmRequest::ItemNotFound() const { return m_lines->ItemNotFound; }
 
 bool frmRequest::eventFilter(QObject* watched, QEvent* event) {
   if (event->type() == QEvent::KeyPress) {

@@ -91,7 +91,6 @@ class frmRequest : public ui::Form {
   QString ExamFormType;
   int MarqueeChars = 0;
   int BlinkStep = 0;
-  bool ItemNotFound() const;
 
   // Timer handlers (tests drive them directly).
   void Timer1_Timer();
@@ -169,5 +168,4 @@ class frmRequest : public ui::Form {
   bool m_surchargeStale = false;  // a box or a line changed since the last refresh
   bool SuspendGrossRefresh = false;
   bool SkipTypeCell = false;
-  bool m_settingBox = false;
 };

@@ -164,10 +164,12 @@ void RequestLines::Apply_HolidayRate() {
 
 db::Currency RequestLines::Compute_Amount() const {
   const int row = grid_.Row();
-  // Whole units, halves to the even number; none or fewer counts as one.
-  double quantity = std::nearbyint(db::Number(grid_.TextMatrix(row, kQuantity)));
-  if (quantity <= 0) quantity = 1;
-  return db::Currency::fromText(grid_.TextMatrix(row, kPrice)) * quantity;
+  return db::Currency::fromText(grid_.TextMatrix(row, kPrice)) * CountedQuantity(db::Number(grid_.TextMatrix(row, kQuantity)));
+}
+
+double RequestLines::CountedQuantity(double quantity) {
+  const double whole = std::nearbyint(quantity);
+  return whole <= 0 ? 1 : whole;
 }
 
 void RequestLines::showGross() {

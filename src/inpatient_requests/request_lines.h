@@ -72,6 +72,8 @@ class RequestLines {
   void Apply_HolidayRate();
   // The current row's amount: its price times its quantity in whole units (1 when none).
   db::Currency Compute_Amount() const;
+  // A quantity as it is charged: whole units, halves to the even number; none or fewer counts as one.
+  static double CountedQuantity(double quantity);
   // True when a data row other than the current one (the entry row never) holds the department
   // and code, compared exactly.
   bool Check_IfItemExist(const QString& Code, const QString& Dept) const;
