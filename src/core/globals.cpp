@@ -1,13 +1,12 @@
 #include "core/globals.h"
 
+#include <vector>
+
 #include "core/modGlobals_lookups.h"
 #include "core/modMain_lookups.h"
 #include "core/report_globals.h"
-#include "main_window/frmMainMenu.h"
-#include "patients/patient_globals.h"
 
 #include "core/validation_globals.h"
-#include "patients/clsCashPatientSearch.h"
 #include "platform/components/current_user.h"
 #include "platform/components/drug_list.h"
 #include "platform/components/patient.h"
@@ -70,17 +69,28 @@ db::Connection& CurrentUserConnection() {
   throw db::DbError(QStringLiteral("No user is signed in"));
 }
 
+namespace {
+// A function-local list: subsystems register from static initialisers of other files.
+std::vector<void (*)()>& subsystemResets() {
+  static std::vector<void (*)()> resets;
+  return resets;
+}
+}  // namespace
+
+bool RegisterGlobalsReset(void (*reset)()) {
+  subsystemResets().push_back(reset);
+  return true;
+}
+
 void ResetGlobals() {
   gDeptCode.clear(); gDeptCode2.clear(); gLoginDate.clear(); gLogAction.clear();
   gCurrentUser.reset(); gLoginConn.reset(); gConn.reset(); gEmployeeCode.clear();
   gKeyPress.reset(); gPatient.reset(); gPatientSearch.reset(); gCodeSearch.reset(); gExamSearch.reset(); gDrug.reset();
   gAdmission.reset(); gPatientMaster.reset();
   gDrugList.reset(); gByGeneric = false;
-  ResetLogFile();
   ResetValidationGlobals();
   ResetReportGlobals();
-  ResetPatientGlobals();
-  gIsCancelMode = false;
+  for (auto reset : subsystemResets()) reset();
   gOnHand = 0; gAccountNum.clear(); gMarkup = 0; gChargeSlipFormat.clear();
   gServerDateTime = QDateTime(); gRevenueIDCS.clear(); gRevenueIDPH.clear();
   gIsHolidayToday = false; gHolidayName.clear(); gHolidayGreeting.clear();

@@ -76,5 +76,9 @@ extern bool gAllowUnrestrictedValidation;
 // component's connection at the moment of the call (the lock screen may have replaced it).
 db::Connection& CurrentUserConnection();
 
-// Puts every global back to its state before start-up (tests).
+// Puts every global back to its state before start-up (tests), and runs each reset a subsystem
+// registered for its own run-wide globals.
 void ResetGlobals();
+// Registers a subsystem's reset, once per run, from a static initialiser in its own file:
+//   static const bool kReset = RegisterGlobalsReset(&ResetPatientGlobals);
+bool RegisterGlobalsReset(void (*reset)());

@@ -7,7 +7,7 @@
 #include "core/report_runner.h"
 #include "main_window/frmMainMenu.h"
 #include "main_window/excel_export.h"
-#include "main_window/hand_over.h"
+#include "platform/ui/hand_over.h"
 #include "main_window/report_launchers.h"
 #include "platform/clock.h"
 #include "platform/db/datetime.h"

@@ -15,7 +15,6 @@
 #include "core/globals.h"
 #include "core/modMain_lookups.h"
 #include "main_window/frmshow.h"
-#include "main_window/hand_over.h"
 #include "main_window/pictures.h"
 #include "patients/clsCashPatientSearch.h"
 #include "platform/agent/agent.h"
@@ -25,10 +24,12 @@
 #include "platform/components/drug_list.h"
 #include "platform/db/quote.h"
 #include "platform/db/values.h"
+#include "platform/ui/hand_over.h"
 #include "platform/ui/handler.h"
 #include "platform/ui/msgbox.h"
 
 bool gIsCancelMode = false;
+[[maybe_unused]] static const bool kCancelModeReset = RegisterGlobalsReset([] { gIsCancelMode = false; });
 
 namespace {
 
@@ -496,13 +497,13 @@ bool frmMainMenu::Any_PendingRequest() {
 }
 
 void frmMainMenu::Open_RequestList(bool hideBonzi) {
-  if (!mainwindow::FormAvailable(QStringLiteral("frmCommunication"))) return;
+  if (!ui::FormAvailable(QStringLiteral("frmCommunication"))) return;
   if (!Any_PendingRequest()) {
     if (hideBonzi) Hide_Bonzi();
     ui::MsgBox(QStringLiteral("No data found."), ui::vbInformation, QStringLiteral("Message"));
     return;
   }
-  mainwindow::OpenForm(QStringLiteral("frmCommunication"), mainwindow::Showing::Modeless);
+  ui::OpenForm(QStringLiteral("frmCommunication"), ui::Showing::Modeless);
 }
 
 void frmMainMenu::cmdCommunication_Click() { Open_RequestList(true); }
@@ -517,9 +518,9 @@ void frmMainMenu::cmdPending_Click() {
   }
 }
 
-void frmMainMenu::cmdPackage_Click() { mainwindow::OpenForm(QStringLiteral("frmListOfPackage")); }
+void frmMainMenu::cmdPackage_Click() { ui::OpenForm(QStringLiteral("frmListOfPackage")); }
 
-void frmMainMenu::btnTransaction_Click() { mainwindow::OpenForm(QStringLiteral("frmTransaction")); }
+void frmMainMenu::btnTransaction_Click() { ui::OpenForm(QStringLiteral("frmTransaction")); }
 
 void frmMainMenu::Form_KeyDown(int KeyCode, int Shift) {
   (void)Shift;

@@ -5,7 +5,7 @@
 #include "core/frmPassEntry.h"
 #include "core/globals.h"
 #include "main_window/frmMainMenu.h"
-#include "main_window/hand_over.h"
+#include "platform/ui/hand_over.h"
 #include "platform/components/current_user.h"
 #include "platform/ui/handler.h"
 #include "platform/ui/msgbox.h"
@@ -176,13 +176,13 @@ bool frmMainMenu::Granted(const QString& RightsID) {
 }
 
 void frmMainMenu::Open_PatientList() {
-  mainwindow::OpenForm(QStringLiteral("frmListPatient"), mainwindow::Showing::Modal, [](ui::Form& list) {
+  ui::OpenForm(QStringLiteral("frmListPatient"), ui::Showing::Modal, [](ui::Form& list) {
     auto* type = list.findChild<QWidget*>(QStringLiteral("cboPatientType"));
     if (type) type->setEnabled(false);
     if (auto* add = list.findChild<QWidget*>(QStringLiteral("cmdAddCashPatient"))) add->hide();
     if (type) type->setProperty("currentIndex", 0);
     for (int i : {0, 1})
-      if (QWidget* label = mainwindow::ControlArrayElement(list, QStringLiteral("lblCashPatient"), i))
+      if (QWidget* label = ui::ControlArrayElement(list, QStringLiteral("lblCashPatient"), i))
         label->setProperty("text", QString());
   });
 }
@@ -191,27 +191,27 @@ void frmMainMenu::Open_PatientList() {
 // Commands
 
 void frmMainMenu::mnuLedger_Click() {
-  if (Granted(ButtonRight(QStringLiteral("frmPatientLedger")))) mainwindow::OpenForm(QStringLiteral("frmPatientLedger"));
+  if (Granted(ButtonRight(QStringLiteral("frmPatientLedger")))) ui::OpenForm(QStringLiteral("frmPatientLedger"));
 }
 
 void frmMainMenu::mnuUserLog_Click() {
-  if (!mainwindow::OpenForm(QStringLiteral("frmPassEntry"))) return;
+  if (!ui::OpenForm(QStringLiteral("frmPassEntry"))) return;
   if (ui::form<frmPassEntry>().CanAccess())
-    mainwindow::OpenForm(QStringLiteral("frmTrails"));
+    ui::OpenForm(QStringLiteral("frmTrails"));
   else
     ui::MsgBox(QStringLiteral("You are not authorized to edit USER SETTINGS."), ui::vbInformation, QStringLiteral("Message"));
 }
 
-void frmMainMenu::mnuNebulazation_Click() { mainwindow::OpenForm(QStringLiteral("frmNebulization")); }
+void frmMainMenu::mnuNebulazation_Click() { ui::OpenForm(QStringLiteral("frmNebulization")); }
 
 void frmMainMenu::mnuCancelResult_Click() {
-  if (Granted(QStringLiteral("20"))) mainwindow::OpenForm(QStringLiteral("frmCancelResult"));
+  if (Granted(QStringLiteral("20"))) ui::OpenForm(QStringLiteral("frmCancelResult"));
 }
 
-void frmMainMenu::mnuLock_Click() { mainwindow::OpenForm(QStringLiteral("frmStandBy")); }
+void frmMainMenu::mnuLock_Click() { ui::OpenForm(QStringLiteral("frmStandBy")); }
 
 void frmMainMenu::mnuPending_Click() {
-  mainwindow::OpenForm(QStringLiteral("frmCommunication"), mainwindow::Showing::Modeless);
+  ui::OpenForm(QStringLiteral("frmCommunication"), ui::Showing::Modeless);
 }
 
 void frmMainMenu::mnuInRequest_Click() {
@@ -220,18 +220,18 @@ void frmMainMenu::mnuInRequest_Click() {
 
 void frmMainMenu::mnuPharma_Click() {
   if (Granted(ButtonRight(QStringLiteral("frmPHEntry"))))
-    mainwindow::OpenForm(QStringLiteral("frmPHEntry"), mainwindow::Showing::Modeless);
+    ui::OpenForm(QStringLiteral("frmPHEntry"), ui::Showing::Modeless);
 }
 
 void frmMainMenu::mnuCSR_Click() {
   if (Granted(ButtonRight(QStringLiteral("frmCSEntry"))))
-    mainwindow::OpenForm(QStringLiteral("frmCSEntry"), mainwindow::Showing::Modeless);
+    ui::OpenForm(QStringLiteral("frmCSEntry"), ui::Showing::Modeless);
 }
 
 void frmMainMenu::mnuCancellation_Click() {
   if (!Granted(QStringLiteral("8"))) return;
   // The list of cancellable requests comes with the result work list.
-  if (!mainwindow::FormAvailable(QStringLiteral("frmResultEntry"))) return;
+  if (!ui::FormAvailable(QStringLiteral("frmResultEntry"))) return;
   m_rs = gConn->Execute(QStringLiteral("Clinical_Area..sp_PulmoGetCancelRequest"));
   const bool none = !m_rs.IsOpen() || m_rs.Eof();
   m_rs.Close();
@@ -240,7 +240,7 @@ void frmMainMenu::mnuCancellation_Click() {
     return;
   }
   gIsCancelMode = true;
-  mainwindow::OpenForm(QStringLiteral("frmResultEntry"));
+  ui::OpenForm(QStringLiteral("frmResultEntry"));
 }
 
 void frmMainMenu::Label1_Click() { Open_RequestList(true); }

@@ -20,7 +20,7 @@
 
 #include "core/globals.h"
 #include "main_window/frmMainMenu.h"
-#include "main_window/hand_over.h"
+#include "platform/ui/hand_over.h"
 #include "patients/clsOutpatientSearch.h"
 #include "platform/clock.h"
 #include "platform/agent/agent.h"
@@ -144,7 +144,7 @@ void frmMainMenu::Show_PendingRequests() {
       ui::MsgBox(QStringLiteral("No data found."), ui::vbOKOnly, QStringLiteral("Message"));
       return;
     }
-    mainwindow::OpenForm(QStringLiteral("frmCommunication"), mainwindow::Showing::Modeless);
+    ui::OpenForm(QStringLiteral("frmCommunication"), ui::Showing::Modeless);
   } catch (const std::exception& e) {
     m_rs = db::Recordset();
     ui::MsgBox(QString::fromUtf8(e.what()));
@@ -191,10 +191,10 @@ void frmMainMenu::Open_DischargeNotice() {
     frmMainMenu* window;
     ~Recount() { window->tmrNotice_Timer(); }
   } recount{this};
-  ui::Form* list = mainwindow::OpenForm(QStringLiteral("frmDischargeNotice"));
+  ui::Form* list = ui::OpenForm(QStringLiteral("frmDischargeNotice"));
   if (list && list->property("Valid").toBool()) {
     const QString idNum = list->property("IDNum").toString();
-    mainwindow::OpenForm(QStringLiteral("frmClearPatient"), mainwindow::Showing::Modal,
+    ui::OpenForm(QStringLiteral("frmClearPatient"), ui::Showing::Modal,
                          [&idNum](ui::Form& clear) { clear.setProperty("IDNum", idNum); });
   }
 }
@@ -240,7 +240,7 @@ void frmMainMenu::tmrLight_Timer() {
 
 void frmMainMenu::Open_ChargeEntry() {
   // Told before the user picks a patient for nothing.
-  if (!mainwindow::FormAvailable(QStringLiteral("frmOutRequest"))) return;
+  if (!ui::FormAvailable(QStringLiteral("frmOutRequest"))) return;
   clsOutpatientSearch search;
   if (!search.ValidatePatient(QString())) return;
   if (!search.BillingDate().isEmpty() &&
@@ -251,7 +251,7 @@ void frmMainMenu::Open_ChargeEntry() {
     return;
   }
   const QString idNumber = search.IdNumber();
-  mainwindow::OpenForm(QStringLiteral("frmOutRequest"), mainwindow::Showing::Modal, [&idNumber](ui::Form& charge) {
+  ui::OpenForm(QStringLiteral("frmOutRequest"), ui::Showing::Modal, [&idNumber](ui::Form& charge) {
     charge.setProperty("IdNumber", idNumber);
     charge.setProperty("CashBasis", false);
     charge.setProperty("CashOrNum", QString());

@@ -4,7 +4,7 @@
 #include "core/report_globals.h"
 #include "core/report_runner.h"
 #include "main_window/excel_export.h"
-#include "main_window/hand_over.h"
+#include "platform/ui/hand_over.h"
 #include "platform/components/current_user.h"
 #include "platform/ui/msgbox.h"
 
@@ -126,7 +126,7 @@ QVariantList ParameterValues(const Launcher& launcher) {
 bool AskDateRange(const QString& promptForm) {
   // Whatever way the prompt closes, only a range it handed back itself counts.
   gDateFrom = kCancel;
-  if (!mainwindow::OpenForm(promptForm)) return false;
+  if (!ui::OpenForm(promptForm)) return false;
   return gDateFrom != kCancel;
 }
 

@@ -3,7 +3,7 @@
 #include "core/frmPassEntry.h"
 #include "core/globals.h"
 #include "main_window/frmMainMenu.h"
-#include "main_window/hand_over.h"
+#include "platform/ui/hand_over.h"
 #include "platform/ui/msgbox.h"
 
 namespace {
@@ -38,7 +38,7 @@ void frmMainMenu::Discharge_Notice() {
 void frmMainMenu::Run_SubMenu(int Index) {
   for (const FormItem& f : kFormItems) {
     if (f.category != m_category || f.position != Index) continue;
-    if (Granted(QString::fromLatin1(f.right))) mainwindow::OpenForm(QString::fromLatin1(f.form));
+    if (Granted(QString::fromLatin1(f.right))) ui::OpenForm(QString::fromLatin1(f.form));
     return;
   }
   switch (item(m_category, Index)) {
@@ -55,7 +55,7 @@ void frmMainMenu::Run_SubMenu(int Index) {
     case item(2, 0):  // Request Cancellation
       if (Granted(m_category == 1 ? QStringLiteral("6") : QStringLiteral("8"))) {
         gIsCancelMode = m_category == 2;
-        mainwindow::OpenForm(QStringLiteral("frmResultEntry"));
+        ui::OpenForm(QStringLiteral("frmResultEntry"));
       }
       break;
     case item(2, 3):  // Census by Station
@@ -64,7 +64,7 @@ void frmMainMenu::Run_SubMenu(int Index) {
       break;
     case item(2, 5):  // Receivable Entry
       if (WithRights(QStringLiteral("20")))
-        mainwindow::OpenForm(QStringLiteral("frmReceivableSearch"));
+        ui::OpenForm(QStringLiteral("frmReceivableSearch"));
       else
         ui::MsgBox(QStringLiteral("Unauthorized Access."));
       break;
@@ -91,9 +91,9 @@ void frmMainMenu::Run_SubMenu(int Index) {
       if (ConfirmExit()) Unload();
       break;
     case item(4, 1):  // User Rights, behind the site password
-      if (!mainwindow::OpenForm(QStringLiteral("frmPassEntry"))) break;
+      if (!ui::OpenForm(QStringLiteral("frmPassEntry"))) break;
       if (ui::form<frmPassEntry>().CanAccess())
-        mainwindow::OpenForm(QStringLiteral("frmUserRights"));
+        ui::OpenForm(QStringLiteral("frmUserRights"));
       else
         ui::MsgBox(QStringLiteral("Access denied"), ui::vbCritical);
       break;

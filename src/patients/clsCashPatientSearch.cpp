@@ -45,3 +45,4 @@ clsCashPatientSearch& gLogFile() {
 }
 
 void ResetLogFile() { logFileInstance().reset(); }
+[[maybe_unused]] static const bool kLogFileReset = RegisterGlobalsReset(&ResetLogFile);

@@ -5,7 +5,7 @@
 #include <QWidget>
 
 #include "core/globals.h"
-#include "main_window/hand_over.h"
+#include "platform/ui/hand_over.h"
 #include "platform/components/key_press.h"
 #include "platform/db/recordset.h"
 #include "platform/db/values.h"
@@ -26,7 +26,7 @@ ui::Form* SetProperties(const QString& formName, const Properties& values) {
 bool ShowWithProperties(const QString& formName, const Properties& values, Showing how) {
   ui::Form* form = SetProperties(formName, values);
   if (!form) {
-    mainwindow::NotAvailableYet(formName);
+    ui::NotAvailableYet(formName);
     return false;
   }
   if (how == Modal)

@@ -11,7 +11,7 @@
 
 #include "core/clsLoadExam.h"
 #include "core/globals.h"
-#include "main_window/hand_over.h"
+#include "platform/ui/hand_over.h"
 #include "patients/clsCashPatientSearch.h"
 #include "patients/form_helpers.h"
 #include "patients/frmAddWalkIn.h"
@@ -139,7 +139,7 @@ void frmCashPatient::cmdSearch_Click() {
 }
 
 void frmCashPatient::handOverListed(const clsListedPatient& p, bool inpatient) {
-  if (!mainwindow::FormAvailable(kRequestForm)) return;
+  if (!ui::FormAvailable(kRequestForm)) return;
   ui::Form& request = *ui::formByName(kRequestForm);
   request.Load();
   const std::pair<const char*, QString> fields[] = {
@@ -195,7 +195,7 @@ void frmCashPatient::cmdDisplay_Click() {
     ui::MsgBox(QStringLiteral("Select a name first!"), ui::vbExclamation, QStringLiteral("Outpatient Listing"));
     return;
   }
-  if (!mainwindow::FormAvailable(kRequestForm)) return;
+  if (!ui::FormAvailable(kRequestForm)) return;
   ui::Form& request = *ui::formByName(kRequestForm);
   request.Load();
   auto cell = [&](int column) { return column < grdOutPatient->Cols() ? grdOutPatient->TextMatrix(row, column) : QString(); };

@@ -5,7 +5,7 @@
 #include <QVBoxLayout>
 
 #include "core/globals.h"
-#include "main_window/hand_over.h"
+#include "platform/ui/hand_over.h"
 #include "patients/form_helpers.h"
 #include "patients/frmListPatient.h"
 #include "platform/ui/grid_binding.h"
@@ -47,7 +47,7 @@ void frmListCashInPatient::Form_Load() {
     rs.Close();
     ui::MsgBox(QStringLiteral("No data to process."), ui::vbOKOnly, QStringLiteral("Message"));
     Unload();
-    mainwindow::OpenForm(QStringLiteral("frmListPatient"), mainwindow::Showing::Modeless);
+    ui::OpenForm(QStringLiteral("frmListPatient"), ui::Showing::Modeless);
     return;
   }
   ui::BindRecordset(*grdPatient, rs);

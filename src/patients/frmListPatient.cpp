@@ -12,7 +12,7 @@
 #include <QVBoxLayout>
 
 #include "core/globals.h"
-#include "main_window/hand_over.h"
+#include "platform/ui/hand_over.h"
 #include "patients/clsCashPatientSearch.h"
 #include "patients/form_helpers.h"
 #include "platform/ui/grid_binding.h"
@@ -228,7 +228,7 @@ void frmListPatient::cmdProcess_Click() {
   if (request)
     patients::ShowWithProperties(requestForm, {{"PatientType", QStringLiteral("I")}, {"NurseCommnunication", false}}, patients::Modal);
   else
-    mainwindow::NotAvailableYet(requestForm);
+    ui::NotAvailableYet(requestForm);
   log("Click Process; ");
 }
 

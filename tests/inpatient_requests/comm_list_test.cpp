@@ -11,7 +11,7 @@
 #include "inpatient_requests/frmRequest.h"
 #include "platform/ui/charge_grid.h"
 #include "main_window/frmMainMenu.h"
-#include "main_window/hand_over.h"
+#include "platform/ui/hand_over.h"
 #include "platform/components/current_user.h"
 #include "platform/db/quote.h"
 #include "platform/reports/document.h"
@@ -60,7 +60,7 @@ class CommListTest : public testsupport::AppTest {
 
   static frmCommunication& list() { return ui::form<frmCommunication>(); }
   frmCommunication& open() {
-    mainwindow::OpenForm(QStringLiteral("frmCommunication"), mainwindow::Showing::Modeless);
+    ui::OpenForm(QStringLiteral("frmCommunication"), ui::Showing::Modeless);
     return list();
   }
   // A waiting request of the department.

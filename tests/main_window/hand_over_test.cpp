@@ -41,14 +41,14 @@ TEST(HandOver, FormsNotBuiltYet) {
 TEST(HandOver, AMissingFormSaysSoAndOpensNothing) {
   ui::script().expectMsgBox("This function is not available yet (frmNoSuchForm).", "Message", ui::vbOK, ui::vbInformation);
   bool prepared = false;
-  EXPECT_EQ(mainwindow::OpenForm("frmNoSuchForm", mainwindow::Showing::Modal, [&](ui::Form&) { prepared = true; }), nullptr);
+  EXPECT_EQ(ui::OpenForm("frmNoSuchForm", ui::Showing::Modal, [&](ui::Form&) { prepared = true; }), nullptr);
   EXPECT_FALSE(prepared);
 }
 
 TEST(HandOver, AnExistingFormIsPreparedAfterItsLoadThenShown) {
   bool loadedWhenPrepared = false;
   ui::script().expectModal("frmStandBy", [](ui::Form& f) { f.Hide(); });  // it unloads only when unlocked
-  ui::Form* shown = mainwindow::OpenForm("frmStandBy", mainwindow::Showing::Modal,
+  ui::Form* shown = ui::OpenForm("frmStandBy", ui::Showing::Modal,
                                          [&](ui::Form& f) { loadedWhenPrepared = f.IsLoaded() && !f.isVisible(); });
   EXPECT_TRUE(loadedWhenPrepared);
   ASSERT_NE(shown, nullptr);
@@ -65,10 +65,10 @@ TEST(HandOver, ControlArrayElementsByEitherNaming) {
   b0->setObjectName("txtRequestEntry");
   auto* b1 = new QWidget(&form);
   b1->setObjectName("txtRequestEntry");
-  EXPECT_EQ(mainwindow::ControlArrayElement(form, "lblCashPatient", 0), a0);
-  EXPECT_EQ(mainwindow::ControlArrayElement(form, "lblCashPatient", 1), a1);
-  EXPECT_EQ(mainwindow::ControlArrayElement(form, "txtRequestEntry", 1), b1);
-  EXPECT_EQ(mainwindow::ControlArrayElement(form, "txtRequestEntry", 2), nullptr);
+  EXPECT_EQ(ui::ControlArrayElement(form, "lblCashPatient", 0), a0);
+  EXPECT_EQ(ui::ControlArrayElement(form, "lblCashPatient", 1), a1);
+  EXPECT_EQ(ui::ControlArrayElement(form, "txtRequestEntry", 1), b1);
+  EXPECT_EQ(ui::ControlArrayElement(form, "txtRequestEntry", 2), nullptr);
 }
 
 TEST_F(MainWindowTest, PendingRequestButtonsWaitForTheRequestList) {

@@ -6,7 +6,7 @@
 
 #include "core/globals.h"
 #include "main_window/frmMainMenu.h"
-#include "main_window/hand_over.h"
+#include "platform/ui/hand_over.h"
 #include "patients/clsCashPatientSearch.h"
 #include "platform/components/drug_list.h"
 #include "platform/db/quote.h"
@@ -26,7 +26,7 @@ inline void expectHandOver(const QString& formName) {
       if (!f.Unload()) f.Hide();
     });
   else
-    ui::script().expectMsgBox(mainwindow::NotAvailableText(formName), "Message", ui::vbOK);
+    ui::script().expectMsgBox(ui::NotAvailableText(formName), "Message", ui::vbOK);
 }
 
 inline void expectAccessDenied() { ui::script().expectMsgBox("Access denied", ui::AppTitle(), ui::vbOK, ui::vbCritical); }

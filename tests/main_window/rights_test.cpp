@@ -31,7 +31,7 @@ QString everyRightBut(const QString& right) {
 // The prompt of a report, answered with its cancel button.
 void expectPromptCancelled(const QString& formName) {
   if (!ui::registeredFormNames().contains(formName)) {
-    ui::script().expectMsgBox(mainwindow::NotAvailableText(formName), "Message", ui::vbOK);
+    ui::script().expectMsgBox(ui::NotAvailableText(formName), "Message", ui::vbOK);
     return;
   }
   ui::script().expectModal(formName, [](ui::Form& f) {
@@ -73,13 +73,13 @@ TEST_F(MainWindowTest, EverySubMenuButtonChecksItsRight) {
       {0, 0, "1", handOver("frmAssessment"), {}},
       {0, 1, "2",
        [](frmMainMenu&) {
-         ui::script().expectMsgBox(mainwindow::NotAvailableText("frmOutRequest"), "Message", ui::vbOK);
+         ui::script().expectMsgBox(ui::NotAvailableText("frmOutRequest"), "Message", ui::vbOK);
        },
        {}},
       {0, 2, "3", handOver("frmListPatient"), {}},
       {0, 3, "4",
        [](frmMainMenu&) {
-         ui::script().expectMsgBox(mainwindow::NotAvailableText("frmDischargeNotice"), "Message", ui::vbOK);
+         ui::script().expectMsgBox(ui::NotAvailableText("frmDischargeNotice"), "Message", ui::vbOK);
        },
        {}},
       {0, 4, "5", handOver("frmPHEntry"), {}},

@@ -8,7 +8,7 @@
 
 #include "core/globals.h"
 #include "main_window/frmMainMenu.h"
-#include "main_window/hand_over.h"
+#include "platform/ui/hand_over.h"
 #include "platform/agent/agent.h"
 #include "platform/clock.h"
 #include "platform/db/quote.h"
@@ -41,7 +41,7 @@ inline void expectHandOver(const QString& formName, std::function<void(ui::Form&
       f.Unload();
     });
   else
-    ui::script().expectMsgBox(mainwindow::NotAvailableText(formName), "Message", ui::vbOK);
+    ui::script().expectMsgBox(ui::NotAvailableText(formName), "Message", ui::vbOK);
 }
 
 class NoticeTest : public testsupport::AppTest {

@@ -92,7 +92,7 @@ TEST_F(NoticeTest, BonziDoubleClickedOpensTheRequestListOrSaysNoData) {
   addPendingRequest("NC-000301");
   main().Timer1_Timer();
   const bool listExists = ui::registeredFormNames().contains("frmCommunication");
-  if (!listExists) ui::script().expectMsgBox(mainwindow::NotAvailableText("frmCommunication"), "Message", ui::vbOK);
+  if (!listExists) ui::script().expectMsgBox(ui::NotAvailableText("frmCommunication"), "Message", ui::vbOK);
   emit bonzi()->DblClick();
   if (listExists) {
     EXPECT_TRUE(ui::formByName("frmCommunication")->isVisible());

@@ -1,29 +1,29 @@
-#include "main_window/hand_over.h"
+#include "platform/ui/hand_over.h"
 
 #include <QWidget>
 
 #include "platform/ui/form.h"
 #include "platform/ui/msgbox.h"
 
-namespace mainwindow {
+namespace ui {
 
 QString NotAvailableText(const QString& what) {
   return QStringLiteral("This function is not available yet (%1).").arg(what);
 }
 
 void NotAvailableYet(const QString& what) {
-  ui::MsgBox(NotAvailableText(what), ui::vbInformation, QStringLiteral("Message"));
+  MsgBox(NotAvailableText(what), vbInformation, QStringLiteral("Message"));
 }
 
 bool FormAvailable(const QString& formName) {
-  if (ui::registeredFormNames().contains(formName)) return true;
+  if (registeredFormNames().contains(formName)) return true;
   NotAvailableYet(formName);
   return false;
 }
 
-ui::Form* OpenForm(const QString& formName, Showing how, const std::function<void(ui::Form&)>& prepare) {
+Form* OpenForm(const QString& formName, Showing how, const std::function<void(Form&)>& prepare) {
   if (!FormAvailable(formName)) return nullptr;
-  ui::Form* form = ui::formByName(formName);
+  Form* form = formByName(formName);
   form->Load();
   if (!form->IsLoaded()) return nullptr;
   if (prepare) prepare(*form);
@@ -41,4 +41,4 @@ QWidget* ControlArrayElement(const QWidget& form, const QString& name, int index
   return index < same.size() ? same.at(index) : nullptr;
 }
 
-}  // namespace mainwindow
+}  // namespace ui

@@ -2,18 +2,17 @@
 // How the main window reaches the forms of the other subsystems: by the form's name, through the
 // registry of forms. A function whose form is not built yet tells the user so instead of failing.
 //
-//   if (ui::Form* gate = mainwindow::OpenForm("frmPassEntry")) ... read its results ...
-//   mainwindow::OpenForm("frmPHEntry", mainwindow::Showing::Modeless);
+//   if (ui::Form* gate = ui::OpenForm("frmPassEntry")) ... read its results ...
+//   ui::OpenForm("frmPHEntry", ui::Showing::Modeless);
 #include <QString>
 
 #include <functional>
 
 class QWidget;
-namespace ui {
-class Form;
-}
 
-namespace mainwindow {
+namespace ui {
+
+class Form;
 
 enum class Showing { Modal, Modeless };
 
@@ -35,4 +34,4 @@ ui::Form* OpenForm(const QString& formName, Showing how = Showing::Modal,
 // "<name>(<index>)", else the index-th of the controls named "<name>"; nullptr when there is none.
 QWidget* ControlArrayElement(const QWidget& form, const QString& name, int index);
 
-}  // namespace mainwindow
+}  // namespace ui
