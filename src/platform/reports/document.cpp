@@ -66,32 +66,102 @@ Qt::Alignment qtAlign(Align a) {
   }
 }
 
+// Font sizes in points.
+constexpr double kDetailPoints = 8.5;
+
+QFont pageFont(double points, bool bold, double toDevice) {
+  QFont f(QStringLiteral("Sans Serif"));
+  f.setStyleHint(QFont::SansSerif);
+  f.setPointSizeF(points / toDevice);
+  f.setBold(bold);
+  f.setHintingPreference(QFont::PreferNoHinting);  // metrics that scale with the page
+  return f;
+}
+
+double toDeviceOf(const QPaintDevice* device) { return device ? device->logicalDpiY() / 72.0 : 1.0; }
+
+// The device the layout measures texts on: at 72 dots per inch a font of `points` pixels measures
+// in points, as it paints on any device (see Fonts).
+QPaintDevice* measuringDevice() {
+  static QImage image = [] {
+    QImage i(1, 1, QImage::Format_RGB32);
+    const int dpm = qRound(72 / 0.0254);
+    i.setDotsPerMeterX(dpm);
+    i.setDotsPerMeterY(dpm);
+    return i;
+  }();
+  return &image;
+}
+
+QFontMetricsF measure(double points, bool bold) {
+  QPaintDevice* device = measuringDevice();
+  return QFontMetricsF(pageFont(points, bold, toDeviceOf(device)), device);
+}
+
+// The lines `text` takes in `width` points: broken between words, and inside a word only where
+// the word alone is wider than the column.
+QStringList wrapLines(const QFontMetricsF& m, const QString& text, double width) {
+  if (m.horizontalAdvance(text) <= width) return {text};
+  QStringList lines;
+  QString line;
+  const QStringList words = text.split(QLatin1Char(' '), Qt::SkipEmptyParts);
+  for (QString word : words) {
+    const QString joined = line.isEmpty() ? word : line + QLatin1Char(' ') + word;
+    if (m.horizontalAdvance(joined) <= width) {
+      line = joined;
+      continue;
+    }
+    if (!line.isEmpty()) lines << line;
+    line.clear();
+    while (m.horizontalAdvance(word) > width) {
+      int fit = 1;
+      while (fit < word.size() && m.horizontalAdvance(word.left(fit + 1)) <= width) ++fit;
+      lines << word.left(fit);
+      word = word.mid(fit);
+    }
+    line = word;
+  }
+  if (!line.isEmpty() || lines.isEmpty()) lines << line;
+  return lines;
+}
+
 // Fonts are asked for in points of the page; the painter's transform does the device's scaling.
 class Fonts {
  public:
-  explicit Fonts(QPainter& p) : p_(p) {
-    const double dpi = p.device() ? p.device()->logicalDpiY() : 72;
-    toDevice_ = dpi / 72.0;
-  }
+  explicit Fonts(QPainter& p) : p_(p), toDevice_(toDeviceOf(p.device())) {}
   void use(double points, bool bold) {
-    QFont f(QStringLiteral("Sans Serif"));
-    f.setStyleHint(QFont::SansSerif);
-    f.setPointSizeF(points / toDevice_);
-    f.setBold(bold);
-    f.setHintingPreference(QFont::PreferNoHinting);  // metrics that scale with the page
+    points_ = points;
+    bold_ = bold;
+    const QFont f = pageFont(points, bold, toDevice_);
     p_.setFont(f);
     metrics_.emplace(f, p_.device());
   }
-  // Draws `text` in `rect` (points), cut to fit with an ellipsis.
+  // Draws `text` in `rect` (points) on one line, never cut: a text wider than the rect is drawn in
+  // a font just small enough (a total larger than its column was made for, say).
   void draw(const QRectF& rect, Qt::Alignment align, const QString& text) {
     // The font is `points` device pixels tall, so its metrics are in points already.
-    const QString shown = metrics_->elidedText(text, Qt::ElideRight, rect.width());
-    p_.drawText(rect, int(align | Qt::AlignVCenter) | Qt::TextSingleLine, shown);
+    const double wide = metrics_->horizontalAdvance(text);
+    if (wide > rect.width() && wide > 0) {
+      const double points = points_, shrunk = std::max(points * rect.width() / wide * 0.98, 1.0);
+      const bool bold = bold_;
+      use(shrunk, bold);
+      p_.drawText(rect, int(align | Qt::AlignVCenter) | Qt::TextSingleLine | Qt::TextDontClip, text);
+      use(points, bold);
+      return;
+    }
+    p_.drawText(rect, int(align | Qt::AlignVCenter) | Qt::TextSingleLine | Qt::TextDontClip, text);
+  }
+  // Draws lines one under the other, each `lineHeight` tall, from the rect's top.
+  void drawLines(const QRectF& rect, Qt::Alignment align, const QStringList& lines, double lineHeight) {
+    for (int i = 0; i < lines.size(); ++i)
+      draw(QRectF(rect.left(), rect.top() + lineHeight * i, rect.width(), lineHeight), align, lines[i]);
   }
 
  private:
   QPainter& p_;
   double toDevice_ = 1;
+  double points_ = kDetailPoints;
+  bool bold_ = false;
   std::optional<QFontMetricsF> metrics_;
 };
 
@@ -304,6 +374,7 @@ void Document::prepare() {
   }
   if (data_.IsOpen())
     for (const reports::Group& g : def_.groups) groupIndex_.push_back(fieldIndex(g.field));
+  layOutColumns();
   const size_t ngroup = groupIndex_.size();
   pr.levels = ngroup;
   openGroups_.assign(ngroup, -1);
@@ -524,7 +595,7 @@ void Document::makeLines(int rows) const {
         lines_.push_back({Kind::GroupHeader, quint8(g), int(pr.nextGroup)});
       }
     }
-    lines_.push_back({Kind::Detail, quint8(ngroup), d});
+    lines_.push_back({Kind::Detail, quint8(ngroup), d, detailRows(d)});
     if (summaries) {
       for (size_t c = 0; c < ncol; ++c) {
         const Column& col = def_.columns[c];
@@ -555,9 +626,9 @@ void Document::makeLines(int rows) const {
   pr.made = true;
 }
 
-double Document::lineHeight(Kind kind) const {
-  switch (kind) {
-    case Kind::Detail: return kDetail;
+double Document::lineHeight(const Line& line) const {
+  switch (line.kind) {
+    case Kind::Detail: return kDetail * line.rows;
     case Kind::GroupHeader: return kGroupHeader;
     case Kind::GroupFooter: return kGroupFooter;
     case Kind::GrandTotal: return kGrandTotal;
@@ -567,11 +638,101 @@ double Document::lineHeight(Kind kind) const {
   return kDetail;
 }
 
+double Document::headingsHeight() const { return kHeadings + (headingRows_ - 1) * (kDetail - 1); }
+
 double Document::headerHeight(int page) const {
   double h = kCompany + kAddress + kTitle + kSubtitle * double(subtitles_.size()) + kHeaderGap;
   if (page == 0 && !headerTexts_.empty()) h += kHeaderText * double(headerTexts_.size()) + kHeaderGap;
-  if (!def_.columns.empty()) h += kHeadings;
+  if (!def_.columns.empty()) h += headingsHeight();
   return h;
+}
+
+// Each column gets at least what it must hold whole: a date column a full date, an amount column
+// its largest total as the footers print it, a text column its heading's longest word; the rest
+// of the page's width is shared out among them in proportion to their widths in characters.
+// Columns that need more than the page has are all drawn in a smaller font.
+void Document::layOutColumns() {
+  const size_t n = def_.columns.size();
+  const double width = body_.width();
+  columnEdges_.assign(n + 1, body_.left());
+  wraps_.assign(n, false);
+  headingLines_.assign(n, {});
+  if (n == 0) return;
+  const QFontMetricsF plain = measure(kDetailPoints, false), bold = measure(kDetailPoints, true);
+  std::vector<double> need(n), weight(n);
+  for (size_t c = 0; c < n; ++c) {
+    const Column& col = def_.columns[c];
+    weight[c] = std::max(col.width, 1.0);
+    double content = 0;
+    for (const QString& word : col.heading.split(QLatin1Char(' '), Qt::SkipEmptyParts))
+      content = std::max(content, bold.horizontalAdvance(word));
+    const bool summed = col.total || col.count;
+    switch (col.count ? Format::Number : col.format) {
+      case Format::Date: content = std::max(content, plain.horizontalAdvance(QStringLiteral("00/00/0000"))); break;
+      case Format::DateTime: content = std::max(content, plain.horizontalAdvance(QStringLiteral("00/00/0000 00:00 PM"))); break;
+      case Format::Time: content = std::max(content, plain.horizontalAdvance(QStringLiteral("00:00 PM"))); break;
+      // A department's totals stay under a hundred million; a larger one is drawn smaller.
+      case Format::Money:
+        content = std::max(content, summed ? bold.horizontalAdvance(QStringLiteral("99,999,999.99")) : plain.horizontalAdvance(QStringLiteral("9,999,999.99")));
+        break;
+      case Format::Number:
+        content = std::max(content, summed ? bold.horizontalAdvance(QStringLiteral("9,999,999")) : plain.horizontalAdvance(QStringLiteral("99,999")));
+        break;
+      case Format::Text:
+      case Format::Upper:
+        // Long names wrap; a column is never narrower than a few letters.
+        wraps_[c] = true;
+        content = std::max(content, plain.averageCharWidth() * std::min(weight[c], 6.0));
+        break;
+    }
+    need[c] = content + 2 * kCellPad + 0.5;
+  }
+  const double needed = std::accumulate(need.begin(), need.end(), 0.0);
+  std::vector<double> widths(n);
+  double scale = 1;
+  if (needed >= width) {
+    scale = width / needed;
+    for (size_t c = 0; c < n; ++c) widths[c] = need[c] * scale;
+  } else {
+    // Columns whose share falls short get what they need; the others share what is left, until
+    // no share falls short.
+    std::vector<bool> fixed(n, false);
+    for (bool changed = true; changed;) {
+      changed = false;
+      double room = width, shared = 0;
+      for (size_t c = 0; c < n; ++c) {
+        if (fixed[c]) room -= need[c];
+        else shared += weight[c];
+      }
+      for (size_t c = 0; c < n; ++c) {
+        widths[c] = fixed[c] ? need[c] : room * weight[c] / shared;
+        if (!fixed[c] && widths[c] < need[c]) fixed[c] = changed = true;
+      }
+    }
+  }
+  for (size_t c = 0; c < n; ++c) columnEdges_[c + 1] = columnEdges_[c] + widths[c];
+  tablePoints_ = kDetailPoints * scale;
+  const QFontMetricsF headings = measure(tablePoints_, true), details = measure(tablePoints_, false);
+  widestChar_ = details.maxWidth();
+  headingRows_ = 1;
+  for (size_t c = 0; c < n; ++c) {
+    headingLines_[c] = wrapLines(headings, def_.columns[c].heading, widths[c] - 2 * kCellPad);
+    headingRows_ = std::max(headingRows_, int(headingLines_[c].size()));
+  }
+}
+
+QStringList Document::cellLines(int detail, size_t column) const {
+  const QString text = FormatValue(cell(detail, int(column)), def_.columns[column].format);
+  const double room = columnEdges_[column + 1] - columnEdges_[column] - 2 * kCellPad;
+  if (!wraps_[column] || text.size() * widestChar_ <= room) return {text};
+  return wrapLines(measure(tablePoints_, false), text, room);
+}
+
+int Document::detailRows(int detail) const {
+  int rows = 1;
+  for (size_t c = 0; c < def_.columns.size(); ++c)
+    if (wraps_[c]) rows = std::max(rows, int(cellLines(detail, c).size()));
+  return rows;
 }
 
 // Puts the lines made so far on pages; a page is done when a line no longer fits on it.
@@ -580,10 +741,10 @@ void Document::placeLines() const {
   for (; pr.placed < lines_.size(); ++pr.placed) {
     const size_t i = pr.placed;
     const Line& l = lines_[i];
-    double need = lineHeight(l.kind);
+    double need = lineHeight(l);
     // A group header never ends a page: it goes along with the line after it.
     if (l.kind == Kind::GroupHeader) {
-      if (i + 1 < lines_.size()) need += lineHeight(lines_[i + 1].kind);
+      if (i + 1 < lines_.size()) need += lineHeight(lines_[i + 1]);
       else if (!pr.made) break;  // that line is not made yet
     }
     if (need > pr.room && pr.page.count > 0) {
@@ -592,7 +753,7 @@ void Document::placeLines() const {
       pr.room = body_.height() - headerHeight(int(pages_.size())) - kPageFooter;
     }
     ++pr.page.count;
-    pr.room -= lineHeight(l.kind);
+    pr.room -= lineHeight(l);
     if (l.kind == Kind::GroupHeader) {
       node(l.index).page = PagesLaidOut();
       groupsPlaced_ = l.index + 1;
@@ -674,21 +835,19 @@ void Document::paint(QPainter& p, int pageIndex) const {
     y += kHeaderGap;
   }
 
-  // Column geometry: the page's width shared out in proportion to the columns' widths.
   const size_t ncol = def_.columns.size();
-  std::vector<double> xs(ncol + 1, left);
-  double weight = 0;
-  for (const Column& c : def_.columns) weight += c.width;
-  for (size_t c = 0; c < ncol; ++c) xs[c + 1] = xs[c] + width * def_.columns[c].width / weight;
+  const std::vector<double>& xs = columnEdges_;
   auto cellRect = [&](size_t c, double top, double h) {
     return QRectF(xs[c] + kCellPad, top, xs[c + 1] - xs[c] - 2 * kCellPad, h);
   };
+  const double table = tablePoints_;
 
   if (ncol > 0) {
-    fonts.use(8.5, true);
+    fonts.use(table, true);
+    const double rowHeight = kDetail - 1;
     for (size_t c = 0; c < ncol; ++c)
-      fonts.draw(cellRect(c, y, kHeadings - 3), qtAlign(def_.columns[c].align), def_.columns[c].heading);
-    y += kHeadings - 2;
+      fonts.drawLines(cellRect(c, y + 1, rowHeight), qtAlign(def_.columns[c].align), headingLines_[c], rowHeight);
+    y += headingsHeight() - 2;
     p.setPen(QPen(Qt::black, 0.8));
     p.drawLine(QPointF(left, y), QPointF(left + width, y));
     y += 2;
@@ -703,7 +862,7 @@ void Document::paint(QPainter& p, int pageIndex) const {
     }
   auto paintSummary = [&](const Summary& s, double top, double h, bool grand) {
     const double captionEnd = firstSummary > 0 ? xs[firstSummary] : xs[ncol];
-    fonts.use(8.5, true);
+    fonts.use(table, true);
     p.setPen(QPen(Qt::black, grand ? 0.8 : 0.4));
     for (size_t c = 0; c < ncol; ++c) {
       if (!s.values[c].isValid()) continue;
@@ -719,16 +878,16 @@ void Document::paint(QPainter& p, int pageIndex) const {
   int fontState = -1;  // detail lines share one font
   for (int i = page.first; i < page.first + page.count; ++i) {
     const Line& l = lines_[size_t(i)];
-    const double h = lineHeight(l.kind);
+    const double h = lineHeight(l);
     switch (l.kind) {
       case Kind::Detail: {
         if (fontState != 0) {
-          fonts.use(8.5, false);
+          fonts.use(table, false);
           p.setPen(Qt::black);
           fontState = 0;
         }
         for (size_t c = 0; c < ncol; ++c)
-          fonts.draw(cellRect(c, y, h), qtAlign(def_.columns[c].align), FormatValue(cell(l.index, int(c)), def_.columns[c].format));
+          fonts.drawLines(cellRect(c, y, kDetail), qtAlign(def_.columns[c].align), cellLines(l.index, c), kDetail);
         break;
       }
       case Kind::GroupHeader:

@@ -123,6 +123,7 @@ class Document {
     Kind kind;
     quint8 level;
     int index;  // Detail: position in order_; GroupHeader: groups_; Text: footerTexts_; footers: summaries_
+    int rows = 1;  // Detail: the text lines of its tallest cell (a long name wraps)
   };
   struct Summary {
     QString caption;
@@ -163,8 +164,12 @@ class Document {
   void placeLines() const;
   void paint(QPainter& painter, int page) const;
   QImage render(int page, double dpi) const;
-  double lineHeight(Kind kind) const;
+  double lineHeight(const Line& line) const;
   double headerHeight(int page) const;
+  double headingsHeight() const;
+  void layOutColumns();
+  QStringList cellLines(int detail, size_t column) const;
+  int detailRows(int detail) const;
   QVariant cell(int detail, int column) const;
 
   Definition def_;
@@ -194,6 +199,15 @@ class Document {
   std::vector<QString> footerTexts_;
   QSizeF pageSize_;
   QRectF body_;  // printable area in points
+  // The columns as laid out from what they must hold: their edges (points), the font size of the
+  // table (smaller where the columns need more than the page's width), whether a column's texts
+  // wrap, and each heading's lines.
+  std::vector<double> columnEdges_;
+  double tablePoints_ = 8.5;
+  std::vector<bool> wraps_;
+  std::vector<QStringList> headingLines_;
+  int headingRows_ = 1;
+  double widestChar_ = 0;  // of the detail font: a text this many times its length fits unmeasured
 };
 
 }  // namespace reports

@@ -1,0 +1,184 @@
+// Every report definition run on the demo database, each page painted on a device that records
+// the texts drawn: no value or heading is cut short, none runs into its neighbour or off the page,
+// and none is drawn too small to read.
+#include <QDir>
+#include <QFontInfo>
+#include <QPaintDevice>
+#include <QPaintEngine>
+#include <QPainter>
+#include <QTextItem>
+
+#include "menu_reports_fixture.h"
+#include "platform/db/datetime.h"
+#include "platform/db/quote.h"
+
+namespace {
+
+using menureportstest::MenuReportsTest;
+
+struct DrawnText {
+  QString text;
+  QRectF box;  // points
+  double points;
+};
+
+// A paint engine that keeps every text item drawn on it, with the box it takes.
+class RecordingEngine : public QPaintEngine {
+ public:
+  RecordingEngine() : QPaintEngine(QPaintEngine::AllFeatures) {}
+  bool begin(QPaintDevice*) override { return true; }
+  bool end() override { return true; }
+  void updateState(const QPaintEngineState&) override {}
+  void drawPixmap(const QRectF&, const QPixmap&, const QRectF&) override {}
+  void drawPolygon(const QPointF*, int, PolygonDrawMode) override {}
+  void drawPath(const QPainterPath&) override {}
+  void drawLines(const QLineF*, int) override {}
+  void drawTextItem(const QPointF& p, const QTextItem& item) override {
+    const QFontMetricsF m(item.font(), paintDevice());
+    const QPointF at = painter()->transform().map(p);
+    texts.push_back({item.text(), QRectF(at.x(), at.y() - m.ascent(), item.width(), m.height()), QFontInfo(item.font()).pointSizeF()});
+  }
+  Type type() const override { return QPaintEngine::User; }
+  std::vector<DrawnText> texts;
+};
+
+// A page at 72 dots per inch: one pixel is one point, as the report lays out.
+class RecordingPage : public QPaintDevice {
+ public:
+  explicit RecordingPage(QSizeF points) : size_(points.toSize()) {}
+  QPaintEngine* paintEngine() const override { return &engine_; }
+  const std::vector<DrawnText>& texts() const { return engine_.texts; }
+
+ protected:
+  int metric(PaintDeviceMetric metric) const override {
+    switch (metric) {
+      case PdmWidth: return size_.width();
+      case PdmHeight: return size_.height();
+      case PdmWidthMM: return qRound(size_.width() * 25.4 / 72);
+      case PdmHeightMM: return qRound(size_.height() * 25.4 / 72);
+      case PdmDpiX: case PdmDpiY: case PdmPhysicalDpiX: case PdmPhysicalDpiY: return 72;
+      case PdmDepth: return 32;
+      case PdmNumColors: return INT_MAX;
+      case PdmDevicePixelRatio: return 1;
+      case PdmDevicePixelRatioScaled: return int(devicePixelRatioFScale());
+      default: return 0;
+    }
+  }
+
+ private:
+  QSize size_;
+  mutable RecordingEngine engine_;
+};
+
+// What is wrong with the texts of one painted page; empty when every text reads whole.
+QStringList faults(const std::vector<DrawnText>& texts, const QRectF& page) {
+  QStringList out;
+  constexpr double kSlack = 0.5;
+  for (size_t i = 0; i < texts.size(); ++i) {
+    const DrawnText& a = texts[i];
+    if (a.text.contains(QChar(0x2026))) out << QStringLiteral("cut: \"%1\"").arg(a.text);
+    if (a.points < 6) out << QStringLiteral("%1 pt: \"%2\"").arg(a.points).arg(a.text);
+    if (a.box.left() < page.left() - kSlack || a.box.right() > page.right() + kSlack)
+      out << QStringLiteral("off the page: \"%1\"").arg(a.text);
+    for (size_t j = i + 1; j < texts.size(); ++j) {
+      const DrawnText& b = texts[j];
+      const bool sameLine = std::min(a.box.bottom(), b.box.bottom()) - std::max(a.box.top(), b.box.top()) > a.box.height() / 2;
+      const bool overlap = std::min(a.box.right(), b.box.right()) - std::max(a.box.left(), b.box.left()) > kSlack;
+      if (sameLine && overlap) out << QStringLiteral("\"%1\" runs into \"%2\"").arg(a.text, b.text);
+    }
+  }
+  return out;
+}
+
+// A value for each parameter that finds demo rows where the report has any.
+QString parameterValue(const QString& name) {
+  const QDate today = clk::serverNow().date();
+  static const QMap<QString, QString> fixed{
+      {"Department", "PA"},      {"DeptCode", "PA"},          {"ReportIndex", "1"},       {"PatientGroup", "C"},
+      {"SiteCode", "KOV"},       {"ExamCode", "1001"},        {"IdNum", "240103"},         {"RequestNum", "NC-000201"},
+      {"Station", "ICU"},        {"ChargeSlipNum", "C1050PA"}, {"CopyLabel", "ORIGINAL COPY"},
+      {"HospitalName", "ST. AURELIA MEDICAL CENTER OF THE PHILIPPINES"},
+      {"HospitalAddress", "1200 Rizal Avenue corner Taft Avenue, Ermita, Manila"},
+      {"PatientName", "DELA CRUZ-VILLANUEVA, MARIA CONCEPCION"}, {"UserName", "ADMINISTRATOR, DEPARTMENT"},
+      {"PrintedBy", "ADMINISTRATOR, DEPARTMENT"}, {"RequestedBy", "DR. FIRST MIDDLE LAST"}};
+  if (fixed.contains(name)) return fixed.value(name);
+  if (name == QLatin1String("DateFrom")) return db::UsDateText(menureportstest::periodStart());
+  if (name == QLatin1String("DateTo") || name == QLatin1String("CensusDate") || name == QLatin1String("RequestDate"))
+    return db::UsDateText(today);
+  return QStringLiteral("X");
+}
+
+TEST_F(MenuReportsTest, EveryReportReadsWholeOnEveryPage) {
+  const QDir dir(QString::fromLocal8Bit(qgetenv("KAVDELL_REPORTS_DIR")));
+  const QStringList files = dir.entryList({QStringLiteral("*.rpt"), QStringLiteral("*.RPT")}, QDir::Files);
+  ASSERT_GE(files.size(), 20) << dir.path().toStdString();
+  int withRows = 0;
+  for (const QString& file : files) {
+    SCOPED_TRACE(file.toStdString());
+    auto report = reports::Report::Open(dir.filePath(file));
+    for (auto& t : report->Tables()) t.SetLogOnInfo(QString(), QStringLiteral("CLINICAL_AREA"), QString(), QString(), gConn);
+    for (auto& p : report->ParameterFields()) p.SetCurrentValue(parameterValue(p.Name()));
+    report->Refresh();
+    const reports::Document& doc = report->document();
+    if (doc.DetailCount() > 0) ++withRows;
+    const QRectF body = report->PageLayout().paintRect(QPageLayout::Point);
+    for (int page = 0; page < std::min(doc.PageCount(), 5); ++page) {
+      RecordingPage device(doc.PageSizePoints());
+      {
+        QPainter painter(&device);
+        doc.PaintPage(painter, page);
+      }
+      ASSERT_FALSE(device.texts().empty());
+      const QStringList found = faults(device.texts(), body);
+      EXPECT_TRUE(found.isEmpty()) << "page " << page + 1 << ":\n" << found.join(QLatin1Char('\n')).toStdString();
+    }
+  }
+  // The check means little on empty reports: most must have found demo rows.
+  EXPECT_GE(withRows, files.size() / 2);
+}
+
+// The engine's own rules, on a report made to overflow: a long name wraps onto more lines of its
+// row, a date keeps its full width beside a wide text column, and a heading wider than its column
+// goes onto two lines.
+TEST_F(MenuReportsTest, LongNamesWrapAndDatesKeepTheirWidth) {
+  gConn->Execute(QStringLiteral("CREATE TABLE Clinical_Area..tbWideTest (PatientName varchar(200), Seen datetime, Amount money)"));
+  const QString longName = QStringLiteral("VILLANUEVA-DELA CRUZ Y SANTISTEBAN, MARIA CONCEPCION ESPERANZA DE LOS REYES");
+  gConn->Execute(QStringLiteral("INSERT INTO Clinical_Area..tbWideTest VALUES (%1, '12/07/2026 12:25', 123456789.5)").arg(db::Quote(longName)));
+  gConn->Execute(QStringLiteral("INSERT INTO Clinical_Area..tbWideTest VALUES ('CRUZ, ANA', '12/08/2026 08:05', 10)"));
+  const reports::Definition def = reports::ParseDefinition(QStringLiteral(
+      "title \"Wide\"\n"
+      "data SELECT PatientName, Seen, Amount FROM Clinical_Area..tbWideTest ORDER BY Amount DESC\n"
+      "column PatientName \"Patient\" width=20\n"
+      "column Seen \"Requested on the station\" width=2 format=datetime\n"
+      "column Amount \"Amount\" width=4 format=money total\n"
+      "column PatientName \"Also the patient\" width=60\n"), QStringLiteral("Wide"));
+  const QPageLayout layout(QPageSize(QPageSize::Letter), QPageLayout::Portrait, QMarginsF(36, 36, 36, 36), QPageLayout::Point);
+  const reports::Document doc(def, gConn->Execute(QStringLiteral("SELECT PatientName, Seen, Amount FROM Clinical_Area..tbWideTest ORDER BY Amount DESC")),
+                              [](const QString& name) -> std::optional<QVariant> {
+                                if (name == QLatin1String("Company") || name == QLatin1String("Address")) return QVariant(QString());
+                                return std::nullopt;
+                              },
+                              layout);
+  RecordingPage device(doc.PageSizePoints());
+  {
+    QPainter painter(&device);
+    doc.PaintPage(painter, 0);
+  }
+  const QStringList found = faults(device.texts(), layout.paintRect(QPageLayout::Point));
+  EXPECT_TRUE(found.isEmpty()) << found.join(QLatin1Char('\n')).toStdString();
+  QStringList drawn;
+  for (const DrawnText& t : device.texts()) drawn << t.text;
+  const QString all = drawn.join(QLatin1Char(' '));
+  EXPECT_TRUE(drawn.contains(QStringLiteral("12/07/2026 12:25 PM")));
+  EXPECT_TRUE(drawn.contains(QStringLiteral("123,456,789.50")));
+  // Every word of the long name is drawn, over more than one line of the narrow column.
+  for (const QString& word : longName.split(QLatin1Char(' '))) EXPECT_TRUE(all.contains(word)) << word.toStdString();
+  int nameLines = 0;
+  for (const QString& t : drawn)
+    if (longName.contains(t) && t != longName && !t.isEmpty()) ++nameLines;
+  EXPECT_GE(nameLines, 2);
+  EXPECT_FALSE(drawn.contains(QStringLiteral("Requested on the station")));  // on two lines
+  EXPECT_TRUE(all.contains(QStringLiteral("Requested")) && all.contains(QStringLiteral("station")));
+}
+
+}  // namespace
