@@ -2,6 +2,7 @@
 
 #include <QDateEdit>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QPushButton>
 #include <QStyle>
 #include <QVBoxLayout>
@@ -25,13 +26,29 @@ frmDateEntry::frmDateEntry() : ui::Form(QStringLiteral("frmDateEntry")) {
     cmdDate[size_t(i)] = new QPushButton(style()->standardIcon(pictures[i]), tips[i], this);
     cmdDate[size_t(i)]->setObjectName(QStringLiteral("cmdDate_%1").arg(i));
     cmdDate[size_t(i)]->setToolTip(tips[i]);
-    cmdDate[size_t(i)]->setAutoDefault(false);
+    // Enter on a focused button presses it, and the focused one is drawn as such.
+    cmdDate[size_t(i)]->setAutoDefault(true);
     ui::connectHandler(cmdDate[size_t(i)], &QPushButton::clicked, this, [this, i] { cmdDate_Click(i); });
     buttons->addWidget(cmdDate[size_t(i)]);
   }
   layout->addLayout(buttons);
+  cmdDate[0]->setDefault(true);
   setCancelButton(cmdDate[1]);
+  // Enter in Start Date goes on to End Date; Enter in End Date accepts the range.
+  dtEnd->installEventFilter(this);
   ui::EnterMovesFocus(this);
+}
+
+bool frmDateEntry::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == dtEnd && event->type() == QEvent::KeyPress) {
+    const auto* key = static_cast<QKeyEvent*>(event);
+    if ((key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) && (key->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier) {
+      dtEnd->interpretText();
+      cmdDate[0]->click();
+      return true;
+    }
+  }
+  return ui::Form::eventFilter(watched, event);
 }
 
 void frmDateEntry::Form_Load() {
@@ -39,6 +56,11 @@ void frmDateEntry::Form_Load() {
   const QDate today = clk::workstationNow().date();
   dtStart->setDate(today);
   dtEnd->setDate(today);
+  // Every showing starts in Start Date's first part, whatever the last one left focused.
+  dtStart->setCurrentSectionIndex(0);
+  dtEnd->setCurrentSectionIndex(0);
+  dtStart->setFocus(Qt::OtherFocusReason);
+  dtStart->setSelectedSection(dtStart->sectionAt(0));
 }
 
 void frmDateEntry::cmdDate_Click(int index) {

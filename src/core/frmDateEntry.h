@@ -20,6 +20,7 @@ class frmDateEntry : public ui::Form {
   void cmdDate_Click(int index);
 
  protected:
+  bool eventFilter(QObject* watched, QEvent* event) override;
   void Form_Load() override;
   void Form_Unload(bool& cancel) override;
 

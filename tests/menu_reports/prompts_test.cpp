@@ -1,7 +1,9 @@
 // How the launchers treat the date prompt and a missing report file.
+#include <QApplication>
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
+#include <QTest>
 
 #include "core/frmDailyReport.h"
 #include "core/report_globals.h"
@@ -113,6 +115,68 @@ TEST_F(MissingReportFile, IsNamedAfterThePromptAndNothingOpens) {
   menureportstest::confirmDates();
   ui::script().expectMsgBoxPrefix("The report RentalReport.rpt cannot be shown.", "Message", ui::vbOK);
   click("menuRental", "ZELT");
+  EXPECT_EQ(ui::script().pending(), 0);
+}
+
+}  // namespace
+
+namespace {
+
+// Real key presses into whatever holds the keyboard focus in the prompt.
+void typeIntoFocus(ui::Form& prompt, const QString& keys) {
+  QWidget* focus = prompt.focusWidget();
+  ASSERT_NE(focus, nullptr);
+  QTest::keyClicks(focus, keys);
+}
+void pressEnter(ui::Form& prompt) {
+  QWidget* focus = prompt.focusWidget();
+  ASSERT_NE(focus, nullptr);
+  QTest::keyClick(focus, Qt::Key_Return);
+}
+
+TEST_F(MenuReportsTest, DatePromptTakesTypedDatesAtEveryShowing) {
+  // Each showing starts in Start Date, whatever the showing before left focused; Enter goes on to
+  // End Date, and Enter there accepts. The second showing follows one ended on Cancel by Enter.
+  struct Showing {
+    const char* start;
+    const char* end;
+    const char* from;
+    const char* to;
+  };
+  const Showing showings[] = {{"11012026", "11302026", "11/1/2026", "11/30/2026"},
+                              {"10052026", "10062026", "10/5/2026", "10/6/2026"}};
+  for (const Showing& s : showings) {
+    SCOPED_TRACE(s.start);
+    ui::script().expectModal(QStringLiteral("frmDateEntry"), [&](ui::Form& f) {
+      auto& prompt = static_cast<frmDateEntry&>(f);
+      QApplication::setActiveWindow(&f);  // as a modal prompt is on the screen
+      EXPECT_EQ(prompt.focusWidget(), prompt.dtStart);
+      EXPECT_EQ(prompt.dtStart->currentSectionIndex(), 0);
+      typeIntoFocus(f, QString::fromLatin1(s.start));
+      pressEnter(f);
+      EXPECT_EQ(prompt.focusWidget(), prompt.dtEnd);
+      typeIntoFocus(f, QString::fromLatin1(s.end));
+      pressEnter(f);
+      EXPECT_FALSE(f.isVisible());
+    });
+    expectViewer("Daily Requests from Stations Report");
+    click("mnuStation");
+    EXPECT_EQ(gDateFrom, QString::fromLatin1(s.from));
+    EXPECT_EQ(gDateTo, QString::fromLatin1(s.to));
+
+    // Then a showing left by Enter on the focused Cancel button: a cancel, though OK is the
+    // default button; the next showing starts afresh all the same.
+    ui::script().expectModal(QStringLiteral("frmDateEntry"), [](ui::Form& f) {
+      auto& prompt = static_cast<frmDateEntry&>(f);
+      QApplication::setActiveWindow(&f);
+      EXPECT_TRUE(prompt.cmdDate[0]->isDefault());
+      prompt.cmdDate[1]->setFocus(Qt::TabFocusReason);
+      pressEnter(f);
+      EXPECT_FALSE(f.isVisible());
+    });
+    click("mnuStation");
+    EXPECT_EQ(gDateFrom, "CANCEL");
+  }
   EXPECT_EQ(ui::script().pending(), 0);
 }
 
