@@ -7,6 +7,9 @@
 #include <gtest/gtest-spi.h>
 #include <gtest/gtest.h>
 
+#include <QDir>
+#include <QTemporaryDir>
+
 #include <functional>
 
 using namespace ui;
@@ -24,7 +27,7 @@ TEST(Script, AnswersMessageBoxesInOrderAndRecordsThem)
 
     ASSERT_EQ(script().messages().size(), 2);
     EXPECT_EQ(script().messages()[1].text, "Item does not exists.");
-    EXPECT_EQ(script().messages()[1].title, "kavdell");  // no title of its own
+    EXPECT_EQ(script().messages()[1].title, "Kavdell");  // no title of its own: the program's name as users know it
     EXPECT_EQ(script().messages()[1].style, vbExclamation);
 }
 
@@ -125,6 +128,24 @@ TEST(Script, FileDialogsAnswerTheScriptedPathAndCheckTheFilter)
     EXPECT_TRUE(failures.list[0].contains("expected the filter \"Rich Text (*.rtf)|*.rtf\""));
     EXPECT_TRUE(failures.list[1].contains("Unexpected open-file dialog"));
     script().clear();
+}
+
+// A file dialog given a proposed name alone opens in the user's documents folder (the home folder
+// where there is none), never in the folder the program was started from.
+TEST(FileDialogs, AProposedNameOpensInTheDocumentsFolder)
+{
+    QTemporaryDir home;
+    ASSERT_TRUE(home.isValid());
+    const QByteArray oldHome = qgetenv("HOME"), oldConfig = qgetenv("XDG_CONFIG_HOME");
+    qputenv("HOME", home.path().toUtf8());
+    qputenv("XDG_CONFIG_HOME", (home.path() + "/.config").toUtf8());
+    EXPECT_EQ(FileDialogStart("Census.pdf"), home.path() + "/Census.pdf");
+    ASSERT_TRUE(QDir(home.path()).mkdir("Documents"));
+    EXPECT_EQ(FileDialogStart("Census.pdf"), home.path() + "/Documents/Census.pdf");
+    EXPECT_EQ(FileDialogStart(""), home.path() + "/Documents");
+    EXPECT_EQ(FileDialogStart("/srv/share/Census.pdf"), "/srv/share/Census.pdf");
+    qputenv("HOME", oldHome);
+    if (oldConfig.isNull()) qunsetenv("XDG_CONFIG_HOME"); else qputenv("XDG_CONFIG_HOME", oldConfig);
 }
 
 TEST(MsgBoxStyle, ButtonsAndDefaultAnswer)

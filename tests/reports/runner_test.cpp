@@ -6,6 +6,9 @@
 #include <QPrinter>
 #include <QPushButton>
 #include <QToolButton>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QTest>
 #include <QTreeWidget>
 
 #include "core/frmReportViewer.h"
@@ -159,6 +162,40 @@ TEST_F(RunnerTest, GroupTreeWhenAskedAndItsEntriesGoToTheirPage) {
   ASSERT_TRUE(modMain::Open_Report(rpt(QStringLiteral("TestListing.rpt")), QStringLiteral("CLINICAL_AREA"), {"03/01/2024", "03/31/2024"}));
   showReport(false, QStringLiteral("No tree"), [&](frmReportViewer& viewer) {
     EXPECT_FALSE(viewer.findChild<QTreeWidget*>(QStringLiteral("grpTree"))->isVisible());
+  });
+}
+
+// A click on an entry of the group tree, as the user makes it: the group's page, scrolled to the
+// group's header, also where the group starts lower on the page already shown.
+TEST_F(RunnerTest, ClickOnAGroupShowsItsHeader) {
+  std::vector<reporttest::Row> rows;
+  for (int i = 0; i < 200; ++i) rows.push_back({i < 5 ? "A WARD" : (i < 20 ? "B WARD" : "C WARD"), "SAME", "3/3/2024", 1, 1});
+  insert(rows);
+  ASSERT_TRUE(modMain::Open_Report(rpt(QStringLiteral("TestListing.rpt")), QStringLiteral("CLINICAL_AREA"), {"03/01/2024", "03/31/2024"}));
+  showReport(true, QStringLiteral("Stock"), [&](frmReportViewer& viewer) {
+    viewer.resize(900, 600);
+    auto* tree = viewer.findChild<QTreeWidget*>(QStringLiteral("grpTree"));
+    auto* area = viewer.findChild<QScrollArea*>(QStringLiteral("pageArea"));
+    ASSERT_TRUE(tree && area);
+    ASSERT_EQ(tree->topLevelItemCount(), 3);
+    auto click = [&](int entry) {
+      const QRect at = tree->visualItemRect(tree->topLevelItem(entry));
+      QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, at.center());
+    };
+    const int top = area->verticalScrollBar()->value();
+    click(1);  // B WARD, further down page 1
+    EXPECT_EQ(viewer.CRViewer1->CurrentPage(), 1);
+    const int atB = area->verticalScrollBar()->value();
+    EXPECT_GT(atB, top);
+    click(0);  // back up to A WARD
+    EXPECT_EQ(viewer.CRViewer1->CurrentPage(), 1);
+    EXPECT_LT(area->verticalScrollBar()->value(), atB);
+    click(2);  // C WARD, its header on page 1 too, lower still
+    EXPECT_GT(area->verticalScrollBar()->value(), atB);
+    viewer.CRViewer1->ShowLastPage();
+    click(2);  // from another page, back to the group's own
+    EXPECT_EQ(viewer.CRViewer1->CurrentPage(), 1);
+    EXPECT_GT(area->verticalScrollBar()->value(), atB);
   });
 }
 

@@ -798,6 +798,19 @@ int Document::GroupPage(int group) const {
   return node(group).page;
 }
 
+double Document::GroupTop(int group) const {
+  const int page = GroupPage(group);
+  if (page < 0) return -1;
+  const Page& on = pages_[size_t(page)];
+  double y = body_.top() + headerHeight(page);
+  for (int i = on.first; i < on.first + on.count; ++i) {
+    const Line& l = lines_[size_t(i)];
+    if (l.kind == Kind::GroupHeader && l.index == group) return y;
+    y += lineHeight(l);
+  }
+  return -1;
+}
+
 void Document::PaintPage(QPainter& p, int pageIndex) const {
   layOutAll();
   paint(p, pageIndex);

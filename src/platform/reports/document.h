@@ -88,6 +88,9 @@ class Document {
   // The page (0-based) group `group` starts on, laid out as far as its header. Groups are numbered
   // in the order of their headers: the tree read top to bottom, a group before its children.
   int GroupPage(int group) const;
+  // Where group `group`'s header stands on its page: points from the paper's top edge (laid out as
+  // far as the group); -1 for no such group.
+  double GroupTop(int group) const;
   // How many groups, in that order, have their page: those whose header is laid out.
   int GroupsLaidOut() const { return groupsPlaced_; }
 

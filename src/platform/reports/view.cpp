@@ -292,8 +292,15 @@ void ReportView::addGroups() {
 }
 
 // The page the group starts on, laid out as far as the group when the layout has not got there.
+// The page is scrolled to the group's header, as it may stand anywhere on its page.
 void ReportView::showGroup(QTreeWidgetItem* item) {
-  if (doc_) ShowPage(doc_->GroupPage(item->data(0, kGroupRole).toInt()) + 1);
+  if (!doc_) return;
+  const int group = item->data(0, kGroupRole).toInt();
+  const int page = doc_->GroupPage(group);
+  if (page < 0) return;
+  ShowPage(page + 1);
+  const double top = doc_->GroupTop(group);
+  if (top >= 0) area_->verticalScrollBar()->setValue(qRound(top * kScreenDpi / 72.0 * zoomFactor()) - 8);
 }
 
 bool ReportView::PrintReport() {

@@ -3,7 +3,9 @@
 #include "platform/ui/script.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QFileDialog>
+#include <QStandardPaths>
 #include <QInputDialog>
 #include <QMessageBox>
 
@@ -45,7 +47,7 @@ QMessageBox::Icon qtIcon(int style)
 
 QString AppTitle()
 {
-    return QStringLiteral("kavdell");
+    return QStringLiteral("Kavdell");
 }
 
 QList<int> MsgBoxButtons(int style)
@@ -119,11 +121,21 @@ QString QtFileFilter(const QString& vbFilter)
     return filters.join(";;");
 }
 
+QString FileDialogStart(const QString& directory)
+{
+    if (!directory.isEmpty() && QDir::isAbsolutePath(directory))
+        return directory;
+    QString folder = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    if (folder.isEmpty() || !QDir(folder).exists())
+        folder = QDir::homePath();
+    return directory.isEmpty() ? folder : QDir(folder).filePath(directory);
+}
+
 QString GetSaveFileName(const QString& title, const QString& directory, const QString& filter)
 {
     if (script().isActive())
         return script().answerFile(true, title, filter);
-    return QFileDialog::getSaveFileName(QApplication::activeWindow(), title, directory,
+    return QFileDialog::getSaveFileName(QApplication::activeWindow(), title, FileDialogStart(directory),
                                         QtFileFilter(filter));
 }
 
@@ -131,7 +143,7 @@ QString GetOpenFileName(const QString& title, const QString& directory, const QS
 {
     if (script().isActive())
         return script().answerFile(false, title, filter);
-    return QFileDialog::getOpenFileName(QApplication::activeWindow(), title, directory,
+    return QFileDialog::getOpenFileName(QApplication::activeWindow(), title, FileDialogStart(directory),
                                         QtFileFilter(filter));
 }
 

@@ -51,8 +51,13 @@ QString InputBox(const QString& prompt, const QString& title = QString(),
 
 // File dialogs; filter in the VB form "Excel Files (*.xls)|*.xls|All Files (*.*)|*.*".
 // `directory` may also hold a proposed file name. Return the chosen path, "" when cancelled.
+// A relative `directory` (a proposed name alone, say) opens in the user's documents folder, not
+// the program's working folder.
 QString GetSaveFileName(const QString& title, const QString& directory, const QString& filter);
 QString GetOpenFileName(const QString& title, const QString& directory, const QString& filter);
+// Where a file dialog given `directory` opens: the documents folder (or the home folder where
+// there is none) for a relative one.
+QString FileDialogStart(const QString& directory);
 
 // The VB filter turned into Qt's form: "Excel Files (*.xls)" and pairs joined by ";;".
 QString QtFileFilter(const QString& vbFilter);
