@@ -1,6 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <QApplication>
+#include <QLineEdit>
 #include <QMouseEvent>
+#include <QTest>
+#include <QTimer>
 #include <QSignalSpy>
 
 #include "platform/agent/agent.h"
@@ -43,6 +47,49 @@ TEST(Agent, StopDropsQueuedRequestsAndStopAllStopsEveryCharacter) {
   bonzi.Hide();
   bonzi.FinishAll();
   EXPECT_FALSE(bonzi.Visible());
+}
+
+// A balloon closes once its text has had its reading time; clicks on the transparent parts of the
+// character's window reach the window beneath (the window is only as big as its mask); and the
+// character never takes the keyboard.
+TEST(Agent, BalloonClosesAfterItsTextAndLeavesTheScreenBeneathFree) {
+  agent::Agent control;
+  agent::Character& merlin = control.Load("merlin");
+  const QPoint inBalloon(60, 30), onBody(195, 150), besideBody(20, 170);
+  QLineEdit search;
+  search.show();
+  QApplication::setActiveWindow(&search);
+  search.setFocus();
+  ASSERT_EQ(QApplication::focusWidget(), &search);
+
+  merlin.Show();
+  merlin.Speak("You have discharge notice.");
+  merlin.FinishAll();
+  EXPECT_EQ(merlin.Balloon(), "You have discharge notice.");
+  EXPECT_TRUE(merlin.mask().contains(inBalloon));
+  auto* timer = merlin.findChild<QTimer*>(QStringLiteral("balloonTimer"));
+  ASSERT_NE(timer, nullptr);
+  EXPECT_TRUE(timer->isActive());
+  EXPECT_GT(timer->interval(), 1000);  // long enough to read
+  merlin.BalloonTimeUp();
+  EXPECT_EQ(merlin.Balloon(), "");
+  EXPECT_FALSE(merlin.mask().contains(inBalloon));
+  EXPECT_TRUE(merlin.mask().contains(onBody));
+  EXPECT_FALSE(merlin.mask().contains(besideBody));
+
+  EXPECT_TRUE(merlin.windowFlags() & Qt::WindowDoesNotAcceptFocus);
+  EXPECT_EQ(merlin.focusPolicy(), Qt::NoFocus);
+  QTest::mouseClick(&merlin, Qt::LeftButton, {}, onBody);
+  EXPECT_EQ(QApplication::focusWidget(), &search);
+
+  // A balloon of the normal run closes by its timer too, also when the next request follows.
+  merlin.Speak("Check your pending request list!");
+  EXPECT_EQ(merlin.Balloon(), "Check your pending request list!");
+  merlin.Play("announce");
+  EXPECT_TRUE(timer->isActive());
+  merlin.BalloonTimeUp();
+  merlin.FinishAll();
+  EXPECT_EQ(merlin.Balloon(), "");
 }
 
 TEST(Agent, DoubleClickIsSignalled) {

@@ -10,10 +10,15 @@
 
 namespace agent {
 
-Character::Character(const QString& name) : QWidget(nullptr, Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint), name_(name) {
+// A character never takes the keyboard from the window the user types in.
+Character::Character(const QString& name)
+    : QWidget(nullptr, Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint | Qt::WindowDoesNotAcceptFocus),
+      name_(name),
+      balloonTimer_(new QTimer(this)) {
   setObjectName(name);
   setAttribute(Qt::WA_TranslucentBackground);
   setAttribute(Qt::WA_ShowWithoutActivating);
+  setFocusPolicy(Qt::NoFocus);
   setFixedSize(260, 190);
   setWindowTitle(name);
   colour_ = name.compare(QLatin1String("merlin"), Qt::CaseInsensitive) == 0 ? QColor(70, 60, 170) : QColor(140, 60, 160);
@@ -24,6 +29,9 @@ Character::Character(const QString& name) : QWidget(nullptr, Qt::Tool | Qt::Fram
     const QRect area = screen->availableGeometry();
     move(area.right() - width() - 20, area.bottom() - height() - 20);
   }
+  balloonTimer_->setObjectName(QStringLiteral("balloonTimer"));
+  balloonTimer_->setSingleShot(true);
+  connect(balloonTimer_, &QTimer::timeout, this, [this] { BalloonTimeUp(); });
   step_.setSingleShot(true);
   connect(&step_, &QTimer::timeout, this, [this] {
     busy_ = false;
@@ -55,6 +63,7 @@ void Character::Stop() {
   record(QStringLiteral("Stop"));
   queue_.clear();
   step_.stop();
+  balloonTimer_->stop();
   busy_ = false;
   animation_.clear();
   balloon_.clear();
@@ -88,6 +97,9 @@ void Character::apply(const Request& r) {
       break;
     case Request::Speak:
       balloon_ = r.text;
+      // Up for as long as the request takes, then gone: the balloon and the mask that keeps
+      // its place on screen, so it no longer hides what lies beneath.
+      balloonTimer_->start(durationOf(r));
       break;
     case Request::Move:
       move(r.at);
@@ -127,6 +139,14 @@ void Character::FinishAll() {
     apply(r);
   }
   animation_.clear();
+}
+
+void Character::BalloonTimeUp() {
+  balloonTimer_->stop();
+  if (balloon_.isEmpty()) return;
+  balloon_.clear();
+  updateMask();
+  update();
 }
 
 void Character::paintEvent(QPaintEvent*) {

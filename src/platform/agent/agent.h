@@ -44,8 +44,12 @@ class Character : public QWidget {
   static constexpr int kLogLimit = 1000;
   const QStringList& RequestLog() const { return log_; }
   void ClearRequestLog() { log_.clear(); }
-  // Runs every queued request at once (tests; the program lets the queue run by itself).
+  // Runs every queued request at once (tests; the program lets the queue run by itself). The
+  // last balloon stays up for its reading time.
   void FinishAll();
+  // A balloon closes once its text has had its reading time; this ends that time now (what its
+  // timer, "balloonTimer", does; tests).
+  void BalloonTimeUp();
 
  signals:
   void DblClick();
@@ -75,6 +79,7 @@ class Character : public QWidget {
   QString balloon_;
   QStringList log_;
   QTimer step_;
+  QTimer* balloonTimer_;
   QPoint dragFrom_;
 };
 
