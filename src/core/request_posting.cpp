@@ -27,13 +27,7 @@ namespace {
 const QString kMessage = QStringLiteral("Message");
 const QString kNotSaved = QStringLiteral("Data Not Successfully Saved! ");
 
-// The values of a statement's call, each quoted, separated by commas.
-QString call(const QString& procedure, const QStringList& values) {
-  QStringList quoted;
-  quoted.reserve(values.size());
-  for (const QString& v : values) quoted << db::Quote(v);
-  return procedure + QLatin1Char(' ') + quoted.join(QLatin1Char(','));
-}
+QString call(const QString& procedure, const QStringList& values) { return db::CallText(procedure, values); }
 
 // Numbers as the statements carry them: 1500, 1500.5.
 QString number(double v) { return QString::number(v, 'g', 15); }

@@ -14,4 +14,7 @@ void advanceServer(qint64 msecs) { if (g_server.isValid()) g_server = g_server.a
 void advanceWorkstation(qint64 msecs) { if (g_workstation.isValid()) g_workstation = g_workstation.addMSecs(msecs); }
 void resetClocks() { g_server = QDateTime(); g_workstation = QDateTime(); }
 
+ServerTimeAt::ServerTimeAt(const QDateTime& at) : before_(g_server) { g_server = at; }
+ServerTimeAt::~ServerTimeAt() { g_server = before_; }
+
 }  // namespace clk

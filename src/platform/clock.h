@@ -17,4 +17,17 @@ void advanceServer(qint64 msecs);
 void advanceWorkstation(qint64 msecs);
 void resetClocks();
 
+// The server clock stands at `at` for as long as it lives, then runs (or stands) as before: a
+// save written into the past answers its getdate() with the save's own time.
+class ServerTimeAt {
+ public:
+  explicit ServerTimeAt(const QDateTime& at);
+  ~ServerTimeAt();
+  ServerTimeAt(const ServerTimeAt&) = delete;
+  ServerTimeAt& operator=(const ServerTimeAt&) = delete;
+
+ private:
+  QDateTime before_;
+};
+
 }  // namespace clk

@@ -144,6 +144,9 @@ TEST_F(RequestLinesTest, ExamLinesBySettingAndPatient) {
     c.settings();
     admit(c.idNum);
     grid.setRows(2);
+    // 240103 had its ABG today already (the demo's charge slip C1044PA): the notice comes first.
+    if (QString::fromLatin1(c.idNum) == QLatin1String("240103"))
+      ui::script().expectMsgBoxPrefix("Patient was already charged with ARTERIAL BLOOD GAS (ABG) today at", "Message", ui::vbOK);
     load(1, "", "1001");
     EXPECT_EQ(cell(1, C::kPrice), c.price);
     EXPECT_EQ(cell(1, C::kBasePrice), c.price);

@@ -4,6 +4,8 @@
 #include <QLineEdit>
 #include <QSet>
 
+#include <map>
+
 #include "core/frmDailyReport.h"
 #include "core/report_globals.h"
 #include "menu_reports_fixture.h"
@@ -159,6 +161,71 @@ TEST_F(MenuReportsTest, PatientCountsPerItemAreNotAddedUp) {
     }
     EXPECT_GT(footers, 0) << "the report has its totals";
   }
+}
+
+}  // namespace
+
+namespace {
+
+// Per day, the total of the lines of the department's own exams a report shows: the dates of its
+// group headers, and the amount of each detail line whose description is an exam (every line
+// when `exams` is empty).
+std::map<QDate, double> examTotalsByDay(const QSet<QString>& exams) {
+  std::map<QDate, double> out;
+  if (!gReport) return out;
+  const std::vector<reports::SheetRow> rows = gReport->document().SheetRows();
+  int amountAt = -1, descriptionAt = -1;
+  QDate day;
+  for (const reports::SheetRow& row : rows) {
+    if (amountAt < 0) {
+      for (size_t c = 0; c < row.size(); ++c) {
+        const QString heading = row[c].value.toString();
+        if (heading == QLatin1String("Amount")) amountAt = int(c);
+        if (heading.startsWith(QLatin1String("Exam /"))) descriptionAt = int(c);
+      }
+      continue;
+    }
+    if (row.size() == 1) {
+      const QDate header = QDate::fromString(row[0].value.toString(), QStringLiteral("MM/dd/yyyy"));
+      if (header.isValid()) day = header;
+      continue;
+    }
+    if (int(row.size()) <= amountAt || row[size_t(amountAt)].style != reports::SheetCell::Money) continue;  // footers are bold
+    if (!exams.isEmpty() && !exams.contains(row[size_t(descriptionAt)].value.toString())) continue;
+    out[day] += row[size_t(amountAt)].value.toDouble();
+  }
+  return out;
+}
+
+TEST_F(MenuReportsTest, TheIncomeReportsAgreeForEveryDemoDay) {
+  QSet<QString> exams;
+  for (db::Recordset rs = gConn->Execute("SELECT KVDExam FROM BUILD_FILE..tbCoKVDExam"); !rs.Eof(); rs.MoveNext())
+    exams.insert(rs["KVDExam"].Text());
+  const QString from = usDate(menureportstest::periodStart()), to = usDate(menureportstest::periodEnd());
+
+  // The income report: the department's bills.
+  ASSERT_TRUE(modMain::Open_Report(rpt("ReportIncome.rpt"), "CLINICAL_AREA", {from, to, "PA", gAddress, gCompany}));
+  const std::map<QDate, double> billed = examTotalsByDay({});
+  // The daily income report of the charge patients: their request lines.
+  ASSERT_TRUE(modMain::Open_Report(rpt("PulmoDailyIncomeReport.RPT"), "CLINICAL_AREA", {"A", from, to, "NURSE"}));
+  const std::map<QDate, double> requested = examTotalsByDay(exams);
+  // The daily transaction report, in-patients and out-patients (a revoked line counts nothing).
+  std::map<QDate, double> transacted;
+  for (const char* index : {"0", "1"}) {
+    ASSERT_TRUE(modMain::Open_Report(rpt("PulmoMonthlyReport.RPT"), "CLINICAL_AREA", {from, to, index, gCompany, gAddress}));
+    for (const auto& [day, amount] : examTotalsByDay(exams)) transacted[day] += amount;
+  }
+
+  ASSERT_GE(billed.size(), 10u);  // the demo's months of requests
+  auto cents = [](const std::map<QDate, double>& totals) {
+    std::map<QDate, qint64> out;
+    for (const auto& [day, amount] : totals)
+      if (qRound64(amount * 100) != 0) out[day] = qRound64(amount * 100);
+    return out;
+  };
+  EXPECT_EQ(cents(billed), cents(requested));
+  EXPECT_EQ(cents(billed), cents(transacted));
+  EXPECT_TRUE(billed.count(clk::serverNow().date()));  // today's charges are billed too
 }
 
 }  // namespace

@@ -38,6 +38,8 @@ db::Recordset visitTransactions(db::Connection& conn, const db::Args& a) {
 }
 KAVDELL_READING_PROCEDURE("BILLING", "sp_billing_search_for_patient_transactions_Kidney_Consolidated", visitTransactions);
 
+// The other departments' charges and the payments; the department's own bills come with its demo
+// requests, as their saves wrote them.
 void seed(db::Connection& conn) {
   struct Row {
     const char *type, *idNum, *hospNum;
@@ -48,8 +50,6 @@ void seed(db::Connection& conn) {
   };
   const Row rows[] = {
       {"I", "240101", "100231", 3, "RM-0001", "RM", "305", "ROOM AND BOARD - PRIVATE", 3, 7500, nullptr, "D", "H"},
-      {"I", "240101", "100231", 2, "C1041PA", "PA", "1001", "ARTERIAL BLOOD GAS (ABG)", 1, 1560, nullptr, "D", "H"},
-      {"I", "240101", "100231", 2, "C1041PA", "PA", "1009", "NEBULIZATION", 4, 1300, nullptr, "D", "H"},
       {"I", "240101", "100231", 2, "PH-0231", "PH", "10001", "VENTOLIN 2.5MG/2.5ML NEBULE", 4, 154, "20", "D", "H"},
       {"I", "240101", "100231", 1, "CS-0088", "CS", "20001", "NEBULIZER KIT, ADULT", 1, 185, "21", "D", "H"},
       {"I", "240101", "100231", 1, "LB-5521", "LB", "CBC", "COMPLETE BLOOD COUNT", 1, 450, nullptr, "D", "H"},
@@ -58,11 +58,8 @@ void seed(db::Connection& conn) {
       {"I", "240101", "100231", 1, "SC-0001", "SS", "SS1", "SENIOR CITIZEN DISCOUNT", 1, -1200, nullptr, "C", "D"},
       {"I", "240101", "100231", 0, "OR-77120", "PY", "PAY", "PARTIAL PAYMENT", 1, -5000, nullptr, "C", "D"},
       {"I", "240102", "100232", 2, "RM-0002", "RM", "401", "ROOM AND BOARD - SUITE", 2, 8000, nullptr, "D", "H"},
-      {"I", "240102", "100232", 1, "C1043PA", "PA", "1004", "SPIROMETRY (PULMONARY FUNCTION TEST)", 1, 2610, nullptr, "D", "H"},
       {"I", "240102", "100232", 1, "PH-0240", "PH", "10003", "PULMICORT 500MCG/2ML RESPULE", 2, 290, "20", "D", "H"},
       {"I", "240102", "100232", 0, "HMO-0102", "CP", "HMO", "MEDIKAL HEALTH PLANS - APPROVED", 1, -6000, nullptr, "C", "D"},
-      {"O", "56002B", "100235", 0, "C1046PA", "PA", "1003", "PEAK EXPIRATORY FLOW RATE (PEFR)", 1, 350, nullptr, "D", "H"},
-      {"O", "56002B", "100235", 0, "C1046PA", "PA", "1009", "NEBULIZATION", 1, 250, nullptr, "D", "H"},
       {"O", "56002B", "100235", 0, "PH-0251", "PH", "10004", "SALBUTAMOL 2.5MG/2.5ML NEBULE (GENERIC)", 2, 33, "20", "D", "H"},
   };
   const QDateTime now = clk::serverNow();

@@ -1,7 +1,7 @@
 // Demo requests of the department over the last four months, with what their saves leave behind:
 // earlier admissions and visits of the demo patients, the request rows, the bills and stock-card
-// movements of the charged ones, the stored results and the stations' orders they answered.
-// Charges of the current admissions and visits are billed by the seeds that made them already.
+// movements of the charged ones, the station log-book rows, the stored results and the stations'
+// orders they answered.
 #include <QDateTime>
 #include <QHash>
 #include <algorithm>
@@ -56,8 +56,7 @@ struct Line {
   const char *status, *stat, *nurseRequest;
 };
 
-// Lines of the current admissions and visits get no bills here (the billing seed has billed some of
-// them); cash-basis lines (slip "OR...") are neither billed nor moved on the stock card.
+// Cash-basis lines (slip "OR...") are neither billed nor moved on the stock card.
 const Line kLines[] = {
     {"30001", 119, 8, 40, "231101", "C1001PA", "PA", "1001", 1, 2280, "W", "Y", "NC-000150"},
     {"30002", 119, 8, 40, "231101", "C1001PA", "PA", "1016", 5, 33250, "X", "N", nullptr},
@@ -178,55 +177,78 @@ void seed(db::Connection& conn) {
     }
   }
 
+  // Each line is saved as request entry saves it (the same procedures, at the line's own time),
+  // so that what the requests, the bills and the station log say agrees for every day.
   QHash<QString, QDateTime> savedAt;
   for (const Line& l : kLines) {
     const Encounter& e = *encounters.value(QString::fromLatin1(l.idNum));
     const QDateTime at = lineTime(l);
-    savedAt.insert(QString::fromLatin1(l.requestNum), at);
+    const QString requestNum = QString::fromLatin1(l.requestNum);
+    savedAt.insert(requestNum, at);
     const QString revenue = QString::fromLatin1(l.revenue);
-    const QString classFlag = revenue == QLatin1String("PA") ? QStringLiteral("0") : QStringLiteral("1");
-    const QString formType = revenue == QLatin1String("PA")
-                                 ? QStringLiteral("(SELECT FormType FROM BUILD_FILE..tbCoKVDExam WHERE KVDExamID = %1)").arg(db::QuoteOrNull(l.item))
-                                 : QStringLiteral("NULL");
-    const bool revoked = l.status[0] == 'R';
-    conn.Execute(QStringLiteral("INSERT INTO CLINICAL_AREA..tbPulmoMaster (RequestNum, HospNum, IdNum, ItemID, Amount, DoctorID, "
-                                "PatientType, RefNum, UserID, NurseRequestNum, FormType, Quantity, ClassFlag, RevenueID, Stat, Remarks, "
-                                "DoctorName, TransDate, RequestStatus, ReasonCancellation, Printed) "
-                                "VALUES (%1, %2, %3, %4, %5, %6, %7, %8, '1002', %9, %10, %11, %12, %13, %14, '', %15, %16, %17, %18, NULL)")
-                     .arg(db::QuoteOrNull(l.requestNum), db::QuoteOrNull(e.hospNum), db::QuoteOrNull(l.idNum), db::QuoteOrNull(l.item), number(l.amount), db::QuoteOrNull(e.doctor),
-                          db::QuoteOrNull(e.type), db::QuoteOrNull(l.slip), db::QuoteOrNull(l.nurseRequest))
-                     .arg(formType, QString::number(l.quantity), db::Quote(classFlag), db::Quote(revenue), db::QuoteOrNull(l.stat),
-                          db::Quote(doctorNames().value(QString::fromLatin1(e.doctor))), db::QuoteDate(at), db::QuoteOrNull(l.status),
-                          revoked ? QStringLiteral("'DOUBLE ENTRY FROM THE STATION'") : QStringLiteral("NULL")));
-
+    const QString item = QString::fromLatin1(l.item);
+    const bool department = revenue == QLatin1String("PA");
     const bool cash = QByteArray(l.slip).startsWith("OR");
-    if (e.fromDaysAgo < 0 || cash) continue;
-    // What the save charged: the department's own exams and the doctors' fees are billed, the
-    // medicines and supplies come out of stock.
-    const QString room = e.room ? db::QuoteOrNull(e.room) : QStringLiteral("NULL");
-    if (revenue == QLatin1String("PA") || revenue == QLatin1String("MD")) {
-      const bool fee = revenue == QLatin1String("MD");
-      auto bill = [&](double quantity, double amount, const QDateTime& billedAt, const char* drcr, const QString& remarks) {
-        conn.Execute(QStringLiteral("INSERT INTO BILLING..tbBillDailyBill (PatientType, IdNum, HospNum, TransDate, RefNum, RevenueID, "
-                                    "ItemID, Quantity, Amount, RoomID, DrCr, LGRP, hemorequest, BillStatus, Markup, DoctorID, "
-                                    "DoctorName, UserID, Remarks) VALUES (%1, %2, %3, %4, %5, %6, %7, %8, %9, %10, %11, %12, 0, 'D', 0, "
-                                    "%13, %14, '1002', %15)")
-                         .arg(db::QuoteOrNull(e.type), db::QuoteOrNull(l.idNum), db::QuoteOrNull(e.hospNum), db::QuoteDate(billedAt), db::QuoteOrNull(l.slip), db::Quote(revenue),
-                              db::QuoteOrNull(l.item), QString::number(quantity), number(amount))
-                         .arg(room, db::Quote(QString::fromLatin1(drcr)), fee ? QStringLiteral("'P'") : QStringLiteral("'H'"),
-                              db::QuoteOrNull(e.doctor), db::Quote(doctorNames().value(QString::fromLatin1(e.doctor))),
-                              remarks.isEmpty() ? QStringLiteral("NULL") : db::Quote(remarks)));
+    const bool revoked = l.status[0] == 'R';
+    const QString slip = QString::fromLatin1(l.slip);
+    const QString doctor = QString::fromLatin1(e.doctor);
+    const QString doctorName = doctorNames().value(doctor);
+    const QString room = e.room ? QString::fromLatin1(e.room) : QString();
+    const QString nurseRequest = l.nurseRequest ? QString::fromLatin1(l.nurseRequest) : QString();
+    QString formType, description;
+    if (department) {
+      db::Recordset exam = conn.Execute(QStringLiteral("SELECT isnull(FormType, '') AS FormType, KVDExam FROM BUILD_FILE..tbCoKVDExam "
+                                                       "WHERE KVDExamID = %1").arg(db::Quote(item)));
+      if (!exam.Eof()) {
+        formType = exam["FormType"].Text();
+        description = exam["KVDExam"].Text();
+      }
+    }
+    {
+      const clk::ServerTimeAt saved(at);
+      conn.Execute(db::CallText(QStringLiteral("CLINICAL_AREA..sp_pulmoaddrequest"),
+                                {QString::fromLatin1(e.hospNum), QString::fromLatin1(l.idNum), requestNum, item, number(l.amount), doctor,
+                                 QString::fromLatin1(e.type), slip, QStringLiteral("1002"),
+                                 cash ? QString() : (nurseRequest.isEmpty() ? requestNum : nurseRequest), formType,
+                                 QString::number(l.quantity), department ? QStringLiteral("0") : QStringLiteral("1"), revenue,
+                                 QString::fromLatin1(l.stat), QString(), QStringLiteral("0"), doctorName}));
+      // A line the department charged on its own opens its row in the station's log book.
+      if (department && nurseRequest.isEmpty())
+        conn.Execute(db::CallText(QStringLiteral("CLINICAL_AREA..sp_pulmoaddnurselogbook"),
+                                  {QString::fromLatin1(e.hospNum), QString::fromLatin1(l.idNum), item, description, number(l.amount),
+                                   QStringLiteral("1002"), QStringLiteral("1002"), cash ? QString() : slip, revenue,
+                                   QString::fromLatin1(e.type), requestNum, QString::number(l.quantity), QString()}));
+    }
+    conn.Execute(QStringLiteral("UPDATE CLINICAL_AREA..tbPulmoMaster SET RequestStatus = %1, ReasonCancellation = %2 WHERE RequestNum = %3")
+                     .arg(db::QuoteOrNull(l.status), revoked ? QStringLiteral("'DOUBLE ENTRY FROM THE STATION'") : QStringLiteral("NULL"),
+                          db::Quote(requestNum)));
+    if (revoked && department && nurseRequest.isEmpty())
+      conn.Execute(QStringLiteral("UPDATE STATION..tbNurseLogBook SET RecordStatus = 'R' WHERE RequestNum = %1 AND IdNum = %2")
+                       .arg(db::Quote(requestNum), db::QuoteOrNull(l.idNum)));
+
+    // Cash lines were paid at the cashier: neither billed nor moved on the stock card.
+    if (cash) continue;
+    if (department || revenue == QLatin1String("MD")) {
+      const bool fee = !department;
+      auto bill = [&](double amount, const QDateTime& billedAt, const QString& remark) {
+        QStringList values = {QString::fromLatin1(e.type), QString::fromLatin1(l.idNum), db::UsDateTimeText(billedAt), slip, item,
+                              number(amount), revenue, QStringLiteral("1002"), QString::number(l.quantity), remark,
+                              amount < 0 ? QStringLiteral("C") : (fee ? QStringLiteral("P") : QStringLiteral("D")), room};
+        if (department) values << QStringLiteral("0") << doctor << doctorName;
+        conn.Execute(db::CallText(QStringLiteral("CLINICAL_AREA..sp_pulmoaddbill"), values));
       };
-      bill(l.quantity, l.amount, at, fee ? "P" : "D", QString());
-      if (revoked) bill(-l.quantity, -l.amount, at.addSecs(3600), "C", QStringLiteral("CANCELLED REQUEST ") + QString::fromLatin1(l.requestNum));
+      bill(l.amount, at, QString());
+      // The cancellation credited it back within the hour.
+      if (revoked) bill(-l.amount, at.addSecs(3600), QStringLiteral("CANCELLED REQUEST ") + requestNum);
     } else {
       const bool pharmacy = revenue == QLatin1String("PH");
       conn.Execute(QStringLiteral("INSERT INTO INVENTORY..tbInvStockCard (HospNum, IdNum, ItemID, TransDate, RefNum, Quantity, UnitCost, "
                                   "Amount, UserID, Dosage, Remarks, LocationID, RoomID, Discount, RevenueID, StockCardRevenueID, "
                                   "TransType, PostedDate) VALUES (%1, %2, %3, %4, %5, %6, 0, %7, '1002', 'PRN', '', %8, %9, 0, %10, %10, "
                                   "'O', %4)")
-                       .arg(db::QuoteOrNull(e.hospNum), db::QuoteOrNull(l.idNum), db::QuoteOrNull(l.item), db::QuoteDate(at), db::QuoteOrNull(l.slip), QString::number(l.quantity),
-                            number(l.amount), pharmacy ? QStringLiteral("'20'") : QStringLiteral("'21'"), room)
+                       .arg(db::QuoteOrNull(e.hospNum), db::QuoteOrNull(l.idNum), db::Quote(item), db::QuoteDate(at), db::Quote(slip),
+                            QString::number(l.quantity), number(l.amount), pharmacy ? QStringLiteral("'20'") : QStringLiteral("'21'"),
+                            room.isEmpty() ? QStringLiteral("NULL") : db::Quote(room))
                        .arg(db::Quote(revenue)));
     }
   }

@@ -1,6 +1,7 @@
 #pragma once
 #include <QDateTime>
 #include <QString>
+#include <QStringList>
 
 #include "platform/db/datetime.h"
 
@@ -17,5 +18,13 @@ inline QString Quote(const QString& text) {
 inline QString QuoteOrNull(const char* text) { return text ? Quote(QString::fromUtf8(text)) : QStringLiteral("NULL"); }
 // A date in the stored form, or NULL for an invalid one.
 inline QString QuoteDate(const QDateTime& at) { return at.isValid() ? Quote(StorageText(at)) : QStringLiteral("NULL"); }
+
+// A procedure call as the program sends it: `Database..name 'value1','value2'`, every value quoted.
+inline QString CallText(const QString& procedure, const QStringList& values) {
+  QStringList quoted;
+  quoted.reserve(values.size());
+  for (const QString& v : values) quoted << Quote(v);
+  return procedure + QLatin1Char(' ') + quoted.join(QLatin1Char(','));
+}
 
 }  // namespace db
