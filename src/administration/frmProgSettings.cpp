@@ -11,6 +11,8 @@
 
 namespace {
 const QString kNewCode = QStringLiteral("(NEW)");
+// The description column is wide enough for the longest demo description.
+const std::initializer_list<int> kWidths = {200, 1000, 3800, 1000};
 }
 
 frmProgSettings::frmProgSettings() : ui::Form(QStringLiteral("frmProgSettings")), ui_(std::make_unique<Ui::frmProgSettings>()) {
@@ -63,14 +65,15 @@ void frmProgSettings::Search_Access() {
   if (!rs.Eof()) {
     Format_AccessGrid();
     ui::BindRecordset(*grdAccess, rs);
-    admin::SetColWidths(*grdAccess, {200, 1000, 2800, 1000});
+    grdAccess->setTextMatrix(0, 0, QString());
+    admin::SetColWidths(*grdAccess, kWidths);
   }
   rs.Close();
 }
 
 void frmProgSettings::Format_AccessGrid() {
   grdAccess->Clear();
-  admin::SetColWidths(*grdAccess, {200, 1000, 2800, 1000});
+  admin::SetColWidths(*grdAccess, kWidths);
 }
 
 void frmProgSettings::grdAccess_Click() {

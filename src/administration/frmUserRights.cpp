@@ -38,6 +38,7 @@ frmUserRights::frmUserRights() : ui::Form(QStringLiteral("frmUserRights")), ui_(
   cmdSave = ui_->cmdSave;
   cmdClose = ui_->cmdClose;
   fmeUsers->raise();
+  fmeUsers->setAutoFillBackground(true);
 
   ui::connectHandler(cmdSearch, &QPushButton::clicked, this, &frmUserRights::cmdSearch_Click);
   ui::connectHandler(grdUsers, &ui::FlexGrid::rowChosen, this, &frmUserRights::grdUsers_Choose);
@@ -86,7 +87,8 @@ void frmUserRights::Search_Users() {
   if (!rs.Eof()) {
     Format_UserGrid();
     ui::BindRecordset(*grdUsers, rs);
-    admin::SetColWidths(*grdUsers, {80, 1100, 3000, 2000});
+    grdUsers->setTextMatrix(0, 0, QString());
+    admin::SetColWidths(*grdUsers, {80, 1600, 3000, 2400});
     grdUsers->setEnabled(true);
   }
   rs.Close();
@@ -104,7 +106,7 @@ void frmUserRights::Format_UserGrid() {
   grdUsers->setCols(4);
   const QStringList headers = {QString(), QStringLiteral("Employee Code"), QStringLiteral("Employee Name"), QStringLiteral("Position")};
   for (int c = 0; c < headers.size(); ++c) grdUsers->setTextMatrix(0, c, headers[c]);
-  admin::SetColWidths(*grdUsers, {80, 1100, 3000, 2000});
+  admin::SetColWidths(*grdUsers, {80, 1600, 3000, 2400});
 }
 
 void frmUserRights::grdUsers_Choose() {

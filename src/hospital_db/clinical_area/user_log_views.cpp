@@ -45,14 +45,15 @@ const QString kLoginName =
 // Arguments: mode, value, and a third that is always ''.
 //  '3': the newest sign-ins, newest first; '1': the sign-ins of the users whose sign-in ID begins
 //  with the value, by user and newest first (the newest sign-ins for an empty value). Columns:
-//  0 LogNo (the row key), 1 UserID, 2 Name, 3 LoginDate, 4 LogoutDate, 5 Remarks, 6 EmployeeID.
+//  0 LogNo (the row key), 1 UserID, 2 Name, 3 LoginDate, 4 LogoutDate, 5 Remarks. At most the
+//  newest 1,000 rows.
 //  '2': the sign-in whose key is the value: EmployeeID, UserID, Name, LoginDate, LogoutDate, Remarks.
 db::Recordset searchUser(db::Connection& conn, const db::Args& a) {
   const QString mode = a.key(0).trimmed();
   const QString value = a.key(1).trimmed();
-  const QString listColumns = QStringLiteral("SELECT L.logsequence AS LogNo, isnull(P.UserID, L.EmployeeID) AS UserID, %1 AS Name, "
-                                             "L.LogInDate AS LoginDate, L.LogOutDate AS LogoutDate, L.Remarks, L.EmployeeID ")
-                                  .arg(kLoginName);
+  const QString listColumns = QStringLiteral("SELECT TOP %2 L.logsequence AS LogNo, isnull(P.UserID, L.EmployeeID) AS UserID, %1 AS Name, "
+                                             "L.LogInDate AS LoginDate, L.LogOutDate AS LogoutDate, L.Remarks ")
+                                  .arg(kLoginName).arg(kNewestLogins);
   if (mode == QLatin1String("3") || (mode == QLatin1String("1") && value.isEmpty())) {
     return conn.Execute(listColumns + QStringLiteral(
                                           "FROM Clinical_Area..tbKVD_UserLogin L LEFT JOIN Password..tbPasswordMaster P ON P.EmployeeID = L.EmployeeID "
