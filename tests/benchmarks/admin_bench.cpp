@@ -10,12 +10,12 @@
 #include <QDateEdit>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QTemporaryDir>
 #include <QKeyEvent>
 #include <QTreeWidget>
 
 #include "administration/frmTrails.h"
 #include "administration/frmUserLogs.h"
+#include "benchmarks/bench_hospital.h"
 #include "benchmarks/bench_main.h"
 #include "core/globals.h"
 #include "generator/hospital_generator.h"
@@ -45,21 +45,11 @@ void fillAudits(db::Connection& conn) {
 }
 
 struct Hospital {
-  QTemporaryDir dir;
-  db::ConnectionPtr conn;
+  BenchHospital made{0.2};
+  db::ConnectionPtr conn = made.conn;
   qlonglong logins = 0, audits = 0;
   QDate lastAuditDay;
   Hospital() {
-    const QString path = QString::fromLocal8Bit(qgetenv("KAVDELL_BENCH_DATABASE"));
-    if (!path.isEmpty()) {
-      conn = db::Connection::OpenFile(path, QStringLiteral("CLINICAL_AREA"), db::IfMissing::Fail);
-      db::ApplySchema(*conn);
-    } else {
-      bool ok = false;
-      double scale = qEnvironmentVariable("KAVDELL_BENCH_SCALE").toDouble(&ok);
-      if (!ok || scale <= 0) scale = 0.2;
-      conn = generator::GenerateHospital(dir.filePath(QStringLiteral("hospital.db")), scale);
-    }
     fillAudits(*conn);
     logins = conn->Execute(QStringLiteral("SELECT count(*) AS n FROM Clinical_Area..tbKVD_UserLogin"))["n"].Value().toLongLong();
     db::Recordset rs = conn->Execute(QStringLiteral("SELECT count(*) AS n, max(TransDate) AS last FROM Clinical_Area..tbUserLogs"));
