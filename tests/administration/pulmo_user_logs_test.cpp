@@ -3,6 +3,7 @@
 #include <QCheckBox>
 #include <QFrame>
 #include <QGroupBox>
+#include <QApplication>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
@@ -108,6 +109,28 @@ TEST_F(PulmoUserLogs, ADateThatIsNotWholeIsRefusedBeforeAnyQuery) {
     EXPECT_EQ(listed(f), before);
   }
   EXPECT_TRUE(calls.calls().empty());
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(PulmoUserLogs, ComingBackToTheWindowPutsTodayBackAndSearchesWithTheUserTyped) {
+  frmPulmoUserLogs& f = open();
+  f.txtStartDate->setText("12/10/2026");
+  f.txtSearch->setText("CLERK");
+  f.cmdDate->click();
+  EXPECT_EQ(listed(f), QStringList({"CLERK@12/11/2026"}));
+  QEvent left(QEvent::WindowDeactivate), back(QEvent::WindowActivate);
+  QApplication::sendEvent(&f, &left);
+  QApplication::sendEvent(&f, &back);
+  EXPECT_EQ(f.txtStartDate->text(), "12/12/2026");
+  // nothing of the clerk's today: the list stays as it was
+  EXPECT_EQ(listed(f), QStringList({"CLERK@12/11/2026"}));
+  f.txtSearch->clear();
+  QApplication::sendEvent(&f, &left);
+  QApplication::sendEvent(&f, &back);
+  EXPECT_EQ(listed(f), QStringList({"ADMIN@12/12/2026", "THERAPIST@12/12/2026"}));
 }
 
 }  // namespace

@@ -240,3 +240,26 @@ TEST_F(UserLogs, APrintWithoutWhatItNeedsSaysSoAndPrintsNothing) {
 }
 
 }  // namespace
+
+namespace {
+
+// What a return to the window from another one brings: the newest logins and today's dates again.
+TEST_F(UserLogs, ComingBackToTheWindowListsTheNewestLoginsAgain) {
+  frmUserLogs& f = open();
+  f.txtSearch->setText("CLE");
+  f.cmdSearch->click();
+  ASSERT_EQ(column(f, frmUserLogs::kUserID), QStringList({"CLERK"}));
+  f.txtStartDate->setText("01/01/2026");
+  admintest::CallRecorder listings("Clinical_Area", "sp_KVD_Search_User");
+  QEvent left(QEvent::WindowDeactivate), back(QEvent::WindowActivate);
+  QApplication::sendEvent(&f, &back);  // active all along: nothing to list again
+  EXPECT_TRUE(listings.calls().empty());
+  QApplication::sendEvent(&f, &left);
+  QApplication::sendEvent(&f, &back);
+  ASSERT_EQ(listings.calls().size(), 1u);
+  EXPECT_EQ(listings.calls()[0], QStringList({"3", "", ""}));
+  EXPECT_EQ(column(f, frmUserLogs::kUserID).mid(0, 2), QStringList({"THERAPIST", "CLERK"}));
+  EXPECT_EQ(f.txtStartDate->text(), "12/12/2026");
+}
+
+}  // namespace
