@@ -52,8 +52,11 @@ frmUserRights::~frmUserRights() = default;
 
 QString frmUserRights::EntryText(const QString& description, const QString& itemId) { return description + kBlanks + itemId; }
 
-// The ID is what follows the blanks, whatever its length: a three-character ID stays whole.
-QString frmUserRights::EntryID(const QString& entryText) { return entryText.trimmed().section(QLatin1Char(' '), -1); }
+// The ID is all that follows the blanks, whatever its length: a three-character ID stays whole.
+QString frmUserRights::EntryID(const QString& entryText) {
+  const int blanks = entryText.lastIndexOf(kBlanks);
+  return blanks < 0 ? QString() : entryText.mid(blanks + kBlanks.size()).trimmed();
+}
 
 void frmUserRights::Form_Load() {
   admin::Log(QStringLiteral("Open User Rights Form; "));

@@ -1,6 +1,7 @@
-// The search boxes' keystroke filters.
+// The search boxes' keystroke filters, and the rights list's entries.
 #include <gtest/gtest.h>
 
+#include "administration/frmUserRights.h"
 #include "administration/key_filters.h"
 
 namespace {
@@ -37,6 +38,20 @@ TEST(KeyFilters, FilterCommaSpaceRefusesLeadingAndSecondCommas) {
       {"DELA,", ',', 0},   {"DELA, J", ' ', ' '}, {"DELA", ' ', ' '}, {"DELA,", 'J', 'J'},
   };
   for (const Case& c : cases) EXPECT_EQ(modCDF::Filter_CommaSpace(QString::fromLatin1(c.text), c.key), c.result) << c.text << " " << c.key;
+}
+
+TEST(RightsListEntry, TheIDIsReadBackWhole) {
+  struct Case {
+    const char* description;
+    const char* id;
+  };
+  const Case cases[] = {{"Cash Assessment", "1"}, {"All Patient Census", "12"}, {"Night Shift Reports", "100"},
+                        {"Ends in a blank ", "7"}, {"Has an ID of its own 99", "3"}, {"", "5"}, {"No ID", ""}};
+  for (const Case& c : cases) {
+    const QString entry = frmUserRights::EntryText(QString::fromLatin1(c.description), QString::fromLatin1(c.id));
+    EXPECT_EQ(entry.size(), int(strlen(c.description) + 120 + strlen(c.id)));
+    EXPECT_EQ(frmUserRights::EntryID(entry), QString::fromLatin1(c.id)) << c.description;
+  }
 }
 
 }  // namespace
