@@ -20,29 +20,13 @@
 #include "platform/db/datetime.h"
 #include "platform/reports/document.h"
 #include "platform/reports/report.h"
+#include "benchmarks/bench_hospital.h"
 #include "benchmarks/bench_main.h"
 
 namespace {
 
-struct Hospital {
-  QTemporaryDir dir;
-  db::ConnectionPtr conn;
-  Hospital() {
-    const QString path = QString::fromLocal8Bit(qgetenv("KAVDELL_BENCH_DATABASE"));
-    if (!path.isEmpty()) {
-      conn = db::Connection::OpenFile(path, QStringLiteral("CLINICAL_AREA"), db::IfMissing::Fail);
-      db::ApplySchema(*conn);
-    } else {
-      bool ok = false;
-      double scale = qEnvironmentVariable("KAVDELL_BENCH_SCALE").toDouble(&ok);
-      if (!ok || scale <= 0) scale = 0.1;
-      conn = generator::GenerateHospital(dir.filePath(QStringLiteral("hospital.db")), scale);
-    }
-  }
-};
-
 db::Connection& hospital() {
-  static Hospital h;
+  static BenchHospital h(0.1);
   return *h.conn;
 }
 

@@ -26,8 +26,8 @@ const QStringList kTargets{
 const QStringList kStillMissing{
     "frmAssessment",    "frmPHEntry",       "frmCSEntry",          "frmResultEntry",
     "frmResultInquiry", "frmRePrinting",    "frmPatientLedger", "frmReceivableSearch", "frmListAssessment",
-    "frmPHStatus",      "frmCSRStatus",     "frmUserRights",    "frmListOfPackage",
-    "frmTransaction",   "frmNebulization",  "frmCancelResult",  "frmTrails",           "frmOutRequest",
+    "frmPHStatus",      "frmCSRStatus",     "frmListOfPackage",
+    "frmTransaction",   "frmNebulization",  "frmCancelResult",  "frmOutRequest",
     "frmDischargeNotice", "frmClearPatient",
 };
 

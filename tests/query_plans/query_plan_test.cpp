@@ -136,6 +136,13 @@ const std::map<QString, QStringList>& procedureCalls() {
       {"RADIOLOGY..Radiology_CheckIfHMO", {"'240101'", "'NOPE'"}},
       {"Clinical_Area..sp_Pulmo_SearchDailyCharges", {"'100231', '1001'", "'', '1001'"}},
       {"Inventory..sp_Get_CompanyPrice", {"'10001', '20'", "'10002', '20'"}},
+      {"CLINICAL_AREA..spPulmo_SearchProgramAccess", {"''", "'CASH'", "'7'"}},
+      {"CLINICAL_AREA..spPulmo_SaveProgramSettings", {"'A', '0', 'PLAN TEST', 'A'", "'B', '1', 'PLAN TEST', 'I'"}},
+      {"CLINICAL_AREA..spPulmo_SearchPulmoUsers", {"'PA', ''", "'PA', 'D'", "'PA', 'USER10'"}},
+      {"CLINICAL_AREA..spPulmo_SaveUserRights", {"'1002', '|3|6', '1001'", "'E9999', '', '1001'"}},
+      {"Clinical_area..LoadUserLogs", {"'{today}', '{today}', 'PA', ''", "'{yearAgo}', '{today}', 'PA', 'USER1001'", "'{today}', '{today}', 'PA', '1001'"}},
+      {"Clinical_Area..sp_KVD_Search_User", {"'3', '', ''", "'1', 'USER10', ''", "'1', '', ''", "'2', '5', ''"}},
+      {"Clinical_Area..sp_Load_Pulmo_UserLogs", {"'{yearAgo}', '{today}', ''", "'{today}', '{today}', 'USER1001'"}},
   };
   return calls;
 }

@@ -15,6 +15,9 @@ KAVDELL_SCHEMA(R"(CREATE TABLE CLINICAL_AREA..tbPulmoDumpUserRights (
     EmployeeID varchar(10) NOT NULL, RightsID varchar(10) NOT NULL))");
 KAVDELL_SCHEMA("CREATE INDEX ixPulmoDumpUserRights ON CLINICAL_AREA..tbPulmoDumpUserRights (EmployeeID, RightsID)");
 
+// The rights editor finds users by the start of their last name.
+KAVDELL_SCHEMA("CREATE INDEX ixPasswordMaster_LastName ON Password..tbPasswordMaster (LastName)");
+
 namespace {
 
 // Argument: employee. Replaces the employee's rows of the dump table with one row per right in
@@ -47,6 +50,37 @@ db::Recordset getSavedUserRights(db::Connection& conn, const db::Args& a) {
   return db::Recordset();
 }
 KAVDELL_PROCEDURE("CLINICAL_AREA", "spPulmo_GetSavedUserRights", getSavedUserRights);
+
+// Arguments: department, search text. The hospital's users whose last name, sign-in ID or
+// employee code begins with the text (every user for an empty text): 0 the employee code,
+// 1 the name, 2 the position. Any hospital user can be given the department's rights.
+db::Recordset searchPulmoUsers(db::Connection& conn, const db::Args& a) {
+  const QString starts = db::Quote(a.text(1).trimmed() + QLatin1Char('%'));
+  return conn.Execute(QStringLiteral("SELECT EmployeeID AS [Employee Code], "
+                                     "isnull(LastName, '') + ', ' + isnull(FirstName, '') + ' ' + isnull(MiddleName, '') AS [Employee Name], "
+                                     "Position FROM Password..tbPasswordMaster "
+                                     "WHERE LastName LIKE %1 OR UserID LIKE %1 OR EmployeeID LIKE %1 ORDER BY LastName, FirstName")
+                          .arg(starts));
+}
+KAVDELL_READING_PROCEDURE("CLINICAL_AREA", "spPulmo_SearchPulmoUsers", searchPulmoUsers);
+
+// Arguments: employee, rights text, the saving user. Replaces the employee's rights row, or adds
+// it, stamped with the saving user and the server's time. An empty employee is refused: such a
+// row would belong to nobody.
+db::Recordset saveUserRights(db::Connection& conn, const db::Args& a) {
+  const QString employee = a.key(0).trimmed();
+  if (employee.isEmpty()) throw db::DbError(QStringLiteral("No employee was given for the rights."));
+  const QString who = db::Quote(employee), rights = db::Quote(a.text(1)), by = db::Quote(a.text(2).trimmed());
+  db::Recordset have = conn.Execute(QStringLiteral("SELECT count(*) AS n FROM CLINICAL_AREA..tbPulmoUserRights WHERE EmployeeID = ") + who);
+  if (have["n"].Value().toInt() > 0)
+    conn.Execute(QStringLiteral("UPDATE CLINICAL_AREA..tbPulmoUserRights SET EmployeeRights = %1, UserID = %2, LastUpdate = getdate() "
+                                "WHERE EmployeeID = %3").arg(rights, by, who));
+  else
+    conn.Execute(QStringLiteral("INSERT INTO CLINICAL_AREA..tbPulmoUserRights (EmployeeID, EmployeeRights, UserID, LastUpdate) "
+                                "VALUES (%1, %2, %3, getdate())").arg(who, rights, by));
+  return db::Recordset();
+}
+KAVDELL_PROCEDURE("CLINICAL_AREA", "spPulmo_SaveUserRights", saveUserRights);
 
 // The demo department head holds every right, the therapist the request and result work and the
 // clerk the ledger.
