@@ -1,10 +1,15 @@
 #pragma once
-// The cash-patient search class. Its one global instance, gLogFile(), also carries the activity
-// log: each call appends an action text to the remarks of the user's open login row.
+// The cash-patient search class: a typed surname turned into one walk-in (cash) patient, taken
+// at once when only one matches, otherwise chosen in the pick list "Walk In Patients", where a
+// new cash patient may be registered. Its one global instance, gLogFile(), also carries the
+// activity log: each call appends an action text to the remarks of the user's open login row.
 //
+//   clsCashPatientSearch search;
+//   if (search.ValidatePatient(txtSname->text().trimmed(), true)) ... search.HospitalNumber() ...
 //   gLogFile().Update_LogFile(gEmployeeCode, "Open Request Entry Form; ");
 #include <QString>
 
+#include "patients/patient_lookup.h"
 #include "platform/db/connection.h"
 
 class clsCashPatientSearch {
@@ -17,9 +22,30 @@ class clsCashPatientSearch {
   // Database errors propagate to the caller.
   void Update_LogFile(const QString& EmployeeID, const QString& Remarks);
 
+  // True when a patient was taken; the properties then hold that patient. False (nothing
+  // matched alone and ViewList is False, or the list was left without a choice) leaves them as
+  // they were. Database errors propagate.
+  bool ValidatePatient(const QString& SearchText, bool ViewList);
+
+  QString HospitalNumber() const { return m_patient.HospitalNumber; }
+  QString LastName() const { return m_patient.LastName; }
+  QString FirstName() const { return m_patient.FirstName; }
+  QString MiddleName() const { return m_patient.MiddleName; }
+  QString Sex() const { return m_patient.Sex; }
+  QString BirthDate() const { return m_patient.BirthDate; }
+  QString Age() const { return m_patient.Age; }
+  QString HouseStreet() const { return m_patient.HouseStreet; }
+  QString Barangay() const { return m_patient.Barangay; }
+  QString Town() const { return m_patient.Town; }
+  QString Province() const { return m_patient.Province; }
+  QString CivilStatus() const { return m_patient.CivilStatus; }  // "0" to "5"; "1" when none is recorded
+
  protected:
   // The connection stored at creation; the patient-search members run on it.
   db::ConnectionPtr m_conn;
+
+ private:
+  patients::PatientValues m_patient;
 };
 
 // The one instance, created on first use and kept until ResetLogFile().

@@ -1,5 +1,7 @@
 #include "patients/form_helpers.h"
 
+#include <QDateTime>
+#include <QLocale>
 #include <QScrollBar>
 #include <QTableWidgetItem>
 #include <QWidget>
@@ -79,4 +81,15 @@ void AllUppers(QWidget* box) {
     ui::ForceUpperCase(box);
 }
 
+}  // namespace patients
+
+namespace patients {
+QString GeneralDate(const QVariant& value) {
+  if (value.isNull()) return QString();
+  const QDateTime at = value.toDateTime();
+  const QLocale locale;
+  QString timeFormat = locale.timeFormat(QLocale::LongFormat);
+  timeFormat.remove(QLatin1Char('t'));  // no time zone: the times are the hospital's wall clock
+  return locale.toString(at.date(), QLocale::ShortFormat) + QLatin1Char(' ') + locale.toString(at.time(), timeFormat.trimmed());
+}
 }  // namespace patients

@@ -51,3 +51,9 @@ void PaintRow(ui::FlexGrid& grid, int row, const QColor& color);
 void AllUppers(QWidget* box);
 
 }  // namespace patients
+
+namespace patients {
+// A date and time as the workstation shows a "general date": its short date and its long time;
+// "" for Null.
+QString GeneralDate(const QVariant& value);
+}  // namespace patients

@@ -28,7 +28,6 @@ const QStringList kStillMissing{
     "frmResultInquiry", "frmRePrinting",    "frmPatientLedger", "frmReceivableSearch", "frmListAssessment",
     "frmPHStatus",      "frmCSRStatus",     "frmUserRights",    "frmListOfPackage",
     "frmTransaction",   "frmNebulization",  "frmCancelResult",  "frmTrails",           "frmOutRequest",
-    "frmDischargeNotice", "frmClearPatient",
 };
 
 TEST(HandOver, FormsNotBuiltYet) {
