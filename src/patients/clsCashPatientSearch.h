@@ -12,7 +12,7 @@
 #include "patients/patient_lookup.h"
 #include "platform/db/connection.h"
 
-class clsCashPatientSearch {
+class clsCashPatientSearch : public patients::PatientProperties {
  public:
   // Keeps the login component's connection of this moment for the patient-search members.
   clsCashPatientSearch();
@@ -22,30 +22,14 @@ class clsCashPatientSearch {
   // Database errors propagate to the caller.
   void Update_LogFile(const QString& EmployeeID, const QString& Remarks);
 
-  // True when a patient was taken; the properties then hold that patient. False (nothing
+  // True when a patient was taken; the properties (PatientProperties) then hold that patient. False (nothing
   // matched alone and ViewList is False, or the list was left without a choice) leaves them as
   // they were. Database errors propagate.
   bool ValidatePatient(const QString& SearchText, bool ViewList);
 
-  QString HospitalNumber() const { return m_patient.HospitalNumber; }
-  QString LastName() const { return m_patient.LastName; }
-  QString FirstName() const { return m_patient.FirstName; }
-  QString MiddleName() const { return m_patient.MiddleName; }
-  QString Sex() const { return m_patient.Sex; }
-  QString BirthDate() const { return m_patient.BirthDate; }
-  QString Age() const { return m_patient.Age; }
-  QString HouseStreet() const { return m_patient.HouseStreet; }
-  QString Barangay() const { return m_patient.Barangay; }
-  QString Town() const { return m_patient.Town; }
-  QString Province() const { return m_patient.Province; }
-  QString CivilStatus() const { return m_patient.CivilStatus; }  // "0" to "5"; "1" when none is recorded
-
  protected:
   // The connection stored at creation; the patient-search members run on it.
   db::ConnectionPtr m_conn;
-
- private:
-  patients::PatientValues m_patient;
 };
 
 // The one instance, created on first use and kept until ResetLogFile().

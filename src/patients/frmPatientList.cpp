@@ -1,6 +1,5 @@
 #include "patients/frmPatientList.h"
 
-#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QGroupBox>
@@ -15,7 +14,6 @@
 #include "platform/db/connection.h"
 #include "platform/db/quote.h"
 #include "platform/ui/flexgrid.h"
-#include "platform/ui/grid_binding.h"
 #include "platform/ui/handler.h"
 #include "platform/ui/input.h"
 #include "ui_frmPatientList.h"
@@ -85,27 +83,10 @@ void frmPatientList::Form_Activate() {
 }
 
 void frmPatientList::Load_List() {
-  QApplication::setOverrideCursor(Qt::WaitCursor);
-  struct RestoreCursor {
-    ~RestoreCursor() { QApplication::restoreOverrideCursor(); }
-  } restore;
   const QString flag = chkCurrent->isChecked() ? QStringLiteral("1") : QStringLiteral("0");
   const QString searchBy = QString::number(qMax(0, cmbSearch->currentIndex()));
-  ui::ReleaseRecordset(*grdTable);
   cmdSelect->setEnabled(false);
-  db::Connection& conn = CurrentUserConnection();
-  db::FetchLater later(conn, ui::kFirstRows);
-  db::Recordset rs = conn.Execute(spPatientList(flag, searchBy, txtSearch->text().trimmed()));
-  if (rs.Eof()) {
-    grdTable->Clear();
-    grdTable->setRows(2);
-    Format_Grid();
-    return;
-  }
-  grdTable->setUpdatesEnabled(false);
-  ui::BindRecordset(*grdTable, rs);
-  Format_Grid();
-  grdTable->setUpdatesEnabled(true);
+  if (!patients::SearchInto(*grdTable, spPatientList(flag, searchBy, txtSearch->text().trimmed()), [this] { Format_Grid(); })) return;
   grdTable->setRow(1);
   cmdSelect->setEnabled(true);
 }

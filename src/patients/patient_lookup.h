@@ -30,4 +30,24 @@ struct PatientValues {
   void fill(const db::Recordset& row);
 };
 
+// The property reads both look-up classes offer, of the patient taken last.
+class PatientProperties {
+ public:
+  QString HospitalNumber() const { return m_patient.HospitalNumber; }
+  QString LastName() const { return m_patient.LastName; }
+  QString FirstName() const { return m_patient.FirstName; }
+  QString MiddleName() const { return m_patient.MiddleName; }
+  QString Sex() const { return m_patient.Sex; }
+  QString BirthDate() const { return m_patient.BirthDate; }
+  QString Age() const { return m_patient.Age; }
+  QString HouseStreet() const { return m_patient.HouseStreet; }
+  QString Barangay() const { return m_patient.Barangay; }
+  QString Town() const { return m_patient.Town; }
+  QString Province() const { return m_patient.Province; }
+  QString CivilStatus() const { return m_patient.CivilStatus; }  // "0" to "5"; "1" when none is recorded
+
+ protected:
+  PatientValues m_patient;
+};
+
 }  // namespace patients

@@ -119,6 +119,33 @@ TEST_F(DischargeTest, APatientWithPendingRequestsIsRefusedAndOthersAreChosen) {
   }
 }
 
+TEST_F(DischargeTest, AFailingLookUpIsShownAndTheListGoesOn) {
+  struct Case {
+    const char* database;
+    const char* procedure;
+    bool atLoad;
+  };
+  const Case cases[] = {{"CLINICAL_AREA", "sp_Pulmo_LoadDischargeNotice", true}, {"RADIOLOGY", "spRadio_PendingRequestPatient", false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.procedure);
+    auto& list = openList();
+    choose(list, "240107");
+    db::ProcedureOverride failing(c.database, c.procedure,
+                                  [](db::Connection&, const db::Args&) -> db::Recordset { throw db::DbError("server unreachable"); });
+    ui::script().expectMsgBoxPrefix("server unreachable", ui::AppTitle(), ui::vbOK);
+    if (c.atLoad) {
+      list.Unload();
+      list.Load();
+      EXPECT_EQ(list.lvwRequest->topLevelItemCount(), 0);
+    } else {
+      list.cmdSelect->click();
+    }
+    EXPECT_TRUE(list.IsLoaded());
+    EXPECT_FALSE(list.property("Valid").toBool());
+    list.Unload();
+  }
+}
+
 TEST_F(DischargeTest, CloseChoosesNothingAndTheResultsCannotBeSetFromOutside) {
   auto& list = openList();
   choose(list, "240107");
