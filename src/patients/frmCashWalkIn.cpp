@@ -82,7 +82,7 @@ void frmCashWalkIn::cmdSearch_Click() {
   db::FetchLater later(*gConn, ui::kFirstRows);
   db::Recordset rs = PatientList(gCashSearchKey);
   const int rows = ui::BindRecordset(*MSHflexCash, rs);
-  setWidths(*MSHflexCash, {1, 1200, 1000, 1800, 1800, 1800, 1500, 900, 2200});
+  setWidths(*MSHflexCash, {1, 1000, 900, 1600, 1600, 1400, 2100, 900, 2200});
   if (rows == 0) {
     MSHflexCash->setRows(2);
     MSHflexCash->setEnabled(false);

@@ -77,6 +77,13 @@ void frmClearPatient::Form_Load() {
   ui::RunHandler([this] { log("Open Clear Patient Form; "); });
 }
 
+void frmClearPatient::Form_Activate() {
+  if (cmdSave->isEnabled())
+    txtClearRemarks->setFocus();
+  else
+    cmdIgnore->setFocus();
+}
+
 void frmClearPatient::clearBoxes() {
   for (QLineEdit* box : {txtHospNo, txtAdmNo, txtAdmDate, txtRoomNo, txtDoctor, txtSname, txtFname, txtMname, txtNoticeDate,
                          txtOrderDate, txtDischargeNurse, txtClearDate, txtClearedBy})
@@ -109,6 +116,7 @@ void frmClearPatient::loadNotice() {
   if (rs["UserID"].Value().isNull()) {
     const QString name = m_assignedUser.isEmpty() ? (gCurrentUser ? gCurrentUser->employeename() : QString()) : gValidatedUserName;
     txtClearedBy->setText(QLatin1Char('(') + UserID() + QStringLiteral(") ") + name);
+    txtClearedBy->setCursorPosition(0);
   } else {
     txtClearedBy->setText(rs["UserID"].Text());
   }

@@ -62,6 +62,7 @@ class frmClearPatient : public ui::Form {
 
  protected:
   void Form_Load() override;
+  void Form_Activate() override;
   void Form_Unload(bool& cancel) override;
 
  private:

@@ -102,6 +102,11 @@ void frmDischargeNotice::Load_Notices() {
     item->setData(kPatient, Qt::UserRole, cleared);
   }
   rs.Close();
+  // Names and nurses longer than their column still show whole.
+  for (int c = 0; c < 5; ++c) {
+    lvwRequest->resizeColumnToContents(c);
+    lvwRequest->setColumnWidth(c, qMax(widths[c] / ui::TwipsPerPixel, lvwRequest->columnWidth(c) + 12));
+  }
   lvwRequest->setCurrentItem(nullptr);
 }
 

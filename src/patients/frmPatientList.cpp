@@ -93,8 +93,10 @@ void frmPatientList::Load_List() {
 
 void frmPatientList::Format_Grid() {
   grdTable->setCols(6);
-  const int widths[] = {200, 1000, 2000, 2000, 2000, 1500};
+  // The last column holds a date and time.
+  const int widths[] = {200, 1000, 2000, 2000, 2000, 2300};
   for (int c = 0; c < 6; ++c) grdTable->setColWidth(c, widths[c]);
+  grdTable->setTextMatrix(0, 0, QString());
   cmdSelect->setEnabled(false);
 }
 
