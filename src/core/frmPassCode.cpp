@@ -19,13 +19,8 @@ bool frmPassCode::Check_UserAccess() {
     return false;
   }
   gValidatedUserID = user;
-  ui::Form* clearance = ui::formByName(QStringLiteral("frmClearPatient"));
-  if (clearance) clearance->setProperty("UserID", user);
+  if (ui::Form* clearance = ui::formByName(QStringLiteral("frmClearPatient"))) clearance->setProperty("UserID", user);
   Unload();
-  if (clearance)
-    clearance->ShowModal();
-  else
-    ui::MsgBox(QStringLiteral("Discharge clearance is not available yet."), ui::vbInformation, QStringLiteral("Message"));
   return true;
 }
 

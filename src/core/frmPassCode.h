@@ -1,10 +1,11 @@
 #pragma once
-// The access-code gate of discharge clearance. The discharge-notice list shows it modeless; on
-// success it opens the clearance form modally, handing it the accepted user ID.
+// The access-code gate of discharge clearance. The discharge-notice list shows it modally before
+// the clearance; on success it hands the accepted user ID to the clearance form, which records
+// that user as the one who clears, and closes. The caller reads gValidatedUserID: empty means no
+// clearance.
 //
-// The clearance form is reached by name ("frmClearPatient"); the user ID goes to it as the Qt
-// property "UserID" (set with setProperty before it is shown), so that form declares
-// Q_PROPERTY(QString UserID ...) or reads property("UserID") when it loads.
+// The clearance form is reached by name ("frmClearPatient"); the user ID goes to it as its Qt
+// property "UserID".
 #include "core/access_code_gate.h"
 
 class frmPassCode : public AccessCodeGate {
@@ -16,6 +17,7 @@ class frmPassCode : public AccessCodeGate {
   static constexpr const char* kDepartment = "29";
 
   // Checks the typed user and code with the station's department access; on success sets
-  // gValidatedUserID, closes and shows the clearance form; otherwise refuses and keeps the gate.
+  // gValidatedUserID and the clearance form's UserID and closes; otherwise refuses and keeps the
+  // gate.
   bool Check_UserAccess() override;
 };

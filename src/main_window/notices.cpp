@@ -185,7 +185,13 @@ void frmMainMenu::Play_MerlinNotice() {
 }
 
 void frmMainMenu::Open_DischargeNotice() {
+  // No poll or announcement while the user chooses a notice.
   tmrNotice->stop();
+  tmrMerlin->stop();
+  if (agent::Character* merlin = Agent1 ? Agent1->Characters(QStringLiteral("merlin")) : nullptr) {
+    merlin->Stop();
+    merlin->Hide();
+  }
   // Counts the notices again and restarts the poll at the end, also when a form failed.
   struct Recount {
     frmMainMenu* window;

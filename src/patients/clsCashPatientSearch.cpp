@@ -31,6 +31,15 @@ void clsCashPatientSearch::Update_LogFile(const QString& EmployeeID, const QStri
   }
 }
 
+bool clsCashPatientSearch::ValidatePatient(const QString& SearchText, bool ViewList) {
+  if (!m_conn) throw db::DbError(QStringLiteral("No user is signed in"));
+  const std::optional<db::Recordset> row = patients::TakePatient(
+      *m_conn, {QStringLiteral("RADIOLOGY..spGlobal_CashPatients"), QStringLiteral("Walk In Patients"), true}, SearchText, ViewList);
+  if (!row) return false;
+  m_patient.fill(*row);
+  return true;
+}
+
 namespace {
 std::unique_ptr<clsCashPatientSearch>& logFileInstance() {
   static std::unique_ptr<clsCashPatientSearch> instance;

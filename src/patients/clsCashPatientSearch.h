@@ -1,13 +1,18 @@
 #pragma once
-// The cash-patient search class. Its one global instance, gLogFile(), also carries the activity
-// log: each call appends an action text to the remarks of the user's open login row.
+// The cash-patient search class: a typed surname turned into one walk-in (cash) patient, taken
+// at once when only one matches, otherwise chosen in the pick list "Walk In Patients", where a
+// new cash patient may be registered. Its one global instance, gLogFile(), also carries the
+// activity log: each call appends an action text to the remarks of the user's open login row.
 //
+//   clsCashPatientSearch search;
+//   if (search.ValidatePatient(txtSname->text().trimmed(), true)) ... search.HospitalNumber() ...
 //   gLogFile().Update_LogFile(gEmployeeCode, "Open Request Entry Form; ");
 #include <QString>
 
+#include "patients/patient_lookup.h"
 #include "platform/db/connection.h"
 
-class clsCashPatientSearch {
+class clsCashPatientSearch : public patients::PatientProperties {
  public:
   // Keeps the login component's connection of this moment for the patient-search members.
   clsCashPatientSearch();
@@ -16,6 +21,11 @@ class clsCashPatientSearch {
   // employee's newest open login row, on gLoginConn. With no open row nothing is changed.
   // Database errors propagate to the caller.
   void Update_LogFile(const QString& EmployeeID, const QString& Remarks);
+
+  // True when a patient was taken; the properties (PatientProperties) then hold that patient. False (nothing
+  // matched alone and ViewList is False, or the list was left without a choice) leaves them as
+  // they were. Database errors propagate.
+  bool ValidatePatient(const QString& SearchText, bool ViewList);
 
  protected:
   // The connection stored at creation; the patient-search members run on it.

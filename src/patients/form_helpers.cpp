@@ -1,5 +1,8 @@
 #include "patients/form_helpers.h"
 
+#include <QApplication>
+#include <QDateTime>
+#include <QLocale>
 #include <QScrollBar>
 #include <QTableWidgetItem>
 #include <QWidget>
@@ -7,7 +10,9 @@
 #include "core/globals.h"
 #include "platform/ui/hand_over.h"
 #include "platform/components/key_press.h"
+#include "platform/db/connection.h"
 #include "platform/db/recordset.h"
+#include "platform/ui/grid_binding.h"
 #include "platform/db/values.h"
 #include "platform/ui/flexgrid.h"
 #include "platform/ui/form.h"
@@ -79,4 +84,37 @@ void AllUppers(QWidget* box) {
     ui::ForceUpperCase(box);
 }
 
+}  // namespace patients
+
+namespace patients {
+bool SearchInto(ui::FlexGrid& grid, const QString& statement, const std::function<void()>& format) {
+  QApplication::setOverrideCursor(Qt::WaitCursor);
+  struct RestoreCursor {
+    ~RestoreCursor() { QApplication::restoreOverrideCursor(); }
+  } restore;
+  ui::ReleaseRecordset(grid);
+  db::Connection& conn = CurrentUserConnection();
+  db::FetchLater later(conn, ui::kFirstRows);
+  db::Recordset rs = conn.Execute(statement);
+  if (rs.Eof()) {
+    grid.Clear();
+    grid.setRows(2);
+    format();
+    return false;
+  }
+  grid.setUpdatesEnabled(false);
+  ui::BindRecordset(grid, rs);
+  format();
+  grid.setUpdatesEnabled(true);
+  return true;
+}
+
+QString GeneralDate(const QVariant& value) {
+  if (value.isNull()) return QString();
+  const QDateTime at = value.toDateTime();
+  const QLocale locale;
+  QString timeFormat = locale.timeFormat(QLocale::LongFormat);
+  timeFormat.remove(QLatin1Char('t'));  // no time zone: the times are the hospital's wall clock
+  return locale.toString(at.date(), QLocale::ShortFormat) + QLatin1Char(' ') + locale.toString(at.time(), timeFormat.trimmed());
+}
 }  // namespace patients

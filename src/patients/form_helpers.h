@@ -8,6 +8,8 @@
 #include <QString>
 #include <QVariant>
 
+#include <functional>
+
 #include <utility>
 #include <vector>
 
@@ -50,4 +52,14 @@ void PaintRow(ui::FlexGrid& grid, int row, const QColor& color);
 // Every letter typed into the box arrives in upper case (the keystroke filter gKeyPress).
 void AllUppers(QWidget* box);
 
+}  // namespace patients
+
+namespace patients {
+// Runs a pick list's search into its grid under the hourglass, on the login component's
+// connection: the rows bound, or one blank row when none came; `format` then lays the grid out.
+// True when rows came.
+bool SearchInto(ui::FlexGrid& grid, const QString& statement, const std::function<void()>& format);
+// A date and time as the workstation shows a "general date": its short date and its long time;
+// "" for Null.
+QString GeneralDate(const QVariant& value);
 }  // namespace patients

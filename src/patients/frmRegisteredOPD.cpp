@@ -1,6 +1,5 @@
 #include "patients/frmRegisteredOPD.h"
 
-#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QGroupBox>
@@ -13,7 +12,6 @@
 
 #include "core/globals.h"
 #include "patients/form_helpers.h"
-#include "platform/ui/grid_binding.h"
 #include "platform/db/connection.h"
 #include "platform/db/quote.h"
 #include "platform/ui/flexgrid.h"
@@ -91,27 +89,10 @@ void frmRegisteredOPD::Form_Load() {
 void frmRegisteredOPD::Form_Activate() { txtSearch->setFocus(); }
 
 void frmRegisteredOPD::Load_List() {
-  QApplication::setOverrideCursor(Qt::WaitCursor);
-  struct RestoreCursor {
-    ~RestoreCursor() { QApplication::restoreOverrideCursor(); }
-  } restore;
   const QString filter = chkCurrent->isChecked() ? QStringLiteral("0") : QStringLiteral("1");
   const QString searchType = QString::number(qMax(0, cmbSearch->currentIndex()));
-  ui::ReleaseRecordset(*grdTable);
-  db::Connection& conn = CurrentUserConnection();
-  db::FetchLater later(conn, ui::kFirstRows);
-  db::Recordset rs = conn.Execute(spOutpatient(filter, searchType, txtSearch->text().trimmed()));
-  if (rs.Eof()) {
-    grdTable->Clear();
-    grdTable->setRows(2);
-    Format_Grid();
-    return;
-  }
-  grdTable->setUpdatesEnabled(false);
-  ui::BindRecordset(*grdTable, rs);
-  Format_Grid();
-  grdTable->setUpdatesEnabled(true);
-  cmdSelect->setEnabled(true);
+  if (patients::SearchInto(*grdTable, spOutpatient(filter, searchType, txtSearch->text().trimmed()), [this] { Format_Grid(); }))
+    cmdSelect->setEnabled(true);
 }
 
 void frmRegisteredOPD::Format_Grid() {

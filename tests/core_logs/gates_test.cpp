@@ -12,6 +12,7 @@
 #include "core/globals.h"
 #include "core/modEncryption.h"
 #include "core/validation_globals.h"
+#include "platform/components/current_user.h"
 #include "platform/db/quote.h"
 #include "platform/ui/msgbox.h"
 #include "platform/ui/script.h"
@@ -49,23 +50,18 @@ QString validationGate(const QString& user, const QString& code, bool refuse) {
 
 QString passCodeGate(const QString& user, const QString& code, bool refuse) {
   auto& gate = ui::form<frmPassCode>();
-  gate.Show();  // the discharge-notice list shows it modeless
+  gate.Show();
   gate.txtUserID->setText(user);
   QTest::keyClick(gate.txtUserID, Qt::Key_Return);
   gate.txtAccessCode->setText(code);
-  if (refuse) {
-    ui::script().expectMsgBox("Invalid Password! (" + user.trimmed() + "-29)", "Message", ui::vbOK, ui::vbInformation);
-  } else if (ui::formByName("frmClearPatient")) {
-    const QString expected = user.trimmed();
-    ui::script().expectModal("frmClearPatient", [expected](ui::Form& clearance) {
-      EXPECT_EQ(clearance.property("UserID").toString(), expected);
-      clearance.Unload();
-    });
-  } else {
-    ui::script().expectMsgBox("Discharge clearance is not available yet.", "Message", ui::vbOK);
-  }
+  if (refuse) ui::script().expectMsgBox("Invalid Password! (" + user.trimmed() + "-29)", "Message", ui::vbOK, ui::vbInformation);
+  if (ui::Form* clearance = ui::formByName("frmClearPatient")) clearance->setProperty("UserID", QString());
   QTest::keyClick(gate.txtAccessCode, Qt::Key_Return);
   EXPECT_EQ(gate.IsLoaded(), refuse);
+  // The accepted user is handed to the clearance form, which its opener shows afterwards; without
+  // one the clearance records the signed-in user.
+  if (ui::Form* clearance = ui::formByName("frmClearPatient"))
+    EXPECT_EQ(clearance->property("UserID").toString(), refuse ? gCurrentUser->employeecode() : user.trimmed());
   if (refuse) QTest::keyClick(gate.txtAccessCode, Qt::Key_Escape);
   EXPECT_FALSE(gate.IsLoaded());
   return gValidatedUserID;

@@ -3,6 +3,7 @@
 #include <QCheckBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
@@ -432,6 +433,33 @@ TEST_F(RequestScreenTest, PrecautionsBlinkAndTheHolidayGreetingTypesItself) {
     shown << f.lblHoliday->text();
   }
   EXPECT_EQ(shown, QStringList({"", "H", "HA", "HAP", "HAPP", "HAPPY", "HAPPY", "H"}));
+}
+
+TEST_F(RequestScreenTest, PrecautionsChangedThroughTheGateShowOnTheScreen) {
+  frmRequest& f = open("240103");
+  ASSERT_TRUE(f.cmdPrecaution->isVisible());
+  // Cleared in the precautions window, behind the user-validation gate.
+  ui::script().expectModal("frmPrecautions", [](ui::Form& form) {
+    auto* edit = testsupport::control<QPushButton>(form, "cmdBtn_1");
+    auto* text = testsupport::control<QPlainTextEdit>(form, "txtPrecautions");
+    ASSERT_TRUE(edit && text);
+    EXPECT_EQ(form.property("IDNum").toString(), "240103");
+    edit->click();
+    text->setPlainText("");
+    ui::script().expectMsgBox("You are about to save the changes made. Do you want to continue?", "Confirmation", ui::vbYes);
+    ui::script().expectModal("frmTransaction_UserValidation", [](ui::Form& gate) {
+      auto* user = testsupport::control<QLineEdit>(gate, "txtUserID");
+      auto* code = testsupport::control<QLineEdit>(gate, "txtAccessCode");
+      user->setText("ADMIN");
+      code->setText("admin");
+      QTest::keyClick(code, Qt::Key_Return);
+    });
+    ui::script().expectMsgBox("Successfully updated precautions for the patient.", "Notification", ui::vbOK);
+    edit->click();
+  });
+  f.cmdPrecaution->click();
+  EXPECT_FALSE(f.cmdPrecaution->isVisible());
+  EXPECT_FALSE(f.Timer3->isActive());
 }
 
 }  // namespace

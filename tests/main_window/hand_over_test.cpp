@@ -28,7 +28,6 @@ const QStringList kStillMissing{
     "frmResultInquiry", "frmRePrinting",    "frmPatientLedger", "frmReceivableSearch", "frmListAssessment",
     "frmPHStatus",      "frmCSRStatus",     "frmListOfPackage",
     "frmTransaction",   "frmNebulization",  "frmCancelResult",  "frmOutRequest",
-    "frmDischargeNotice", "frmClearPatient",
 };
 
 TEST(HandOver, FormsNotBuiltYet) {

@@ -77,11 +77,7 @@ TEST_F(MainWindowTest, EverySubMenuButtonChecksItsRight) {
        },
        {}},
       {0, 2, "3", handOver("frmListPatient"), {}},
-      {0, 3, "4",
-       [](frmMainMenu&) {
-         ui::script().expectMsgBox(ui::NotAvailableText("frmDischargeNotice"), "Message", ui::vbOK);
-       },
-       {}},
+      {0, 3, "4", handOver("frmDischargeNotice"), {}},
       {0, 4, "5", handOver("frmPHEntry"), {}},
       {0, 5, "5", handOver("frmCSEntry"), {}},
       {1, 0, "6", handOver("frmResultEntry"), {}, Flag::False},

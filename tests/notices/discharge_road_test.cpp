@@ -1,7 +1,8 @@
 // The discharge-notice road: the notice list, then the clearance form for a valid choice, then
-// the notices counted again. The two forms belong to the patients' subsystem; until they exist
-// these tests stand in for them in the form table, holding only what the road relies on.
+// the notices counted again. The road is the main window's: these tests stand in for the two forms
+// of the patients' subsystem in the form table, holding only what the road relies on.
 #include "notices_fixture.h"
+#include "support/form_stand_in.h"
 
 namespace {
 
@@ -16,24 +17,17 @@ class ClearanceStandIn : public ui::Form {
   ClearanceStandIn() : ui::Form("frmClearPatient") {}
 };
 
-template <class F>
-void standInFor(const char* name) {
-  if (!ui::registeredFormNames().contains(name))
-    ui::detail::registerForm(name, typeid(F), []() -> ui::Form* { return new F; });
-}
-
 class DischargeRoad : public NoticeTest {
  protected:
-  void SetUp() override {
-    standInFor<DischargeListStandIn>("frmDischargeNotice");
-    standInFor<ClearanceStandIn>("frmClearPatient");
-    NoticeTest::SetUp();
-  }
+  testsupport::FormStandIn<DischargeListStandIn> list_{"frmDischargeNotice"};
+  testsupport::FormStandIn<ClearanceStandIn> clearance_{"frmClearPatient"};
 
-  // The list answers with its result properties; the poll is off while it is up.
+  // The list answers with its result properties; the poll and Merlin are still while it is up.
   void expectList(bool valid, const QString& idNum) {
     ui::script().expectModal("frmDischargeNotice", [valid, idNum](ui::Form& list) {
       EXPECT_FALSE(main().tmrNotice->isActive());
+      EXPECT_FALSE(main().tmrMerlin->isActive());
+      EXPECT_FALSE(merlin()->Visible());
       list.setProperty("Valid", valid);
       list.setProperty("IDNum", idNum);
       list.Unload();
@@ -77,10 +71,14 @@ TEST_F(DischargeRoad, AChoiceThatIsNotValidSkipsTheClearance) {
   main().cmdMainMenu[0]->click();
   main().fltSubMenu[3]->click();  // Discharge Notice
   EXPECT_EQ(ui::script().pending(), 0);
-  // The poll ran at once and found the notice still open.
+  // Merlin was stilled for the list; the poll ran at once after it and found the notice still open.
   EXPECT_TRUE(main().tmrNotice->isActive());
   EXPECT_TRUE(main().tmrMerlin->isActive());
-  EXPECT_EQ(merlin()->RequestLog().value(0), "Show");
+  EXPECT_EQ(merlin()->RequestLog().mid(0, 2), (QStringList{"Stop", "Hide"}));
+  // Once he has gone, the next tick of his timer brings him back.
+  merlin()->FinishAll();
+  main().tmrMerlin_Timer();
+  EXPECT_TRUE(merlin()->RequestLog().mid(2).contains("Show"));
 }
 
 TEST_F(DischargeRoad, AFailingFormDoesNotStopTheNoticePoll) {

@@ -15,6 +15,8 @@ void seed(db::Connection& conn) {
   conn.Execute("INSERT INTO PATIENT_DATA..tbpatientHistory (IDNum, Precautions) VALUES "
                "('240101', ''), ('240102', NULL), "
                "('240103', 'AIRBORNE PRECAUTIONS: N95 MASK ON ENTRY. PATIENT ON MECHANICAL VENTILATOR.')");
+  conn.Execute("INSERT INTO PATIENT_DATA..tbOutpatientHistory (IDNum, Precautions) VALUES "
+               "('56001B', 'DROPLET PRECAUTIONS: SURGICAL MASK, KEEP 1 METER DISTANCE.'), ('56002B', NULL)");
 }
 KAVDELL_SEED(41, "patient history and precautions", seed);
 

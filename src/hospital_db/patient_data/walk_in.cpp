@@ -61,6 +61,55 @@ KAVDELL_PROCEDURE("CLINICAL_AREA", "sp_Pulmoaddcashpatient", addCashPatient);
 // The radiology department's registration of the same walk-in file.
 KAVDELL_PROCEDURE("RADIOLOGY", "sp_nucaddcashpatient", addCashPatient);
 
+// Arguments: search by ('0' last name, matched at the start; '1' hospital number), text. The
+// hospital number comes first: the walk-in update takes it from there.
+db::Recordset listWalkIn(db::Connection& conn, const db::Args& a) {
+  const bool byNumber = a.text(0).trimmed() == QLatin1String("1");
+  const QString text = a.text(1).trimmed();
+  const QString where = byNumber ? QStringLiteral("HospNum = %1").arg(db::Quote(text))
+                                 : QStringLiteral("LastName LIKE %1").arg(db::Quote(text + QLatin1Char('%')));
+  return conn.Execute(QStringLiteral("SELECT HospNum, LastName, FirstName, MiddleName FROM PATIENT_DATA..tbCashPatient WHERE %1 "
+                                     "ORDER BY LastName, FirstName")
+                          .arg(where));
+}
+KAVDELL_READING_PROCEDURE("PATIENT_DATA", "spGlobal_ListWalkIn", listWalkIn);
+
+// Argument: the hospital number. The walk-in record as the walk-in update reads it.
+db::Recordset loadWalkIn(db::Connection& conn, const db::Args& a) {
+  return conn.Execute(QStringLiteral("SELECT HospNum, LastName, FirstName, MiddleName, BirthDate, Age, Sex, CivilStatusID, Address1, "
+                                     "Address2, Address3, ZipCode FROM PATIENT_DATA..tbCashPatient WHERE HospNum = %1")
+                          .arg(db::Quote(a.text(0).trimmed())));
+}
+KAVDELL_READING_PROCEDURE("PATIENT_DATA", "spGlobal_LoadWalkIn", loadWalkIn);
+
+// Arguments: hospital number, last, first and middle name, birth date ('' none), age, sex, civil
+// status, house and street, barangay, zip code. The town and province follow from the zip code;
+// a number that is not in the file fails.
+db::Recordset updateWalkIn(db::Connection& conn, const db::Args& a) {
+  const int order[] = {0, 1, 2, 3, 8, 9, 10, 6, 4, 7, 5};  // the registration's argument order
+  std::vector<QVariant> values{QStringLiteral("1")};
+  for (int i : order) values.push_back(a.text(i));
+  return addCashPatient(conn, db::Args(std::move(values)));
+}
+KAVDELL_PROCEDURE("PATIENT_DATA", "spGlobal_UpdateWalkIn", updateWalkIn);
+
+// Arguments: current-registration flag (walk-in patients have no registration: not read), search
+// by ('0' last name, matched at the start; '1' hospital number, whole), text. The hospital number
+// is the first column.
+db::Recordset cashPatients(db::Connection& conn, const db::Args& a) {
+  const bool byNumber = a.text(1).trimmed() == QLatin1String("1");
+  const QString text = a.text(2).trimmed();
+  const QString where = byNumber ? QStringLiteral("C.HospNum = %1").arg(db::Quote(text))
+                                 : QStringLiteral("C.LastName LIKE %1").arg(db::Quote(text + QLatin1Char('%')));
+  return conn.Execute(
+      QStringLiteral("SELECT C.HospNum, C.LastName, C.FirstName, C.MiddleName, C.RegisterDate, C.Sex, C.BirthDate, C.Age, "
+                     "C.Address1 AS HouseStreet, C.Address2 AS Barangay, T.Town, T.Province, C.CivilStatusID AS CivilStatus "
+                     "FROM PATIENT_DATA..tbCashPatient C LEFT JOIN BUILD_FILE..tbCoTown T ON T.ZipCode = C.ZipCode "
+                     "WHERE %1 ORDER BY C.LastName, C.FirstName")
+          .arg(where));
+}
+KAVDELL_READING_PROCEDURE("RADIOLOGY", "spGlobal_CashPatients", cashPatients);
+
 void seed(db::Connection& conn) {
   struct WalkIn {
     const char *hospNum, *last, *first, *middle, *house, *barangay, *zip, *sex, *birth, *civil, *age;

@@ -1,0 +1,59 @@
+// The patient look-ups of the cash assessment: regular (out-patient) visits for the look-up class,
+// and the department's confined or visiting patients who may pay cash.
+#include "hospital_db/patient_data/patient_sql.h"
+#include "platform/db/connection.h"
+#include "platform/db/quote.h"
+#include "platform/db/registry.h"
+
+namespace {
+
+QString doctorName() { return QStringLiteral("isnull(D.LastName, '') + ', ' + isnull(D.FirstName, '')"); }
+
+// Arguments: current-registration flag ('1' open, not revoked visits only; anything else all),
+// search by ('0' last name, matched at the start; '1' visit number, whole), text. The visit
+// number is the first column; the attending doctor comes last.
+db::Recordset regularPatients(db::Connection& conn, const db::Args& a) {
+  const bool current = a.text(0).trimmed() == QLatin1String("1");
+  const bool byNumber = a.text(1).trimmed() == QLatin1String("1");
+  const QString text = a.text(2).trimmed();
+  // By name the patients are read in name order and their visits looked up (CROSS JOIN keeps that
+  // order of reading), so that neither table is read whole.
+  const QString from = byNumber ? QStringLiteral("PATIENT_DATA..tbOutPatient O LEFT JOIN PATIENT_DATA..tbMaster M ON M.HospNum = O.HospNum")
+                                : QStringLiteral("PATIENT_DATA..tbMaster M CROSS JOIN PATIENT_DATA..tbOutPatient O");
+  QString where = byNumber ? QStringLiteral("O.IdNum = %1").arg(db::Quote(text))
+                           : QStringLiteral("M.LastName LIKE %1 AND O.HospNum = M.HospNum").arg(db::Quote(text + QLatin1Char('%')));
+  if (current) where += QStringLiteral(" AND O.DcrDate IS NULL AND isnull(O.OPDStatus, '') <> 'R'");
+  return conn.Execute(
+      QStringLiteral("SELECT O.IdNum, O.HospNum, M.LastName, M.FirstName, M.MiddleName, O.AdmDate, M.Sex, M.BirthDate, %1 AS Age, "
+                     "M.HouseStreet, M.Barangay, M.Town, M.Province, %2 AS CivilStatus, O.DoctorID1 AS DoctorID, %3 AS Doctor "
+                     "FROM %4 LEFT JOIN BUILD_FILE..tbCoDoctor D ON D.DoctorID = O.DoctorID1 WHERE %5 ORDER BY %6")
+          .arg(patientsql::Age(QStringLiteral("M.BirthDate")), patientsql::CivilStatusCode(QStringLiteral("M.CivilStatus")),
+               QStringLiteral("CASE WHEN D.DoctorID IS NULL THEN '' ELSE %1 END").arg(doctorName()), from, where,
+               byNumber ? QStringLiteral("O.IdNum") : QStringLiteral("M.LastName, M.FirstName, O.AdmDate DESC")));
+}
+KAVDELL_READING_PROCEDURE("Clinical_Area", "spGlobal_RegularPatients", regularPatients);
+
+// Argument: a last name, matched at the start. The confined patients and the open visits of that
+// name, by position: hospital number, admission or visit number, last, first and middle name,
+// admission date, attending doctor's code and name.
+db::Recordset pulmoCashPatient(db::Connection& conn, const db::Args& a) {
+  const QString name = db::Quote(a.text(0).trimmed() + QLatin1Char('%'));
+  const QString columns = QStringLiteral(
+      "SELECT M.HospNum, P.IdNum, M.LastName, M.FirstName, M.MiddleName, P.AdmDate, P.DoctorID1 AS DoctorID, "
+      "CASE WHEN D.DoctorID IS NULL THEN '' ELSE %1 END AS Doctor ").arg(doctorName());
+  return conn.Execute(columns +
+                      QStringLiteral("FROM PATIENT_DATA..tbMaster M CROSS JOIN PATIENT_DATA..tbPatient P "
+                                     "LEFT JOIN BUILD_FILE..tbCoDoctor D ON D.DoctorID = P.DoctorID1 "
+                                     "WHERE M.LastName LIKE %1 AND P.HospNum = M.HospNum AND P.DcrDate IS NULL ")
+                          .arg(name) +
+                      QStringLiteral("UNION ALL ") + columns +
+                      QStringLiteral("FROM PATIENT_DATA..tbMaster M CROSS JOIN PATIENT_DATA..tbOutPatient P "
+                                     "LEFT JOIN BUILD_FILE..tbCoDoctor D ON D.DoctorID = P.DoctorID1 "
+                                     "WHERE M.LastName LIKE %1 AND P.HospNum = M.HospNum AND P.DcrDate IS NULL "
+                                     "AND isnull(P.OPDStatus, '') <> 'R' ")
+                          .arg(name) +
+                      QStringLiteral("ORDER BY 3, 4, 6 DESC"));
+}
+KAVDELL_READING_PROCEDURE("CLINICAL_AREA", "sp_Get_PulmoCashPatient", pulmoCashPatient);
+
+}  // namespace
