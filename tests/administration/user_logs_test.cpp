@@ -141,7 +141,9 @@ TEST_F(UserLogs, TypedKeysAreFilteredEachRunsTheSearchAndTheFirstMatchBecomesCur
     // a query for every key, with the box as it stood before the key
     ASSERT_EQ(searches.calls().size(), size_t(typed.size()));
     EXPECT_EQ(searches.calls().front(), QStringList({"1", "", ""}));
-    if (*c.currentUser) EXPECT_EQ(f.gridLog->TextMatrix(f.gridLog->Row(), frmUserLogs::kUserID), QString::fromLatin1(c.currentUser));
+    if (*c.currentUser) {
+      EXPECT_EQ(f.gridLog->TextMatrix(f.gridLog->Row(), frmUserLogs::kUserID), QString::fromLatin1(c.currentUser));
+    }
     f.Unload();
   }
 }

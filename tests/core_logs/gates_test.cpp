@@ -60,8 +60,9 @@ QString passCodeGate(const QString& user, const QString& code, bool refuse) {
   EXPECT_EQ(gate.IsLoaded(), refuse);
   // The accepted user is handed to the clearance form, which its opener shows afterwards; without
   // one the clearance records the signed-in user.
-  if (ui::Form* clearance = ui::formByName("frmClearPatient"))
+  if (ui::Form* clearance = ui::formByName("frmClearPatient")) {
     EXPECT_EQ(clearance->property("UserID").toString(), refuse ? gCurrentUser->employeecode() : user.trimmed());
+  }
   if (refuse) QTest::keyClick(gate.txtAccessCode, Qt::Key_Escape);
   EXPECT_FALSE(gate.IsLoaded());
   return gValidatedUserID;
