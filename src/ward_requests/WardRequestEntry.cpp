@@ -57,7 +57,10 @@ WardRequestEntry::WardRequestEntry(const WardEntrySettings& settings)
   lblMessage = ui_->lblMessage;
 
   // The patient boxes show what the look-up found; only the name box takes a search.
-  for (QLineEdit* box : {txtHospNum, txtIdNum, txtRoomNo, txtAgeSex}) box->setReadOnly(true);
+  for (QLineEdit* box : {txtHospNum, txtIdNum, txtRoomNo, txtAgeSex}) {
+    box->setReadOnly(true);
+    box->setFocusPolicy(Qt::NoFocus);
+  }
   // The pharmacy window keeps its size; the supply window may be resized.
   if (settings_.pharmacy) setFixedSize(sizeHint().expandedTo(QSize(820, 560)));
 
@@ -111,6 +114,7 @@ void WardRequestEntry::Form_Load() {
   prepareGrid();
   lblMessage->setText(kCodeHint);
   PutTextBox(mshflexEntry->Col(), mshflexEntry->Row());
+  optType[2]->setFocus();
   log(QStringLiteral("Open %1 Form; ").arg(QLatin1String(settings_.formLog)));
 }
 

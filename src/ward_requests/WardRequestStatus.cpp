@@ -69,7 +69,7 @@ WardRequestStatus::WardRequestStatus(const WardStatusSettings& settings)
                                QStringLiteral("RefNum"),     QStringLiteral("RecordStatus"), QStringLiteral("IdNum"),
                                QStringLiteral("HospNum")};
   lvwListAssessment->setHeaderLabels(headers);
-  const int widths[] = {220, 150, 60, 220, 200, 60, 70, 140, 90, 0, 0, 70, 70};
+  const int widths[] = {210, 150, 55, 220, 170, 60, 70, 130, 95, 0, 0, 70, 70};
   for (int c = 0; c < int(std::size(widths)); ++c) {
     lvwListAssessment->setColumnWidth(c, widths[c]);
     lvwListAssessment->setColumnHidden(c, widths[c] == 0);

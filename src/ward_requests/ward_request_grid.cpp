@@ -79,6 +79,8 @@ void WardRequestEntry::prepareGrid() {
   for (int c : {int(kAmount), int(kGeneric), int(kPrice), int(kPriceIn)}) g.setColumnHidden(c, true);
   g.setColumnHidden(kFreq, !settings_.pharmacy);
   g.horizontalHeader()->setStretchLastSection(false);
+  // The description takes what the window has beyond the columns' widths.
+  g.horizontalHeader()->setSectionResizeMode(kDescription, QHeaderView::Stretch);
   g.setCurrentCell(0, kCode);
   quiet_ = false;
 
@@ -110,6 +112,7 @@ void WardRequestEntry::PutTextBox(int Col, int Row) {
   placeEditor();
   if (txtEntry->isHidden()) txtEntry->show();
   txtEntry->setText(cell(Row, Col));
+  showHint();
 }
 
 void WardRequestEntry::enterCell() {

@@ -496,6 +496,22 @@ TEST_P(WardEntryTest, F3ClearsTheFirstRowAndRemovesOthersWithoutRenumbering) {
   form->cmdMedOption[2]->click();
 }
 
+TEST_P(WardEntryTest, AFailingLookUpIsToldAndLeavesTheRowAsItWas) {
+  open();
+  confined();
+  enter(item().brand);
+  const QStringList before = row(1);
+  grid->setCol(C::kCode);
+  db::ProcedureOverride failing("STATION", "Nurse_CheckExamStatus", [](db::Connection&, const db::Args&) -> db::Recordset {
+    throw db::DbError(QStringLiteral("the station is not reachable"));
+  });
+  ui::script().expectMsgBoxPrefix("the station is not reachable", ui::AppTitle(), ui::vbOK);
+  enter(pharmacy() ? "10006" : "20004");
+  EXPECT_EQ(row(1), before);
+  EXPECT_EQ(at(), QPoint(1, C::kCode));
+  EXPECT_TRUE(form->IsLoaded());
+}
+
 // ---------------------------------------------------------------------------------------------
 // The patient
 

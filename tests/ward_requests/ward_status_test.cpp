@@ -8,13 +8,11 @@
 #include <QTreeWidget>
 
 #include "core/globals.h"
-#include "core/report_runner.h"
 #include "platform/db/quote.h"
-#include "platform/reports/document.h"
-#include "platform/reports/report.h"
 #include "platform/ui/msgbox.h"
 #include "platform/ui/script.h"
 #include "support/app_fixture.h"
+#include "support/report_capture.h"
 #include "ward_requests/WardRequestStatus.h"
 
 namespace {
@@ -192,27 +190,18 @@ TEST_P(WardStatusTest, PrintShowsThePatientsRequests) {
   WardRequestStatus& f = open();
   search("240109");
   select("WT-5");
-  QString text, file;
-  QStringList params;
-  ui::script().expectModal("frmReportViewer", [&](ui::Form& viewer) {
-    EXPECT_EQ(viewer.windowTitle(), GetParam()->viewerTitle);
-    if (gReport) {
-      file = gReport->Name();
-      for (auto& field : gReport->ParameterFields()) params << field.CurrentValue().toString();
-      for (const reports::SheetRow& row : gReport->document().SheetRows())
-        for (const reports::SheetCell& c : row) text += c.value.toString() + QLatin1Char('\n');
-    }
-    viewer.Unload();
-  });
+  testsupport::ShownReport shown;
+  testsupport::expectReportViewer(shown);
   f.btnPrint->click();
-  EXPECT_EQ(file.toUpper(), QString(GetParam()->report).toUpper());
-  ASSERT_EQ(params.size(), 4);
-  EXPECT_EQ(params[0], "240109");
-  EXPECT_EQ(params[1], gCompany);
-  EXPECT_EQ(params[2], gAddress);
-  EXPECT_FALSE(params[3].isEmpty());
+  EXPECT_EQ(shown.title, GetParam()->viewerTitle);
+  EXPECT_EQ(shown.file.toUpper(), QString(GetParam()->report).toUpper());
+  ASSERT_EQ(shown.params.size(), 4);
+  EXPECT_EQ(shown.params[0], "240109");
+  EXPECT_EQ(shown.params[1], gCompany);
+  EXPECT_EQ(shown.params[2], gAddress);
+  EXPECT_FALSE(shown.params[3].isEmpty());
   for (const char* expected : {"O'NEIL'S NEBULE", "WT-1", "WT-6", "PENDING", "REVOKED", "PROCESSED", "PATIENT'S OWN"})
-    EXPECT_TRUE(text.contains(QLatin1String(expected))) << expected << "\n" << text.toStdString();
+    EXPECT_TRUE(shown.text.contains(QLatin1String(expected))) << expected << "\n" << shown.text.toStdString();
   EXPECT_EQ(scalar("SELECT count(*) FROM BUILD_FILE..tbBuild_UserUpdateLog WHERE Action = 'PRINT PHARMACY REQUEST 240109'").toInt(), 1);
 }
 
