@@ -1,6 +1,7 @@
 #include "ward_requests/WardRequestEntry.h"
 
 #include <QFontMetrics>
+#include <QHeaderView>
 #include <QKeyEvent>
 #include <QScrollBar>
 
@@ -90,6 +91,7 @@ WardRequestEntry::WardRequestEntry(const WardEntrySettings& settings)
   };
   connect(mshflexEntry->verticalScrollBar(), &QScrollBar::valueChanged, this, follow);
   connect(mshflexEntry->horizontalScrollBar(), &QScrollBar::valueChanged, this, follow);
+  connect(mshflexEntry->horizontalHeader(), &QHeaderView::sectionResized, this, follow);
 }
 
 WardRequestEntry::~WardRequestEntry() = default;

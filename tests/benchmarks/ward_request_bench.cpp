@@ -37,6 +37,7 @@ struct Hospital {
   QTemporaryDir dir;
   std::shared_ptr<clsCurrentUser> user = std::make_shared<clsCurrentUser>();
   QString idNum, lastName;
+  QString requesting;  // an admission or visit with pharmacy requests of the department
   double logBookRows = 0;
 
   explicit Hospital(bool generated) {
@@ -47,6 +48,8 @@ struct Hospital {
         "WHERE P.DcrDate IS NULL AND P.PHICNum IS NOT NULL"));
     idNum = rs["IdNum"].Text();
     lastName = rs["LastName"].Text();
+    requesting = conn.Execute(QStringLiteral("SELECT TOP 1 IdNum FROM STATION..tbNurseLogBook WHERE DepartmentID = 'PA' "
+                                             "AND RevenueID = 'PH' ORDER BY RequestDate DESC"))["IdNum"].Text();
     logBookRows = db::Number(conn.Execute(QStringLiteral("SELECT count(*) AS n FROM STATION..tbNurseLogBook"))["n"].Value());
   }
 };
@@ -56,7 +59,7 @@ Hospital& hospital(bool generated) {
   Hospital*& h = hospitals[generated ? 1 : 0];
   if (!h) h = new Hospital(generated);
   gCurrentUser = h->user;
-  gConn = h->user->sqlconnection();
+  gConn = gLoginConn = h->user->sqlconnection();
   gDeptCode = QStringLiteral("PA");
   gEmployeeCode = QStringLiteral("1001");
   gDrug = std::make_shared<clsDrug>();
@@ -102,7 +105,7 @@ void BM_StatusList(benchmark::State& state, bool generated, int search) {
   Hospital& h = hospital(generated);
   auto& list = ui::form<frmPHStatus>();
   list.Show();
-  const QString text = search == 0 ? QString() : search == 1 ? h.idNum : h.lastName.left(4);
+  const QString text = search == 0 ? QString() : search == 1 ? h.requesting : h.lastName.left(4);
   for (auto _ : state) list.Load_RequestStatus(text);
   state.counters["listed"] = list.lvwListAssessment->topLevelItemCount();
   state.counters["log_book_rows"] = h.logBookRows;

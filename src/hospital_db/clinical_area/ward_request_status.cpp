@@ -12,11 +12,15 @@ constexpr int kListed = 500;
 
 db::Recordset wardStatus(db::Connection& conn, const QString& kind, const QString& text) {
   const QString search = text.trimmed();
-  QString where = QStringLiteral("L.DepartmentID = 'PA' AND L.RevenueID = %1").arg(db::Quote(kind));
+  // The latest requests walk the department's index by date; a patient's requests are found by the
+  // patient's own index, the department and kind then tested on each row (isnull keeps the planner
+  // off the indexes that would read every request of the department or of the kind).
+  QString where = QStringLiteral("isnull(L.DepartmentID, '') = 'PA' AND L.RevenueID = %1").arg(db::Quote(kind));
   if (search.isEmpty()) {
-    // the latest of the department's requests
+    where = QStringLiteral("L.DepartmentID = 'PA' AND L.RevenueID = %1").arg(db::Quote(kind));
   } else if (search[0].isDigit()) {
-    where += QStringLiteral(" AND L.IdNum = %1").arg(db::Quote(search));
+    where = QStringLiteral("L.IdNum = %1 AND isnull(L.DepartmentID, '') = 'PA' AND isnull(L.RevenueID, '') = %2")
+                .arg(db::Quote(search), db::Quote(kind));
   } else {
     where += QStringLiteral(" AND L.HospNum IN (SELECT HospNum FROM PATIENT_DATA..tbMaster WHERE LastName LIKE %1)")
                  .arg(db::Quote(search + QLatin1Char('%')));
