@@ -38,6 +38,7 @@ struct Catalogue {
   double stock;
   const char* generic;       // a generic item
   const char* genericText;   // its description: generic name and classification
+  const char* genericItemName;  // its name in the pick list
   const char* noStock;       // 0 on hand
   const char* inactive;
   const char* waiting;       // already requested for 240101 and not processed
@@ -47,10 +48,10 @@ struct Catalogue {
 };
 
 const Catalogue kPharmacy{"frmPHEntry", "PH",    "10002", "COMBIVENT UDV 2.5ML NEBULE", "COMBI", 62.75, 58.00, 300,
-                          "10004", "SALBUTAMOL(RESPIRATORY MEDICINES)", "10007", "10009", "10001", "10005",
+                          "10004", "SALBUTAMOL(RESPIRATORY MEDICINES)", "SALBUTAMOL 2.5MG/2.5ML NEBULE (GENERIC)", "10007", "10009", "10001", "10005",
                           "Can't Request the Same Medicine!", "Request Medicine : "};
 const Catalogue kSupply{"frmCSEntry", "CS",    "20003", "NASAL CANNULA, ADULT", "NASAL", 65.00, 60.00, 240,
-                        "29001", "OXYGEN TUBING(RESPIRATORY SUPPLIES)", "29002", "29003", "20005", "20002",
+                        "29001", "OXYGEN TUBING(RESPIRATORY SUPPLIES)", "OXYGEN TUBING 7FT", "29002", "29003", "20005", "20002",
                         "Can't Request the Same Supply!", "Request Supply : "};
 
 class WardEntryTest : public testsupport::AppTest, public ::testing::WithParamInterface<const Catalogue*> {
@@ -184,6 +185,19 @@ struct LookUp {
 };
 
 QString money(double v) { return QString::number(v, 'g', 10); }
+// A name typed into the code cell: the pick list of the form's store opens, and the item of that
+// name is chosen in it.
+QString pickedByName(const Catalogue& c, const char* itemName) {
+  ui::script().expectModal("frmDrugList", [&c, itemName](ui::Form& f) {
+    auto& w = static_cast<ComponentListWindow&>(f);
+    EXPECT_EQ(w.windowTitle(), QLatin1String(QLatin1String(c.kind) == QLatin1String("PH") ? "List Of Medicines" : "List Of Supplies"));
+    w.txtSearch->setText(itemName);
+    w.Refresh();
+    ASSERT_EQ(w.RecordCount(), 1);
+    w.cmdSelect->click();
+  });
+  return QString::fromLatin1(itemName).left(5);
+}
 void none(const Catalogue&, bool) {}
 QStringList empty(const Catalogue&, bool) { return {"", "", "", "", "", ""}; }
 QStringList brandFill(const Catalogue& c, bool) { return {c.brand, c.brandName, "", "", money(c.priceIn), "0"}; }
@@ -192,19 +206,11 @@ QPoint afterCode(bool pharmacy) { return {1, pharmacy ? C::kFreq : C::kQuantity}
 
 const LookUp kLookUps[] = {
     {"BrandCode", false, false, false, [](const Catalogue& c) { return QString(c.brand); }, none, brandFill, afterCode, 2},
-    {"BrandByName", false, false, false,
-     [](const Catalogue& c) {
-       ui::script().expectModal("frmDrugList", [&c](ui::Form& f) {
-         auto& w = static_cast<ComponentListWindow&>(f);
-         EXPECT_EQ(w.windowTitle(), QLatin1String(QLatin1String(c.kind) == QLatin1String("PH") ? "List Of Medicines" : "List Of Supplies"));
-         w.txtSearch->setText(c.brandName);
-         w.Refresh();
-         ASSERT_EQ(w.RecordCount(), 1);
-         w.cmdSelect->click();
-       });
-       return QString(c.brandPrefix);
-     },
-     none, brandFill, afterCode, 2},
+    {"BrandByName", false, false, false, [](const Catalogue& c) { return pickedByName(c, c.brandName); }, none, brandFill, afterCode, 2},
+    {"GenericByNameInGenericMode", true, false, false, [](const Catalogue& c) { return pickedByName(c, c.genericItemName); }, none,
+     [](const Catalogue& c, bool) { return QStringList{c.generic, c.genericText, "", "", "0", "1"}; }, afterCode, 2},
+    {"BrandByNameInGenericModeComesPreset", true, false, false, [](const Catalogue& c) { return pickedByName(c, c.brandName); }, none,
+     [](const Catalogue& c, bool) { return QStringList{c.brand, c.brandName, "PRN", "1", money(c.priceIn), ""}; }, afterCode, 3},
     {"NameListCancelled", false, false, false,
      [](const Catalogue& c) {
        ui::script().expectModal("frmDrugList", [](ui::Form& f) { static_cast<ComponentListWindow&>(f).cmdCancel->click(); });
