@@ -120,6 +120,13 @@ void WardRequestEntry::Form_Load() {
   log(QStringLiteral("Open %1 Form; ").arg(QLatin1String(settings_.formLog)));
 }
 
+// The form is opened modeless (F3, F4) and modal (the dispatcher): a modal showing after a
+// modeless one would otherwise stay behind the main window that it blocks.
+void WardRequestEntry::Form_Activate() {
+  raise();
+  activateWindow();
+}
+
 void WardRequestEntry::Form_Unload(bool&) { log(QStringLiteral("Exit %1 Form; ").arg(QLatin1String(settings_.formLog))); }
 
 void WardRequestEntry::cmdMedOption_Click(int Index) {
