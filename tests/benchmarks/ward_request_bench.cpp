@@ -54,6 +54,11 @@ struct Hospital {
   }
 };
 
+int& boxesShown() {
+  static int shown = 0;
+  return shown;
+}
+
 Hospital& hospital(bool generated) {
   static Hospital* hospitals[2] = {nullptr, nullptr};
   Hospital*& h = hospitals[generated ? 1 : 0];
@@ -66,8 +71,9 @@ Hospital& hospital(bool generated) {
   gDrug->InitConnect(gConn);
   gDrugList = std::make_shared<clsListdrugs>();
   gDrugList->InitConnection(gConn);
-  // Message boxes take their default answer at once: the user's time is not measured.
-  ui::script().install([](const QString&) {});
+  // Message boxes take their default answer at once (the formulary question: Yes): the user's
+  // time is not measured.
+  ui::script().install([](const QString&) { ++boxesShown(); });
   return *h;
 }
 
@@ -83,6 +89,7 @@ void BM_EnterOnACode(benchmark::State& state, bool generated) {
   gByGeneric = false;
   auto& form = ui::form<frmPHEntry>();
   form.Show();
+  boxesShown() = 0;
   form.optType[2]->setChecked(true);
   form.txtIdNum->setText(h.idNum);
   form.fmeItemList->setEnabled(true);
@@ -97,6 +104,9 @@ void BM_EnterOnACode(benchmark::State& state, bool generated) {
     state.ResumeTiming();
   }
   form.Unload();
+  // one question per Enter: the item is off the formulary
+  state.counters["boxes_per_enter"] = double(boxesShown()) / double(state.iterations());
+  boxesShown() = 0;
   state.counters["log_book_rows"] = h.logBookRows;
   state.counters["budget_ms"] = 100;
 }
