@@ -627,6 +627,39 @@ TEST_P(WardEntryTest, ASaveWritesEveryCompleteRowInOneTime) {
             pharmacy() ? 1 : 0);
 }
 
+TEST_P(WardEntryTest, TheRowCarriesItsPositionalValues) {
+  for (const char* site : {"KOV", "ZANOK"}) {
+    SCOPED_TRACE(site);
+    gClientName = QString::fromLatin1(site);
+    WardRequestEntry& f = open();
+    outPatient("56007B");
+    completeRow(item().brand, "2");
+    QStringList args;
+    QVariant bareZero;
+    db::ProcedureOverride capture("STATION", "Nurse_AppendNurseLogBook", [&](db::Connection&, const db::Args& a) {
+      for (int i = 0; i < a.size(); ++i) args << a.text(i);
+      bareZero = a.at(21);
+      return db::Recordset();
+    });
+    if (!pharmacy()) ui::script().expectMsgBox("Data Successfully Saved.", "Message", ui::vbOK, ui::vbOKOnly);
+    f.cmdMedOption[0]->click();
+    ASSERT_EQ(args.size(), pharmacy() ? 25 : 22);
+    EXPECT_EQ(args.mid(0, 7), QStringList({"100243", "56007B", "O", item().brand, money(2 * (pharmacy() ? item().priceIn : item().priceOut)),
+                                           "2", pharmacy() ? "BID" : ""}));
+    EXPECT_EQ(args[7], pharmacy() ? " " : "CS");
+    EXPECT_EQ(args[9], item().kind);
+    EXPECT_EQ(args[10], "D0102") << "the visit's own doctor";
+    EXPECT_EQ(args[11], pharmacy() ? " " : "");
+    EXPECT_EQ(args[12], "1001");
+    EXPECT_EQ(args.mid(15, 6), QStringList({"PA", pharmacy() ? "Y" : "N", "0", "0", "0", "0"}));
+    EXPECT_NE(bareZero.typeId(), QMetaType::QString) << "argument 22 is a bare number";
+    if (pharmacy()) {
+      EXPECT_EQ(args.mid(22), QStringList({"", "", QLatin1String(site) == QLatin1String("KOV") ? "196" : ""}));
+    }
+    ui::resetForms();
+  }
+}
+
 TEST_P(WardEntryTest, ASaveWithoutACompleteRowWritesNothingAndStaysOpen) {
   WardRequestEntry& f = open();
   confined();
