@@ -518,6 +518,24 @@ TEST_P(WardEntryTest, AFailingLookUpIsToldAndLeavesTheRowAsItWas) {
   EXPECT_TRUE(form->IsLoaded());
 }
 
+TEST_P(WardEntryTest, OnlyThePharmacyFormWritesTheActivityLog) {
+  auto remarks = [this] {
+    return scalar("SELECT TOP 1 Remarks FROM Clinical_Area..tbKVD_UserLogin WHERE EmployeeID = '1001' ORDER BY logsequence DESC").toString();
+  };
+  const QString before = remarks();
+  WardRequestEntry& f = open();
+  confined();
+  enter(item().brand);
+  ui::script().expectMsgBox("Are you sure to delete the request?", "MESSAGE", ui::vbYes, ui::vbYesNo | ui::vbQuestion);
+  f.cmdMedOption[2]->click();  // the only row is cleared
+  EXPECT_EQ(cell(1, C::kCode), "");
+  EXPECT_EQ(cell(1, C::kNo), "1");
+  f.cmdMedOption[1]->click();
+  EXPECT_FALSE(f.IsLoaded());
+  EXPECT_EQ(remarks().mid(before.size()),
+            pharmacy() ? "Open Pharmacy Request Entry Form; Click Delete; Click Close; Exit Pharmacy Request Entry Form; " : "");
+}
+
 // ---------------------------------------------------------------------------------------------
 // The patient
 
