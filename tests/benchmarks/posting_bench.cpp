@@ -9,6 +9,7 @@
 #include <QApplication>
 #include <QTemporaryDir>
 
+#include "benchmarks/bench_hospital.h"
 #include "benchmarks/bench_main.h"
 #include "core/globals.h"
 #include "core/modMain_lookups.h"
@@ -30,21 +31,7 @@ struct Hospital {
   double requestRows = 0;  // before the first save
 
   explicit Hospital(bool generated) {
-    QString path = QString::fromLocal8Bit(qgetenv("KAVDELL_BENCH_DATABASE"));
-    if (!generated) {
-      path = dir.filePath(QStringLiteral("demo.db"));
-      db::ConnectionPtr conn = db::Connection::OpenFile(path);
-      db::ApplySchema(*conn);
-      db::RunSeeds(*conn);
-    } else if (path.isEmpty()) {
-      path = dir.filePath(QStringLiteral("hospital.db"));
-      generator::GenerateHospital(path, 1.0);
-    }
-    user->PasswordDeptcode = QStringLiteral("PA");
-    const QString refused = user->SignIn(path, QStringLiteral("ADMIN"), QStringLiteral("admin"));
-    if (!refused.isEmpty()) qFatal("sign-in refused: %s", qPrintable(refused));
-    db::Connection& conn = *user->sqlconnection();
-    db::ApplySchema(conn);
+    db::Connection& conn = OpenBenchHospital(dir, generated, 1.0, *user);
 
     db::Recordset rs = conn.Execute(QStringLiteral(
         "SELECT top 1 P.IdNum, P.HospNum, P.RoomID, M.LastName, M.FirstName FROM PATIENT_DATA..tbPatient P "

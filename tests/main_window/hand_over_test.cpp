@@ -24,9 +24,9 @@ const QStringList kTargets{
 
 // Shrinks as the subsystems land: a form that now exists is taken off this list.
 const QStringList kStillMissing{
-    "frmAssessment",    "frmPHEntry",       "frmCSEntry",          "frmResultEntry",
+    "frmAssessment",    "frmResultEntry",
     "frmResultInquiry", "frmRePrinting",    "frmPatientLedger", "frmReceivableSearch", "frmListAssessment",
-    "frmPHStatus",      "frmCSRStatus",     "frmListOfPackage",
+    "frmListOfPackage",
     "frmTransaction",   "frmNebulization",  "frmCancelResult",  "frmOutRequest",
 };
 

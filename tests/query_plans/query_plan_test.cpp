@@ -137,6 +137,13 @@ const std::map<QString, QStringList>& procedureCalls() {
       {"STATION..CheckIfPNF", {"'10001'"}},
       {"STATION..Nurse_CheckExamStatus", {"'240101', '1001', 'KV'"}},
       {"STATION..Nurse_CheckExam_Posted", {"'240101', '1001', 'KV'"}},
+      {"STATION..Nurse_AppendNurseLogBook",
+       {"'100231', '240101', 'I', '10001', '38.5', '1', 'PRN', ' ', '{today} 10:00:00 AM', 'PH', 'D0101', ' ', 'E0001', '', 'VENTOLIN', "
+        "'PA', 'Y', '0', '0', '0', '0', 0, '', '', '196'",
+        "'100231', '240101', 'I', '20001', '185', '1', '', 'CS', '{today} 10:00:00 AM', 'CS', 'D0101', '', 'E0001', '', 'KIT', "
+        "'PA', 'N', '0', '0', '0', '0', 0"}},
+      {"CLINICAL_AREA..spPulmo_PHStatus", {"''", "'240101'", "'DELA'"}},
+      {"CLINICAL_AREA..spPulmo_CSStatus", {"''", "'56001B'", "'O''NEIL'"}},
       {"STATION..spKidney_GetPatient", {"'A', 'DELA', '', ''", "'O', '', 'JU', ''", "'A', '', '', '24'"}},
       {"BILLING..sp_Tibra_Get_UtilizedCDF", {"'100231'"}},
       {"BILLING..sp_billing_search_for_patient_transactions_Kidney", {"'240101', ''"}},

@@ -95,6 +95,18 @@ const Listing kListings[] = {
      [](clsCodeSearch& search, const db::Recordset& row) {
        search.DoctorRecord = {row["DoctorID"].Text(), row["LastName"].Text(), row["FirstName"].Text(), row["MiddleName"].Text()};
      }},
+    {clsCodeSearch::kDosageListing, "Dosages",
+     [](const clsCodeSearch&, const QString& text) {
+       return QStringLiteral("SELECT DosageID AS [Code], Dosage, Frequency AS [Qty] FROM BUILD_FILE..tbCoDosage "
+                             "WHERE Dosage LIKE %1 OR DosageID LIKE %1 ORDER BY DosageID")
+           .arg(like(text));
+     },
+     [](const clsCodeSearch&, const QString& code) {
+       return QStringLiteral("SELECT DosageID, Dosage, Frequency FROM BUILD_FILE..tbCoDosage WHERE DosageID = %1").arg(db::Quote(code));
+     },
+     [](clsCodeSearch& search, const db::Recordset& row) {
+       search.DosageRecord = {row["DosageID"].Text(), row["Dosage"].Text(), row["Frequency"].Text()};
+     }},
     // Equipment or oxygen: the active items of the section in OtherSectionID.
     {clsCodeSearch::kOtherRevenueListing, "Other Revenue",
      [](const clsCodeSearch& search, const QString& text) { return kOtherRevenue.list(search, text); },

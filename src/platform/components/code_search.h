@@ -35,6 +35,13 @@ struct clsDoctorRecord {
   QString MiddleName;
 };
 
+// Listing 16: a dosage, by its code; Frequency is the quantity it takes for a day.
+struct clsDosageRecord {
+  QString ResultCode;
+  QString Dosage;
+  QString Frequency;
+};
+
 // The rates of an item per patient: out-patients, and in-patients by the rate class of their room.
 struct clsItemRates {
   double Outpatient = 0;
@@ -68,6 +75,7 @@ class clsCodeSearch {
   static constexpr int kAddressListing = 0;
   static constexpr int kCivilStatusListing = 13;
   static constexpr int kDoctorListing = 1;
+  static constexpr int kDosageListing = 16;
   static constexpr int kOtherRevenueListing = 21;
   static constexpr int kExamListing = 25;
 
@@ -88,6 +96,7 @@ class clsCodeSearch {
   clsAddressRecord AddressRecord;
   clsCivilStatusRecord CivilStatusRecord;
   clsDoctorRecord DoctorRecord;
+  clsDosageRecord DosageRecord;
   clsOtherRevenueRecord OtherRevenueRecord;
   clsKVDExamRecord KVDExamRecord;
 };

@@ -27,6 +27,18 @@ bool Bool(const QVariant& v) {
   return v.toDouble() != 0;
 }
 
+double LeadingNumber(const QString& text) {
+  const QString t = text.trimmed();
+  int end = 0;
+  if (end < t.size() && (t[end] == QLatin1Char('-') || t[end] == QLatin1Char('+'))) ++end;
+  bool point = false;
+  while (end < t.size() && (t[end].isDigit() || (t[end] == QLatin1Char('.') && !point))) {
+    point = point || t[end] == QLatin1Char('.');
+    ++end;
+  }
+  return t.left(end).toDouble();
+}
+
 double Number(const QVariant& v) {
   if (v.isNull() || !v.isValid()) return 0;
   if (v.typeId() == QMetaType::QString) return v.toString().trimmed().remove(QLatin1Char(',')).toDouble();

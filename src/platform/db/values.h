@@ -12,6 +12,9 @@ QString Text(const QVariant& v);
 // Boolean of a value: Null and "" give false; numbers are true when not 0; "True"/"Y"/"1" are true.
 bool Bool(const QVariant& v);
 double Number(const QVariant& v);
+// The number a typed text starts with, as VB's Val reads it: blanks skipped, a sign, digits with
+// one decimal point ("2 TABS" is 2, "1/2" is 1, "1.5" is 1.5); 0 when it starts with none.
+double LeadingNumber(const QString& text);
 
 // Money kept exactly: ten-thousandths of a unit in 64 bits, like the server's money type.
 class Currency {
