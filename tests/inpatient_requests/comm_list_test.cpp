@@ -21,6 +21,7 @@
 #include "platform/ui/script.h"
 #include "support/app_fixture.h"
 #include "support/form_stand_in.h"
+#include "support/report_capture.h"
 
 namespace {
 
@@ -105,19 +106,6 @@ class CommListTest : public testsupport::AppTest {
     QStringList out;
     for (db::Recordset rs = gConn->Execute(sql); !rs.Eof(); rs.MoveNext()) out << rs.Fields(0).Text();
     return out;
-  }
-  // The texts of the report in the viewer: parameters in order, and every cell of its pages.
-  static void expectViewer(QString* file, QStringList* params, QString* text) {
-    ui::script().expectModal("frmReportViewer", [file, params, text](ui::Form& viewer) {
-      EXPECT_EQ(viewer.windowTitle(), "Nurse Request Form");
-      if (gReport) {
-        *file = gReport->Name();
-        for (auto& field : gReport->ParameterFields()) *params << field.CurrentValue().toString();
-        for (const reports::SheetRow& row : gReport->document().SheetRows())
-          for (const reports::SheetCell& c : row) *text += c.value.toString() + QLatin1Char('\n');
-      }
-      viewer.Unload();
-    });
   }
 };
 
@@ -331,10 +319,10 @@ TEST_F(CommListTest, RecognizePrintsAnotherDoctorsOrderAndRefusesAnyOther) {
 
   const QStringList auditBefore = audit();
   pick("00");
-  QStringList params;
-  QString file, text;
-  expectViewer(&file, &params, &text);
+  testsupport::ShownReport report;
+  testsupport::expectReportViewer(report);
   f.cmdRecognize->click();
+  EXPECT_EQ(report.title, "Nurse Request Form");
   EXPECT_EQ(ui::script().pending(), 0);
   EXPECT_EQ(requestMark("00"), "/P");
   EXPECT_EQ(requestMark("NC-000202"), "/P");  // the patient's other waiting request
@@ -342,12 +330,12 @@ TEST_F(CommListTest, RecognizePrintsAnotherDoctorsOrderAndRefusesAnyOther) {
   EXPECT_EQ(loginRemarks(), before + "Click Print Request; ");
   EXPECT_EQ(userUpdates(), QStringList({"1001|" + gDeptCode + "|PRINT COMM.REQUEST FORM 240101"}));
   EXPECT_EQ(audit(), auditBefore);
-  EXPECT_EQ(file, "PulmoNurseRequestForm_Recognize.rpt");
-  ASSERT_EQ(params.size(), 9);
-  EXPECT_EQ(params[0], "240101");
-  EXPECT_EQ(params[4], "00");
-  EXPECT_TRUE(text.contains("OTHER DOCTOR'S REQUEST/ORDER")) << text.toStdString();
-  EXPECT_TRUE(text.contains("PULSE OXIMETRY")) << text.toStdString();
+  EXPECT_EQ(report.file, "PulmoNurseRequestForm_Recognize.rpt");
+  ASSERT_EQ(report.params.size(), 9);
+  EXPECT_EQ(report.params[0], "240101");
+  EXPECT_EQ(report.params[4], "00");
+  EXPECT_TRUE(report.text.contains("OTHER DOCTOR'S REQUEST/ORDER")) << report.text.toStdString();
+  EXPECT_TRUE(report.text.contains("PULSE OXIMETRY")) << report.text.toStdString();
 }
 
 TEST_F(CommListTest, PrintRequestMarksPrintedLogsAndShowsTheFormWithItsNineValues) {
@@ -356,24 +344,24 @@ TEST_F(CommListTest, PrintRequestMarksPrintedLogsAndShowsTheFormWithItsNineValue
   QStringList shown;
   for (int c = 0; c < f.mfgrdPatient->Cols(); ++c) shown << f.mfgrdPatient->TextMatrix(row, c);
   const QString before = loginRemarks();
-  QStringList params;
-  QString file, text;
-  expectViewer(&file, &params, &text);
+  testsupport::ShownReport report;
+  testsupport::expectReportViewer(report);
   QTest::mouseClick(f.cmdPrint, Qt::LeftButton);
+  EXPECT_EQ(report.title, "Nurse Request Form");
   EXPECT_EQ(ui::script().pending(), 0);
   EXPECT_EQ(requestMark("NC-000202"), "/P");
   EXPECT_EQ(requestMark("NC-000201"), "/");
   EXPECT_EQ(loginRemarks(), before + "Click Print Request; ");
   EXPECT_EQ(audit().value(audit().size() - 1), "PA|1001|Print Communication Request for Patient : " + shown[1].trimmed() + "; ");
   EXPECT_EQ(userUpdates(), QStringList({"1001|" + gDeptCode + "|PRINT COMM.REQUEST FORM 240101"}));
-  EXPECT_EQ(file, "PulmoNurseRequestForm.rpt");
-  EXPECT_EQ(params, QStringList({shown[0], gCompany, gAddress, shown[1], shown[11], shown[3], shown[5], shown[7],
+  EXPECT_EQ(report.file, "PulmoNurseRequestForm.rpt");
+  EXPECT_EQ(report.params, QStringList({shown[0], gCompany, gAddress, shown[1], shown[11], shown[3], shown[5], shown[7],
                                  gCurrentUser->employeename()}))
-      << params.join('|').toStdString();
+      << report.params.join('|').toStdString();
   for (const QString& expected : {QStringLiteral("NC-000202"), QStringLiteral("SPIROMETRY (PULMONARY FUNCTION TEST)"),
                                   QStringLiteral("RAMIREZ, JOSE"), QStringLiteral("RN DIMAGIBA"), shown[1].trimmed()})
-    EXPECT_TRUE(text.contains(expected)) << expected.toStdString() << "\n" << text.toStdString();
-  EXPECT_FALSE(text.contains("ARTERIAL BLOOD GAS")) << "another request's line";
+    EXPECT_TRUE(report.text.contains(expected)) << expected.toStdString() << "\n" << report.text.toStdString();
+  EXPECT_FALSE(report.text.contains("ARTERIAL BLOOD GAS")) << "another request's line";
   // Back from the viewer the list shows the request printed.
   const int again = pick("NC-000202");
   ASSERT_GT(again, 0);

@@ -25,6 +25,7 @@
 #include "platform/ui/msgbox.h"
 #include "platform/ui/script.h"
 #include "support/app_fixture.h"
+#include "support/report_capture.h"
 #include "support/ui_script_fixture.h"
 
 namespace {
@@ -666,26 +667,17 @@ TEST_F(SaveRoadTest, SaveAndPrintShowsTheSlipOfThePostedLines) {
   frmRequest& f = open();
   typeLine(1, "PA", "1001", "1");
   typeLine(2, "PH", "10001", "2");
-  QString text, file;
-  QStringList params;
+  testsupport::ShownReport shown;
   ui::script().expectMsgBox("Data Successfully Saved! ChargesLip No.:  C1050PA", "Message", ui::vbOK);
-  ui::script().expectModal("frmReportViewer", [&](ui::Form& viewer) {
-    EXPECT_EQ(viewer.windowTitle(), "Charge Slip Printing");
-    if (gReport) {
-      file = gReport->Name();
-      for (auto& field : gReport->ParameterFields()) params << field.CurrentValue().toString();
-      for (const reports::SheetRow& row : gReport->document().SheetRows())
-        for (const reports::SheetCell& c : row) text += c.value.toString() + QLatin1Char('\n');
-    }
-    viewer.Unload();
-  });
+  testsupport::expectReportViewer(shown);
   f.cmdSavePrint->click();
   EXPECT_FALSE(f.IsLoaded());
-  EXPECT_EQ(params.value(3), "C1050PA");
-  EXPECT_EQ(params.value(6), "ORIGINAL COPY");
-  EXPECT_TRUE(text.contains("PHARMACY")) << "the revenue's description stands on the slip";
-  EXPECT_TRUE(text.contains("1001"));
-  EXPECT_TRUE(text.contains("10001"));
+  EXPECT_EQ(shown.title, "Charge Slip Printing");
+  EXPECT_EQ(shown.params.value(3), "C1050PA");
+  EXPECT_EQ(shown.params.value(6), "ORIGINAL COPY");
+  EXPECT_TRUE(shown.text.contains("PHARMACY")) << "the revenue's description stands on the slip";
+  EXPECT_TRUE(shown.text.contains("1001"));
+  EXPECT_TRUE(shown.text.contains("10001"));
   EXPECT_TRUE(loginRemarks().endsWith("Click Save and Print; "));
 }
 
