@@ -24,8 +24,8 @@ const QStringList kTargets{
 
 // Shrinks as the subsystems land: a form that now exists is taken off this list.
 const QStringList kStillMissing{
-    "frmAssessment",    "frmPHEntry",       "frmCSEntry",          "frmResultEntry",
-    "frmResultInquiry", "frmRePrinting",    "frmPatientLedger", "frmReceivableSearch", "frmListAssessment",
+    "frmAssessment",    "frmPHEntry",       "frmCSEntry",
+    "frmRePrinting",    "frmPatientLedger", "frmReceivableSearch", "frmListAssessment",
     "frmPHStatus",      "frmCSRStatus",     "frmUserRights",    "frmListOfPackage",
     "frmTransaction",   "frmNebulization",  "frmCancelResult",  "frmTrails",           "frmOutRequest",
     "frmDischargeNotice", "frmClearPatient",
