@@ -77,7 +77,10 @@ void frmResultEntry::Form_Load() {
   mfgrdPatient->Clear();
   mfgrdPatient->setCols(2);
   mfgrdPatient->setRows(2);
+  mfgrdPatient->setTextMatrix(0, 0, QString());
+  mfgrdPatient->setTextMatrix(0, 1, QString());
   m_searched = false;
+  txtTextSearch->setFocus();
 }
 
 bool frmResultEntry::eventFilter(QObject* watched, QEvent* event) {

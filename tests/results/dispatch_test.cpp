@@ -22,7 +22,19 @@ struct Case {
   bool hidePrintOnly;
 };
 
-std::string describe(const Case& c) { return std::string(c.site) + "/'" + c.type + "'"; }
+template <size_t N>
+void expectChoices(const Case (&cases)[N], std::optional<ResultFormChoice> (*choose)(const QString&, const QString&)) {
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.site) + "/'" + c.type + "'");
+    const auto got = choose(QString::fromLatin1(c.site), QString::fromLatin1(c.type));
+    if (!c.form) {
+      EXPECT_FALSE(got.has_value()) << got->form.toStdString();
+      continue;
+    }
+    ASSERT_TRUE(got.has_value());
+    EXPECT_EQ(*got, (ResultFormChoice{QString::fromLatin1(c.form), c.showRecord, c.hidePrintOnly}));
+  }
+}
 
 TEST(ResultDispatch, AWaitingRequestOpensTheFormOfItsSiteAndType) {
   const Case cases[] = {
@@ -42,16 +54,7 @@ TEST(ResultDispatch, AWaitingRequestOpensTheFormOfItsSiteAndType) {
       {"KOV", "a", nullptr, false, false},             {"kov", "A", "frmResultVer3", false, true},
       {"zelt", "B", nullptr, false, false},
   };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(describe(c));
-    const auto got = results::FormForWaitingRequest(QString::fromLatin1(c.site), QString::fromLatin1(c.type));
-    if (!c.form) {
-      EXPECT_FALSE(got.has_value()) << got->form.toStdString();
-      continue;
-    }
-    ASSERT_TRUE(got.has_value());
-    EXPECT_EQ(*got, (ResultFormChoice{QString::fromLatin1(c.form), c.showRecord, c.hidePrintOnly})) << got->form.toStdString();
-  }
+  expectChoices(cases, results::FormForWaitingRequest);
 }
 
 TEST(ResultDispatch, AStoredResultReopensWithShowRecordAndPrintOnlyShown) {
@@ -66,16 +69,7 @@ TEST(ResultDispatch, AStoredResultReopensWithShowRecordAndPrintOnlyShown) {
       {"KOV", " A", "frmResultVer3", true, false},    {"KOV", "", nullptr, false, false},
       {"KOV", "B", nullptr, false, false},            {"YAL", "B", nullptr, false, false},
   };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(describe(c));
-    const auto got = results::FormForStoredResult(QString::fromLatin1(c.site), QString::fromLatin1(c.type));
-    if (!c.form) {
-      EXPECT_FALSE(got.has_value()) << got->form.toStdString();
-      continue;
-    }
-    ASSERT_TRUE(got.has_value());
-    EXPECT_EQ(*got, (ResultFormChoice{QString::fromLatin1(c.form), c.showRecord, c.hidePrintOnly}));
-  }
+  expectChoices(cases, results::FormForStoredResult);
 }
 
 TEST(ResultDispatch, NamesSplitAtTheFirstCommaWithoutTrimming) {

@@ -176,30 +176,23 @@ TEST_F(ResultFormTest, StationRowsAreFoundByTheHandedOverAdmission) {
 }
 
 TEST_F(ResultFormTest, SaveAndPrintShowsTheStoredValuesAndKeepsTheFormOpen) {
-  QString caption;
-  QStringList details;
-  QString all;
+  Viewed viewed;
   open<frmResult>("frmResult", "100233", "240103", kAbgRequest, false, [&](frmResult& f) {
     QTest::keyClicks(f.txtEntry[4], "7.28");
     QTest::keyClicks(f.txtEntry[5], "58");
     f.txtResult->setPlainText("ACUTE RESPIRATORY ACIDOSIS");
     ui::script().expectMsgBox(kSaved, "Message", ui::vbOK);
-    ui::script().expectModal("frmReportViewer", [&](ui::Form& viewer) {
-      caption = viewer.windowTitle();
-      details = reportDetails();
-      all = reportText();
-      viewer.Unload();
-    });
+    expectViewer(viewed);
     f.cmdPrint->click();
     EXPECT_TRUE(f.IsLoaded());
     EXPECT_FALSE(f.IsDirty());
   });
-  EXPECT_EQ(caption, "Arterial Blood Gas Official Result");
-  EXPECT_TRUE(details.contains("pH|7.28|7.36-7.45")) << details.join('\n').toStdString();
-  EXPECT_TRUE(details.contains("Pco2|58|35-45 mmHg")) << details.join('\n').toStdString();
+  EXPECT_EQ(viewed.caption, "Arterial Blood Gas Official Result");
+  EXPECT_TRUE(viewed.details.contains("pH|7.28|7.36-7.45")) << viewed.details.join('\n').toStdString();
+  EXPECT_TRUE(viewed.details.contains("Pco2|58|35-45 mmHg")) << viewed.details.join('\n').toStdString();
   for (const char* expected : {"RESPIRATORY CARE SECTION", "Arterial Blood Gas Result", "SANTOS, ROBERTO GARCIA", "30038",
                                "ACUTE RESPIRATORY ACIDOSIS"})
-    EXPECT_TRUE(all.contains(QLatin1String(expected))) << expected;
+    EXPECT_TRUE(viewed.all.contains(QLatin1String(expected))) << expected;
 }
 
 TEST_F(ResultFormTest, ClosingAsksOnlyWhileAnInterpretationIsUnsaved) {
@@ -248,8 +241,7 @@ TEST_F(ResultFormTest, TheBloodGasFormStoresItsPulmonologistAndSendsModeOneToIts
     valueArgCounts << QString::number(a.size());
     return values.original()(c, a);
   });
-  QString caption, all;
-  QStringList details;
+  Viewed viewed;
   const int mark = logMark();
   open<frmABGResult>("frmABGResult", "100233", "240103", kAbgRequest, false, [&](frmABGResult& f) {
     EXPECT_EQ(f.txtUserName->text(), gCurrentUser->employeename());
@@ -266,12 +258,7 @@ TEST_F(ResultFormTest, TheBloodGasFormStoresItsPulmonologistAndSendsModeOneToIts
     f.cmdSave->click();
     EXPECT_TRUE(f.IsLoaded());  // Save keeps this form open
     ui::script().expectMsgBox(kSaved, "Message", ui::vbOK);
-    ui::script().expectModal("frmReportViewer", [&](ui::Form& viewer) {
-      caption = viewer.windowTitle();
-      details = reportDetails();
-      all = reportText();
-      viewer.Unload();
-    });
+    expectViewer(viewed);
     f.cmdPrint->click();
     EXPECT_FALSE(f.IsLoaded());  // the print closes it
   });
@@ -283,10 +270,10 @@ TEST_F(ResultFormTest, TheBloodGasFormStoresItsPulmonologistAndSendsModeOneToIts
   EXPECT_EQ(stored("isnull(Result5, '') || '/' || isnull(Result12, '') || '/' || SampleNum || '/' || SampleType", kAbgRequest), "//S-17/ARTERIAL");
   EXPECT_EQ(stored("Interpretation", kAbgRequest), "NORMAL`S");
   EXPECT_EQ(stored("Pulmonologist", kAbgRequest), "D0101");
-  EXPECT_EQ(caption, "ABG Analysis");
-  EXPECT_TRUE(details.contains("pH|7.41|")) << details.join('\n').toStdString();
-  EXPECT_TRUE(details.contains("TCO3|25|mmoI/L")) << details.join('\n').toStdString();
-  EXPECT_TRUE(all.contains("RAMIREZ, JOSE MERCADO"));
+  EXPECT_EQ(viewed.caption, "ABG Analysis");
+  EXPECT_TRUE(viewed.details.contains("pH|7.41|")) << viewed.details.join('\n').toStdString();
+  EXPECT_TRUE(viewed.details.contains("TCO3|25|mmoI/L")) << viewed.details.join('\n').toStdString();
+  EXPECT_TRUE(viewed.all.contains("RAMIREZ, JOSE MERCADO"));
   EXPECT_EQ(logSince(mark), "Open Result Entry Form; Click Save; Click Save and Print; ");
 
   // Reopened: what was saved, the pulmonologist included.

@@ -10,6 +10,8 @@
 #include "platform/db/quote.h"
 #include "platform/reports/document.h"
 #include "platform/reports/report.h"
+#include "platform/ui/form.h"
+#include "platform/ui/script.h"
 #include "support/app_fixture.h"
 
 namespace resultstest {
@@ -43,6 +45,17 @@ class ResultsTest : public testsupport::AppTest {
     QStringList out;
     for (int i = 0; gReport && i < gReport->document().DetailCount(); ++i) out << gReport->document().DetailTexts(i).join(QLatin1Char('|'));
     return out;
+  }
+  // What the report viewer showed at the next modal showing (closed at once).
+  struct Viewed {
+    QString caption, all;
+    QStringList details;
+  };
+  static void expectViewer(Viewed& into) {
+    ui::script().expectModal("frmReportViewer", [&into](ui::Form& viewer) {
+      into = {viewer.windowTitle(), reportText(), reportDetails()};
+      viewer.Unload();
+    });
   }
   static QString reportText() {
     QStringList out;

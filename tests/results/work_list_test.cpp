@@ -9,6 +9,7 @@
 #include <QToolButton>
 
 #include "core/request_posting.h"
+#include "platform/db/registry.h"
 #include "platform/ui/flexgrid.h"
 #include "platform/ui/msgbox.h"
 #include "platform/ui/script.h"
@@ -174,6 +175,19 @@ TEST_F(WorkListTest, InCancellationModeProcessHandsTheRequestToTheCancellationFo
   EXPECT_EQ(got.hospNum, "100233");
   EXPECT_EQ(got.idNum, "240103");
   EXPECT_FALSE(logSince(mark).contains("Click Process; "));
+}
+
+// A statement that fails in a handler is told, and the list goes on.
+TEST_F(WorkListTest, AFailingSearchIsToldAndTheListStaysUsable) {
+  db::ProcedureOverride failing("Clinical_Area", "sp_pulmoGetResultsEntry",
+                                [](db::Connection&, const db::Args&) -> db::Recordset { throw db::DbError("the server went away"); });
+  withList([&](frmResultEntry& list) {
+    ui::script().expectMsgBoxPrefix("the server went away", ui::AppTitle(), ui::vbOK);
+    search(list, "Last Name", "SANTOS");
+    EXPECT_TRUE(list.isVisible());
+    search(list, "Hospital No.", "100233");
+    EXPECT_GT(rowOf(list, "30038"), 0);
+  });
 }
 
 // The main road: a request posted, found in the work list, its result typed and saved on the

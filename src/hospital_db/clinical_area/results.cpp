@@ -187,27 +187,36 @@ const QString kWaiting = QStringLiteral("R.RequestStatus = 'X' AND R.RevenueID =
 // Every line still open, whatever its department: a cancellation reverses any charge.
 const QString kCancellable = QStringLiteral("R.RequestStatus = 'X'");
 
-db::Recordset waitingByLastName(db::Connection& c, const db::Args& a) { return requestsOf(c, byName(familyName(a.text(0)), QString()), kWaiting); }
-db::Recordset waitingByFirstName(db::Connection& c, const db::Args& a) {
-  return requestsOf(c, byName(familyName(a.text(0)), a.text(1).trimmed()), kWaiting);
+// The four searches of each mode, told apart only by which requests they list.
+template <bool Cancellation>
+const QString& listed() {
+  return Cancellation ? kCancellable : kWaiting;
 }
-db::Recordset waitingByIdNum(db::Connection& c, const db::Args& a) {
-  return requestsOf(c, byIdNum(a.text(0).trimmed()), kWaiting + QStringLiteral(" AND R.IdNum = ") + db::Quote(a.text(0).trimmed()));
+template <bool Cancellation>
+db::Recordset searchByLastName(db::Connection& c, const db::Args& a) {
+  return requestsOf(c, byName(familyName(a.text(0)), QString()), listed<Cancellation>());
 }
-db::Recordset waitingByHospNum(db::Connection& c, const db::Args& a) { return requestsOf(c, byHospNum(a.text(0).trimmed()), kWaiting); }
-KAVDELL_READING_PROCEDURE("Clinical_Area", "sp_pulmoGetResultsEntry", waitingByLastName);
-KAVDELL_READING_PROCEDURE("Clinical_Area", "sp_Pulmogetpatientbyfirstname", waitingByFirstName);
-KAVDELL_READING_PROCEDURE("Clinical_Area", "sp_Pulmogetpatientbyidnum", waitingByIdNum);
-KAVDELL_READING_PROCEDURE("Clinical_Area", "sp_Pulmogetpatientbyhospnum", waitingByHospNum);
+template <bool Cancellation>
+db::Recordset searchByFirstName(db::Connection& c, const db::Args& a) {
+  return requestsOf(c, byName(familyName(a.text(0)), a.text(1).trimmed()), listed<Cancellation>());
+}
+template <bool Cancellation>
+db::Recordset searchByIdNum(db::Connection& c, const db::Args& a) {
+  return requestsOf(c, byIdNum(a.text(0).trimmed()), listed<Cancellation>() + QStringLiteral(" AND R.IdNum = ") + db::Quote(a.text(0).trimmed()));
+}
+template <bool Cancellation>
+db::Recordset searchByHospNum(db::Connection& c, const db::Args& a) {
+  return requestsOf(c, byHospNum(a.text(0).trimmed()), listed<Cancellation>());
+}
+KAVDELL_READING_PROCEDURE("Clinical_Area", "sp_pulmoGetResultsEntry", searchByLastName<false>);
+KAVDELL_READING_PROCEDURE("Clinical_Area", "sp_Pulmogetpatientbyfirstname", searchByFirstName<false>);
+KAVDELL_READING_PROCEDURE("Clinical_Area", "sp_Pulmogetpatientbyidnum", searchByIdNum<false>);
+KAVDELL_READING_PROCEDURE("Clinical_Area", "sp_Pulmogetpatientbyhospnum", searchByHospNum<false>);
+KAVDELL_READING_PROCEDURE("Clinical_Area", "sp_Pulmogetcancelbylastname", searchByLastName<true>);
+KAVDELL_READING_PROCEDURE("Clinical_Area", "sp_Pulmogetcancelbyfirstname", searchByFirstName<true>);
+KAVDELL_READING_PROCEDURE("Clinical_Area", "sp_Pulmogetcancelbyidnum", searchByIdNum<true>);
+KAVDELL_READING_PROCEDURE("Clinical_Area", "sp_Pulmogetcancelbyhospnum", searchByHospNum<true>);
 
-db::Recordset cancelByLastName(db::Connection& c, const db::Args& a) { return requestsOf(c, byName(familyName(a.text(0)), QString()), kCancellable); }
-db::Recordset cancelByFirstName(db::Connection& c, const db::Args& a) {
-  return requestsOf(c, byName(familyName(a.text(0)), a.text(1).trimmed()), kCancellable);
-}
-db::Recordset cancelByIdNum(db::Connection& c, const db::Args& a) {
-  return requestsOf(c, byIdNum(a.text(0).trimmed()), kCancellable + QStringLiteral(" AND R.IdNum = ") + db::Quote(a.text(0).trimmed()));
-}
-db::Recordset cancelByHospNum(db::Connection& c, const db::Args& a) { return requestsOf(c, byHospNum(a.text(0).trimmed()), kCancellable); }
 db::Recordset cancelByChargeSlip(db::Connection& c, const db::Args& a) {
   const QString slip = db::Quote(a.text(0).trimmed());
   const QString holders = QStringLiteral("SELECT HospNum FROM CLINICAL_AREA..tbPulmoMaster WHERE RefNum = %1").arg(slip);
@@ -218,10 +227,6 @@ db::Recordset cancelByChargeSlip(db::Connection& c, const db::Args& a) {
                         .arg(holders),
                     kCancellable + QStringLiteral(" AND R.RefNum = ") + slip);
 }
-KAVDELL_READING_PROCEDURE("Clinical_Area", "sp_Pulmogetcancelbylastname", cancelByLastName);
-KAVDELL_READING_PROCEDURE("Clinical_Area", "sp_Pulmogetcancelbyfirstname", cancelByFirstName);
-KAVDELL_READING_PROCEDURE("Clinical_Area", "sp_Pulmogetcancelbyidnum", cancelByIdNum);
-KAVDELL_READING_PROCEDURE("Clinical_Area", "sp_Pulmogetcancelbyhospnum", cancelByHospNum);
 KAVDELL_READING_PROCEDURE("Clinical_Area", "sp_PulmogetcancelbyChargeSlip", cancelByChargeSlip);
 
 // No arguments. One row when some request can still be cancelled.
