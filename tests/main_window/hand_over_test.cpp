@@ -24,8 +24,8 @@ const QStringList kTargets{
 
 // Shrinks as the subsystems land: a form that now exists is taken off this list.
 const QStringList kStillMissing{
-    "frmAssessment",    "frmResultEntry",
-    "frmResultInquiry", "frmRePrinting",    "frmPatientLedger", "frmReceivableSearch", "frmListAssessment",
+    "frmAssessment",
+    "frmRePrinting",    "frmPatientLedger", "frmReceivableSearch", "frmListAssessment",
     "frmListOfPackage",
     "frmTransaction",   "frmNebulization",  "frmCancelResult",  "frmOutRequest",
 };

@@ -12,7 +12,8 @@
 //
 // tbPulmoResult: one stored result per request. The values are positional: a result form keeps
 // its boxes in Result0, Result1, ... in the order of its boxes; the header (dates, doctors, user)
-// comes from the result save, the named columns from the forms that have such boxes.
+// comes from the result save, the named columns from the forms that have such boxes (the blood-gas
+// form keeps its sample data in SampleNum to Temperature and its values in Result1 to Result19).
 #include "platform/db/registry.h"
 
 KAVDELL_SCHEMA(R"(CREATE TABLE CLINICAL_AREA..tbPulmoMaster (
@@ -35,6 +36,7 @@ KAVDELL_SCHEMA(R"(CREATE TABLE CLINICAL_AREA..tbPulmoResult (
     HospNum varchar(10), IdNum varchar(10), ItemID varchar(20), TransDate datetime, ResultDate datetime,
     PatientType varchar(1), UserID varchar(20), DoctorID varchar(10), Pulmonologist varchar(10),
     Interpret varchar(200), Rt2 varchar(100), Diagnosis varchar(200), ABG varchar(100), RT varchar(60),
-    CaseNum varchar(20)))");
+    CaseNum varchar(20), Result18 varchar(60), Result19 varchar(60), SampleNum varchar(30), AccessionNum varchar(30),
+    TimeAnalysis datetime, TimeDrawn datetime, SampleType varchar(30), Temperature varchar(30)))");
 KAVDELL_SCHEMA("CREATE UNIQUE INDEX ixPulmoResult_RequestNum ON CLINICAL_AREA..tbPulmoResult (RequestNum)");
 KAVDELL_SCHEMA("CREATE INDEX ixPulmoResult_ResultDate ON CLINICAL_AREA..tbPulmoResult (ResultDate)");

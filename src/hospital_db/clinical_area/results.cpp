@@ -1,0 +1,307 @@
+// The stored results: the result save (header and values), the searches of the result work list
+// and of the result inquiry, the canned interpretations and the result log book.
+//
+// tbPulmoResult (requests.cpp) holds one row per request. sp_pulmosaveresult writes its header,
+// sp_PulmoSaveEntry its values in one of two shapes: the generic one (interpretation, eleven
+// positional values, pulmonologist, user) into Result0 to Result10, and the blood-gas one (sample
+// data, Result1 to Result19, interpretation) into its named columns. Either procedure makes the
+// row when it is not there yet, so that their order within a save does not matter.
+#include <QDateTime>
+
+#include "hospital_db/patient_data/patient_sql.h"
+#include "platform/db/connection.h"
+#include "platform/db/datetime.h"
+#include "platform/db/quote.h"
+#include "platform/db/registry.h"
+
+// A saved result's request, as the result list reopens it.
+KAVDELL_SCHEMA(R"(CREATE TABLE CLINICAL_AREA..tbPulmoLogBook (
+    RequestNum varchar(20) NOT NULL, HospNum varchar(10), IDNum varchar(10), ItemID varchar(20),
+    ResultDate datetime, UserID varchar(20)))");
+KAVDELL_SCHEMA("CREATE UNIQUE INDEX ixPulmoLogBook_RequestNum ON CLINICAL_AREA..tbPulmoLogBook (RequestNum)");
+
+// The department's canned interpretations, by a short code.
+KAVDELL_SCHEMA(R"(CREATE TABLE CLINICAL_AREA..tbPulmoInterpretation (
+    Code varchar(10) NOT NULL, Interpretation varchar(4000)))");
+KAVDELL_SCHEMA("CREATE UNIQUE INDEX ixPulmoInterpretation_Code ON CLINICAL_AREA..tbPulmoInterpretation (Code)");
+
+KAVDELL_SCHEMA("CREATE INDEX ixPulmoMaster_HospNum ON CLINICAL_AREA..tbPulmoMaster (HospNum, RequestStatus)");
+KAVDELL_SCHEMA("CREATE INDEX ixPulmoResult_HospNum ON CLINICAL_AREA..tbPulmoResult (HospNum)");
+
+namespace {
+
+QString textOrNull(const QString& v) { return v.isEmpty() ? QStringLiteral("NULL") : db::Quote(v); }
+
+// A date the forms send ("mm/dd/yyyy hh:mm:ss AM"); Null when empty, an error when not a date.
+QString dateOrNull(const QString& text, const char* what) {
+  const QString t = text.trimmed();
+  if (t.isEmpty()) return QStringLiteral("NULL");
+  const auto at = db::ParseDateText(t);
+  if (!at) throw db::DbError(QStringLiteral("%1: '%2' is not a date").arg(QLatin1String(what), t));
+  return db::QuoteDate(*at);
+}
+
+QString requestNumber(const db::Args& a, int index, const char* procedure) {
+  const QString n = a.text(index).trimmed();
+  if (n.isEmpty()) throw db::DbError(QStringLiteral("%1: a result needs its request number").arg(QLatin1String(procedure)));
+  return n;
+}
+
+void ensureRow(db::Connection& conn, const QString& requestNum) {
+  db::Recordset rs = conn.Execute(QStringLiteral("SELECT RequestNum FROM CLINICAL_AREA..tbPulmoResult WHERE RequestNum = %1")
+                                      .arg(db::Quote(requestNum)));
+  if (rs.Eof())
+    conn.Execute(QStringLiteral("INSERT INTO CLINICAL_AREA..tbPulmoResult (RequestNum) VALUES (%1)").arg(db::Quote(requestNum)));
+}
+
+// Arguments (11): mode ('0' new, '1' stored), hospital number, IdNum, request number, item, trans.
+// date, result date, patient type, user, requesting doctor, interpretation. The result's header,
+// and the request's row in the result log book.
+db::Recordset saveResult(db::Connection& conn, const db::Args& a) {
+  const QString requestNum = requestNumber(a, 3, "sp_pulmosaveresult");
+  ensureRow(conn, requestNum);
+  conn.Execute(QStringLiteral("UPDATE CLINICAL_AREA..tbPulmoResult SET HospNum = %1, IdNum = %2, ItemID = %3, TransDate = %4, "
+                              "ResultDate = %5, PatientType = %6, UserID = %7, DoctorID = %8, Interpretation = %9 WHERE RequestNum = %10")
+                   .arg(db::Quote(a.text(1).trimmed()), db::Quote(a.text(2).trimmed()), db::Quote(a.text(4).trimmed()),
+                        dateOrNull(a.text(5), "sp_pulmosaveresult"), dateOrNull(a.text(6), "sp_pulmosaveresult"),
+                        db::Quote(a.text(7).trimmed()), db::Quote(a.text(8)), textOrNull(a.text(9).trimmed()), db::Quote(a.text(10)))
+                   .arg(db::Quote(requestNum)));
+  db::Recordset log = conn.Execute(QStringLiteral("SELECT RequestNum FROM CLINICAL_AREA..tbPulmoLogBook WHERE RequestNum = %1")
+                                       .arg(db::Quote(requestNum)));
+  if (log.Eof())
+    conn.Execute(QStringLiteral("INSERT INTO CLINICAL_AREA..tbPulmoLogBook (RequestNum, HospNum, IDNum, ItemID, ResultDate, UserID) "
+                                "VALUES (%1, %2, %3, %4, %5, %6)")
+                     .arg(db::Quote(requestNum), db::Quote(a.text(1).trimmed()), db::Quote(a.text(2).trimmed()), db::Quote(a.text(4).trimmed()),
+                          dateOrNull(a.text(6), "sp_pulmosaveresult"), db::Quote(a.text(8))));
+  return db::Recordset();
+}
+KAVDELL_PROCEDURE("Clinical_Area", "sp_pulmosaveresult", saveResult);
+
+// The generic shape (16 arguments): mode, request number, interpretation, eleven values,
+// pulmonologist, user. The blood-gas shape (28): mode, request number, sample number, accession
+// number, time of analysis, time drawn, sample type, temperature, Result1 to Result18,
+// interpretation, Result19.
+db::Recordset saveEntry(db::Connection& conn, const db::Args& a) {
+  const QString requestNum = requestNumber(a, 1, "sp_PulmoSaveEntry");
+  ensureRow(conn, requestNum);
+  QStringList sets;
+  if (a.size() == 16) {
+    sets << QStringLiteral("Interpretation = %1").arg(db::Quote(a.text(2)));
+    for (int i = 0; i <= 10; ++i) sets << QStringLiteral("Result%1 = %2").arg(i).arg(db::Quote(a.text(3 + i)));
+    sets << QStringLiteral("Pulmonologist = %1").arg(textOrNull(a.text(14).trimmed()));
+  } else if (a.size() == 28) {
+    const char* named[] = {"SampleNum", "AccessionNum", "TimeAnalysis", "TimeDrawn", "SampleType", "Temperature"};
+    for (int i = 0; i < 6; ++i) {
+      const QString v = (i == 2 || i == 3) ? dateOrNull(a.text(2 + i), "sp_PulmoSaveEntry") : db::Quote(a.text(2 + i));
+      sets << QStringLiteral("%1 = %2").arg(QLatin1String(named[i]), v);
+    }
+    for (int i = 1; i <= 18; ++i) sets << QStringLiteral("Result%1 = %2").arg(i).arg(db::Quote(a.text(7 + i)));
+    sets << QStringLiteral("Interpretation = %1").arg(db::Quote(a.text(26)));
+    sets << QStringLiteral("Result19 = %1").arg(db::Quote(a.text(27)));
+  } else {
+    throw db::DbError(QStringLiteral("sp_PulmoSaveEntry: %1 arguments, 16 or 28 expected").arg(a.size()));
+  }
+  conn.Execute(QStringLiteral("UPDATE CLINICAL_AREA..tbPulmoResult SET %1 WHERE RequestNum = %2")
+                   .arg(sets.join(QStringLiteral(", ")), db::Quote(requestNum)));
+  return db::Recordset();
+}
+KAVDELL_PROCEDURE("Clinical_Area", "sp_PulmoSaveEntry", saveEntry);
+
+// Argument: request number. The stored result's header; no row when none is stored.
+db::Recordset searchResult(db::Connection& conn, const db::Args& a) {
+  return conn.Execute(QStringLiteral("SELECT RequestNum, HospNum, IdNum, TransDate AS transdate, ResultDate AS resultdate, ItemID, "
+                                     "PatientType, DoctorID FROM CLINICAL_AREA..tbPulmoResult WHERE RequestNum = %1")
+                          .arg(db::Quote(a.key(0).trimmed())));
+}
+KAVDELL_READING_PROCEDURE("CLINICAL_AREA", "sp_pulmosearchresult", searchResult);
+
+// Argument: request number. The stored values: the generic form's by position (columns 2 to 12
+// are its boxes 0 to 10), then the pulmonologist and the named columns of the blood-gas form.
+db::Recordset retrieveResults(db::Connection& conn, const db::Args& a) {
+  return conn.Execute(QStringLiteral("SELECT RequestNum, Interpretation, Result0, Result1, Result2, Result3, Result4, Result5, Result6, "
+                                     "Result7, Result8, Result9, Result10, Pulmonologist AS pulmonologist, SampleNum, AccessionNum, "
+                                     "TimeAnalysis, TimeDrawn, SampleType, Temperature, Result11, Result12, Result13, Result14, Result15, "
+                                     "Result16, Result17, Result18, Result19 FROM CLINICAL_AREA..tbPulmoResult WHERE RequestNum = %1")
+                          .arg(db::Quote(a.key(0).trimmed())));
+}
+KAVDELL_READING_PROCEDURE("CLINICAL_AREA", "sp_PulmoRetrieveResults", retrieveResults);
+
+// Argument: hospital number. A walk-in patient's header.
+db::Recordset searchCashPatient(db::Connection& conn, const db::Args& a) {
+  return conn.Execute(QStringLiteral("SELECT HospNum, LastName, FirstName, MiddleName, isnull(%1, Age) AS Age, "
+                                     "convert(varchar(10), BirthDate, 101) AS BirthDate, Sex "
+                                     "FROM PATIENT_DATA..tbCashPatient WHERE HospNum = %2")
+                          .arg(patientsql::Age(QStringLiteral("BirthDate")), db::Quote(a.key(0).trimmed())));
+}
+KAVDELL_READING_PROCEDURE("CLINICAL_AREA", "sp_pulmosearchcashpatient", searchCashPatient);
+
+// The work list's rows: 0-2 the names, 3 the exam, 4 the request's date, 5 the request number,
+// 6 the room, 7 the hospital number, 8 the admission or visit number. `patients` names the
+// patients (HospNum and names) to look in, `condition` narrows the requests (alias R).
+db::Recordset requestsOf(db::Connection& conn, const QString& patients, const QString& condition) {
+  return conn.Execute(
+      QStringLiteral("SELECT P.LastName AS [Last Name], P.FirstName AS [First Name], P.MiddleName AS [Middle Name], "
+                     "isnull(E.KVDExam, R.ItemID) AS [Exam], R.TransDate AS [Trans. Date], R.RequestNum AS [Trans. No.], "
+                     "isnull(A.RoomID, 'OPD') AS [Room], R.HospNum AS [Hosp. No.], R.IdNum AS [Adm. No.] "
+                     "FROM (%1) P JOIN CLINICAL_AREA..tbPulmoMaster R ON R.HospNum = P.HospNum "
+                     "LEFT JOIN BUILD_FILE..tbCoKVDExam E ON E.KVDExamID = R.ItemID "
+                     "LEFT JOIN PATIENT_DATA..tbPatient A ON A.IdNum = R.IdNum "
+                     "WHERE %2 ORDER BY P.LastName, P.FirstName, R.TransDate, R.RequestNum")
+          .arg(patients, condition));
+}
+
+QString startsWith(const QString& text) { return db::Quote(text + QLatin1Char('%')); }
+
+// Patients by the start of the last name (and of the first name), in the master and walk-ins.
+QString byName(const QString& last, const QString& first) {
+  QString where = QStringLiteral("LastName LIKE %1").arg(startsWith(last));
+  if (!first.isNull()) where += QStringLiteral(" AND FirstName LIKE %1").arg(startsWith(first));
+  return QStringLiteral("SELECT HospNum, LastName, FirstName, MiddleName FROM PATIENT_DATA..tbMaster WHERE %1 UNION ALL "
+                        "SELECT HospNum, LastName, FirstName, MiddleName FROM PATIENT_DATA..tbCashPatient WHERE %1")
+      .arg(where);
+}
+QString byHospNum(const QString& hospNum) {
+  return QStringLiteral("SELECT HospNum, LastName, FirstName, MiddleName FROM PATIENT_DATA..tbMaster WHERE HospNum = %1 UNION ALL "
+                        "SELECT HospNum, LastName, FirstName, MiddleName FROM PATIENT_DATA..tbCashPatient WHERE HospNum = %1")
+      .arg(db::Quote(hospNum));
+}
+// The patient of one visit or admission.
+QString byIdNum(const QString& idNum) {
+  return QStringLiteral("SELECT M.HospNum, M.LastName, M.FirstName, M.MiddleName FROM PATIENT_DATA..tbMaster M "
+                        "WHERE M.HospNum IN (SELECT HospNum FROM PATIENT_DATA..tbPatient WHERE IdNum = %1 UNION "
+                        "SELECT HospNum FROM PATIENT_DATA..tbOutPatient WHERE IdNum = %1) UNION ALL "
+                        "SELECT C.HospNum, C.LastName, C.FirstName, C.MiddleName FROM PATIENT_DATA..tbCashPatient C WHERE C.HospNum = %1")
+      .arg(db::Quote(idNum));
+}
+
+// A family name as the work list sends it ("DELA CRUZ," before a given name): the comma is not
+// part of the name, nor are blanks around it.
+QString familyName(const QString& text) {
+  QString t = text.trimmed();
+  if (t.endsWith(QLatin1Char(','))) t.chop(1);
+  return t.trimmed();
+}
+
+// The department's exams still waiting for their result.
+const QString kWaiting = QStringLiteral("R.RequestStatus = 'X' AND R.RevenueID = 'PA'");
+// Every line still open, whatever its department: a cancellation reverses any charge.
+const QString kCancellable = QStringLiteral("R.RequestStatus = 'X'");
+
+// The four searches of each mode, told apart only by which requests they list.
+template <bool Cancellation>
+const QString& listed() {
+  return Cancellation ? kCancellable : kWaiting;
+}
+template <bool Cancellation>
+db::Recordset searchByLastName(db::Connection& c, const db::Args& a) {
+  return requestsOf(c, byName(familyName(a.text(0)), QString()), listed<Cancellation>());
+}
+template <bool Cancellation>
+db::Recordset searchByFirstName(db::Connection& c, const db::Args& a) {
+  return requestsOf(c, byName(familyName(a.text(0)), a.text(1).trimmed()), listed<Cancellation>());
+}
+template <bool Cancellation>
+db::Recordset searchByIdNum(db::Connection& c, const db::Args& a) {
+  return requestsOf(c, byIdNum(a.text(0).trimmed()), listed<Cancellation>() + QStringLiteral(" AND R.IdNum = ") + db::Quote(a.text(0).trimmed()));
+}
+template <bool Cancellation>
+db::Recordset searchByHospNum(db::Connection& c, const db::Args& a) {
+  return requestsOf(c, byHospNum(a.text(0).trimmed()), listed<Cancellation>());
+}
+KAVDELL_READING_PROCEDURE("Clinical_Area", "sp_pulmoGetResultsEntry", searchByLastName<false>);
+KAVDELL_READING_PROCEDURE("Clinical_Area", "sp_Pulmogetpatientbyfirstname", searchByFirstName<false>);
+KAVDELL_READING_PROCEDURE("Clinical_Area", "sp_Pulmogetpatientbyidnum", searchByIdNum<false>);
+KAVDELL_READING_PROCEDURE("Clinical_Area", "sp_Pulmogetpatientbyhospnum", searchByHospNum<false>);
+KAVDELL_READING_PROCEDURE("Clinical_Area", "sp_Pulmogetcancelbylastname", searchByLastName<true>);
+KAVDELL_READING_PROCEDURE("Clinical_Area", "sp_Pulmogetcancelbyfirstname", searchByFirstName<true>);
+KAVDELL_READING_PROCEDURE("Clinical_Area", "sp_Pulmogetcancelbyidnum", searchByIdNum<true>);
+KAVDELL_READING_PROCEDURE("Clinical_Area", "sp_Pulmogetcancelbyhospnum", searchByHospNum<true>);
+
+db::Recordset cancelByChargeSlip(db::Connection& c, const db::Args& a) {
+  const QString slip = db::Quote(a.text(0).trimmed());
+  const QString holders = QStringLiteral("SELECT HospNum FROM CLINICAL_AREA..tbPulmoMaster WHERE RefNum = %1").arg(slip);
+  return requestsOf(c,
+                    QStringLiteral("SELECT HospNum, LastName, FirstName, MiddleName FROM PATIENT_DATA..tbMaster WHERE HospNum IN (%1) "
+                                   "UNION ALL SELECT HospNum, LastName, FirstName, MiddleName FROM PATIENT_DATA..tbCashPatient "
+                                   "WHERE HospNum IN (%1)")
+                        .arg(holders),
+                    kCancellable + QStringLiteral(" AND R.RefNum = ") + slip);
+}
+KAVDELL_READING_PROCEDURE("Clinical_Area", "sp_PulmogetcancelbyChargeSlip", cancelByChargeSlip);
+
+// No arguments. One row when some request can still be cancelled.
+db::Recordset anyCancellable(db::Connection& conn, const db::Args&) {
+  return conn.Execute(QStringLiteral("SELECT TOP 1 RequestNum FROM CLINICAL_AREA..tbPulmoMaster WHERE RequestStatus = 'X'"));
+}
+KAVDELL_READING_PROCEDURE("Clinical_Area", "sp_PulmoGetCancelRequest", anyCancellable);
+
+// The inquiry's patient searches. Arguments: mode ('L' by name, 'H' by hospital number), last
+// name, first name, hospital number. Columns: 0 the hospital number, 1 the name.
+db::Recordset patientsIn(db::Connection& conn, const QString& table, const db::Args& a) {
+  const QString mode = a.text(0).trimmed().toUpper();
+  QString where;
+  if (mode == QLatin1String("H")) {
+    where = QStringLiteral("HospNum = %1").arg(db::Quote(a.text(3).trimmed()));
+  } else {
+    where = QStringLiteral("LastName LIKE %1").arg(startsWith(a.text(1).trimmed()));
+    if (!a.text(2).trimmed().isEmpty()) where += QStringLiteral(" AND FirstName LIKE %1").arg(startsWith(a.text(2).trimmed()));
+  }
+  return conn.Execute(QStringLiteral("SELECT TOP 500 HospNum AS [Hosp. No.], %1 AS [Patient Name] FROM %2 X WHERE %3 "
+                                     "ORDER BY LastName, FirstName, HospNum")
+                          .arg(patientsql::FullName(QStringLiteral("X")), table, where));
+}
+db::Recordset registeredPatients(db::Connection& c, const db::Args& a) { return patientsIn(c, QStringLiteral("PATIENT_DATA..tbMaster"), a); }
+db::Recordset cashPatients(db::Connection& c, const db::Args& a) { return patientsIn(c, QStringLiteral("PATIENT_DATA..tbCashPatient"), a); }
+KAVDELL_READING_PROCEDURE("Clinical_Area", "sp_pulmogetpatient", registeredPatients);
+KAVDELL_READING_PROCEDURE("Clinical_Area", "sp_pulmocashgetpatient", cashPatients);
+
+// Arguments: 'Y' for a walk-in patient, else a registered one; hospital number. The patient's
+// stored results, newest first.
+db::Recordset patientResults(db::Connection& conn, const db::Args& a) {
+  const bool cash = a.text(0).trimmed().toUpper() == QLatin1String("Y");
+  return conn.Execute(QStringLiteral("SELECT M.LastName AS [last name], M.FirstName AS [first name], M.MiddleName AS [middle name], "
+                                     "T.RequestNum AS [Trans. No.], T.TransDate AS [trans. date], isnull(E.KVDExam, T.ItemID) AS [Exam], "
+                                     "T.UserID AS [user id] FROM CLINICAL_AREA..tbPulmoResult T JOIN %1 M ON M.HospNum = T.HospNum "
+                                     "LEFT JOIN BUILD_FILE..tbCoKVDExam E ON E.KVDExamID = T.ItemID "
+                                     "WHERE T.HospNum = %2 ORDER BY T.TransDate DESC, T.RequestNum DESC")
+                          .arg(cash ? QStringLiteral("PATIENT_DATA..tbCashPatient") : QStringLiteral("PATIENT_DATA..tbMaster"),
+                               db::Quote(a.text(1).trimmed())));
+}
+KAVDELL_READING_PROCEDURE("Clinical_Area", "sp_pulmogetpatresult", patientResults);
+
+// The canned interpretations: the code, then the text.
+db::Recordset listInterpretations(db::Connection& conn, const db::Args&) {
+  return conn.Execute(QStringLiteral("SELECT Code, Interpretation FROM CLINICAL_AREA..tbPulmoInterpretation ORDER BY Code"));
+}
+KAVDELL_READING_PROCEDURE("CLINICAL_AREA", "sp_pulmolistinterpretation", listInterpretations);
+
+// Argument: a code. Its interpretation.
+db::Recordset searchInterpretation(db::Connection& conn, const db::Args& a) {
+  return conn.Execute(QStringLiteral("SELECT Code, Interpretation FROM CLINICAL_AREA..tbPulmoInterpretation WHERE Code = %1")
+                          .arg(db::Quote(a.key(0).trimmed())));
+}
+KAVDELL_READING_PROCEDURE("CLINICAL_AREA", "sp_pulmosearchinterpretation", searchInterpretation);
+
+void seed(db::Connection& conn) {
+  const char* const canned[][2] = {
+      {"ABG01", "NORMAL ACID-BASE BALANCE, ADEQUATE OXYGENATION"},
+      {"ABG02", "ACUTE RESPIRATORY ACIDOSIS WITH MODERATE HYPOXEMIA"},
+      {"ABG03", "PARTIALLY COMPENSATED RESPIRATORY ACIDOSIS"},
+      {"ABG04", "RESPIRATORY ALKALOSIS WITH MILD HYPOXEMIA"},
+      {"ABG05", "COMPENSATED METABOLIC ACIDOSIS"},
+      {"ABG06", "UNCOMPENSATED METABOLIC ALKALOSIS"},
+      {"ABG07", "COMBINED RESPIRATORY AND METABOLIC ACIDOSIS"},
+      {"PFT01", "NORMAL SPIROMETRY"},
+      {"PFT02", "MILD RESTRICTIVE PATTERN"},
+      {"PFT03", "MODERATE OBSTRUCTION WITH SIGNIFICANT BRONCHODILATOR RESPONSE"},
+  };
+  for (const auto& c : canned)
+    conn.Execute(QStringLiteral("INSERT INTO CLINICAL_AREA..tbPulmoInterpretation (Code, Interpretation) VALUES (%1, %2)")
+                     .arg(db::Quote(QLatin1String(c[0])), db::Quote(QLatin1String(c[1]))));
+  // The demo's stored results were saved through the result forms: each has its log-book row.
+  conn.Execute(QStringLiteral("INSERT INTO CLINICAL_AREA..tbPulmoLogBook (RequestNum, HospNum, IDNum, ItemID, ResultDate, UserID) "
+                              "SELECT RequestNum, HospNum, IdNum, ItemID, ResultDate, UserID FROM CLINICAL_AREA..tbPulmoResult"));
+}
+KAVDELL_SEED(61, "canned interpretations and the result log book", seed);
+
+}  // namespace

@@ -1,0 +1,324 @@
+#include "results/result_form.h"
+
+#include <QCoreApplication>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+
+#include "core/globals.h"
+#include "core/report_runner.h"
+#include "core/request_posting.h"
+#include "patients/clsCashPatientSearch.h"
+#include "patients/form_helpers.h"
+#include "platform/clock.h"
+#include "platform/components/code_search.h"
+#include "platform/components/current_user.h"
+#include "platform/components/patient_search.h"
+#include "platform/db/connection.h"
+#include "platform/db/quote.h"
+#include "platform/ui/handler.h"
+#include "platform/ui/msgbox.h"
+#include "results/frmListInterpretations.h"
+
+namespace results {
+
+void LogAction(const QString& text) { gLogFile().Update_LogFile(gEmployeeCode, text); }
+
+namespace {
+QString field(const db::Recordset& rs, const char* name) { return rs.HasField(QLatin1String(name)) ? rs[QLatin1String(name)].Text() : QString(); }
+}  // namespace
+
+ResultForm::ResultForm(const QString& name) : ui::Form(name) {}
+
+void ResultForm::BindContract() {
+  auto box = [this](const char* name) { return findChild<QLineEdit*>(QLatin1String(name)); };
+  auto button = [this](const char* name) { return findChild<QPushButton*>(QLatin1String(name)); };
+  txtLname = box("txtLname"), txtFname = box("txtFname"), txtMname = box("txtMname");
+  txtBdate = box("txtBdate"), txtAge = box("txtAge"), txtSex = box("txtSex");
+  txtHospNum = box("txtHospNum"), txtIdNum = box("txtIdNum"), txtAdmDate = box("txtAdmDate"), txtRoom = box("txtRoom");
+  txtRequestNum = box("txtRequestNum"), txtTransDate = box("txtTransDate"), txtExamName = box("txtExamName");
+  txtResultDate = box("txtResultDate"), txtDoctor = box("txtDoctor"), txtPulmonologist = box("txtPulmonologist");
+  cmdDoctor = button("cmdDoctor"), cmdPulmonologist = button("cmdPulmonologist");
+  cmdSave = button("cmdSave"), cmdPrint = button("cmdPrint");
+  Q_ASSERT(txtLname && txtRequestNum && txtDoctor && txtPulmonologist && cmdSave && cmdPrint);
+
+  ui::connectHandler(cmdDoctor, &QPushButton::clicked, this, &ResultForm::Doctor_Lookup);
+  ui::connectHandler(cmdPulmonologist, &QPushButton::clicked, this, &ResultForm::Pulmonologist_Lookup);
+  patients::AllUppers(txtDoctor);
+  for (QWidget* w : findChildren<QWidget*>())
+    if (qobject_cast<QLineEdit*>(w) || qobject_cast<QPlainTextEdit*>(w) || w->inherits("QAbstractSpinBox")) WatchKeys(w);
+  if (QWidget* interpretation = InterpretationBox()) {
+    if (auto* edit = qobject_cast<QPlainTextEdit*>(interpretation))
+      connect(edit, &QPlainTextEdit::textChanged, this, [this, edit] { m_dirty = !edit->toPlainText().isEmpty(); });
+  }
+}
+
+void ResultForm::WatchKeys(QWidget* box) { box->installEventFilter(this); }
+
+QWidget* ResultForm::InterpretationBox() const { return findChild<QPlainTextEdit*>(QStringLiteral("txtResult")); }
+
+// The form sees every key first: an apostrophe becomes a backquote, so that typed text never
+// carries one into the stored data; Enter moves on in the value boxes and looks the doctor up.
+bool ResultForm::eventFilter(QObject* watched, QEvent* event) {
+  if (event->type() != QEvent::KeyPress) return ui::Form::eventFilter(watched, event);
+  auto* key = static_cast<QKeyEvent*>(event);
+  if (key->text() == QLatin1String("'")) {
+    QKeyEvent backquote(QEvent::KeyPress, Qt::Key_QuoteLeft, key->modifiers(), QStringLiteral("`"));
+    QCoreApplication::sendEvent(watched, &backquote);
+    return true;
+  }
+  const bool enter = key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter;
+  if (enter && watched == txtDoctor) {
+    ui::RunHandler([this] { Doctor_Lookup(); });
+    return true;
+  }
+  if (enter && EnterMovesOn(qobject_cast<QWidget*>(watched))) {
+    focusNextChild();
+    return true;
+  }
+  return ui::Form::eventFilter(watched, event);
+}
+
+QString ResultForm::DoctorName() {
+  const clsDoctorRecord& d = gCodeSearch->DoctorRecord;
+  return d.LastName + QStringLiteral(", ") + d.FirstName + QLatin1Char(' ') + d.MiddleName;
+}
+
+QString ResultForm::DateArgument(const QString& text) {
+  const auto at = db::ParseDateText(text.trimmed());
+  return at ? db::UsDateTimeText(*at) : QString();
+}
+
+bool ResultForm::SearchDoctor(const QString& text) {
+  if (!gCodeSearch) return false;
+  gCodeSearch->SearchMode = true;
+  return gCodeSearch->SearchListing(text, clsCodeSearch::kDoctorListing);
+}
+
+bool ResultForm::SearchExam(const QString& code) {
+  if (!gCodeSearch || code.trimmed().isEmpty()) return false;
+  gCodeSearch->SearchMode = true;
+  gCodeSearch->OtherSectionID = gDeptCode;
+  return gCodeSearch->SearchListing(code, clsCodeSearch::kExamListing);
+}
+
+void ResultForm::Doctor_Lookup() {
+  if (!SearchDoctor(txtDoctor->text())) return;
+  m_doctorCode = gCodeSearch->DoctorRecord.ResultCode;
+  txtDoctor->setText(DoctorName());
+}
+
+void ResultForm::Pulmonologist_Lookup() {
+  if (!SearchDoctor(txtPulmonologist->text())) return;
+  m_pulmonologistCode = gCodeSearch->DoctorRecord.ResultCode;
+  txtPulmonologist->setText(DoctorName());
+}
+
+void ResultForm::ClearHeaders() {
+  for (QLineEdit* b : {txtLname, txtFname, txtMname, txtBdate, txtAge, txtSex, txtHospNum, txtIdNum, txtAdmDate, txtRoom, txtRequestNum,
+                       txtTransDate, txtExamName, txtResultDate, txtDoctor, txtPulmonologist})
+    if (b) b->clear();
+  m_doctorCode.clear(), m_pulmonologistCode.clear(), m_itemId.clear(), m_patientType.clear(), m_nurseRequestNum.clear();
+  m_saved = false;
+}
+
+void ResultForm::Form_Load() {
+  move(0, 0);
+  ClearHeaders();
+  ClearValues();
+  m_dirty = false;
+  OnLoad();
+  ShowPatientHeader();
+  if (ShowRecord) {
+    ShowStoredHeader();
+    RetrieveResult();
+  } else {
+    ShowRequestHeader();
+  }
+  LogAction(QStringLiteral("Open Result Entry Form; "));
+}
+
+void ResultForm::Form_Activate() {
+  QWidget* box = InterpretationBox();
+  if (box && box->isVisible() && box->isEnabled()) box->setFocus();
+}
+
+void ResultForm::ShowPatientHeader() {
+  if (gPatientSearch && gPatientSearch->PatientMaster->LoadPatient(PatHospNum)) {
+    const clsPatientMaster& m = *gPatientSearch->PatientMaster;
+    txtHospNum->setText(PatHospNum);
+    txtLname->setText(m.LastName), txtFname->setText(m.FirstName), txtMname->setText(m.MiddleName);
+    txtAge->setText(m.Age), txtBdate->setText(m.BirthDate), txtSex->setText(m.Sex);
+    if (gPatientSearch->Admission->OpenAdmission(PatIdNum)) {
+      txtIdNum->setText(PatIdNum);
+      txtRoom->setText(gPatientSearch->Admission->Room.Text());
+      txtAdmDate->setText(gPatientSearch->Admission->AdmissionDate);
+      return;
+    }
+    db::Recordset visit = gConn->Execute(QStringLiteral("CLINICAL_AREA..sp_pulmosearchoutpatient ") + db::Quote(PatIdNum));
+    if (visit.IsOpen() && !visit.Eof()) {
+      txtIdNum->setText(PatIdNum);
+      txtRoom->setText(QStringLiteral("OPD"));
+      txtAdmDate->setText(visit["AdmDate"].Text());
+    }
+    return;
+  }
+  db::Recordset cash = gConn->Execute(QStringLiteral("CLINICAL_AREA..sp_pulmosearchcashpatient ") + db::Quote(PatHospNum));
+  if (!cash.IsOpen() || cash.Eof()) return;
+  txtHospNum->setText(PatHospNum);
+  txtLname->setText(cash["LastName"].Text()), txtFname->setText(cash["FirstName"].Text()), txtMname->setText(cash["MiddleName"].Text());
+  txtAge->setText(cash["Age"].Text()), txtBdate->setText(cash["BirthDate"].Text()), txtSex->setText(cash["Sex"].Text());
+  txtIdNum->setText(PatIdNum);
+  txtRoom->setText(QStringLiteral("OPD"));
+  txtAdmDate->setText(db::UsDateText(clk::workstationNow().date()));
+}
+
+void ResultForm::ShowRequestHeader() {
+  db::Recordset rs =
+      gConn->Execute(QStringLiteral("SELECT *,getdate() as [Server Date] FROM tbPulmoMaster WHERE requestnum =") + db::Quote(PatRequestNum));
+  if (!rs.IsOpen() || rs.Eof()) return;
+  txtRequestNum->setText(PatRequestNum);
+  txtTransDate->setText(rs["transdate"].Text());
+  m_itemId = rs["ItemID"].Text();
+  m_doctorCode = rs["DoctorID"].Text();
+  m_patientType = rs["PatientType"].Text();
+  m_nurseRequestNum = rs["NurseRequestNum"].Text();
+  const QVariant serverDate = rs["Server Date"].Value();
+  txtResultDate->setText(rs["Server Date"].Text());
+  rs.Close();
+  if (SearchExam(m_itemId)) txtExamName->setText(gCodeSearch->KVDExamRecord.KVDExam);
+  if (!m_doctorCode.isEmpty() && SearchDoctor(m_doctorCode)) txtDoctor->setText(DoctorName());
+  ShowEntryDefaults(serverDate.toDateTime());
+}
+
+void ResultForm::ShowStoredHeader() {
+  db::Recordset rs = gConn->Execute(QStringLiteral("CLINICAL_AREA..sp_pulmosearchresult ") + db::Quote(PatRequestNum));
+  if (!rs.IsOpen() || rs.Eof()) return;
+  txtRequestNum->setText(PatRequestNum);
+  txtTransDate->setText(rs["transdate"].Text());
+  txtResultDate->setText(rs["resultdate"].Text());
+  m_itemId = rs["ItemID"].Text();
+  m_patientType = rs["PatientType"].Text();
+  const QString doctor = rs["DoctorID"].Text();
+  rs.Close();
+  if (SearchExam(m_itemId)) txtExamName->setText(gCodeSearch->KVDExamRecord.KVDExam);
+  if (!doctor.isEmpty() && SearchDoctor(doctor)) {
+    m_doctorCode = gCodeSearch->DoctorRecord.ResultCode;
+    txtDoctor->setText(DoctorName());
+  }
+}
+
+void ResultForm::RetrieveResult() {
+  db::Recordset rs = gConn->Execute(QStringLiteral("CLINICAL_AREA..sp_PulmoRetrieveResults ") + db::Quote(PatRequestNum));
+  if (!rs.IsOpen() || rs.Eof()) return;
+  ShowStoredValues(rs);
+  m_pulmonologistCode = field(rs, "pulmonologist");
+  rs.Close();
+  if (!m_pulmonologistCode.isEmpty() && SearchDoctor(m_pulmonologistCode)) txtPulmonologist->setText(DoctorName());
+}
+
+std::optional<QString> ResultForm::RecordingUser() {
+  if (!gCurrentUser) return std::nullopt;
+  return gCurrentUser->employeecode();
+}
+
+bool ResultForm::RequireRequestNumber() {
+  if (!txtRequestNum->text().trimmed().isEmpty()) return true;
+  ui::MsgBox(QStringLiteral("There is no request number: the result cannot be saved."), ui::vbExclamation, QStringLiteral("Message"));
+  return false;
+}
+
+bool ResultForm::Save_Result() {
+  m_saved = false;
+  if (!PreCheck()) return false;
+  const std::optional<QString> user = RecordingUser();
+  if (!user) return false;
+  m_user = *user;
+  const QString requestNum = txtRequestNum->text().trimmed();
+  db::Connection& conn = *gConn;
+  conn.BeginTrans();
+  try {
+    db::Recordset stored = conn.Execute(QStringLiteral("CLINICAL_AREA..sp_pulmosearchresult ") + db::Quote(requestNum));
+    const QString mode = stored.IsOpen() && !stored.Eof() ? QStringLiteral("1") : QStringLiteral("0");
+    stored.Close();
+    conn.Execute(db::CallText(QStringLiteral("Clinical_Area..sp_pulmosaveresult"),
+                              {mode, PatHospNum.trimmed(), PatIdNum.trimmed(), requestNum, m_itemId, DateArgument(txtTransDate->text()),
+                               DateArgument(txtResultDate->text()), m_patientType, m_user, m_doctorCode, HeaderInterpretation()}));
+    conn.Execute(ValuesStatement(mode, requestNum, m_user));
+    AfterValues(conn, requestNum);
+    if (!ShowRecord) PropagateStatus(conn, requestNum);
+    conn.CommitTrans();
+  } catch (const std::exception& e) {
+    conn.RollbackTrans();
+    ui::MsgBox(QStringLiteral("Data Not Successfully Saved! ") + QString::fromUtf8(e.what()), ui::vbCritical, QStringLiteral("Message"));
+    return false;
+  }
+  ui::MsgBox(QStringLiteral("Data Successfully Saved!"), ui::vbOKOnly, QStringLiteral("Message"));
+  m_dirty = false;
+  m_saved = true;
+  return true;
+}
+
+// The request and the station's rows of it are resulted; a step without its row does nothing
+// (an out-patient cash request has no station rows).
+void ResultForm::PropagateStatus(db::Connection& conn, const QString& requestNum) {
+  db::Recordset request =
+      conn.Execute(QStringLiteral("SELECT * FROM CLINICAL_AREA..tbPulmoMaster WHERE requestnum =") + db::Quote(requestNum));
+  if (!request.Eof()) {
+    request["requeststatus"] = QStringLiteral("W");
+    request.Update();
+  }
+  request.Close();
+  db::Recordset communication =
+      conn.Execute(db::CallText(QStringLiteral("CLINICAL_AREA..sp_pulmochecknursecommunicationfile"),
+                                {QStringLiteral("1"), m_patientType, gDeptCode, m_itemId.trimmed(), PatIdNum, m_nurseRequestNum}));
+  if (communication.IsOpen() && !communication.Eof()) {
+    communication["RecordStatus"] = QStringLiteral("W");
+    communication.Update();
+  }
+  communication.Close();
+  db::Recordset logBook = conn.Execute(db::CallText(QStringLiteral("CLINICAL_AREA..sp_pulmochecknurselogbook"),
+                                                    {QStringLiteral("1"), m_patientType, PatIdNum, gDeptCode, m_itemId.trimmed(), m_nurseRequestNum}));
+  if (logBook.IsOpen() && !logBook.Eof()) {
+    logBook["RecordStatus"] = QStringLiteral("W");
+    const auto resulted = db::ParseDateText(txtResultDate->text().trimmed());
+    logBook["resultdate"] = resulted ? QVariant(*resulted) : QVariant();
+    logBook["resultby"] = m_user;
+    logBook.Update();
+  }
+  logBook.Close();
+}
+
+void ResultForm::cmdSave_Click() {
+  const bool saved = Save_Result();
+  LogAction(QStringLiteral("Click Save; "));
+  if (saved && ClosesAfterSave()) Unload();
+}
+
+void ResultForm::cmdPrint_Click() {
+  const bool saved = Save_Result();
+  LogAction(QStringLiteral("Click Save and Print; "));
+  if (!saved) return;
+  if (modMain::Open_Report(modMain::ProgramPath(QStringLiteral("\\Reports\\") + ReportFile()), QStringLiteral("CLINICAL_AREA"),
+                           ReportParameters()))
+    modMain::Show_Report(false, ReportTitle(), false);
+  AfterPrint();
+}
+
+void ResultForm::OpenInterpretations() {
+  LogAction(QStringLiteral("Click Interpretation; "));
+  auto& list = ui::form<frmListInterpretations>();
+  list.Caller = this;
+  list.ShowModal();
+}
+
+void ResultForm::Form_Unload(bool& cancel) {
+  if (!AsksBeforeClosing() || !m_dirty) return;
+  if (ui::MsgBox(QStringLiteral("Are you sure you want to exit without saving?"), ui::vbYesNo | ui::vbQuestion, QStringLiteral("Warning")) ==
+      ui::vbNo)
+    cancel = true;
+  LogAction(QStringLiteral("Exit Result Entry Form; "));
+}
+
+}  // namespace results

@@ -1,0 +1,149 @@
+#pragma once
+// The result-form family: the modal forms on which one request's result is entered, stored,
+// printed and reopened. This base holds what every member does the same way; a member states
+// only its differences.
+//
+// How a new result form uses it:
+//   1. Derive from results::ResultForm, lay the form out in a Designer file whose header boxes
+//      carry the family's names (txtLname, txtFname, txtMname, txtBdate, txtAge, txtSex,
+//      txtHospNum, txtIdNum, txtAdmDate, txtRoom, txtRequestNum, txtTransDate, txtExamName,
+//      txtResultDate, txtDoctor with cmdDoctor, txtPulmonologist with cmdPulmonologist, and the
+//      buttons cmdSave and cmdPrint), call setupUi and then BindContract() in the constructor,
+//      and register the form by name (KAVDELL_REGISTER_FORM).
+//   2. Override the points below: the value panel (ClearValues, ShowStoredValues,
+//      ShowEntryDefaults, EnterMovesOn), the values statement (ValuesStatement, AfterValues),
+//      the header's interpretation argument, a check before saving (PreCheck), the recording
+//      user (RecordingUser), the report (ReportFile, ReportParameters, ReportTitle), what
+//      follows a print (AfterPrint), whether Save closes (ClosesAfterSave), whether closing asks
+//      (AsksBeforeClosing), and where a chosen interpretation lands (InterpretationBox).
+//   3. Wire the form's own buttons to cmdSave_Click, cmdPrint_Click, OpenInterpretations and
+//      its cancel button; the base wires the doctor look-ups and the keystroke rules.
+// The opener sets PatHospNum, PatIdNum, PatRequestNum (and Print Only's visibility, which a
+// member's load leaves alone) and ShowRecord, then shows the form modally (result_dispatch.h).
+//
+// A save runs in one transaction: the stored-result test, the header statement, the values
+// statement and, in entry mode, the request, nurse communication and nurse log-book rows to 'W'.
+// Any failure rolls it all back, says so and keeps the form open with what was typed.
+#include <QDateTime>
+#include <QString>
+#include <QVariantList>
+
+#include <optional>
+
+#include "platform/ui/form.h"
+
+class QLineEdit;
+class QPushButton;
+namespace db {
+class Connection;
+class Recordset;
+}  // namespace db
+
+namespace results {
+
+class ResultForm : public ui::Form {
+  Q_OBJECT
+  Q_PROPERTY(bool ShowRecord MEMBER ShowRecord)
+  Q_PROPERTY(QString PatHospNum MEMBER PatHospNum)
+  Q_PROPERTY(QString PatIdNum MEMBER PatIdNum)
+  Q_PROPERTY(QString PatRequestNum MEMBER PatRequestNum)
+ public:
+  // Set by the opener before the form loads.
+  bool ShowRecord = false;  // False: first result of a waiting request; True: a stored result
+  QString PatHospNum;
+  QString PatIdNum;
+  QString PatRequestNum;
+
+  QLineEdit *txtLname = nullptr, *txtFname = nullptr, *txtMname = nullptr, *txtBdate = nullptr, *txtAge = nullptr, *txtSex = nullptr;
+  QLineEdit *txtHospNum = nullptr, *txtIdNum = nullptr, *txtAdmDate = nullptr, *txtRoom = nullptr;
+  QLineEdit *txtRequestNum = nullptr, *txtTransDate = nullptr, *txtExamName = nullptr, *txtResultDate = nullptr;
+  QLineEdit *txtDoctor = nullptr, *txtPulmonologist = nullptr;
+  QPushButton *cmdDoctor = nullptr, *cmdPulmonologist = nullptr, *cmdSave = nullptr, *cmdPrint = nullptr;
+
+  // True when the save committed (the message told the user so).
+  bool Save_Result();
+  void cmdSave_Click();
+  void cmdPrint_Click();
+  void OpenInterpretations();
+  void Doctor_Lookup();
+  void Pulmonologist_Lookup();
+
+  // Form state, read by tests and by members.
+  const QString& DoctorCode() const { return m_doctorCode; }
+  const QString& PulmonologistCode() const { return m_pulmonologistCode; }
+  const QString& ItemID() const { return m_itemId; }
+  const QString& PatientType() const { return m_patientType; }
+  const QString& NurseRequestNum() const { return m_nurseRequestNum; }
+  bool IsDirty() const { return m_dirty; }
+  bool Saved() const { return m_saved; }
+
+ protected:
+  explicit ResultForm(const QString& name);
+  // Finds the family's controls by name and wires the look-ups and keystroke rules.
+  void BindContract();
+
+  // Empties the value panel and the interpretation as the form loads.
+  virtual void ClearValues() = 0;
+  // Fills the value panel from the stored values (sp_PulmoRetrieveResults' row).
+  virtual void ShowStoredValues(const db::Recordset& values) = 0;
+  // Entry mode, after the request header: what starts from the server's time.
+  virtual void ShowEntryDefaults(const QDateTime& serverTime) { (void)serverTime; }
+  // Whatever else the member shows as it loads, before the headers.
+  virtual void OnLoad() {}
+  // Argument 11 of the header statement.
+  virtual QString HeaderInterpretation() const = 0;
+  // The values statement, whole ("Clinical_Area..sp_PulmoSaveEntry ...").
+  virtual QString ValuesStatement(const QString& mode, const QString& requestNum, const QString& user) const = 0;
+  // Further writes of the member inside the save's transaction.
+  virtual void AfterValues(db::Connection& conn, const QString& requestNum) { (void)conn; (void)requestNum; }
+  // False refuses the save (the member has told the user why).
+  virtual bool PreCheck() { return true; }
+  // The user recorded with the result; nullopt refuses the save without a message.
+  virtual std::optional<QString> RecordingUser();
+  virtual QString ReportFile() const = 0;
+  virtual QVariantList ReportParameters() const = 0;
+  virtual QString ReportTitle() const = 0;
+  virtual void AfterPrint() {}
+  virtual bool ClosesAfterSave() const { return true; }
+  virtual bool AsksBeforeClosing() const { return true; }
+  // The multi-line box the interpretation pick list fills and that makes the form dirty.
+  virtual QWidget* InterpretationBox() const;
+  // Enter in this box moves on as Tab does.
+  virtual bool EnterMovesOn(QWidget* box) const { (void)box; return false; }
+
+  // Refuses a save without a request number (the message says so); for members that need one.
+  bool RequireRequestNumber();
+  // The recording user of the last save.
+  const QString& SavingUser() const { return m_user; }
+  // A doctor's name as the family shows it.
+  static QString DoctorName();
+  // The form's own date text as the database takes it; "" when it is not a date.
+  static QString DateArgument(const QString& text);
+
+  void Form_Load() override;
+  void Form_Activate() override;
+  void Form_Unload(bool& cancel) override;
+  bool eventFilter(QObject* watched, QEvent* event) override;
+
+  QString m_pulmonologistCode;
+
+ private:
+  void ClearHeaders();
+  void ShowPatientHeader();
+  void ShowRequestHeader();
+  void ShowStoredHeader();
+  void RetrieveResult();
+  void PropagateStatus(db::Connection& conn, const QString& requestNum);
+  void WatchKeys(QWidget* box);
+  bool SearchDoctor(const QString& text);
+  bool SearchExam(const QString& code);
+
+  QString m_doctorCode, m_itemId, m_patientType, m_nurseRequestNum, m_user;
+  bool m_dirty = false;
+  bool m_saved = false;
+};
+
+// The activity log of the family.
+void LogAction(const QString& text);
+
+}  // namespace results
