@@ -95,7 +95,9 @@ TEST(ResultDispatch, NamesSplitAtTheFirstCommaWithoutTrimming) {
     EXPECT_EQ(drop.family, QString::fromLatin1(c.dropFamily));
     for (const auto& s : {keep, drop}) {
       ASSERT_EQ(s.given.has_value(), c.given != nullptr);
-      if (c.given) EXPECT_EQ(*s.given, QString::fromLatin1(c.given));
+      if (c.given) {
+        EXPECT_EQ(*s.given, QString::fromLatin1(c.given));
+      }
     }
   }
 }
