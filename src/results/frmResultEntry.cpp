@@ -133,7 +133,8 @@ void frmResultEntry::Search() {
     return;
   }
   ui::BindRecordset(*mfgrdPatient, rs);
-  const int widths[] = {2200, 2200, 2200, 3500, 2000, 1000, 1000, 1000};
+  // Trans. Date wide enough for a whole date and time ("12/12/2026 10:53:44 PM").
+  const int widths[] = {2200, 2200, 2200, 3500, 2800, 1000, 1000, 1000};
   for (int c = 0; c < int(std::size(widths)) && c < mfgrdPatient->Cols(); ++c) mfgrdPatient->setColWidth(c, widths[c]);
   mfgrdPatient->setRow(1);
   m_searched = true;
