@@ -57,6 +57,17 @@ struct Request {
   // What the other posting screens state differently (the in-patient screen's by default).
   QString patientKind = QStringLiteral("I");  // the kind letter written to the rows and nurse look-ups
   QString userLogAction = QStringLiteral("IPD SAVE REQUEST ");  // followed by the trimmed patIdNum
+  bool userLogNamesSlip = false;  // the action is followed by the charge-slip number instead
+  // "": a slip number is drawn for patientType "I" only, under the server-made format of the kind
+  // the idNum tells. A kind letter: a number of that kind is drawn for every save not on cash
+  // basis, and a cash-basis save under the server-made format still advances that kind's counter.
+  QString slipKind;
+  // Departments whose request rows carry an empty request flag (besides the department's own "0"
+  // and "1" for the rest).
+  QStringList unflaggedDepts = {QStringLiteral("OX")};
+  // The department's bill line carries the line's own unit price (amount / quantity) instead of
+  // markupPercent.
+  bool billsUnitPrice = false;
 };
 
 struct Outcome {

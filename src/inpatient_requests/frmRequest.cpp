@@ -585,7 +585,7 @@ void frmRequest::prefillFromNurseRequest() {
     NurseRequestNums[i] = field("Requestnum");
   }
   refreshGross();
-  if (gIsHolidayToday) {
+  if (modMain::HolidayToday()) {
     // Every exam line of the request, not only the last one.
     for (int r = 1; r < grdInput->Rows(); ++r) {
       if (grdInput->TextMatrix(r, C::kDept) != gDeptCode) continue;
