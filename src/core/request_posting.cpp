@@ -215,6 +215,13 @@ class Save {
 
 }  // namespace
 
+QString NextRequestNumber(db::Connection& conn) {
+  return drawCounter(conn, QStringLiteral("CLINICAL_AREA..sp_pulmogetrequestnum"), QStringLiteral("Requestnum"),
+                     QStringLiteral("CLINICAL_AREA..sp_pulmoincrequestnum"));
+}
+
+QString FailureText(const std::exception& e) { return errorText(e); }
+
 bool Line::IsEmpty() const { return code.trimmed().isEmpty(); }
 
 std::optional<QString> ProcessedBy() {

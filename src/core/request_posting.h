@@ -18,8 +18,13 @@
 #include <QString>
 #include <QStringList>
 
+#include <exception>
 #include <optional>
 #include <vector>
+
+namespace db {
+class Connection;
+}
 
 namespace posting {
 
@@ -104,5 +109,11 @@ struct SlipPrint {
   QString userId, userName;  // the printing user (the validated one when validation is on)
 };
 bool PrintChargeSlip(const SlipPrint& slip, const std::vector<Line>& lines);
+
+// The next request number of the department's counter, read and then advanced on the connection
+// (inside the caller's transaction, which holds the write lock). Throws when the counter has no row.
+QString NextRequestNumber(db::Connection& conn);
+// The reason of a failed statement, as the saves tell it.
+QString FailureText(const std::exception& e);
 
 }  // namespace posting
