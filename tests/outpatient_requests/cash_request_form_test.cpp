@@ -50,6 +50,7 @@ class CashRequestFormTest : public testsupport::AppTest {
     for (db::Recordset rs = gConn->Execute(sql); !rs.Eof(); rs.MoveNext()) out << rs.Fields(0).Text();
     return out;
   }
+  int requestCount() const { return scalar("SELECT COUNT(*) FROM CLINICAL_AREA..tbPulmoMaster WHERE IdNum = '56002B'").toInt(); }
   int slipCounter() const { return scalar("SELECT ChargeSlip FROM CLINICAL_AREA..tbPulmoSlip").toInt(); }
 
   frmOutPatient* form = nullptr;
@@ -63,7 +64,7 @@ TEST_F(CashRequestFormTest, AReceiptPaysTheExamsAndNoDoctorIsCharged) {
   ui::script().expectMsgBox("Requests has been saved.", ui::AppTitle(), ui::vbOK, ui::vbOKOnly | ui::vbInformation);
   form->cmdSave->click();
   EXPECT_FALSE(form->IsLoaded());
-  EXPECT_EQ(column("SELECT ItemID + ' ' + PatientType + ' ' + RevenueID + ' ' + CAST(Quantity AS int) FROM CLINICAL_AREA..tbPulmoMaster "
+  EXPECT_EQ(column("SELECT ItemID + ' ' + PatientType + ' ' + RevenueID + ' ' + CAST(CAST(Quantity AS int) AS varchar) FROM CLINICAL_AREA..tbPulmoMaster "
                    "WHERE RefNum = 'OR-77001' ORDER BY RequestNum"),
             QStringList({"1001 O PA 1", "1008 O PA 2"}))
       << "a paid line of amount 0 is saved too";
@@ -99,17 +100,19 @@ TEST_F(CashRequestFormTest, CheckMessagesWriteNothing) {
       {"zero amount without a receipt", {{"PA", "1001", "ABG", "1200.00", "1", "1200.00"}, {"PA", "1008", " PULSE OXIMETRY ", "150.00", "0", "0.00"}},
        "Please indicate the quantity for the exam 'PULSE OXIMETRY'.", "Outpatient Charges"},
   };
+  const int before = requestCount();
   for (const Case& c : cases) {
     frmOutPatient& f = fill("A0002", c.exams);
     ui::script().expectMsgBox(QLatin1String(c.message), QLatin1String(c.title), ui::vbOK);
     f.cmdSave->click();
     EXPECT_TRUE(f.IsLoaded()) << c.name;
-    EXPECT_EQ(column("SELECT RequestNum FROM CLINICAL_AREA..tbPulmoMaster WHERE IdNum = '56002B'"), QStringList()) << c.name;
+    EXPECT_EQ(requestCount(), before) << c.name;
     f.Unload();
   }
 }
 
 TEST_F(CashRequestFormTest, TheZeroAmountLineOpensItsQuantity) {
+  const QString slip = QStringLiteral("C%1R").arg(slipCounter());
   frmOutPatient& f = fill("A0002", {{"PA", "1001", "ABG", "1200.00", "1", "1200.00"}, {"PA", "1008", "PULSE OXIMETRY", "150.00", "0", "0.00"}});
   f.grdTable->setRow(2);
   f.grdTable->setCol(3);
@@ -124,7 +127,7 @@ TEST_F(CashRequestFormTest, TheZeroAmountLineOpensItsQuantity) {
   EXPECT_EQ(f.grdTable->TextMatrix(2, 6), "450.00");
   ui::script().expectMsgBox("Requests has been saved.", ui::AppTitle(), ui::vbOK);
   f.cmdSave->click();
-  EXPECT_EQ(column("SELECT CAST(Amount AS int) FROM CLINICAL_AREA..tbPulmoMaster WHERE IdNum = '56002B' AND ItemID = '1008'"),
+  EXPECT_EQ(column("SELECT CAST(CAST(Amount AS int) AS varchar) FROM CLINICAL_AREA..tbPulmoMaster WHERE RefNum = '" + slip + "' AND ItemID = '1008'"),
             QStringList({"450"}));
 }
 
@@ -147,14 +150,14 @@ TEST_F(CashRequestFormTest, OnlyPriceAndQuantityOpenTheEditor) {
 }
 
 TEST_F(CashRequestFormTest, AFailingStatementLeavesNothing) {
-  const int slips = slipCounter();
+  const int slips = slipCounter(), before = requestCount();
   frmOutPatient& f = fill("A0002", {{"PA", "1001", "ABG", "1200.00", "1", "1200.00"}, {"MD", "D0101", "DR. SANTOS", "500.00", "1", "500.00"}});
   db::ProcedureOverride failing("RADIOLOGY", "spRadio_DoctorCharge",
                                 [](db::Connection&, const db::Args&) -> db::Recordset { throw db::DbError("billing is closed"); });
   ui::script().expectMsgBox("Data Not Successfully Saved! billing is closed", "Message", ui::vbOK, ui::vbOKOnly | ui::vbCritical);
   f.cmdSave->click();
   EXPECT_TRUE(f.IsLoaded());
-  EXPECT_EQ(column("SELECT RequestNum FROM CLINICAL_AREA..tbPulmoMaster WHERE IdNum = '56002B'"), QStringList());
+  EXPECT_EQ(requestCount(), before);
   EXPECT_EQ(slipCounter(), slips) << "the slip number is given back";
 }
 

@@ -36,26 +36,26 @@ class OutRequestTest : public testsupport::AppTest {
     AppTest::TearDown();
   }
 
-  // The screen as the main window's Charge Entry opens it for a visit.
+  // The screen as the main window's Charge Entry opens it for a visit (reached by its name).
   frmOutRequest& openVisit(const QString& visit) {
-    ui::OpenForm(QStringLiteral("frmOutRequest"), ui::Showing::Modeless, [&](ui::Form& f) {
-      f.setProperty("IdNumber", visit);
-      f.setProperty("CashBasis", false);
-      f.setProperty("CashOrNum", QString());
-      f.setProperty("NurseCommnunication", false);
-      f.setProperty("ShowListPatient", true);
-    });
+    ui::Form& f = *ui::formByName(QStringLiteral("frmOutRequest"));
+    f.setProperty("IdNumber", visit);
+    f.setProperty("CashBasis", false);
+    f.setProperty("CashOrNum", QString());
+    f.setProperty("NurseCommnunication", false);
+    f.setProperty("ShowListPatient", true);
+    f.Show();
     return bind();
   }
   // The screen as walk-in registration leaves it set for a cash patient.
   frmOutRequest& openWalkIn(const QString& hospNum, const QString& orNum) {
-    ui::OpenForm(QStringLiteral("frmOutRequest"), ui::Showing::Modeless, [&](ui::Form& f) {
-      f.setProperty("IdNumber", hospNum);
-      f.setProperty("CashOrNum", orNum);
-      f.setProperty("CashPrice", 0.0);
-      f.setProperty("CashBasis", true);
-      f.setProperty("NurseCommnunication", false);
-    });
+    ui::Form& f = *ui::formByName(QStringLiteral("frmOutRequest"));
+    f.setProperty("IdNumber", hospNum);
+    f.setProperty("CashOrNum", orNum);
+    f.setProperty("CashPrice", 0.0);
+    f.setProperty("CashBasis", true);
+    f.setProperty("NurseCommnunication", false);
+    f.Show();
     return bind();
   }
   frmOutRequest& bind() {
@@ -136,16 +136,20 @@ TEST_F(OutRequestTest, OutPatientPricesByVisit) {
   struct Case {
     const char* name;
     const char* visit;
-    bool corvida;
+    bool corvida, erRate;
     const char* price;
   };
   const Case cases[] = {
-      {"no plan: RateA", "56002B", false, "1200.00"},
-      {"hospital plan C: RateH", "56001B", false, "1500.00"},
-      {"Corvida visit with the setting on: RateF", "56003B", true, "960.00"},
+      {"no plan: RateA", "56002B", false, false, "1200.00"},
+      {"hospital plan C: RateH", "56001B", false, false, "1500.00"},
+      {"ER visit with the ER setting: the catalogue's RateI", "56003B", false, true, "2280.00"},
+      {"Corvida visit with the setting on: RateF", "56006B", true, true, "960.00"},
+      {"Corvida visit with the setting off: the plan rule", "56006B", false, false, "1200.00"},
   };
   for (const Case& c : cases) {
+    gIsAllowHMORate = false;
     gIsCorvida = c.corvida;
+    gIsAllowERRate = c.erRate;
     openVisit(QLatin1String(c.visit));
     typeLine(1, "PA", "1001", "1");
     EXPECT_EQ(cell(1, Price), c.price) << c.name;
@@ -230,6 +234,7 @@ TEST_F(OutRequestTest, ACashBasisSaveChargesNothingAndStillMovesTheOutPatientCou
   gIsForBIR = true;
   const int ipd = counter("IPDSlip"), opd = counter("OPDSlip");
   frmOutRequest& f = openWalkIn("W1002", "OR-50211");
+  f.txtDoctorID->setText("D0101");
   ui::script().expectMsgBox("Data Successfully Saved! ChargesLip No.:  ", "Message", ui::vbOK);
   f.cmdSave->click();
   EXPECT_EQ(column("SELECT PatientType + ' ' + ItemID + ' ' + CAST(Amount AS varchar) FROM CLINICAL_AREA..tbPulmoMaster "
@@ -245,6 +250,9 @@ TEST_F(OutRequestTest, AFailingStatementLeavesNothingAndTheScreenOpen) {
   typeLine(1, "PA", "1001", "1");
   typeLine(2, "PA", "1008", "1");
   const QVariant slip = scalar("SELECT ChargeSlip FROM CLINICAL_AREA..tbPulmoSlip");
+  const QString requests = "SELECT COUNT(*) FROM CLINICAL_AREA..tbPulmoMaster WHERE IdNum = '56002B'";
+  const QString bills = "SELECT COUNT(*) FROM BILLING..tbBillDailyBill WHERE IdNum = '56002B'";
+  const int requestsBefore = scalar(requests).toInt(), billsBefore = scalar(bills).toInt();
   db::ProcedureOverride failing("CLINICAL_AREA", "sp_pulmoaddbill", [&](db::Connection& conn, const db::Args& a) -> db::Recordset {
     if (a.text(4).trimmed() == QLatin1String("1008")) throw db::DbError("billing is closed");
     return failing.original()(conn, a);
@@ -253,8 +261,8 @@ TEST_F(OutRequestTest, AFailingStatementLeavesNothingAndTheScreenOpen) {
   f.cmdSave->click();
   EXPECT_TRUE(f.IsLoaded());
   EXPECT_EQ(cell(2, Code), "1008");
-  EXPECT_EQ(column("SELECT RequestNum FROM CLINICAL_AREA..tbPulmoMaster WHERE IdNum = '56002B'"), QStringList());
-  EXPECT_EQ(column("SELECT ItemID FROM BILLING..tbBillDailyBill WHERE IdNum = '56002B'"), QStringList());
+  EXPECT_EQ(scalar(requests).toInt(), requestsBefore);
+  EXPECT_EQ(scalar(bills).toInt(), billsBefore) << "the first exam's bill went with the rest";
   EXPECT_EQ(scalar("SELECT ChargeSlip FROM CLINICAL_AREA..tbPulmoSlip"), slip) << "the slip number is given back";
 }
 
