@@ -35,6 +35,23 @@ QVariant PatientFacts::value(Fact fact) {
   return *answer;
 }
 
+namespace {
+
+// The mark-up look-up leaves the account and mark-up in their globals, as every caller of it
+// expects; the mark-up fact reads what the account's look-up left.
+void useAccountLookups(PatientFacts& facts, const QString& number) {
+  facts.setLookup(Fact::Account, [number] {
+    modGlobals::Get_CompanyMarkup(number);
+    return gAccountNum;
+  });
+  facts.setLookup(Fact::Markup, [&facts] {
+    facts.value(Fact::Account);
+    return gMarkup;
+  });
+}
+
+}  // namespace
+
 void UseInpatientLookups(PatientFacts& facts, const QString& idNum, const QString& room) {
   const QString patient = idNum.trimmed();
   const QString patientType = facts.patientType;
@@ -45,16 +62,7 @@ void UseInpatientLookups(PatientFacts& facts, const QString& idNum, const QStrin
   facts.setLookup(Fact::International, [patient] { return rates::Check_IfInterNationalRate(patient); });
   facts.setLookup(Fact::Classification,
                   [idNum, patientType, room] { return modGlobals::Get_PatientClassification(idNum, patientType, room); });
-  // The mark-up look-up leaves the account and mark-up in their globals, as every caller of it
-  // expects; the mark-up fact reads what the account's look-up left.
-  facts.setLookup(Fact::Account, [patient] {
-    modGlobals::Get_CompanyMarkup(patient);
-    return gAccountNum;
-  });
-  facts.setLookup(Fact::Markup, [&facts] {
-    facts.value(Fact::Account);
-    return gMarkup;
-  });
+  useAccountLookups(facts, patient);
 }
 
 void UseOutpatientLookups(PatientFacts& facts, const QString& visitNum, const QString& hmoFlag) {
@@ -66,14 +74,7 @@ void UseOutpatientLookups(PatientFacts& facts, const QString& visitNum, const QS
   facts.setLookup(Fact::International, [visit] { return rates::Check_IfInterNationalRate(visit); });
   facts.setLookup(Fact::HmoFlag, [hmoFlag] { return hmoFlag == QLatin1String("Y"); });
   facts.setLookup(Fact::OutpatientVisit, [visit] { return visit.endsWith(QLatin1Char('B')); });
-  facts.setLookup(Fact::Account, [visit] {
-    modGlobals::Get_CompanyMarkup(visit);
-    return gAccountNum;
-  });
-  facts.setLookup(Fact::Markup, [&facts] {
-    facts.value(Fact::Account);
-    return gMarkup;
-  });
+  useAccountLookups(facts, visit);
 }
 
 ItemLine::ItemLine(QString code_, const clsItemRates& record, PatientFacts& facts_, Switches switches_, CatalogueReader catalogue)
