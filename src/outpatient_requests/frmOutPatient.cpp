@@ -95,6 +95,7 @@ void frmOutPatient::InitTable() {
   for (int c = 0; c < 9; ++c) grdTable->setTextMatrix(0, c, QLatin1String(headers[c]));
   const int widths[] = {200, 1100, 1000, 3000, 1000, 1000, 1000, 0, 300};
   for (int c = 0; c < 9; ++c) grdTable->setColWidth(c, widths[c]);
+  for (int c : {int(kPrice), int(kQuantity), int(kAmount)}) grdTable->setColAlignment(c, Qt::AlignRight | Qt::AlignVCenter);
 }
 
 void frmOutPatient::Form_Load() {
