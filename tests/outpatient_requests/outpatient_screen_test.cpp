@@ -218,6 +218,23 @@ TEST_F(OutRequestTest, SavingAVisitPostsOutPatientRows) {
   gIsMarkup = false;
 }
 
+// Medicines at the out-patient selling price; oxygen carries the request flag of the other
+// departments' items here (the in-patient screen leaves it empty).
+TEST_F(OutRequestTest, MedicineAndOxygenLinesOfAVisit) {
+  frmOutRequest& f = openVisit("56002B");
+  typeLine(1, "PH", "10001", "2");
+  EXPECT_EQ(cell(1, Price), "35.00") << "the out-patient selling price";
+  EXPECT_EQ(cell(1, Amount), "70.00");
+  typeLine(2, "OX", "OX02", "1");
+  ui::script().expectMsgBox("Data Successfully Saved! ChargesLip No.:  C1050PA", "Message", ui::vbOK);
+  f.cmdSave->click();
+  EXPECT_EQ(column("SELECT ItemID + ' ' + RevenueID + ' ' + ClassFlag FROM CLINICAL_AREA..tbPulmoMaster WHERE RefNum = 'C1050PA' "
+                   "ORDER BY RequestNum"),
+            QStringList({"10001 PH 1", "OX02 OX 1"}));
+  EXPECT_EQ(column("SELECT ItemID FROM INVENTORY..tbInvStockCard WHERE RefNum = 'C1050PA' ORDER BY StockCardID"),
+            QStringList({"10001", "OX02"}));
+}
+
 TEST_F(OutRequestTest, UnderTheServerFormatEverySlipIsAnOutPatientsOne) {
   gIsForBIR = true;
   const int ipd = counter("IPDSlip"), opd = counter("OPDSlip");
