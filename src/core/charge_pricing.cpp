@@ -15,6 +15,8 @@ Switches Switches::FromGlobals() {
   s.hmoSocialized = gAllowHMOSocializedPricing;
   s.hmoPriceToAll = gIsAllowHMOPriceToAllPatients;
   s.hospitalASocialized = gAllowHospitalASocializedPricing;
+  s.hmoRate = gIsAllowHMORate;
+  s.erRate = gIsAllowERRate;
   return s;
 }
 
@@ -33,6 +35,23 @@ QVariant PatientFacts::value(Fact fact) {
   return *answer;
 }
 
+namespace {
+
+// The mark-up look-up leaves the account and mark-up in their globals, as every caller of it
+// expects; the mark-up fact reads what the account's look-up left.
+void useAccountLookups(PatientFacts& facts, const QString& number) {
+  facts.setLookup(Fact::Account, [number] {
+    modGlobals::Get_CompanyMarkup(number);
+    return gAccountNum;
+  });
+  facts.setLookup(Fact::Markup, [&facts] {
+    facts.value(Fact::Account);
+    return gMarkup;
+  });
+}
+
+}  // namespace
+
 void UseInpatientLookups(PatientFacts& facts, const QString& idNum, const QString& room) {
   const QString patient = idNum.trimmed();
   const QString patientType = facts.patientType;
@@ -43,16 +62,19 @@ void UseInpatientLookups(PatientFacts& facts, const QString& idNum, const QStrin
   facts.setLookup(Fact::International, [patient] { return rates::Check_IfInterNationalRate(patient); });
   facts.setLookup(Fact::Classification,
                   [idNum, patientType, room] { return modGlobals::Get_PatientClassification(idNum, patientType, room); });
-  // The mark-up look-up leaves the account and mark-up in their globals, as every caller of it
-  // expects; the mark-up fact reads what the account's look-up left.
-  facts.setLookup(Fact::Account, [patient] {
-    modGlobals::Get_CompanyMarkup(patient);
-    return gAccountNum;
-  });
-  facts.setLookup(Fact::Markup, [&facts] {
-    facts.value(Fact::Account);
-    return gMarkup;
-  });
+  useAccountLookups(facts, patient);
+}
+
+void UseOutpatientLookups(PatientFacts& facts, const QString& visitNum, const QString& hmoFlag) {
+  const QString visit = visitNum.trimmed();
+  facts.setLookup(Fact::Hmo, [visit] { return modGlobals::Check_IfHMOAccount(visit); });
+  facts.setLookup(Fact::Er, [visit] { return rates::Check_IfERRate(visit); });
+  facts.setLookup(Fact::HospitalPlan, [visit] { return modGlobals::Check_OutPatientHosPlan(visit); });
+  facts.setLookup(Fact::Corvida, [visit] { return rates::isCorvidaOutPatient(visit); });
+  facts.setLookup(Fact::International, [visit] { return rates::Check_IfInterNationalRate(visit); });
+  facts.setLookup(Fact::HmoFlag, [hmoFlag] { return hmoFlag == QLatin1String("Y"); });
+  facts.setLookup(Fact::OutpatientVisit, [visit] { return visit.endsWith(QLatin1Char('B')); });
+  useAccountLookups(facts, visit);
 }
 
 ItemLine::ItemLine(QString code_, const clsItemRates& record, PatientFacts& facts_, Switches switches_, CatalogueReader catalogue)
@@ -72,6 +94,8 @@ const db::Recordset& ItemLine::catalogue() {
 }
 
 Currency ItemLine::icuRate() { return rates::ICURateOf(catalogue()).round(2); }
+
+Currency ItemLine::erRate() { return rates::ERRateOf(catalogue()).round(2); }
 
 Currency ItemLine::hmoRate(const QString& rateClass) { return rates::InterNationalRateOf(catalogue(), rateClass).round(2); }
 
@@ -106,7 +130,56 @@ std::optional<Currency> vaMarkedUpRateH(ItemLine& l) {
   return h + h * (l.facts.value(Fact::Markup).toDouble() / 100.0);
 }
 
+std::optional<Currency> rateA(ItemLine& l) { return l.rateA(); }
+std::optional<Currency> rateH(ItemLine& l) { return l.rateH(); }
+bool er(ItemLine& l) { return l.facts.is(Fact::Er); }
+
 }  // namespace
+
+const RuleTable& OutpatientExamRules() {
+  static const RuleTable rules = {
+      {1, "site LOMP: RateH when the visit's HMO flag is Y",
+       [](ItemLine& l) { return l.switches.site == QLatin1String("LOMP") && l.facts.is(Fact::HmoFlag); }, rateH},
+      {1, "site LOMP: RateA", [](ItemLine& l) { return l.switches.site == QLatin1String("LOMP"); }, rateA},
+      {1, "HMO rate, HMO patient: RateH", [](ItemLine& l) { return l.switches.hmoRate && hmo(l); }, rateH},
+      {1, "HMO rate: RateA", [](ItemLine& l) { return l.switches.hmoRate; }, rateA},
+      {1, "ER rate, ER visit: the catalogue's RateI", [](ItemLine& l) { return l.switches.erRate && er(l); },
+       [](ItemLine& l) -> std::optional<Currency> { return l.erRate(); }},
+      {1, "hospital plan C or I: RateH", [](ItemLine& l) { return l.facts.is(Fact::HospitalPlan); }, rateH},
+      {1, "otherwise: RateA", [](ItemLine&) { return true; }, rateA},
+      {2, "Corvida patient: RateF", [](ItemLine& l) { return l.switches.corvida && l.facts.is(Fact::Corvida); },
+       [](ItemLine& l) -> std::optional<Currency> { return l.rateF(); }},
+      {3, "international company: HMORateA", [](ItemLine& l) { return l.switches.internationalRate && l.facts.is(Fact::International); },
+       [](ItemLine& l) -> std::optional<Currency> { return l.hmoRate(QStringLiteral("A")); }},
+      {4, "HMO socialized, HMO on an ER visit: HMORateI",
+       [](ItemLine& l) { return l.switches.hmoSocialized && l.facts.is(Fact::OutpatientVisit) && hmo(l) && er(l); },
+       [](ItemLine& l) -> std::optional<Currency> { return l.hmoRate(QStringLiteral("I")); }},
+      {4, "HMO socialized, HMO: HMORateH",
+       [](ItemLine& l) { return l.switches.hmoSocialized && l.facts.is(Fact::OutpatientVisit) && hmo(l); },
+       [](ItemLine& l) -> std::optional<Currency> { return l.hmoRate(QStringLiteral("H")); }},
+      {4, "HMO socialized, any other visit patient: RateA",
+       [](ItemLine& l) { return l.switches.hmoSocialized && l.facts.is(Fact::OutpatientVisit); }, rateA},
+      {5, "HMO price to all, HMO: RateH, marked up for the VA account", [](ItemLine& l) { return l.switches.hmoPriceToAll && hmo(l); },
+       vaMarkedUpRateH},
+      {5, "HMO price to all, ER visit: RateI", [](ItemLine& l) { return l.switches.hmoPriceToAll && er(l); },
+       [](ItemLine& l) -> std::optional<Currency> { return l.rateI(); }},
+      {5, "HMO price to all: RateA", [](ItemLine& l) { return l.switches.hmoPriceToAll; }, rateA},
+      {6, "hospital-A socialized, HMO: HMORateA", [](ItemLine& l) { return l.switches.hospitalASocialized && hmo(l); },
+       [](ItemLine& l) -> std::optional<Currency> { return l.hmoRate(QStringLiteral("A")); }},
+      {6, "hospital-A socialized: RateH", [](ItemLine& l) { return l.switches.hospitalASocialized; }, rateH},
+  };
+  return rules;
+}
+
+const RuleTable& OutpatientOtherRevenueRules() {
+  static const RuleTable rules = {
+      {1, "RateA", [](ItemLine&) { return true; }, rateA},
+      // Whatever the Corvida setting: it governs exam lines only.
+      {2, "Corvida patient: RateF", [](ItemLine& l) { return l.facts.is(Fact::Corvida); },
+       [](ItemLine& l) -> std::optional<Currency> { return l.rateF(); }},
+  };
+  return rules;
+}
 
 const RuleTable& InpatientExamRules() {
   static const RuleTable rules = {

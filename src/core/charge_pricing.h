@@ -42,6 +42,8 @@ struct Switches {
   bool hmoSocialized = false;        // HMO socialized pricing
   bool hmoPriceToAll = false;        // the HMO price for every patient
   bool hospitalASocialized = false;  // hospital-A socialized pricing
+  bool hmoRate = false;              // RateH for HMO patients (out-patient base rate)
+  bool erRate = false;               // the emergency-room rate for ER visits (out-patient base rate)
   static Switches FromGlobals();
 };
 
@@ -55,6 +57,10 @@ enum class Fact {
   Classification,  // text: the rate class the site's own rule gives the patient
   Account,         // text: the patient's account (modGlobals.Get_CompanyMarkup)
   Markup,          // number: that account's company mark-up in percent
+  Er,              // the out-patient visit came through the emergency room
+  HospitalPlan,    // the out-patient visit is on hospital plan "C" or "I"
+  HmoFlag,         // the visit header's own HMO flag is "Y" (site LOMP)
+  OutpatientVisit, // the number is an out-patient visit's (it ends in "B")
   Count
 };
 
@@ -91,6 +97,10 @@ class PatientFacts {
 // request screen shows them.
 void UseInpatientLookups(PatientFacts& facts, const QString& idNum, const QString& room);
 
+// The same for an out-patient visit (or a walk-in's hospital number): the visit number as the
+// out-patient screen shows it and the HMO flag of its header.
+void UseOutpatientLookups(PatientFacts& facts, const QString& visitNum, const QString& hmoFlag);
+
 // The line being priced.
 class ItemLine {
  public:
@@ -114,6 +124,10 @@ class ItemLine {
   // "A" ... "J" or "HMOICURATE".
   Currency icuRate();
   Currency hmoRate(const QString& rateClass);
+  // The exam's catalogue emergency-room rate (RateI).
+  Currency erRate();
+  Currency rateI() const { return cents(record_.RateI); }
+  Currency rateA() const { return cents(record_.RateA); }
 
   static Currency cents(double v) { return Currency::fromDouble(v).round(2); }
 
@@ -139,5 +153,10 @@ Currency Price(const RuleTable& rules, ItemLine& line);
 const RuleTable& InpatientExamRules();
 // Equipment and oxygen lines of the in-patient request screen.
 const RuleTable& InpatientOtherRevenueRules();
+
+// The layers of an exam line of the out-patient request screen.
+const RuleTable& OutpatientExamRules();
+// Equipment and oxygen lines of the out-patient request screen.
+const RuleTable& OutpatientOtherRevenueRules();
 
 }  // namespace pricing

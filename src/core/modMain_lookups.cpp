@@ -123,7 +123,19 @@ QString Get_HolidayGreeting() {
   return Check_IfSunday() ? QStringLiteral("Today is Sunday.") : QString();
 }
 
+namespace {
+QDate gHolidayCheckedOn;  // the workstation's date of the last holiday check
+[[maybe_unused]] const bool kHolidayCheckReset = RegisterGlobalsReset([] { gHolidayCheckedOn = QDate(); });
+}  // namespace
+
+bool HolidayToday() {
+  // The main window's load makes the first check; a flag set without one stands as set.
+  if (gHolidayCheckedOn.isValid() && gHolidayCheckedOn != clk::workstationNow().date()) Check_HolidayToday();
+  return gIsHolidayToday;
+}
+
 bool Check_HolidayToday() {
+  gHolidayCheckedOn = clk::workstationNow().date();
   db::Recordset rs = run(QStringLiteral("Build_file..Build_GetHolidayToday"));
   gIsHolidayToday = rs.IsOpen() && !rs.Eof();
   gHolidayName = gIsHolidayToday ? rs[QStringLiteral("HolidayName")].Text() : QString();

@@ -48,6 +48,10 @@ bool Check_IfSunday();
 // gHolidayGreeting for the day of this call (pricing calls it when it prices, so a program that
 // has been running since yesterday answers for today).
 bool Check_HolidayToday();
+// The holiday flag as the charge screens read it: asked again (Check_HolidayToday) when the
+// workstation's date is not the date of the last check, else the flag of that check (or the flag
+// as set, before any check).
+bool HolidayToday();
 
 // Posts one stock-card movement of a medicine or supply line through the drug component, dated
 // with the server's time of the posting. A reversal passes the quantity and amount negated.

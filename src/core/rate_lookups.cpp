@@ -80,6 +80,21 @@ bool isCorvidaPatient(const QString& idNum) {
                    QStringLiteral("Corvida")) == QLatin1String("QZ");
 }
 
+bool isCorvidaOutPatient(const QString& visitNum) {
+  db::Recordset rs = run(QStringLiteral("Select isnull(Corvida,0) as Corvida  From Patient_Data..tbOutPatient  Where Idnum = %1")
+                             .arg(db::Quote(visitNum)));
+  return rs.IsOpen() && !rs.Eof() && db::Number(rs[QStringLiteral("Corvida")].Value()) != 0;
+}
+
+bool Check_IfERRate(const QString& visitNum) {
+  return firstText(run(QStringLiteral("Select Case When Isnull(ERNum,'') <> '' Then 'Y' Else 'N' End As ERNum "
+                                      "from PATIENT_DATA..tboutpatient where IDNum = %1")
+                           .arg(db::Quote(visitNum))),
+                   QStringLiteral("ERNum")) == QLatin1String("Y");
+}
+
+db::Currency ERRateOf(const db::Recordset& row) { return columnOf(row, QStringLiteral("RateI")); }
+
 bool Check_IfInterNationalRate(const QString& idNum) {
   return firstText(run(QStringLiteral("Select isnull(y.InterNational,'') as InterNational from Patient_data..tbpatient z  "
                                       " left join Build_file..tbcoCompany y   on z.AccountNum1 = y.AccountNum   where IDNum = %1")

@@ -44,6 +44,12 @@ bool Check_IfHMO(const QString& idNum);
 bool GetCompanyPrice(const QString& idNum);
 // True when the admission type is the sponsored (Corvida) category "QZ".
 bool isCorvidaPatient(const QString& idNum);
+// Out-patient visits: True when the visit is of the sponsored (Corvida) category.
+bool isCorvidaOutPatient(const QString& visitNum);
+// Out-patient visits: True when the visit came through the emergency room (its ERNum is not blank).
+bool Check_IfERRate(const QString& visitNum);
+// RateI of the exam's catalogue row; 0 when Null or without a row.
+db::Currency ERRateOf(const db::Recordset& row);
 // True when the admission's company (AccountNum1) is an international account.
 bool Check_IfInterNationalRate(const QString& idNum);
 // True when the station of the admission's room is an intensive-care unit.

@@ -82,23 +82,42 @@ class Save {
     out_.postDate = single(conn_, QStringLiteral("select getdate() as [server date]"), QStringLiteral("server date")).toDateTime();
     out_.chargeSlipNum = drawSlip();
     for (const PostedLine& l : lines) postLine(l);
-    LogUserUpdate(conn_, by_, gDeptCode, r_.userLogAction + r_.patIdNum.trimmed());
+    LogUserUpdate(conn_, by_, gDeptCode, r_.userLogAction + (r_.userLogNamesSlip ? out_.chargeSlipNum : r_.patIdNum.trimmed()));
   }
 
  private:
   QString drawSlip() {
-    if (r_.patientType != QLatin1String("I") || r_.cashBasis) return QString();
-    if (!gIsForBIR) {
-      return QLatin1Char('C') +
-             drawCounter(conn_, QStringLiteral("CLINICAL_AREA..sp_pulmogetrefnum"), QStringLiteral("ChargeSlip"),
-                         QStringLiteral("CLINICAL_AREA..sp_pulmoincrefnum")) +
-             QStringLiteral("PA");
+    if (!r_.slipKind.isEmpty()) {
+      if (r_.cashBasis) {
+        // The receipt is the slip; the server-made counter of the kind still moves on, with the save.
+        if (gIsForBIR) modGlobals::Draw_ChargeSlipFormat(conn_, QStringLiteral("PA"), r_.slipKind);
+        return QString();
+      }
+      if (gIsForBIR) {
+        if (!modGlobals::Draw_ChargeSlipFormat(conn_, QStringLiteral("PA"), r_.slipKind))
+          throw db::DbError(QStringLiteral("There is no charge-slip number set up for the department."));
+        return gChargeSlipFormat;
+      }
+      return departmentSlip();
     }
+    if (r_.patientType != QLatin1String("I") || r_.cashBasis) return QString();
+    if (!gIsForBIR) return departmentSlip();
     const QString id = r_.idNum.trimmed();
     const bool numeric = !id.isEmpty() && db::IsNumericText(id);
     if (!modGlobals::Draw_ChargeSlipFormat(conn_, QStringLiteral("PA"), numeric ? QStringLiteral("I") : QStringLiteral("O")))
       throw db::DbError(QStringLiteral("There is no charge-slip number set up for the department."));
     return gChargeSlipFormat;
+  }
+
+  static double unitPrice(const PostedLine& l) {
+    return l.quantity != 0 ? db::Currency::fromDouble(l.amount / l.quantity).round(2).toDouble() : l.amount;
+  }
+
+  QString departmentSlip() {
+    return QLatin1Char('C') +
+           drawCounter(conn_, QStringLiteral("CLINICAL_AREA..sp_pulmogetrefnum"), QStringLiteral("ChargeSlip"),
+                       QStringLiteral("CLINICAL_AREA..sp_pulmoincrefnum")) +
+           QStringLiteral("PA");
   }
 
   QString nurseRequestOf(int row) const {
@@ -110,8 +129,8 @@ class Save {
     const QString dept = l.dept;
     const QString code = l.code.trimmed();
     const bool department = dept == gDeptCode;
-    const bool oxygen = dept == QLatin1String("OX");
-    const QString kind = (department || oxygen) ? QStringLiteral("D") : QStringLiteral("P");
+    const bool unflagged = r_.unflaggedDepts.contains(dept);
+    const QString kind = (department || unflagged) ? QStringLiteral("D") : QStringLiteral("P");
     const QString flag = kind == QLatin1String("P") ? QStringLiteral("1") : department ? QStringLiteral("0") : QString();
     const QString stat = l.type == QLatin1String("STAT") ? QStringLiteral("Y") : QStringLiteral("N");
     const QString quantity = number(posted.quantity);
@@ -150,7 +169,8 @@ class Save {
       if (department) {
         conn_.Execute(call(QStringLiteral("CLINICAL_AREA..sp_pulmoaddbill"),
                            {r_.patientKind, r_.idNum, billedAt, slip, code, amount, gDeptCode, by_, quantity, QString(),
-                            QStringLiteral("D"), r_.room.trimmed(), number(r_.markupPercent), r_.doctorId, r_.doctorName}));
+                            QStringLiteral("D"), r_.room.trimmed(),
+                            number(r_.billsUnitPrice ? unitPrice(posted) : r_.markupPercent), r_.doctorId, r_.doctorName}));
       } else if (dept == QLatin1String("MD")) {
         conn_.Execute(call(QStringLiteral("Clinical_Area..sp_pulmoaddbill"),
                            {r_.patientKind, r_.idNum, billedAt, slip, code, amount, QStringLiteral("MD"), by_, quantity, QString(),
@@ -194,6 +214,13 @@ class Save {
 };
 
 }  // namespace
+
+QString NextRequestNumber(db::Connection& conn) {
+  return drawCounter(conn, QStringLiteral("CLINICAL_AREA..sp_pulmogetrequestnum"), QStringLiteral("Requestnum"),
+                     QStringLiteral("CLINICAL_AREA..sp_pulmoincrequestnum"));
+}
+
+QString FailureText(const std::exception& e) { return errorText(e); }
 
 bool Line::IsEmpty() const { return code.trimmed().isEmpty(); }
 

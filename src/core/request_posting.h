@@ -18,8 +18,13 @@
 #include <QString>
 #include <QStringList>
 
+#include <exception>
 #include <optional>
 #include <vector>
+
+namespace db {
+class Connection;
+}
 
 namespace posting {
 
@@ -57,6 +62,17 @@ struct Request {
   // What the other posting screens state differently (the in-patient screen's by default).
   QString patientKind = QStringLiteral("I");  // the kind letter written to the rows and nurse look-ups
   QString userLogAction = QStringLiteral("IPD SAVE REQUEST ");  // followed by the trimmed patIdNum
+  bool userLogNamesSlip = false;  // the action is followed by the charge-slip number instead
+  // "": a slip number is drawn for patientType "I" only, under the server-made format of the kind
+  // the idNum tells. A kind letter: a number of that kind is drawn for every save not on cash
+  // basis, and a cash-basis save under the server-made format still advances that kind's counter.
+  QString slipKind;
+  // Departments whose request rows carry an empty request flag (besides the department's own "0"
+  // and "1" for the rest).
+  QStringList unflaggedDepts = {QStringLiteral("OX")};
+  // The department's bill line carries the line's own unit price (amount / quantity) instead of
+  // markupPercent.
+  bool billsUnitPrice = false;
 };
 
 struct Outcome {
@@ -93,5 +109,11 @@ struct SlipPrint {
   QString userId, userName;  // the printing user (the validated one when validation is on)
 };
 bool PrintChargeSlip(const SlipPrint& slip, const std::vector<Line>& lines);
+
+// The next request number of the department's counter, read and then advanced on the connection
+// (inside the caller's transaction, which holds the write lock). Throws when the counter has no row.
+QString NextRequestNumber(db::Connection& conn);
+// The reason of a failed statement, as the saves tell it.
+QString FailureText(const std::exception& e);
 
 }  // namespace posting

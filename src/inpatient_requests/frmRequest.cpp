@@ -18,6 +18,7 @@
 #include "core/validation_globals.h"
 #include "inpatient_requests/request_lines.h"
 #include "ui_frmRequest.h"
+#include <stdexcept>
 #include "patients/clsCashPatientSearch.h"
 #include "patients/form_helpers.h"
 #include "platform/clock.h"
@@ -70,46 +71,66 @@ QString hashMoney(const db::Currency& value) {
 
 }  // namespace
 
-frmRequest::frmRequest() : Form(QStringLiteral("frmRequest")), m_ui(std::make_unique<Ui::frmRequest>()) {
-  m_ui->setupUi(this);
-  txtLname = m_ui->txtLname;
-  txtFname = m_ui->txtFname;
-  txtMname = m_ui->txtMname;
-  txtBdate = m_ui->txtBdate;
-  txtAge = m_ui->txtAge;
-  txtSex = m_ui->txtSex;
-  txtHeight = m_ui->txtHeight;
-  txtWeight = m_ui->txtWeight;
-  txtBloodType = m_ui->txtBloodType;
-  txtHospNum = m_ui->txtHospNum;
-  txtIdNum = m_ui->txtIdNum;
-  txtAdmDate = m_ui->txtAdmDate;
-  txtRoom = m_ui->txtRoom;
-  txtCompany = m_ui->txtCompany;
-  txtDoctorID = m_ui->txtDoctorID;
-  txtDoctor = m_ui->txtDoctor;
-  txtOrNo = m_ui->txtOrNo;
-  txtAmount = m_ui->txtAmount;
-  txtGross = m_ui->txtGross;
-  lblOrNo = m_ui->lblOrNo;
-  lblAmount = m_ui->lblAmount;
-  lblCorvida = m_ui->lblCorvida;
-  lblCS = m_ui->lblCS;
-  lblPH = m_ui->lblPH;
-  lblHoliday = m_ui->lblHoliday;
-  grdInput = m_ui->grdInput;
-  pctMarkup = m_ui->pctMarkup;
-  grdMarkup = m_ui->grdMarkup;
-  ToolbarButton1 = m_ui->ToolbarButton1;
-  chkStat = m_ui->chkStat;
-  chkHoliday = m_ui->chkHoliday;
-  chkStatFee = m_ui->chkStatFee;
-  cmdSave = m_ui->cmdSave;
-  cmdSavePrint = m_ui->cmdSavePrint;
-  cmdClose = m_ui->cmdClose;
-  cmdPrecaution = m_ui->cmdPrecaution;
-  cmdDoctor = m_ui->cmdDoctor;
-  cmdViewCDF = m_ui->cmdViewCDF;
+frmRequest::frmRequest()
+    : frmRequest(QStringLiteral("frmRequest"), [](QDialog* form) {
+        Ui::frmRequest layout;
+        layout.setupUi(form);
+      }) {}
+
+namespace {
+
+// A control of the laid-out form by its name (the first of the names that exists).
+template <class T>
+T* control(QObject& form, std::initializer_list<const char*> names) {
+  for (const char* name : names)
+    if (T* w = form.findChild<T*>(QLatin1String(name))) return w;
+  throw std::logic_error(std::string("the request form's layout has no ") + *names.begin());
+}
+
+}  // namespace
+
+frmRequest::frmRequest(const QString& formName, const std::function<void(QDialog*)>& layOut) : Form(formName) {
+  layOut(this);
+  const auto box = [this](const char* name) { return control<QLineEdit>(*this, {name}); };
+  const auto label = [this](std::initializer_list<const char*> names) { return control<QLabel>(*this, names); };
+  txtLname = box("txtLname");
+  txtFname = box("txtFname");
+  txtMname = box("txtMname");
+  txtBdate = box("txtBdate");
+  txtAge = box("txtAge");
+  txtSex = box("txtSex");
+  txtHeight = box("txtHeight");
+  txtWeight = box("txtWeight");
+  txtBloodType = box("txtBloodType");
+  txtHospNum = box("txtHospNum");
+  txtIdNum = box("txtIdNum");
+  txtAdmDate = box("txtAdmDate");
+  txtRoom = box("txtRoom");
+  txtCompany = box("txtCompany");
+  txtDoctorID = box("txtDoctorID");
+  txtDoctor = box("txtDoctor");
+  txtOrNo = box("txtOrNo");
+  txtAmount = box("txtAmount");
+  txtGross = box("txtGross");
+  lblOrNo = label({"lblOrNo", "lblOrNum"});
+  lblAmount = label({"lblAmount"});
+  lblCorvida = label({"lblCorvida"});
+  lblCS = label({"lblCS"});
+  lblPH = label({"lblPH"});
+  lblHoliday = label({"lblHoliday"});
+  grdInput = control<ui::ChargeGrid>(*this, {"grdInput"});
+  pctMarkup = control<QFrame>(*this, {"pctMarkup"});
+  grdMarkup = control<ui::FlexGrid>(*this, {"grdMarkup"});
+  ToolbarButton1 = control<QToolButton>(*this, {"ToolbarButton1"});
+  chkStat = control<QCheckBox>(*this, {"chkStat"});
+  chkHoliday = control<QCheckBox>(*this, {"chkHoliday"});
+  chkStatFee = control<QCheckBox>(*this, {"chkStatFee"});
+  cmdSave = control<QPushButton>(*this, {"cmdSave"});
+  cmdSavePrint = control<QPushButton>(*this, {"cmdSavePrint"});
+  cmdClose = control<QPushButton>(*this, {"cmdClose"});
+  cmdPrecaution = control<QPushButton>(*this, {"cmdPrecaution"});
+  cmdDoctor = control<QPushButton>(*this, {"cmdDoctor"});
+  cmdViewCDF = control<QPushButton>(*this, {"cmdViewCDF", "cmdCDF"});
 
   auto timer = [this](const char* name, int interval) {
     auto* t = new QTimer(this);
@@ -222,12 +243,31 @@ void frmRequest::Form_Load() {
   m_lines->PatientType = PatientType;
   m_lines->SocializedPricing = SocializedPricing;
 
+  if (!loadHeader()) {
+    Unload();
+    return;
+  }
+
+  Initialize_TableInput(2);
+  if (NurseCommnunication)
+    prefillFromNurseRequest();
+  else
+    NurseRequestNums = QStringList(6, QString());
+  if (CashBasis) prefillFromCashReceipt();
+  log(openLogText());
+  grdInput->setCol(1);
+  grdInput->setRow(1);
+  grdInput->setFocus();
+  showPrecautions();
+  Timer1->start();
+}
+
+bool frmRequest::loadHeader() {
   clsAdmission* admission = gPatientSearch ? gPatientSearch->Admission.get() : nullptr;
   if (!admission || !admission->OpenAdmission(PatIdNum.trimmed())) {
     // Charging an admission nobody can see would bill the wrong patient: the screen stays closed.
     ui::MsgBox(QStringLiteral("Patient not found."), ui::vbOKOnly | ui::vbInformation, kMessage);
-    Unload();
-    return;
+    return false;
   }
   txtLname->setText(admission->Patient.LastName);
   txtFname->setText(admission->Patient.FirstName);
@@ -251,18 +291,7 @@ void frmRequest::Form_Load() {
   RoomClassID = admission->Room.RoomClassID;
   m_lines->RoomClassID = RoomClassID;
 
-  Initialize_TableInput(2);
-  if (NurseCommnunication)
-    prefillFromNurseRequest();
-  else
-    NurseRequestNums = QStringList(6, QString());
-  if (CashBasis) prefillFromCashReceipt();
-  log(QStringLiteral("Open Request Entry Form; "));
-  grdInput->setCol(1);
-  grdInput->setRow(1);
-  grdInput->setFocus();
-  showPrecautions();
-  Timer1->start();
+  return true;
 }
 
 void frmRequest::Initialize_TableInput(int Rows) {
@@ -308,7 +337,11 @@ void frmRequest::Form_Unload(bool&) {
   Timer1->stop();
   Timer2->stop();
   Timer3->stop();
-  if (HasPendingLines) log(QStringLiteral("Exit Request Entry Form; "));
+  if (HasPendingLines) log(exitLogText());
+  afterUnload();
+}
+
+void frmRequest::afterUnload() {
   if (!NurseCommnunication) {
     if (ui::Form* list = ui::formByName(QStringLiteral("frmListPatient"))) {
       if (QWidget* box = patients::FormControl(*list, QStringLiteral("cboPatientType"))) box->setEnabled(false);
@@ -316,6 +349,15 @@ void frmRequest::Form_Unload(bool&) {
     }
   }
 }
+
+QString frmRequest::openLogText() const { return QStringLiteral("Open Request Entry Form; "); }
+QString frmRequest::exitLogText() const { return QStringLiteral("Exit Request Entry Form; "); }
+
+QString frmRequest::nurseItemsStatement() const {
+  return QStringLiteral("Clinical_Area..sp_pulmocommsearchexam %1, %2").arg(db::Quote(PatIdNum), db::Quote(RefNurseReq));
+}
+
+void frmRequest::fillRequest(posting::Request&) const {}
 
 QString frmRequest::ComputeAge(const QString& BirthDate) {
   QString age = QStringLiteral("0");
@@ -557,8 +599,7 @@ void frmRequest::Validate_DoctorCode(const QString& Code) {
 // Pre-fills
 
 void frmRequest::prefillFromNurseRequest() {
-  db::Recordset rs = gConn->Execute(
-      QStringLiteral("Clinical_Area..sp_pulmocommsearchexam %1, %2").arg(db::Quote(PatIdNum), db::Quote(RefNurseReq)));
+  db::Recordset rs = gConn->Execute(nurseItemsStatement());
   const int n = rs.IsOpen() ? rs.RecordCount() : 0;
   if (n > 0) {
     NurseRequestNums = QStringList(n + 1, QString());
@@ -585,7 +626,7 @@ void frmRequest::prefillFromNurseRequest() {
     NurseRequestNums[i] = field("Requestnum");
   }
   refreshGross();
-  if (gIsHolidayToday) {
+  if (modMain::HolidayToday()) {
     // Every exam line of the request, not only the last one.
     for (int r = 1; r < grdInput->Rows(); ++r) {
       if (grdInput->TextMatrix(r, C::kDept) != gDeptCode) continue;
@@ -808,6 +849,8 @@ bool frmRequest::checkBeforePosting() {
   return true;
 }
 
+void frmRequest::afterSave() { restartPendingPoll(); }
+
 void frmRequest::restartPendingPoll() {
   if (ui::Form* menu = ui::formByName(QStringLiteral("frmMainMenu")))
     if (auto* poll = menu->findChild<QTimer*>(QStringLiteral("Timer1"))) poll->start();
@@ -817,7 +860,7 @@ void frmRequest::cmdSave_Click() {
   if (!checkBeforePosting()) return;
   Save_Data();
   log(QStringLiteral("Click Save; "));
-  restartPendingPoll();
+  afterSave();
   // A refused gate or a failed save keeps the lines on the screen.
   if (IsSaved) Unload();
 }
@@ -827,7 +870,7 @@ void frmRequest::cmdSavePrint_Click() {
   Save_Data();
   if (IsSaved) Print_ChargeSlip();
   log(QStringLiteral("Click Save and Print; "));
-  restartPendingPoll();
+  afterSave();
 }
 
 void frmRequest::cmdClose_Click() {
@@ -876,6 +919,7 @@ void frmRequest::Save_Data() {
   request.attendingDoctorCode = AttendingDoctorCode;
   request.markupPercent = MarkupPercent;
   request.examFormType = ExamFormType;
+  fillRequest(request);
   SuspendGrossRefresh = true;
   const posting::Outcome outcome = posting::Post(request, lines, *user);
   SuspendGrossRefresh = false;

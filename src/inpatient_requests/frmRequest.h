@@ -10,12 +10,14 @@
 #include <QDateTime>
 #include <QStringList>
 
+#include <functional>
 #include <memory>
 #include <vector>
 
 #include "platform/ui/form.h"
 
 class QCheckBox;
+class QDialog;
 class QFrame;
 class QLabel;
 class QLineEdit;
@@ -23,16 +25,14 @@ class QPushButton;
 class QTimer;
 class QToolButton;
 class RequestLines;
-namespace Ui {
-class frmRequest;
-}
 namespace ui {
 class ChargeGrid;
 class FlexGrid;
 }  // namespace ui
 namespace posting {
 struct Line;
-}
+struct Request;
+}  // namespace posting
 
 class frmRequest : public ui::Form {
   Q_OBJECT
@@ -103,6 +103,23 @@ class frmRequest : public ui::Form {
   static QString GetPrecaution(const QString& IdNum);
 
  protected:
+  // A twin screen: its own form name and Designer layout (the same control names).
+  frmRequest(const QString& formName, const std::function<void(QDialog*)>& layOut);
+
+  // What a twin screen states differently.
+  // Fills the header of the patient handed over; false: the screen does not open.
+  virtual bool loadHeader();
+  virtual QString openLogText() const;
+  virtual QString exitLogText() const;
+  // The pending nurse-station items of the patient.
+  virtual QString nurseItemsStatement() const;
+  // The posting's options for this screen, after the header and lines are filled in.
+  virtual void fillRequest(posting::Request& request) const;
+  // After Save or Save and Print.
+  virtual void afterSave();
+  // After the screen's unload.
+  virtual void afterUnload();
+
   void Form_Load() override;
   void Form_Unload(bool& cancel) override;
   bool eventFilter(QObject* watched, QEvent* event) override;
@@ -162,8 +179,11 @@ class frmRequest : public ui::Form {
   bool fact(int row, bool RowFacts::*which) const;
   void clearFacts();
 
-  std::unique_ptr<Ui::frmRequest> m_ui;
+
+ protected:
   std::unique_ptr<RequestLines> m_lines;
+
+ private:
   std::vector<RowFacts> m_facts;
   bool m_surchargeStale = false;  // a box or a line changed since the last refresh
   bool SuspendGrossRefresh = false;

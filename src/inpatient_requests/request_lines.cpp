@@ -80,7 +80,7 @@ void RequestLines::loadOtherRevenue(const QString& code) {
   Check_DailyCharges(item.ResultCode);
 
   // The component leaves the chosen item's own flag in the exam record.
-  priceRow(pricing::InpatientOtherRevenueRules(), item.ResultCode, item, search.KVDExamRecord.Fixrate, kAmount);
+  priceRow(Outpatient ? pricing::OutpatientOtherRevenueRules() : pricing::InpatientOtherRevenueRules(), item.ResultCode, item, search.KVDExamRecord.Fixrate, kAmount);
 }
 
 void RequestLines::loadExam(const QString& code) {
@@ -96,7 +96,7 @@ void RequestLines::loadExam(const QString& code) {
   ItemNotFound = false;
   const clsKVDExamRecord& exam = search.KVDExamRecord;
   const QString found = exam.ResultCode;
-  if (gAllowUnrestrictedValidation && rates::Check_IfRestrictedExam(found)) {
+  if ((Outpatient || gAllowUnrestrictedValidation) && rates::Check_IfRestrictedExam(found)) {
     ItemNotFound = true;
     ui::MsgBox(QStringLiteral("Non-Emergency items cannot be charged for CASH-BASIS patient(s). Please proceed to Cash Assessment entry."),
                ui::vbOKOnly, kMessage);
@@ -115,8 +115,14 @@ void RequestLines::loadExam(const QString& code) {
   Check_DailyCharges(found);
 
   grid_.setTextMatrix(row, kDept, gDeptCode);
-  priceRow(pricing::InpatientExamRules(), found, exam, exam.Fixrate, kPrice);
-  if (gIsHolidayToday)
+  if (Outpatient) {
+    // A switch changed since the last line counts from this line on.
+    modGlobals::Load_HMOSocializedPricing();
+    priceRow(pricing::OutpatientExamRules(), found, exam, exam.Fixrate, kPrice);
+  } else {
+    priceRow(pricing::InpatientExamRules(), found, exam, exam.Fixrate, kPrice);
+  }
+  if (modMain::HolidayToday())
     Apply_HolidayRate();
   else if (lblHoliday)
     lblHoliday->setText(QString());
@@ -125,7 +131,10 @@ void RequestLines::loadExam(const QString& code) {
 void RequestLines::priceRow(const pricing::RuleTable& rules, const QString& code, const clsItemRates& record, const QString& flag,
                             int editableColumn) {
   pricing::PatientFacts facts(PatientType, RoomClassID);
-  pricing::UseInpatientLookups(facts, text(txtIdNum), text(txtRoom));
+  if (Outpatient)
+    pricing::UseOutpatientLookups(facts, idNum(), HmoFlag);
+  else
+    pricing::UseInpatientLookups(facts, text(txtIdNum), text(txtRoom));
   pricing::ItemLine line(code, record, facts, pricing::Switches::FromGlobals());
   const QString price = pricing::Price(rules, line).toString(2);
   const int row = grid_.Row();
@@ -178,7 +187,7 @@ void RequestLines::showGross() {
 
 bool RequestLines::Check_IfItemExist(const QString& Code, const QString& Dept) const {
   const int current = grid_.Row();
-  for (int r = 1; r <= grid_.Rows() - 2; ++r) {
+  for (int r = 1; r < grid_.Rows(); ++r) {
     if (r == current) continue;
     if (grid_.TextMatrix(r, kDept) == Dept && grid_.TextMatrix(r, kCode) == Code) return true;
   }
@@ -215,7 +224,7 @@ bool RequestLines::Search_DrugSupply(QString& Code, QString& Location) {
     ui::MsgBox(QStringLiteral("Record is inactive...please reenter..."), ui::vbOKOnly | ui::vbExclamation, kMessage);
     return false;
   }
-  db::Currency price = pricing::ItemLine::cents(drug.Invent.SellingPriceIn);
+  db::Currency price = pricing::ItemLine::cents(Outpatient ? db::Number(drug.Invent.SellingPriceOut) : drug.Invent.SellingPriceIn);
   if (gClientName.trimmed() == QLatin1String("ZELT") && rates::GetCompanyPrice(text(txtIdNum))) {
     db::Recordset rs = CurrentUserConnection().Execute(
         QStringLiteral("Inventory..sp_Get_CompanyPrice %1,%2").arg(db::Quote(item), db::Quote(Location)));

@@ -60,6 +60,10 @@ class RequestLines {
   QString RoomClassID;              // rate class of the admission's room
   bool SocializedPricing = false;   // read at load
   double LastCompanyPrice = 0;      // of the last company-price look-up
+  // An out-patient visit or a walk-in: the out-patient layers and patient facts, the restricted
+  // exams refused for every patient, medicines at the out-patient selling price.
+  bool Outpatient = false;
+  QString HmoFlag;                  // the out-patient visit header's own HMO flag
 
   // True after a look-up that found nothing or refused the code.
   bool ItemNotFound = false;
@@ -74,8 +78,7 @@ class RequestLines {
   db::Currency Compute_Amount() const;
   // A quantity as it is charged: whole units, halves to the even number; none or fewer counts as one.
   static double CountedQuantity(double quantity);
-  // True when a data row other than the current one (the entry row never) holds the department
-  // and code, compared exactly.
+  // True when a row other than the current one holds the department and code, compared exactly.
   bool Check_IfItemExist(const QString& Code, const QString& Dept) const;
 
   // Looks a medicine or supply up for the current row; True when the row was filled.

@@ -257,12 +257,14 @@ void frmMainMenu::Open_ChargeEntry() {
     return;
   }
   const QString idNumber = search.IdNumber();
-  ui::OpenForm(QStringLiteral("frmOutRequest"), ui::Showing::Modal, [&idNumber](ui::Form& charge) {
-    charge.setProperty("IdNumber", idNumber);
-    charge.setProperty("CashBasis", false);
-    charge.setProperty("CashOrNum", QString());
-    charge.setProperty("CashPrice", 0.0);
-    charge.setProperty("NurseCommnunication", false);
-    charge.setProperty("ShowListPatient", true);
-  });
+  // The screen reads its patient while it loads: the properties come first.
+  ui::Form* charge = ui::formByName(QStringLiteral("frmOutRequest"));
+  if (!charge) return;
+  charge->setProperty("IdNumber", idNumber);
+  charge->setProperty("CashBasis", false);
+  charge->setProperty("CashOrNum", QString());
+  charge->setProperty("CashPrice", 0.0);
+  charge->setProperty("NurseCommnunication", false);
+  charge->setProperty("ShowListPatient", true);
+  charge->ShowModal();
 }

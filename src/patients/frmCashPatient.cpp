@@ -164,7 +164,7 @@ void frmCashPatient::handOverListed(const clsListedPatient& p, bool inpatient) {
 void frmCashPatient::writeExams(ui::Form& request, bool inpatient, bool outpatientRecord) {
   const QString assessment = txtAssessNum->text();
   if (!assessment.isEmpty()) {
-    patients::SetControlText(request, QStringLiteral("txtORNo"), assessment);
+    patients::SetControlText(request, QStringLiteral("txtOrNo"), assessment);
     if (inpatient) QMetaObject::invokeMethod(&request, "InitTable");
     db::Recordset rs =
         CurrentUserConnection().Execute(QStringLiteral("CLINICAL_AREA..spPulmo_ListOutExams ") + db::Quote(assessment));

@@ -27,7 +27,7 @@ const QStringList kStillMissing{
     "frmAssessment",
     "frmRePrinting",    "frmPatientLedger", "frmReceivableSearch", "frmListAssessment",
     "frmListOfPackage",
-    "frmTransaction",   "frmNebulization",  "frmCancelResult",  "frmOutRequest",
+    "frmTransaction",   "frmNebulization",  "frmCancelResult",
 };
 
 TEST(HandOver, FormsNotBuiltYet) {

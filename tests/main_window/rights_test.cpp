@@ -71,11 +71,7 @@ TEST_F(MainWindowTest, EverySubMenuButtonChecksItsRight) {
   const auto noop = [](frmMainMenu&) {};
   const Item items[] = {
       {0, 0, "1", handOver("frmAssessment"), {}},
-      {0, 1, "2",
-       [](frmMainMenu&) {
-         ui::script().expectMsgBox(ui::NotAvailableText("frmOutRequest"), "Message", ui::vbOK);
-       },
-       {}},
+      {0, 1, "2", handOver("frmRegisteredOPD"), {}},  // the visit is picked before the charge screen opens
       {0, 2, "3", handOver("frmListPatient"), {}},
       {0, 3, "4", handOver("frmDischargeNotice"), {}},
       {0, 4, "5", handOver("frmPHEntry"), {}},

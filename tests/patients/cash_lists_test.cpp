@@ -49,7 +49,7 @@ TEST_F(PatientsTest, AssessedWalkInGoesToTheCashRequestFormWithItsExams) {
       EXPECT_EQ(r.text("txtRoomNo"), "OPD");
       EXPECT_EQ(r.text("txtSname"), "CRUZ");
       EXPECT_EQ(r.text("txtBirth"), "09/30/1975");
-      EXPECT_EQ(r.text("txtORNo"), "A0001");
+      EXPECT_EQ(r.text("txtOrNo"), "A0001");
       EXPECT_TRUE(r.findChild<QRadioButton*>("optSex_0")->isChecked());
       EXPECT_TRUE(r.findChild<QRadioButton*>("optCivil_2")->isChecked());
       const auto* grid = r.findChild<ui::FlexGrid*>("grdTable");

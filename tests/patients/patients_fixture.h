@@ -76,7 +76,7 @@ struct RePrintingStandIn : StandIn {
 struct OutPatientStandIn : StandIn {
   OutPatientStandIn() : StandIn(QStringLiteral("frmOutPatient")) {
     for (const char* name : {"txtHospNo", "txtOPDNo", "txtRoomNo", "txtSname", "txtFname", "txtMname", "txtBirth", "txtAge",
-                             "txtHouse", "txtBarangay", "txtTown", "txtORNo", "txtDoctor", "txtDoctorID"})
+                             "txtHouse", "txtBarangay", "txtTown", "txtOrNo", "txtDoctor", "txtDoctorID"})
       addBox(QString::fromLatin1(name));
     // Two option groups: neither clears the other.
     for (int i = 0; i < 2; ++i) add<QRadioButton>(QStringLiteral("optSex_%1").arg(i))->setAutoExclusive(false);

@@ -1,0 +1,322 @@
+// The out-patient request screen driven by keyboard: the header of a visit and of a walk-in, the
+// out-patient prices, the differences of its save from the in-patient screen's, and a failing
+// save that leaves nothing behind.
+#include <QCheckBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
+
+#include "core/globals.h"
+#include "core/modGlobals_lookups.h"
+#include "core/modMain_lookups.h"
+#include "inpatient_requests/request_lines.h"
+#include "outpatient_requests/frmOutRequest.h"
+#include "platform/clock.h"
+#include "platform/db/quote.h"
+#include "platform/db/registry.h"
+#include "platform/ui/charge_grid.h"
+#include "platform/ui/form.h"
+#include "platform/ui/msgbox.h"
+#include "platform/ui/script.h"
+#include "support/app_fixture.h"
+#include "support/report_capture.h"
+
+namespace {
+
+enum Col { Flag = 0, Dept = 1, Code = 2, Desc = 3, Type = 4, Price = 5, Qty = 6, Amount = 7, Base = 13 };
+
+class OutRequestTest : public testsupport::AppTest {
+ protected:
+  void TearDown() override {
+    if (screen && screen->IsLoaded()) screen->Unload();
+    gIsHolidayToday = false;
+    gIsForBIR = false;
+    gIsCorvida = false;
+    AppTest::TearDown();
+  }
+
+  // The screen as the main window's Charge Entry opens it for a visit (reached by its name).
+  frmOutRequest& openVisit(const QString& visit) {
+    ui::Form& f = *ui::formByName(QStringLiteral("frmOutRequest"));
+    f.setProperty("IdNumber", visit);
+    f.setProperty("CashBasis", false);
+    f.setProperty("CashOrNum", QString());
+    f.setProperty("NurseCommnunication", false);
+    f.setProperty("ShowListPatient", true);
+    f.Show();
+    return bind();
+  }
+  // The screen as walk-in registration leaves it set for a cash patient.
+  frmOutRequest& openWalkIn(const QString& hospNum, const QString& orNum) {
+    ui::Form& f = *ui::formByName(QStringLiteral("frmOutRequest"));
+    f.setProperty("IdNumber", hospNum);
+    f.setProperty("CashOrNum", orNum);
+    f.setProperty("CashPrice", 0.0);
+    f.setProperty("CashBasis", true);
+    f.setProperty("NurseCommnunication", false);
+    f.Show();
+    return bind();
+  }
+  frmOutRequest& bind() {
+    screen = &ui::form<frmOutRequest>();
+    grid = screen->grdInput;
+    return *screen;
+  }
+
+  void at(int row, int col) {
+    grid->setRow(row);
+    grid->setCol(col);
+  }
+  void enter(const QString& text) {
+    QTest::keyClicks(grid, text);
+    QTest::keyClick(grid, Qt::Key_Return);
+  }
+  void typeLine(int row, const QString& dept, const QString& code, const QString& quantity) {
+    at(row, Dept);
+    enter(dept);
+    at(row, Code);
+    enter(code);
+    at(row, Qty);
+    enter(quantity);
+  }
+  QString cell(int row, int col) const { return grid->TextMatrix(row, col); }
+  QStringList column(const QString& sql) const {
+    QStringList out;
+    for (db::Recordset rs = gConn->Execute(sql); !rs.Eof(); rs.MoveNext()) out << rs.Fields(0).Text();
+    return out;
+  }
+  QString loginRemarks() const {
+    return scalar("SELECT TOP 1 Remarks FROM Clinical_Area..tbKVD_UserLogin WHERE EmployeeID = '1001' ORDER BY logsequence DESC").toString();
+  }
+  int counter(const char* column) const {
+    return scalar(QStringLiteral("SELECT %1 FROM CLINICAL_AREA..tbChargeSlipSetUp WHERE DepartmentCode = 'PA'").arg(QLatin1String(column)))
+        .toInt();
+  }
+
+  frmOutRequest* screen = nullptr;
+  ui::ChargeGrid* grid = nullptr;
+};
+
+TEST_F(OutRequestTest, HeaderOfARegisteredVisit) {
+  frmOutRequest& f = openVisit("56001B");
+  ASSERT_TRUE(f.IsLoaded());
+  EXPECT_EQ(f.windowTitle(), "OutPatient Request Entry");
+  EXPECT_EQ(f.txtIdNum->text(), "56001B");
+  EXPECT_EQ(f.txtHospNum->text(), "100234");
+  EXPECT_EQ(f.txtRoom->text(), "OPD");
+  EXPECT_EQ(f.txtDoctorID->text(), "D0102");
+  EXPECT_EQ(f.VisitDoctorID, "D0102");
+  EXPECT_FALSE(f.txtLname->text().isEmpty()) << "the patient master's name";
+  EXPECT_FALSE(f.txtAdmDate->text().isEmpty());
+  EXPECT_TRUE(loginRemarks().endsWith("Open Out-Patient Request Entry Form; "));
+}
+
+TEST_F(OutRequestTest, HeaderOfAWalkInWithItsPaidExams) {
+  frmOutRequest& f = openWalkIn("W1002", "OR-50211");
+  ASSERT_TRUE(f.IsLoaded());
+  EXPECT_EQ(f.txtIdNum->text(), "W1002");
+  EXPECT_EQ(f.txtRoom->text(), "OPD");
+  EXPECT_EQ(f.txtOrNo->text(), "OR-50211");
+  EXPECT_EQ(f.txtLname->text(), "CRUZ");
+  ASSERT_EQ(grid->Rows(), 3) << "the receipt's two exams and no entry row";
+  EXPECT_EQ(QStringList({cell(1, Dept), cell(1, Code), cell(1, Amount)}), QStringList({"PA", "1003", "350.00"}));
+  EXPECT_EQ(f.txtGross->text(), "650.00");
+  EXPECT_EQ(f.txtAmount->text(), "650.00");
+}
+
+TEST_F(OutRequestTest, AVisitNobodyCanFindKeepsTheScreenClosed) {
+  ui::script().expectMsgBox("Patient not found.", "Message", ui::vbOK, ui::vbOKOnly | ui::vbInformation);
+  frmOutRequest& f = openVisit("99999B");
+  EXPECT_FALSE(f.IsLoaded());
+}
+
+// What the out-patient screen prices differently from the in-patient one, by keyboard.
+TEST_F(OutRequestTest, OutPatientPricesByVisit) {
+  struct Case {
+    const char* name;
+    const char* visit;
+    bool corvida, erRate;
+    const char* price;
+  };
+  const Case cases[] = {
+      {"no plan: RateA", "56002B", false, false, "1200.00"},
+      {"hospital plan C: RateH", "56001B", false, false, "1500.00"},
+      {"ER visit with the ER setting: the catalogue's RateI", "56003B", false, true, "2280.00"},
+      {"Corvida visit with the setting on: RateF", "56006B", true, true, "960.00"},
+      {"Corvida visit with the setting off: the plan rule", "56006B", false, false, "1200.00"},
+  };
+  for (const Case& c : cases) {
+    gIsAllowHMORate = false;
+    gIsCorvida = c.corvida;
+    gIsAllowERRate = c.erRate;
+    openVisit(QLatin1String(c.visit));
+    typeLine(1, "PA", "1001", "1");
+    EXPECT_EQ(cell(1, Price), c.price) << c.name;
+    screen->Unload();
+  }
+}
+
+TEST_F(OutRequestTest, RestrictedExamsAreRefusedForEveryPatient) {
+  gAllowUnrestrictedValidation = false;
+  openVisit("56002B");
+  at(1, Dept);
+  enter("PA");
+  ui::script().expectMsgBox(
+      "Non-Emergency items cannot be charged for CASH-BASIS patient(s). Please proceed to Cash Assessment entry.", "Message", ui::vbOK);
+  at(1, Code);
+  enter("1004");
+  EXPECT_TRUE(cell(1, Price).isEmpty()) << "spirometry is not charged here";
+  EXPECT_TRUE(cell(1, Amount).isEmpty());
+}
+
+// The duplicate test compares a line with every other line, the last row included, never with itself.
+TEST(DuplicateLines, EveryOtherLineTheLastOneIncluded) {
+  ui::ChargeGrid grid;
+  grid.setCols(15);
+  grid.setRows(4);
+  const char* lines[][2] = {{"PA", "1001"}, {"PA", "1003"}, {"PA", "1008"}};
+  for (int r = 1; r <= 3; ++r) {
+    grid.setTextMatrix(r, Dept, QLatin1String(lines[r - 1][0]));
+    grid.setTextMatrix(r, Code, QLatin1String(lines[r - 1][1]));
+  }
+  RequestLines check(grid);
+  struct Case {
+    int current;
+    const char* code;
+    bool exists;
+  };
+  const Case cases[] = {{1, "1008", true}, {3, "1001", true}, {3, "1008", false}, {2, "1003", false}, {1, "1009", false}};
+  for (const Case& c : cases) {
+    grid.setRow(c.current);
+    EXPECT_EQ(check.Check_IfItemExist(QLatin1String(c.code), QStringLiteral("PA")), c.exists) << c.current << " " << c.code;
+  }
+  grid.setRow(1);
+  EXPECT_FALSE(check.Check_IfItemExist(QStringLiteral("1008"), QStringLiteral("EQ"))) << "another department";
+}
+
+TEST_F(OutRequestTest, SavingAVisitPostsOutPatientRows) {
+  frmOutRequest& f = openVisit("56002B");
+  typeLine(1, "PA", "1001", "2");
+  ASSERT_EQ(cell(1, Amount), "2400.00");
+  gIsMarkup = true;
+  f.chkStat->setChecked(true);  // 30 percent on the unit price
+  ASSERT_EQ(cell(1, Amount), "3120.00");
+  const int opd = counter("OPDSlip");
+  ui::script().expectMsgBox("Data Successfully Saved! ChargesLip No.:  C1050PA", "Message", ui::vbOK);
+  f.cmdSave->click();
+  EXPECT_FALSE(f.IsLoaded());
+  EXPECT_EQ(column("SELECT PatientType + ' ' + ItemID + ' ' + IdNum + ' ' + DoctorID + ' ' + ClassFlag FROM CLINICAL_AREA..tbPulmoMaster "
+                   "WHERE RefNum = 'C1050PA'"),
+            QStringList({"O 1001 56002B D0101 0"}));
+  // The bill carries the line's own unit price.
+  EXPECT_EQ(column("SELECT PatientType FROM BILLING..tbBillDailyBill WHERE RefNum = 'C1050PA'"), QStringList({"O"}));
+  EXPECT_EQ(scalar("SELECT Markup FROM BILLING..tbBillDailyBill WHERE RefNum = 'C1050PA'").toDouble(), 1560);
+  EXPECT_EQ(column("SELECT Action FROM BUILD_FILE..tbBuild_UserUpdateLog WHERE Action LIKE 'SAVE OPD CHARGES%'"),
+            QStringList({"SAVE OPD CHARGES C1050PA"}));
+  EXPECT_EQ(counter("OPDSlip"), opd) << "the department's own number, no server-made one";
+  gIsMarkup = false;
+}
+
+// Medicines at the out-patient selling price; oxygen carries the request flag of the other
+// departments' items here (the in-patient screen leaves it empty).
+TEST_F(OutRequestTest, MedicineAndOxygenLinesOfAVisit) {
+  frmOutRequest& f = openVisit("56002B");
+  typeLine(1, "PH", "10001", "2");
+  EXPECT_EQ(cell(1, Price), "35.00") << "the out-patient selling price";
+  EXPECT_EQ(cell(1, Amount), "70.00");
+  typeLine(2, "OX", "OX02", "1");
+  ui::script().expectMsgBox("Data Successfully Saved! ChargesLip No.:  C1050PA", "Message", ui::vbOK);
+  f.cmdSave->click();
+  EXPECT_EQ(column("SELECT ItemID + ' ' + RevenueID + ' ' + ClassFlag FROM CLINICAL_AREA..tbPulmoMaster WHERE RefNum = 'C1050PA' "
+                   "ORDER BY RequestNum"),
+            QStringList({"10001 PH 1", "OX02 OX 1"}));
+  EXPECT_EQ(column("SELECT ItemID FROM INVENTORY..tbInvStockCard WHERE RefNum = 'C1050PA' ORDER BY StockCardID"),
+            QStringList({"10001", "OX02"}));
+}
+
+TEST_F(OutRequestTest, UnderTheServerFormatEverySlipIsAnOutPatientsOne) {
+  gIsForBIR = true;
+  const int ipd = counter("IPDSlip"), opd = counter("OPDSlip");
+  frmOutRequest& f = openVisit("56002B");
+  typeLine(1, "PA", "1008", "1");
+  ui::script().expectMsgBox(QStringLiteral("Data Successfully Saved! ChargesLip No.:  PAO-%1").arg(opd, 7, 10, QLatin1Char('0')), "Message",
+                            ui::vbOK);
+  f.cmdSave->click();
+  EXPECT_EQ(counter("OPDSlip"), opd + 1);
+  EXPECT_EQ(counter("IPDSlip"), ipd);
+}
+
+TEST_F(OutRequestTest, ACashBasisSaveChargesNothingAndStillMovesTheOutPatientCounter) {
+  gIsForBIR = true;
+  const int ipd = counter("IPDSlip"), opd = counter("OPDSlip");
+  frmOutRequest& f = openWalkIn("W1002", "OR-50211");
+  f.txtDoctorID->setText("D0101");
+  ui::script().expectMsgBox("Data Successfully Saved! ChargesLip No.:  ", "Message", ui::vbOK);
+  f.cmdSave->click();
+  EXPECT_EQ(column("SELECT PatientType + ' ' + ItemID + ' ' + CAST(Amount AS varchar) FROM CLINICAL_AREA..tbPulmoMaster "
+                   "WHERE RefNum = 'OR-50211' ORDER BY RequestNum"),
+            QStringList({"O 1003 350.00", "O 1008 300.00"}));
+  EXPECT_EQ(column("SELECT ItemID FROM BILLING..tbBillDailyBill WHERE IdNum = 'W1002'"), QStringList()) << "paid: no bill";
+  EXPECT_EQ(counter("OPDSlip"), opd + 1);
+  EXPECT_EQ(counter("IPDSlip"), ipd);
+}
+
+TEST_F(OutRequestTest, AFailingStatementLeavesNothingAndTheScreenOpen) {
+  frmOutRequest& f = openVisit("56002B");
+  typeLine(1, "PA", "1001", "1");
+  typeLine(2, "PA", "1008", "1");
+  const QVariant slip = scalar("SELECT ChargeSlip FROM CLINICAL_AREA..tbPulmoSlip");
+  const QString requests = "SELECT COUNT(*) FROM CLINICAL_AREA..tbPulmoMaster WHERE IdNum = '56002B'";
+  const QString bills = "SELECT COUNT(*) FROM BILLING..tbBillDailyBill WHERE IdNum = '56002B'";
+  const int requestsBefore = scalar(requests).toInt(), billsBefore = scalar(bills).toInt();
+  db::ProcedureOverride failing("CLINICAL_AREA", "sp_pulmoaddbill", [&](db::Connection& conn, const db::Args& a) -> db::Recordset {
+    if (a.text(4).trimmed() == QLatin1String("1008")) throw db::DbError("billing is closed");
+    return failing.original()(conn, a);
+  });
+  ui::script().expectMsgBox("Data Not Successfully Saved! billing is closed", "Message", ui::vbOK, ui::vbCritical);
+  f.cmdSave->click();
+  EXPECT_TRUE(f.IsLoaded());
+  EXPECT_EQ(cell(2, Code), "1008");
+  EXPECT_EQ(scalar(requests).toInt(), requestsBefore);
+  EXPECT_EQ(scalar(bills).toInt(), billsBefore) << "the first exam's bill went with the rest";
+  EXPECT_EQ(scalar("SELECT ChargeSlip FROM CLINICAL_AREA..tbPulmoSlip"), slip) << "the slip number is given back";
+}
+
+TEST_F(OutRequestTest, PrintShowsTheSlipAndClosing) {
+  frmOutRequest& f = openVisit("56002B");
+  typeLine(1, "PA", "1001", "1");
+  testsupport::ShownReport shown;
+  ui::script().expectMsgBox("Data Successfully Saved! ChargesLip No.:  C1050PA", "Message", ui::vbOK);
+  testsupport::expectReportViewer(shown);
+  f.cmdSavePrint->click();
+  EXPECT_FALSE(f.IsLoaded());
+  EXPECT_EQ(shown.params.value(3), "C1050PA");
+  EXPECT_EQ(shown.params.value(4), "56002B");
+  EXPECT_TRUE(loginRemarks().endsWith("Click Save and Print; "));
+}
+
+TEST_F(OutRequestTest, ClosingWithLinesLogsTheExit) {
+  frmOutRequest& f = openVisit("56002B");
+  typeLine(1, "PA", "1001", "1");
+  f.cmdClose->click();
+  EXPECT_TRUE(loginRemarks().endsWith("Click Exit; Exit Out-Patient Request Entry Form; "));
+}
+
+// The holiday flag is asked again once the workstation's date has moved on.
+TEST_F(OutRequestTest, TheHolidayIsAskedAgainOnANewDay) {
+  const QDate christmas(clk::serverNow().date().year(), 12, 25);
+  clk::setServerNow(QDateTime(christmas.addDays(-1), QTime(23, 0)));
+  clk::setWorkstationNow(QDateTime(christmas.addDays(-1), QTime(23, 0)));
+  modMain::Check_HolidayToday();
+  ASSERT_FALSE(gIsHolidayToday);
+  clk::setServerNow(QDateTime(christmas, QTime(9, 0)));
+  clk::setWorkstationNow(QDateTime(christmas, QTime(9, 0)));
+  gHolidayRate = 30;
+  openVisit("56002B");
+  typeLine(1, "PA", "1008", "1");
+  EXPECT_EQ(cell(1, Price), "195.00") << "150 with the holiday's 30 percent";
+  EXPECT_EQ(cell(1, Base), "150.00");
+}
+
+}  // namespace
