@@ -25,9 +25,9 @@ const QStringList kTargets{
 // Shrinks as the subsystems land: a form that now exists is taken off this list.
 const QStringList kStillMissing{
     "frmAssessment",    "frmResultEntry",
-    "frmResultInquiry", "frmRePrinting",    "frmPatientLedger", "frmReceivableSearch", "frmListAssessment",
+    "frmResultInquiry", "frmReceivableSearch", "frmListAssessment",
     "frmListOfPackage",
-    "frmTransaction",   "frmNebulization",  "frmCancelResult",  "frmOutRequest",
+    "frmTransaction",   "frmCancelResult",  "frmOutRequest",
 };
 
 TEST(HandOver, FormsNotBuiltYet) {
