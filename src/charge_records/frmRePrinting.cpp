@@ -11,6 +11,7 @@
 #include "core/modStoredProcs.h"
 #include "core/report_runner.h"
 #include "core/user_update_log.h"
+#include "patients/patient_globals.h"
 #include "platform/components/current_user.h"
 #include "platform/components/key_press.h"
 #include "platform/components/patient_search.h"
@@ -137,7 +138,12 @@ void frmRePrinting::Load_PatientCharges(const QString& text) {
       ui::MsgBox(QStringLiteral("No Patient Found."), ui::vbOKOnly, kMessage);
       return;
     }
-    // After a pick the box holds the chosen visit; without one, what was typed.
+    // Only a chosen row names a visit (the pick list then wrote it into the box): a list left
+    // without a choice shows no one's slips, whatever was typed.
+    if (!gOPDRowChosen) {
+      noCharges();
+      return;
+    }
     showSlips(QStringLiteral("CLINICAL_AREA..sp_Pulmo_GetChargeSlip ") + db::Quote(txtRequestEntry_0->text().trimmed()), 6);
   }
 }
@@ -148,6 +154,10 @@ void frmRePrinting::showSlips(const QString& statement, int columns) {
     showSlipList(*grdInput, &rs, columns);
     return;
   }
+  noCharges();
+}
+
+void frmRePrinting::noCharges() {
   ui::MsgBox(QStringLiteral("No Charges."), ui::vbOKOnly, kMessage);
   txtRequestEntry_0->clear();
   if (txtRequestEntry_0->isVisible()) txtRequestEntry_0->setFocus();

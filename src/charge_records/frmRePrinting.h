@@ -51,6 +51,8 @@ class frmRePrinting : public ui::Form {
   void Enable_Entry();
   // Shows the patient's slips; "No Charges." and an empty patient when there are none.
   void showSlips(const QString& statement, int columns);
+  // "No Charges.": the patient and the list emptied.
+  void noCharges();
   void clearPatient();
   void clearList();
 
