@@ -5,6 +5,7 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QStyle>
 
 #include "core/frmViewReport.h"
@@ -18,18 +19,6 @@
 #include "platform/reports/view.h"
 #include "platform/ui/handler.h"
 #include "ui_frmLedger.h"
-
-namespace {
-
-class WaitCursor {
- public:
-  WaitCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
-  ~WaitCursor() { QApplication::restoreOverrideCursor(); }
-  WaitCursor(const WaitCursor&) = delete;
-  WaitCursor& operator=(const WaitCursor&) = delete;
-};
-
-}  // namespace
 
 frmLedger::frmLedger() : ui::Form(QStringLiteral("frmLedger")), ui_(std::make_unique<Ui::frmLedger>()) {
   ui_->setupUi(this);
@@ -113,7 +102,8 @@ void frmLedger::lookUp() {
 }
 
 void frmLedger::cmdView_Click() {
-  WaitCursor wait;
+  QApplication::setOverrideCursor(Qt::WaitCursor);
+  const auto restore = qScopeGuard([] { QApplication::restoreOverrideCursor(); });
   Print_Ledger();
 }
 

@@ -1,18 +1,16 @@
 #include "charge_records/frmPatientLedger.h"
 
 #include <QComboBox>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 
+#include "charge_records/patient_entry.h"
 #include "charge_records/registered_opd_pick.h"
 #include "core/globals.h"
 #include "core/report_runner.h"
 #include "patients/frmDisplayOutPatient.h"
 #include "patients/patient_globals.h"
-#include "platform/components/key_press.h"
 #include "platform/components/patient_search.h"
-#include "platform/ui/handler.h"
 #include "platform/ui/msgbox.h"
 #include "ui_frmPatientLedger.h"
 
@@ -24,10 +22,7 @@ frmPatientLedger::frmPatientLedger() : ui::Form(QStringLiteral("frmPatientLedger
                      ui_->lblRequestEntry_4};
 
   setEscapeUnloads(true);
-  if (gKeyPress) gKeyPress->AllUppers(txtRequestEntry);
-  cboPatientType->installEventFilter(this);
-  txtRequestEntry->installEventFilter(this);
-  ui::connectHandler(cboPatientType, &QComboBox::activated, this, [this] { Enable_Entry(); });
+  new charge_records::PatientEntry(cboPatientType, txtRequestEntry, [this] { Enable_Entry(); }, [this] { txtRequestEntry_Enter(); });
 }
 
 frmPatientLedger::~frmPatientLedger() = default;
@@ -46,23 +41,6 @@ void frmPatientLedger::Enable_Entry() {
   cboPatientType->setEnabled(true);
   txtRequestEntry->setEnabled(true);
   if (!m_loading) txtRequestEntry->setFocus();
-}
-
-bool frmPatientLedger::eventFilter(QObject* watched, QEvent* event) {
-  if (event->type() == QEvent::KeyPress) {
-    const int key = static_cast<QKeyEvent*>(event)->key();
-    if (key == Qt::Key_Return || key == Qt::Key_Enter) {
-      if (watched == cboPatientType) {
-        ui::RunHandler([this] { Enable_Entry(); });
-        return true;
-      }
-      if (watched == txtRequestEntry) {
-        ui::RunHandler([this] { txtRequestEntry_Enter(); });
-        return true;
-      }
-    }
-  }
-  return ui::Form::eventFilter(watched, event);
 }
 
 bool frmPatientLedger::Search_RegisteredOPD() {

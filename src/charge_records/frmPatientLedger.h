@@ -39,7 +39,6 @@ class frmPatientLedger : public ui::Form {
 
  protected:
   void Form_Load() override;
-  bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
   void Enable_Entry();

@@ -1,11 +1,11 @@
 #include "charge_records/frmRePrinting.h"
 
 #include <QComboBox>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 
+#include "charge_records/patient_entry.h"
 #include "charge_records/registered_opd_pick.h"
 #include "core/globals.h"
 #include "core/modStoredProcs.h"
@@ -13,7 +13,6 @@
 #include "core/user_update_log.h"
 #include "patients/patient_globals.h"
 #include "platform/components/current_user.h"
-#include "platform/components/key_press.h"
 #include "platform/components/patient_search.h"
 #include "platform/db/quote.h"
 #include "platform/db/values.h"
@@ -71,10 +70,8 @@ frmRePrinting::frmRePrinting() : ui::Form(QStringLiteral("frmRePrinting")), ui_(
 
   grdInput->setFixedCols(0);
   setCancelButton(cmdCancel);
-  if (gKeyPress) gKeyPress->AllUppers(txtRequestEntry_0);
-  cboPatientType->installEventFilter(this);
-  txtRequestEntry_0->installEventFilter(this);
-  ui::connectHandler(cboPatientType, &QComboBox::activated, this, [this] { Enable_Entry(); });
+  new charge_records::PatientEntry(cboPatientType, txtRequestEntry_0, [this] { Enable_Entry(); },
+                                   [this] { Load_PatientCharges(txtRequestEntry_0->text()); });
   ui::connectHandler(cmdBrowse, &QPushButton::clicked, this, [this] { Load_PatientCharges(QStringLiteral("0")); });
   ui::connectHandler(cmdRePrint, &QPushButton::clicked, this, &frmRePrinting::cmdRePrint_Click);
   ui::connectHandler(cmdCancel, &QPushButton::clicked, this, [this] { Unload(); });
@@ -99,23 +96,6 @@ void frmRePrinting::Enable_Entry() {
   cboPatientType->setEnabled(false);
   txtRequestEntry_0->setEnabled(true);
   if (!m_loading) txtRequestEntry_0->setFocus();
-}
-
-bool frmRePrinting::eventFilter(QObject* watched, QEvent* event) {
-  if (event->type() == QEvent::KeyPress) {
-    const int key = static_cast<QKeyEvent*>(event)->key();
-    if (key == Qt::Key_Return || key == Qt::Key_Enter) {
-      if (watched == cboPatientType) {
-        ui::RunHandler([this] { Enable_Entry(); });
-        return true;
-      }
-      if (watched == txtRequestEntry_0) {
-        ui::RunHandler([this] { Load_PatientCharges(txtRequestEntry_0->text()); });
-        return true;
-      }
-    }
-  }
-  return ui::Form::eventFilter(watched, event);
 }
 
 bool frmRePrinting::Search_RegisteredOPD() {

@@ -44,7 +44,6 @@ class frmRePrinting : public ui::Form {
 
  protected:
   void Form_Load() override;
-  bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
   void Load_PatientCharges(const QString& text);

@@ -4,13 +4,13 @@
 #include <QDateEdit>
 #include <QDateTimeEdit>
 #include <QGroupBox>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTimeEdit>
 #include <QToolButton>
 
+#include "charge_records/patient_entry.h"
 #include "charge_records/registered_opd_pick.h"
 #include "core/globals.h"
 #include "core/report_runner.h"
@@ -18,7 +18,6 @@
 #include "patients/patient_globals.h"
 #include "platform/clock.h"
 #include "platform/components/current_user.h"
-#include "platform/components/key_press.h"
 #include "platform/components/patient_search.h"
 #include "platform/db/datetime.h"
 #include "platform/db/quote.h"
@@ -105,10 +104,7 @@ frmNebulization::frmNebulization() : ui::Form(QStringLiteral("frmNebulization"))
   cmdExit = ui_->cmdExit;
 
   setEscapeUnloads(true);
-  if (gKeyPress) gKeyPress->AllUppers(txtRequestEntry);
-  cboPatientType->installEventFilter(this);
-  txtRequestEntry->installEventFilter(this);
-  ui::connectHandler(cboPatientType, &QComboBox::activated, this, [this] { Enable_Entry(); });
+  new charge_records::PatientEntry(cboPatientType, txtRequestEntry, [this] { Enable_Entry(); }, [this] { loadPatient(); });
   ui::connectHandler(grdNeb, &ui::FlexGrid::rowChosen, this, [this](int row) { editRow(row); });
   ui::connectHandler(Image3, &QToolButton::clicked, this, [this] { closeEntry(); });
   ui::connectHandler(cmdAdd, &QPushButton::clicked, this, &frmNebulization::cmdAdd_Click);
@@ -132,13 +128,7 @@ void frmNebulization::Form_Load() {
   cboPatientType->setEnabled(true);
   grdNeb->setEnabled(false);
   m_loading = false;
-  grdNeb->setFixedRows(1);
-  grdNeb->setFixedCols(1);
-  grdNeb->setDataSource({}, {});
-  const QStringList heading =
-      QStringLiteral("  |  Date Order  |   Doctor's Order   |   Date    |   Time    |   Medicine   |  Remarks         ").split(QLatin1Char('|'));
-  grdNeb->setCols(int(heading.size()));
-  for (int c = 0; c < heading.size(); ++c) grdNeb->setTextMatrix(0, c, heading[c]);
+  showEmptyList();
   pctEntry->hide();
   cmdSave->setEnabled(false);
 }
@@ -147,23 +137,6 @@ void frmNebulization::Enable_Entry() {
   cboPatientType->setEnabled(true);
   txtRequestEntry->setEnabled(true);
   if (!m_loading) txtRequestEntry->setFocus();
-}
-
-bool frmNebulization::eventFilter(QObject* watched, QEvent* event) {
-  if (event->type() == QEvent::KeyPress) {
-    const int key = static_cast<QKeyEvent*>(event)->key();
-    if (key == Qt::Key_Return || key == Qt::Key_Enter) {
-      if (watched == cboPatientType) {
-        ui::RunHandler([this] { Enable_Entry(); });
-        return true;
-      }
-      if (watched == txtRequestEntry) {
-        ui::RunHandler([this] { loadPatient(); });
-        return true;
-      }
-    }
-  }
-  return ui::Form::eventFilter(watched, event);
 }
 
 bool frmNebulization::Search_RegisteredOPD() {
@@ -203,20 +176,33 @@ void frmNebulization::Grid_Initialize() {
   db::Recordset rs = conn.Execute(QStringLiteral("Select * from Clinical_Area..tbPulmoNebulization Where IdNum =  ") + db::Quote(m_idNum) +
                                   QStringLiteral(" order by dateorder"));
   if (rs.Eof()) {
-    grdNeb->setEnabled(false);
-    ui::BindRecordset(*grdNeb, rs);
-    grdNeb->Clear();
+    // Nothing to double-click: the empty list under its opening headings.
+    showEmptyList();
   } else {
     ui::BindRecordset(*grdNeb, rs);
     grdNeb->setEnabled(true);
+    const int widths[] = {1, 1, 2000, 1, 1500, 1500, 1500, 1500, -1, -1, 1, 1, 1};
+    for (int c = 0; c < int(std::size(widths)) && c < grdNeb->Cols(); ++c)
+      if (widths[c] > 0) grdNeb->setColWidth(c, widths[c]);
   }
-  const int widths[] = {1, 1, 2000, 1, 1500, 1500, 1500, 1500, -1, -1, 1, 1, 1};
-  for (int c = 0; c < int(std::size(widths)) && c < grdNeb->Cols(); ++c)
-    if (widths[c] > 0) grdNeb->setColWidth(c, widths[c]);
 
   db::Recordset therapist = conn.Execute(QStringLiteral("SELECT * FROM Clinical_Area..tbPulmoTherapist WHERE Idnum =") + db::Quote(m_idNum));
   if (therapist.Eof()) return;
   for (int i = 0; i < 3; ++i) txtPulmoTherapist[size_t(i)]->setText(therapist[QStringLiteral("PulmoTherapist%1").arg(i + 1)].Text());
+}
+
+void frmNebulization::showEmptyList() {
+  grdNeb->setEnabled(false);
+  grdNeb->setFixedRows(1);
+  grdNeb->setFixedCols(1);
+  grdNeb->setDataSource({}, {});
+  const QStringList heading =
+      QStringLiteral("  |  Date Order  |   Doctor's Order   |   Date    |   Time    |   Medicine   |  Remarks         ").split(QLatin1Char('|'));
+  grdNeb->setCols(int(heading.size()));
+  for (int c = 0; c < heading.size(); ++c) {
+    grdNeb->setTextMatrix(0, c, heading[c]);
+    grdNeb->setColWidth(c, c == 0 ? 200 : 1500);
+  }
 }
 
 bool frmNebulization::refuseWithoutPatient() {

@@ -95,7 +95,6 @@ class frmNebulization : public ui::Form {
 
  protected:
   void Form_Load() override;
-  bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
   void Enable_Entry();
@@ -104,6 +103,7 @@ class frmNebulization : public ui::Form {
   void editRow(int row);
   bool refuseWithoutPatient();
   void closeEntry();
+  void showEmptyList();
   nebulization::Therapists therapists() const;
 
   std::unique_ptr<Ui::frmNebulization> ui_;
