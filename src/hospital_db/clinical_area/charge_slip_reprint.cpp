@@ -20,7 +20,7 @@ bool postedBefore(const QString& a, const QString& b) {
 }
 
 // Argument: an admission or visit number. The patient's charge slips, newest first, one row per
-// slip: when it was posted ("mm/dd/yyyy hh:mm AM"), its number, how many lines it has, what was charged, who posted it
+// slip: when it was posted ("mm/dd/yy hh:mm AM"), its number, how many lines it has, what was charged, who posted it
 // and the slip's total. The slip number is the second column, the total the sixth.
 db::Recordset patientChargeSlips(db::Connection& conn, const db::Args& a) {
   db::Recordset rs = conn.Execute(
@@ -65,7 +65,7 @@ db::Recordset patientChargeSlips(db::Connection& conn, const db::Args& a) {
   std::sort(slips.begin(), slips.end(), [](const Slip& x, const Slip& y) { return postedBefore(y.firstRequest, x.firstRequest); });
   std::vector<std::vector<QVariant>> rows;
   for (const Slip& s : slips)
-    rows.push_back({s.date.isNull() ? QVariant() : QVariant(s.date.toDateTime().toString(QStringLiteral("MM/dd/yyyy hh:mm AP"))), s.number, s.lines, s.items.join(QStringLiteral(", ")), s.user, s.total.toDouble()});
+    rows.push_back({s.date.isNull() ? QVariant() : QVariant(s.date.toDateTime().toString(QStringLiteral("MM/dd/yy hh:mm AP"))), s.number, s.lines, s.items.join(QStringLiteral(", ")), s.user, s.total.toDouble()});
   return db::Recordset::FromRows({QStringLiteral("Date"), QStringLiteral("Charge Slip No."), QStringLiteral("Lines"),
                                   QStringLiteral("Charges"), QStringLiteral("Posted By"), QStringLiteral("Amount")},
                                  std::move(rows));
