@@ -137,11 +137,13 @@ TEST_F(RePrintTest, AFailureMidwayLeavesTheWorkTableAsItWas) {
   EXPECT_EQ(text("SELECT count(*) FROM CLINICAL_AREA..tbPulmoChargeSlip WHERE Workstation = 'WARD-3'").toInt(), 1);
 }
 
-TEST_F(RePrintTest, StoredApostrophesAreReprintedUnchanged) {
+// The slip number as stored, trailing blanks and all, goes to the report; the log has it trimmed.
+TEST_F(RePrintTest, StoredTextsAreReprintedUnchanged) {
   exec("INSERT INTO BUILD_FILE..tbCoRevenueCode (RevenueID, Revenue, paactive) VALUES ('DO', 'DOCTOR''S ORDERS', 'Y')");
   exec("INSERT INTO CLINICAL_AREA..tbPulmoMaster (RequestNum, HospNum, IdNum, ItemID, Amount, PatientType, RefNum, UserID, Quantity, "
        "RevenueID, Remarks, TransDate, RequestStatus) VALUES ('99001', '100231', '240101', 'O''2', 80, 'I', 'C9001PA', '1001', 2, "
        "'DO', 'PATIENT''S OWN TANK', getdate(), 'X')");
+  exec("UPDATE CLINICAL_AREA..tbPulmoMaster SET RefNum = 'C9001PA  ' WHERE RequestNum = '99001'");
   frmRePrinting& f = open();
   enter(f.txtRequestEntry_0, QStringLiteral("240101"));
   select(f, QStringLiteral("C9001PA"));
@@ -150,6 +152,10 @@ TEST_F(RePrintTest, StoredApostrophesAreReprintedUnchanged) {
   f.cmdRePrint->click();
   EXPECT_EQ(myWorkTable(), QStringList({"O'2|DOCTOR'S ORDERS|2|80|PATIENT'S OWN TANK"}));
   EXPECT_TRUE(shown.text.contains("DOCTOR'S ORDERS")) << shown.text.toStdString();
+  ASSERT_EQ(shown.params.size(), 7);
+  EXPECT_EQ(shown.params[3], "C9001PA  ");
+  EXPECT_EQ(rows("SELECT Action FROM BUILD_FILE..tbBuild_UserUpdateLog WHERE Action LIKE 'REPRINT%'"),
+            QStringList({"REPRINT CHARGESLIP C9001PA"}));
 }
 
 // A patient without slips empties the list, whichever kind: nothing of the patient before can be
