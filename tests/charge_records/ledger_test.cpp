@@ -132,44 +132,53 @@ TEST_F(LedgerTest, ViewIsOfferedOnlyAfterASuccessfulLookUp) {
 }
 
 TEST_F(LedgerTest, LedgerIsBuiltForTheUserAndShownModelessAsTheFormCloses) {
-  auto& f = ui::form<frmLedger>();
-  f.Load();
-  f.cmbPatientCode->setCurrentIndex(1);
-  enter(f.txtIdNum, QStringLiteral("DELA"));
-  ASSERT_TRUE(f.cmdView->isEnabled());
-  EXPECT_EQ(f.txtIdNum->text(), "56002B");
-  EXPECT_EQ(f.PatientValue("ROOM"), "OP");
-  EXPECT_EQ(f.PatientValue("PATIENT"), "DELA CRUZ, JUAN ");  // no middle name: the blank stays
-  // Editing the box afterwards does not change the patient.
-  f.txtIdNum->setText("240101");
+  struct Case {
+    int type;
+    const char* idNum;  // what the listing answers
+    const char* kind;   // the ledger's first argument
+    const char* room;
+  };
+  const Case cases[] = {{0, "240101", "I", "305"}, {1, "56002B", "O", "OP"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.kind);
+    auto& f = ui::form<frmLedger>();
+    f.Load();
+    f.cmbPatientCode->setCurrentIndex(c.type);
+    enter(f.txtIdNum, QStringLiteral("DELA"));
+    ASSERT_TRUE(f.cmdView->isEnabled());
+    EXPECT_EQ(f.txtIdNum->text(), c.idNum);
+    EXPECT_EQ(f.PatientValue("PATIENT"), "DELA CRUZ, JUAN ");  // no middle name: the blank stays
+    // Editing the box afterwards does not change the patient.
+    f.txtIdNum->setText("999999");
 
-  QStringList calls;
-  db::ProcedureOverride recording("Clinical_Area", "spPulmo_Ledger", [&](db::Connection& conn, const db::Args& a) {
-    calls << QStringList({a.text(0), a.text(1), a.text(2), a.text(3)}).join('|');
-    return recording.original()(conn, a);
-  });
-  f.cmdView->click();
-  EXPECT_EQ(calls, QStringList({"O|56002B|PA|" + gCurrentUser->employeecode()}));
-  EXPECT_FALSE(f.IsLoaded());
-  QPointer<frmViewReport> viewer = openViewer();
-  ASSERT_TRUE(viewer);
-  EXPECT_EQ(viewer->windowTitle(), "PATIENT'S LEDGER");
-  EXPECT_FALSE(viewer->CRViewer1->DisplayGroupTree());
-  std::shared_ptr<reports::Report> report = viewer->CRViewer1->ReportSource();
-  ASSERT_TRUE(report);
-  QStringList params;
-  for (auto& field : report->ParameterFields()) params << field.Name() + "=" + field.CurrentValue().toString();
-  EXPECT_TRUE(params.contains("TITLE=Patient's KVD Ledger")) << params.join('\n').toStdString();
-  EXPECT_TRUE(params.contains("ROOM=OP"));
-  EXPECT_TRUE(params.contains("ADMISSION=56002B"));
-  EXPECT_TRUE(params.contains("USERID=" + gCurrentUser->employeecode()));
-  // The visit's bill lines, as the ledger holds them for this user.
-  EXPECT_EQ(report->document().DetailCount(),
-            scalar("SELECT count(*) FROM BILLING..tbBillDailyBill WHERE IdNum = '56002B' AND RevenueID = 'PA'").toInt());
-  EXPECT_GT(report->document().DetailCount(), 0);
-  viewer->close();
-  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-  EXPECT_TRUE(viewer.isNull());
+    QStringList calls;
+    db::ProcedureOverride recording("Clinical_Area", "spPulmo_Ledger", [&](db::Connection& conn, const db::Args& a) {
+      calls << QStringList({a.text(0), a.text(1), a.text(2), a.text(3)}).join('|');
+      return recording.original()(conn, a);
+    });
+    f.cmdView->click();
+    EXPECT_EQ(calls, QStringList({QString(c.kind) + "|" + c.idNum + "|PA|" + gCurrentUser->employeecode()}));
+    EXPECT_FALSE(f.IsLoaded());
+    QPointer<frmViewReport> viewer = openViewer();
+    ASSERT_TRUE(viewer);
+    EXPECT_EQ(viewer->windowTitle(), "PATIENT'S LEDGER");
+    EXPECT_FALSE(viewer->CRViewer1->DisplayGroupTree());
+    std::shared_ptr<reports::Report> report = viewer->CRViewer1->ReportSource();
+    ASSERT_TRUE(report);
+    QStringList params;
+    for (auto& field : report->ParameterFields()) params << field.Name() + "=" + field.CurrentValue().toString();
+    for (const QString& expected : {QString("TITLE=Patient's KVD Ledger"), "ROOM=" + QString(c.room), "ADMISSION=" + QString(c.idNum),
+                                    "USERID=" + gCurrentUser->employeecode(), QString("HOSPITAL=") + gCompany, QString("TIN=")})
+      EXPECT_TRUE(params.contains(expected)) << expected.toStdString() << " not in\n" << params.join('\n').toStdString();
+    // The stay's bill lines of the department, as the ledger holds them for this user.
+    const int bills =
+        scalar(QStringLiteral("SELECT count(*) FROM BILLING..tbBillDailyBill WHERE IdNum = '%1' AND RevenueID = 'PA'").arg(c.idNum)).toInt();
+    EXPECT_GT(bills, 0);
+    EXPECT_EQ(report->document().DetailCount(), bills);
+    viewer->close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(viewer.isNull());
+  }
 }
 
 // Parameters are matched by name in any case; a report without some of them shows without those.
