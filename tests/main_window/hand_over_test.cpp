@@ -24,10 +24,9 @@ const QStringList kTargets{
 
 // Shrinks as the subsystems land: a form that now exists is taken off this list.
 const QStringList kStillMissing{
-    "frmAssessment",
-    "frmRePrinting",    "frmPatientLedger", "frmReceivableSearch", "frmListAssessment",
+    "frmAssessment",    "frmReceivableSearch", "frmListAssessment",
     "frmListOfPackage",
-    "frmTransaction",   "frmNebulization",  "frmCancelResult",
+    "frmTransaction",   "frmCancelResult",
 };
 
 TEST(HandOver, FormsNotBuiltYet) {
