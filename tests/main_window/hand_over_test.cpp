@@ -27,7 +27,7 @@ const QStringList kStillMissing{
     "frmAssessment",    "frmResultEntry",
     "frmResultInquiry", "frmRePrinting",    "frmPatientLedger", "frmReceivableSearch", "frmListAssessment",
     "frmListOfPackage",
-    "frmTransaction",   "frmNebulization",  "frmCancelResult",  "frmOutRequest",
+    "frmNebulization",  "frmCancelResult",  "frmOutRequest",
 };
 
 TEST(HandOver, FormsNotBuiltYet) {

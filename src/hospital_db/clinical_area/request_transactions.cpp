@@ -1,0 +1,109 @@
+// The department's request transactions by slip: the charge slips of its requests and the
+// official receipts of its cash patients, each with the mark that its request form was printed;
+// and the check another department makes on a slip number before it is used again.
+#include "hospital_db/patient_data/patient_sql.h"
+#include "platform/clock.h"
+#include "platform/db/connection.h"
+#include "platform/db/datetime.h"
+#include "platform/db/quote.h"
+#include "platform/db/registry.h"
+#include "platform/db/values.h"
+
+#include <map>
+
+// A patient's requests and receipts are found by hospital number, and a day's by date.
+KAVDELL_SCHEMA("CREATE INDEX ixPulmoMaster_HospNum ON CLINICAL_AREA..tbPulmoMaster (HospNum, RefNum)");
+KAVDELL_SCHEMA("CREATE INDEX ixCashAssessment_HospNum ON BILLING..tbCashAssessment (HospNum, ORNumber)");
+KAVDELL_SCHEMA("CREATE INDEX ixCashAssessment_TransDate ON BILLING..tbCashAssessment (TransDate)");
+
+namespace {
+
+// What a search of the transactions matches: the day's slips for an empty text; otherwise the
+// slips of the patients whose hospital number is the text or whose last name starts with it, and
+// the slip whose number is the text.
+QString condition(const QString& text, const QString& hospNum, const QString& slip) {
+  if (text.isEmpty()) {
+    const QString today = db::Quote(db::StorageText(QDateTime(clk::serverNow().date(), QTime(0, 0))));
+    return QStringLiteral("%1 >= %2").arg(hospNum.left(hospNum.indexOf(QLatin1Char('.'))) + QStringLiteral(".TransDate"), today);
+  }
+  return QStringLiteral("(%1 = %2 OR %3 = %2 OR %1 IN (SELECT HospNum FROM PATIENT_DATA..tbMaster WHERE LastName LIKE %4))")
+      .arg(hospNum, db::Quote(text), slip, db::Quote(text + QLatin1Char('%')));
+}
+
+struct Slip {
+  QString key, hospNum, idNum, name, kind, items, date, amount, slip, printed;
+};
+
+// The request slips (and with cash, the receipts) that match, newest first.
+std::vector<Slip> transactions(db::Connection& conn, const QString& dept, const QString& text, bool cash) {
+  std::vector<Slip> out;
+  auto read = [&](const QString& sql) {
+    for (db::Recordset rs = conn.Execute(sql); !rs.Eof(); rs.MoveNext()) {
+      Slip s;
+      s.slip = rs["Slip"].Text();
+      s.hospNum = rs["HospNum"].Text();
+      s.key = s.slip + QLatin1Char('|') + s.hospNum;
+      s.idNum = rs["IdNum"].Text();
+      s.name = rs["PatientName"].Text();
+      s.kind = rs["Kind"].Text();
+      s.items = rs["Items"].Text();
+      const QVariant when = rs["TransDate"].Value();
+      s.date = when.typeId() == QMetaType::QDateTime ? db::StorageText(when.toDateTime()) : when.toString();
+      s.amount = db::Currency::fromDouble(db::Number(rs["Amount"].Value())).toString(2);
+      s.printed = rs["Printed"].Text();
+      out.push_back(s);
+    }
+  };
+  const QString trimmed = text.trimmed();
+  read(QStringLiteral("SELECT P.RefNum AS Slip, P.HospNum, max(P.IdNum) AS IdNum, max(%1) AS PatientName, "
+                      "max(CASE WHEN P.PatientType = 'I' THEN 'IN' ELSE 'OUT' END) AS Kind, count(*) AS Items, "
+                      "min(P.TransDate) AS TransDate, sum(P.Amount) AS Amount, max(isnull(P.Printed, '')) AS Printed "
+                      "FROM CLINICAL_AREA..tbPulmoMaster P LEFT JOIN PATIENT_DATA..tbMaster M ON M.HospNum = P.HospNum "
+                      "WHERE %2 AND isnull(P.RefNum, '') <> '' AND isnull(P.RequestStatus, '') <> 'R' GROUP BY P.RefNum, P.HospNum")
+           .arg(patientsql::FullName(QStringLiteral("M")), condition(trimmed, QStringLiteral("P.HospNum"), QStringLiteral("P.RefNum"))));
+  if (cash) {
+    read(QStringLiteral("SELECT C.ORNumber AS Slip, C.HospNum, max(C.IdNum) AS IdNum, max(C.PatientName) AS PatientName, "
+                        "'CASH' AS Kind, count(*) AS Items, min(C.TransDate) AS TransDate, sum(C.Amount) AS Amount, "
+                        "max(isnull(C.Printed, '')) AS Printed FROM BILLING..tbCashAssessment C "
+                        "WHERE %1 AND C.RevenueID = %2 AND isnull(C.ORNumber, '') <> '' GROUP BY C.ORNumber, C.HospNum")
+             .arg(condition(trimmed, QStringLiteral("C.HospNum"), QStringLiteral("C.ORNumber")), db::Quote(dept)));
+  }
+  std::stable_sort(out.begin(), out.end(), [](const Slip& a, const Slip& b) { return a.date > b.date; });
+  return out;
+}
+
+QVariant shownDate(const QString& stored) {
+  const std::optional<QDateTime> when = db::ParseDateText(stored);
+  return when ? db::UsDateTimeText(*when) : stored;
+}
+
+// Arguments: department code, search text. Columns by position: 0 key, 1 hospital number,
+// 2 admission number, 3 name, 4 kind, 5 date, 6 items, 7 amount, 8 slip number, 9 printed flag.
+db::Recordset requestTransactions(db::Connection& conn, const db::Args& a) {
+  std::vector<std::vector<QVariant>> rows;
+  for (const Slip& s : transactions(conn, a.key(0), a.text(1), true))
+    rows.push_back({s.key, s.hospNum, s.idNum, s.name, s.kind, shownDate(s.date), s.items, s.amount, s.slip, s.printed});
+  return db::Recordset::FromRows({"Key", "Hosp. No.", "Adm. No.", "Patient Name", "Type", "Date", "Items", "Amount", "Slip No.", "Printed"},
+                                 std::move(rows));
+}
+KAVDELL_READING_PROCEDURE("Clinical_area", "spPulmo_RequestTransaction", requestTransactions);
+
+// Arguments: department code, search text. The request slips only; columns by position: 0 key,
+// 1 hospital number, 2 admission number, 3 name, 4 kind, 5 date, 6 items, 7 slip number,
+// 8 amount, 9 printed flag.
+db::Recordset requestTransactionSlips(db::Connection& conn, const db::Args& a) {
+  std::vector<std::vector<QVariant>> rows;
+  for (const Slip& s : transactions(conn, a.key(0), a.text(1), false))
+    rows.push_back({s.key, s.hospNum, s.idNum, s.name, s.kind, shownDate(s.date), s.items, s.slip, s.amount, s.printed});
+  return db::Recordset::FromRows({"Key", "Hosp. No.", "Adm. No.", "Patient Name", "Type", "Date", "Items", "Slip No.", "Amount", "Printed"},
+                                 std::move(rows));
+}
+KAVDELL_READING_PROCEDURE("Clinical_area", "spPulmo_RequestTransaction_chargeslip", requestTransactionSlips);
+
+// Argument: a slip number. A row when that slip has already been issued.
+db::Recordset verifyChargeSlip(db::Connection& conn, const db::Args& a) {
+  return conn.Execute(QStringLiteral("SELECT top 1 RefNum FROM CLINICAL_AREA..tbPulmoMaster WHERE RefNum = %1").arg(db::Quote(a.key(0))));
+}
+KAVDELL_READING_PROCEDURE("Laboratory", "Verifiy_Chargeslip", verifyChargeSlip);
+
+}  // namespace
