@@ -5,6 +5,7 @@
 #include <QPalette>
 #include <QPixmap>
 
+#include "core/globals.h"
 #include "platform/components/current_user.h"
 #include "platform/db/quote.h"
 #include "platform/ui/flexgrid.h"

@@ -148,7 +148,8 @@ void frmSendPharmacy::Initialize_TableInput() {
 
 void frmSendPharmacy::Search_Drug(const QString& SearchText) {
   const int row = grdInput->Row();
-  const QString code = gDrugList ? gDrugList->ShowList(SearchText, false) : QString();
+  // The list shows the stock of a location: these are the pharmacy's medicines.
+  const QString code = gDrugList ? gDrugList->ShowList(SearchText, false, QStringLiteral("20")) : QString();
   // The look-up follows the list the main window made: a list by brand stays one.
   const bool generic = gDrugList && gDrugList->generic;
   if (generic) {
@@ -193,6 +194,7 @@ void frmSendPharmacy::grdInput_ValidateCell(int key) {
 // Listing 16 takes a dosage code at once and lists the dosages for any other text.
 void frmSendPharmacy::lookUpDosage() {
   const int row = grdInput->Row();
+  gCodeSearch->SearchMode = true;
   if (!gCodeSearch->SearchListing(grdInput->TextMatrix(row, kDosage), clsCodeSearch::kDosageListing)) return;
   const clsDosageRecord& dosage = gCodeSearch->DosageRecord;
   if (dosage.ResultCode.isEmpty()) return;

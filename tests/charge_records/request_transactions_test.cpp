@@ -8,6 +8,7 @@
 #include "charge_records/frmTransaction.h"
 #include "charge_records/request_transaction_list.h"
 #include "core/globals.h"
+#include "platform/components/current_user.h"
 #include "main_window/frmMainMenu.h"
 #include "platform/clock.h"
 #include "platform/db/datetime.h"
@@ -100,7 +101,9 @@ TEST_F(RequestTransactions, EachRowShowsItsColourAndPicture) {
       const QTableWidgetItem* cell = f.grdList->item(row - 1, c);
       ASSERT_NE(cell, nullptr);
       EXPECT_EQ(cell->background().color(), r.cashColour ? QColor(255, 192, 192) : QColor(128, 128, 255)) << c;
-      if (!r.cashColour) EXPECT_EQ(cell->foreground().color(), charge_records::SlipTextColour()) << c;
+      if (!r.cashColour) {
+        EXPECT_EQ(cell->foreground().color(), charge_records::SlipTextColour()) << c;
+      }
     }
     EXPECT_EQ(f.grdList->item(row - 1, 0)->icon().cacheKey(), charge_records::PrintedPicture(r.picture).cacheKey());
   }
@@ -125,7 +128,7 @@ TEST_F(RequestTransactions, PrintTakesOnlyTheRowTheUserChoseAndMarksItsSlip) {
     testsupport::expectReportViewer(shown);
     choose(f, row);
     EXPECT_EQ(shown.title, "Request Form");
-    EXPECT_EQ(shown.params, (QStringList{"PA", r.hospNum, r.slip, gCurrentUser->employeename()}));
+    EXPECT_EQ(shown.params, (QStringList{"PA", QString::fromLatin1(r.hospNum), QString::fromLatin1(r.slip), gCurrentUser->employeename()}));
     EXPECT_EQ(printedOf(r), r.printed ? QString::fromLatin1(r.printed) : QStringLiteral("Y"));
   }
   // The pictures change at the next search.
