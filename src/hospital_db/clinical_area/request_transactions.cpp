@@ -34,40 +34,55 @@ struct Slip {
   QString key, hospNum, idNum, name, kind, items, date, amount, slip, printed;
 };
 
-// The request slips (and with cash, the receipts) that match, newest first.
+// The request slips (and with cash, the receipts) that match, newest first. The lines are read
+// and gathered per slip here: a grouping in the statement would lead the engine to walk a whole
+// index in slip order rather than seek the day's or the patient's lines.
 std::vector<Slip> transactions(db::Connection& conn, const QString& dept, const QString& text, bool cash) {
   std::vector<Slip> out;
+  std::map<QString, size_t> index;
+  std::map<QString, double> amounts;
   auto read = [&](const QString& sql) {
     for (db::Recordset rs = conn.Execute(sql); !rs.Eof(); rs.MoveNext()) {
-      Slip s;
-      s.slip = rs["Slip"].Text();
-      s.hospNum = rs["HospNum"].Text();
-      s.key = s.slip + QLatin1Char('|') + s.hospNum;
-      s.idNum = rs["IdNum"].Text();
-      s.name = rs["PatientName"].Text();
-      s.kind = rs["Kind"].Text();
-      s.items = rs["Items"].Text();
+      const QString slip = rs["Slip"].Text();
+      const QString hospNum = rs["HospNum"].Text();
+      const QString key = slip + QLatin1Char('|') + hospNum;
       const QVariant when = rs["TransDate"].Value();
-      s.date = when.typeId() == QMetaType::QDateTime ? db::StorageText(when.toDateTime()) : when.toString();
-      s.amount = db::Currency::fromDouble(db::Number(rs["Amount"].Value())).toString(2);
-      s.printed = rs["Printed"].Text();
-      out.push_back(s);
+      const QString date = when.typeId() == QMetaType::QDateTime ? db::StorageText(when.toDateTime()) : when.toString();
+      auto it = index.find(key);
+      if (it == index.end()) {
+        Slip s;
+        s.key = key;
+        s.slip = slip;
+        s.hospNum = hospNum;
+        s.idNum = rs["IdNum"].Text();
+        s.name = rs["PatientName"].Text();
+        s.kind = rs["Kind"].Text();
+        s.items = QStringLiteral("0");
+        s.date = date;
+        it = index.emplace(key, out.size()).first;
+        out.push_back(s);
+      }
+      Slip& s = out[it->second];
+      s.items = QString::number(s.items.toInt() + 1);
+      if (!date.isEmpty() && (s.date.isEmpty() || date < s.date)) s.date = date;
+      amounts[key] += db::Number(rs["Amount"].Value());
+      // Every line of a slip is marked at once; one marked line marks the slip.
+      if (s.printed.isEmpty()) s.printed = rs["Printed"].Text();
     }
   };
   const QString trimmed = text.trimmed();
-  read(QStringLiteral("SELECT P.RefNum AS Slip, P.HospNum, max(P.IdNum) AS IdNum, max(%1) AS PatientName, "
-                      "max(CASE WHEN P.PatientType = 'I' THEN 'IN' ELSE 'OUT' END) AS Kind, count(*) AS Items, "
-                      "min(P.TransDate) AS TransDate, sum(P.Amount) AS Amount, max(isnull(P.Printed, '')) AS Printed "
+  read(QStringLiteral("SELECT P.RefNum AS Slip, P.HospNum, P.IdNum, %1 AS PatientName, "
+                      "CASE WHEN P.PatientType = 'I' THEN 'IN' ELSE 'OUT' END AS Kind, P.TransDate, P.Amount, isnull(P.Printed, '') AS Printed "
                       "FROM CLINICAL_AREA..tbPulmoMaster P LEFT JOIN PATIENT_DATA..tbMaster M ON M.HospNum = P.HospNum "
-                      "WHERE %2 AND isnull(P.RefNum, '') <> '' AND isnull(P.RequestStatus, '') <> 'R' GROUP BY P.RefNum, P.HospNum")
+                      "WHERE %2 AND isnull(P.RefNum, '') <> '' AND isnull(P.RequestStatus, '') <> 'R'")
            .arg(patientsql::FullName(QStringLiteral("M")), condition(trimmed, QStringLiteral("P.HospNum"), QStringLiteral("P.RefNum"))));
   if (cash) {
-    read(QStringLiteral("SELECT C.ORNumber AS Slip, C.HospNum, max(C.IdNum) AS IdNum, max(C.PatientName) AS PatientName, "
-                        "'CASH' AS Kind, count(*) AS Items, min(C.TransDate) AS TransDate, sum(C.Amount) AS Amount, "
-                        "max(isnull(C.Printed, '')) AS Printed FROM BILLING..tbCashAssessment C "
-                        "WHERE %1 AND C.RevenueID = %2 AND isnull(C.ORNumber, '') <> '' GROUP BY C.ORNumber, C.HospNum")
+    read(QStringLiteral("SELECT C.ORNumber AS Slip, C.HospNum, C.IdNum, C.PatientName, 'CASH' AS Kind, C.TransDate, C.Amount, "
+                        "isnull(C.Printed, '') AS Printed FROM BILLING..tbCashAssessment C "
+                        "WHERE %1 AND C.RevenueID = %2 AND isnull(C.ORNumber, '') <> ''")
              .arg(condition(trimmed, QStringLiteral("C.HospNum"), QStringLiteral("C.ORNumber")), db::Quote(dept)));
   }
+  for (Slip& s : out) s.amount = db::Currency::fromDouble(amounts[s.key]).toString(2);
   std::stable_sort(out.begin(), out.end(), [](const Slip& a, const Slip& b) { return a.date > b.date; });
   return out;
 }
