@@ -57,6 +57,7 @@ int ShowTransactions(ui::FlexGrid& grid, const QString& procedure, const QString
   db::Recordset rs = CurrentUserConnection().Execute(procedure + QStringLiteral(" 'PA',") + db::Quote(text));
   if (rs.Eof()) return 0;
   const int rows = ui::BindRecordset(grid, rs);
+  grid.setTextMatrix(0, 0, QString());
   for (int c = 0; c < widths.size() && c < grid.Cols(); ++c)
     if (widths[c] >= 0) grid.setColWidth(c, widths[c]);
   const QColor slipText = SlipTextColour();
