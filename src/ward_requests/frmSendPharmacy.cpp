@@ -135,7 +135,8 @@ void frmSendPharmacy::Initialize_TableInput() {
   grdInput->setRows(2);
   for (int c = 0; c < grdInput->Cols(); ++c) grdInput->setTextMatrix(1, c, QString());
   // The last column keeps each row's generic flag: rows may come from either look-up.
-  grdInput->setColWidths({400, 1000, 3000, 1500, 1000, 2000, 0});
+  // The code column is a little wider than the old screen had it, so that its heading shows whole.
+  grdInput->setColWidths({400, 1150, 3000, 1500, 1000, 2000, 0});
   const char* headers[] = {"", "Exam Code", "Examimantion Description", "Dosage", "Quantity", "Remark", "Generic"};
   for (int c = 1; c < 7; ++c) grdInput->setTextMatrix(0, c, QString::fromLatin1(headers[c]));
   grdInput->setColEditor(kQuantity, ui::ChargeGrid::Number);
