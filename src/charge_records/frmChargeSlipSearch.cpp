@@ -34,18 +34,7 @@ void frmChargeSlipSearch::ShowList() {
 }
 
 bool frmChargeSlipSearch::eventFilter(QObject* watched, QEvent* event) {
-  if (watched == txtTextSearch && event->type() == QEvent::KeyPress) {
-    const int key = static_cast<QKeyEvent*>(event)->key();
-    if (key == Qt::Key_Return || key == Qt::Key_Enter) {
-      txtTextSearch->repaint();
-      ui::RunHandler([this] { ShowList(); });
-      return true;
-    }
-    if (key == Qt::Key_Down) {
-      grdList->setFocus();
-      return true;
-    }
-  }
+  if (watched == txtTextSearch && charge_records::SearchBoxKey(event, txtTextSearch, grdList, [this] { ShowList(); })) return true;
   return ui::Form::eventFilter(watched, event);
 }
 

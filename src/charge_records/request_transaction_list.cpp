@@ -1,6 +1,8 @@
 #include "charge_records/request_transaction_list.h"
 
 #include <QApplication>
+#include <QKeyEvent>
+#include <QLineEdit>
 #include <QPainter>
 #include <QPalette>
 #include <QPixmap>
@@ -10,6 +12,7 @@
 #include "platform/db/quote.h"
 #include "platform/ui/flexgrid.h"
 #include "platform/ui/grid_binding.h"
+#include "platform/ui/handler.h"
 
 namespace charge_records {
 
@@ -51,6 +54,21 @@ const QIcon& PrintedPicture(int index) {
   static const QIcon notPrinted = picture(false);
   static const QIcon printed = picture(true);
   return index == 2 ? printed : notPrinted;
+}
+
+bool SearchBoxKey(QEvent* event, QLineEdit* box, QWidget* list, const std::function<void()>& search) {
+  if (event->type() != QEvent::KeyPress) return false;
+  const int key = static_cast<QKeyEvent*>(event)->key();
+  if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+    box->repaint();
+    ui::RunHandler(search);
+    return true;
+  }
+  if (key == Qt::Key_Down) {
+    list->setFocus();
+    return true;
+  }
+  return false;
 }
 
 int ShowTransactions(ui::FlexGrid& grid, const QString& procedure, const QString& text, const QList<int>& widths, int slipCol) {

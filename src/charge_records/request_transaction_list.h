@@ -7,6 +7,12 @@
 #include <QList>
 #include <QString>
 
+#include <functional>
+
+class QEvent;
+class QLineEdit;
+class QWidget;
+
 namespace ui {
 class FlexGrid;
 }
@@ -23,6 +29,10 @@ bool IsReceipt(const QString& slip);
 
 // The pictures of the printed mark: 1 not printed, 2 printed.
 const QIcon& PrintedPicture(int index);
+
+// The keys of a list's search box: Enter searches, Down arrow goes to the list. True when the
+// event was one of them.
+bool SearchBoxKey(QEvent* event, QLineEdit* box, QWidget* list, const std::function<void()>& search);
 
 // Runs "<procedure> 'PA',<text quoted>" and, when it returns rows, binds them to the grid, sets
 // the widths (twips, from column 0; a negative width leaves the column as bound) and colours the

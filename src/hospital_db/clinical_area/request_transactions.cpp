@@ -92,27 +92,27 @@ QVariant shownDate(const QString& stored) {
   return when ? db::UsDateTimeText(*when) : stored;
 }
 
-// Arguments: department code, search text. Columns by position: 0 key, 1 hospital number,
-// 2 admission number, 3 name, 4 kind, 5 date, 6 items, 7 amount, 8 slip number, 9 printed flag.
-db::Recordset requestTransactions(db::Connection& conn, const db::Args& a) {
+// The rows of a list: 0 key, 1 hospital number, 2 admission number, 3 name, 4 kind, 5 date,
+// 6 items, then the slip number and the amount (in the order asked), 9 printed flag.
+db::Recordset slipList(db::Connection& conn, const db::Args& a, bool cash, bool slipBeforeAmount) {
   std::vector<std::vector<QVariant>> rows;
-  for (const Slip& s : transactions(conn, a.key(0), a.text(1), true))
-    rows.push_back({s.key, s.hospNum, s.idNum, s.name, s.kind, shownDate(s.date), s.items, s.amount, s.slip, s.printed});
-  return db::Recordset::FromRows({"Key", "Hosp. No.", "Adm. No.", "Patient Name", "Type", "Date", "Items", "Amount", "Slip No.", "Printed"},
+  for (const Slip& s : transactions(conn, a.key(0), a.text(1), cash)) {
+    rows.push_back({s.key, s.hospNum, s.idNum, s.name, s.kind, shownDate(s.date), s.items, slipBeforeAmount ? s.slip : s.amount,
+                    slipBeforeAmount ? s.amount : s.slip, s.printed});
+  }
+  const QString slip = QStringLiteral("Slip No."), amount = QStringLiteral("Amount");
+  return db::Recordset::FromRows({"Key", "Hosp. No.", "Adm. No.", "Patient Name", "Type", "Date", "Items", slipBeforeAmount ? slip : amount,
+                                  slipBeforeAmount ? amount : slip, "Printed"},
                                  std::move(rows));
 }
+
+// Arguments: department code, search text. Request slips and receipts; the slip number is
+// column 8.
+db::Recordset requestTransactions(db::Connection& conn, const db::Args& a) { return slipList(conn, a, true, false); }
 KAVDELL_READING_PROCEDURE("Clinical_area", "spPulmo_RequestTransaction", requestTransactions);
 
-// Arguments: department code, search text. The request slips only; columns by position: 0 key,
-// 1 hospital number, 2 admission number, 3 name, 4 kind, 5 date, 6 items, 7 slip number,
-// 8 amount, 9 printed flag.
-db::Recordset requestTransactionSlips(db::Connection& conn, const db::Args& a) {
-  std::vector<std::vector<QVariant>> rows;
-  for (const Slip& s : transactions(conn, a.key(0), a.text(1), false))
-    rows.push_back({s.key, s.hospNum, s.idNum, s.name, s.kind, shownDate(s.date), s.items, s.slip, s.amount, s.printed});
-  return db::Recordset::FromRows({"Key", "Hosp. No.", "Adm. No.", "Patient Name", "Type", "Date", "Items", "Slip No.", "Amount", "Printed"},
-                                 std::move(rows));
-}
+// Arguments: department code, search text. Request slips only; the slip number is column 7.
+db::Recordset requestTransactionSlips(db::Connection& conn, const db::Args& a) { return slipList(conn, a, false, true); }
 KAVDELL_READING_PROCEDURE("Clinical_area", "spPulmo_RequestTransaction_chargeslip", requestTransactionSlips);
 
 // Argument: a slip number. A row when that slip has already been issued.
