@@ -55,6 +55,7 @@ frmSendPharmacy::frmSendPharmacy() : ui::Form(QStringLiteral("frmSendPharmacy"))
   cmdSave = ui_->cmdSave;
   cmdClose = ui_->cmdClose;
 
+  if (gKeyPress) gKeyPress->AllUppers(txtDoctor);
   txtDoctor->installEventFilter(this);
   grdInput->onEnterCell([this](int, int) { grdInput_EnterCell(); });
   grdInput->onValidateCell([this](int, int, const QString&, int key, bool&) { grdInput_ValidateCell(key); });
