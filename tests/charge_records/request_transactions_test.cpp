@@ -159,6 +159,25 @@ TEST_F(RequestTransactions, AnEmptySearchKeepsTheRowsAndRefusesPrintUntilASearch
   f.Unload();
 }
 
+// A cash patient's exams charged as requests under the receipt's number are one slip with the
+// receipt; printing marks the receipt, and the slip then shows processed.
+TEST_F(RequestTransactions, AReceiptChargedAsRequestsIsOneSlipThatShowsItsMark) {
+  gConn->Execute("INSERT INTO CLINICAL_AREA..tbPulmoMaster (RequestNum, HospNum, IdNum, ItemID, Amount, PatientType, RefNum, TransDate, "
+                 "RequestStatus) SELECT 'RX', HospNum, IdNum, ItemID, Amount, 'O', ORNumber, TransDate, 'X' "
+                 "FROM BILLING..tbCashAssessment WHERE ORNumber = 'OR-9002'");
+  auto& f = open();
+  ASSERT_EQ(f.grdList->Rows(), 1 + int(std::size(kRows)));
+  const int row = rowOf(*f.grdList, frmTransaction::kSlip, "OR-9002");
+  EXPECT_EQ(f.grdList->TextMatrix(row, 7), "1");  // items
+  testsupport::ShownReport shown;
+  testsupport::expectReportViewer(shown);
+  choose(f, row);
+  f.ShowList();
+  EXPECT_EQ(f.grdList->item(rowOf(*f.grdList, frmTransaction::kSlip, "OR-9002") - 1, 0)->icon().cacheKey(),
+            charge_records::PrintedPicture(2).cacheKey());
+  f.Unload();
+}
+
 TEST_F(RequestTransactions, ARowWithoutHospitalNumberIsRefusedBeforeTheEmptySearchMark) {
   gConn->Execute("UPDATE CLINICAL_AREA..tbPulmoMaster SET HospNum = '' WHERE RefNum = 'C1001R'");
   auto& f = open();

@@ -41,7 +41,10 @@ std::vector<Slip> transactions(db::Connection& conn, const QString& dept, const 
   std::vector<Slip> out;
   std::map<QString, size_t> index;
   std::map<QString, double> amounts;
-  auto read = [&](const QString& sql) {
+  // A receipt whose exams were charged as requests under its number is one slip: its
+  // assessment lines add no items, only their printed mark.
+  std::map<QString, bool> fromRequests;
+  auto read = [&](const QString& sql, bool receipts) {
     for (db::Recordset rs = conn.Execute(sql); !rs.Eof(); rs.MoveNext()) {
       const QString slip = rs["Slip"].Text();
       const QString hospNum = rs["HospNum"].Text();
@@ -63,11 +66,15 @@ std::vector<Slip> transactions(db::Connection& conn, const QString& dept, const 
         out.push_back(s);
       }
       Slip& s = out[it->second];
-      s.items = QString::number(s.items.toInt() + 1);
-      if (!date.isEmpty() && (s.date.isEmpty() || date < s.date)) s.date = date;
-      amounts[key] += db::Number(rs["Amount"].Value());
+      if (!receipts) fromRequests[key] = true;
+      if (!(receipts && fromRequests[key])) {
+        s.items = QString::number(s.items.toInt() + 1);
+        if (!date.isEmpty() && (s.date.isEmpty() || date < s.date)) s.date = date;
+        amounts[key] += db::Number(rs["Amount"].Value());
+      }
       // Every line of a slip is marked at once; one marked line marks the slip.
-      if (s.printed.isEmpty()) s.printed = rs["Printed"].Text();
+      const QString printed = rs["Printed"].Text();
+      if (s.printed.isEmpty() || printed == QLatin1String("Y")) s.printed = printed;
     }
   };
   const QString trimmed = text.trimmed();
@@ -75,12 +82,14 @@ std::vector<Slip> transactions(db::Connection& conn, const QString& dept, const 
                       "CASE WHEN P.PatientType = 'I' THEN 'IN' ELSE 'OUT' END AS Kind, P.TransDate, P.Amount, isnull(P.Printed, '') AS Printed "
                       "FROM CLINICAL_AREA..tbPulmoMaster P LEFT JOIN PATIENT_DATA..tbMaster M ON M.HospNum = P.HospNum "
                       "WHERE %2 AND isnull(P.RefNum, '') <> '' AND isnull(P.RequestStatus, '') <> 'R'")
-           .arg(patientsql::FullName(QStringLiteral("M")), condition(trimmed, QStringLiteral("P.HospNum"), QStringLiteral("P.RefNum"))));
+           .arg(patientsql::FullName(QStringLiteral("M")), condition(trimmed, QStringLiteral("P.HospNum"), QStringLiteral("P.RefNum"))),
+       false);
   if (cash) {
     read(QStringLiteral("SELECT C.ORNumber AS Slip, C.HospNum, C.IdNum, C.PatientName, 'CASH' AS Kind, C.TransDate, C.Amount, "
                         "isnull(C.Printed, '') AS Printed FROM BILLING..tbCashAssessment C "
                         "WHERE %1 AND C.RevenueID = %2 AND isnull(C.ORNumber, '') <> ''")
-             .arg(condition(trimmed, QStringLiteral("C.HospNum"), QStringLiteral("C.ORNumber")), db::Quote(dept)));
+             .arg(condition(trimmed, QStringLiteral("C.HospNum"), QStringLiteral("C.ORNumber")), db::Quote(dept)),
+         true);
   }
   for (Slip& s : out) s.amount = db::Currency::fromDouble(amounts[s.key]).toString(2);
   std::stable_sort(out.begin(), out.end(), [](const Slip& a, const Slip& b) { return a.date > b.date; });
