@@ -135,6 +135,9 @@ class frmMainMenu : public ui::Form {
   QAction* mnuPharma;
   QAction* mnuCSR;
   QAction* mnuCancellation;
+  // Hidden for the whole run; their shortcuts open the forms.
+  QAction* mnuChargeslipSetting;
+  QAction* mnuSearchCSlip;
 
   // The chosen category (0 Data Entry ... 4 Quit Application) and its code (1, 10, 20, 30, 40).
   int ChosenCategory() const { return m_category; }
@@ -166,6 +169,8 @@ class frmMainMenu : public ui::Form {
   void mnuPharma_Click();
   void mnuCSR_Click();
   void mnuCancellation_Click();
+  void mnuChargeslipSetting_Click();
+  void mnuSearchCSlip_Click();
   // Menu-bar report launchers: every report item runs its launcher through this.
   void Run_MenuReport(QAction* item);
 

@@ -1,5 +1,6 @@
 // The main window's menu bar: its menus, what each site shows, and the commands that open forms.
 #include <QCursor>
+#include <QShortcut>
 
 #include "core/clsCheckAccess.h"
 #include "core/frmPassEntry.h"
@@ -120,6 +121,21 @@ void frmMainMenu::Build_MenuBar() {
                    &frmMainMenu::mnuCSR_Click);
   mnuCancellation = command(mnuMaintenance, "mnuCancellation", QStringLiteral("Request Cancellation"),
                             QKeySequence(Qt::Key_F5), &frmMainMenu::mnuCancellation_Click);
+  mnuChargeslipSetting = command(mnuMaintenance, "mnuChargeslipSetting", QStringLiteral("Change Chargeslip Settings"), QKeySequence(),
+                                 &frmMainMenu::mnuChargeslipSetting_Click);
+  mnuSearchCSlip = command(mnuMaintenance, "mnuSearchCSlip", QStringLiteral("Search ChargeSlip"), QKeySequence(),
+                           &frmMainMenu::mnuSearchCSlip_Click);
+  // A hidden item's shortcut does not fire: the window holds these two itself.
+  mnuChargeslipSetting->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_C));
+  mnuSearchCSlip->setShortcut(QKeySequence(Qt::Key_F6));
+  const std::pair<QAction*, void (frmMainMenu::*)()> hiddenItems[] = {{mnuChargeslipSetting, &frmMainMenu::mnuChargeslipSetting_Click},
+                                                                       {mnuSearchCSlip, &frmMainMenu::mnuSearchCSlip_Click}};
+  for (const auto& [item, handler] : hiddenItems) {
+    item->setVisible(false);
+    auto* key = new QShortcut(item->shortcut(), this);
+    key->setObjectName(item->objectName() + QStringLiteral("Key"));
+    ui::connectHandler(key, &QShortcut::activated, this, [this, handler] { (this->*handler)(); });
+  }
 
   // As designed, before the site rules: the dispatcher's own pop-up menus and the site items hidden.
   for (QMenu* menu : {mnuStat, mnuAuditReport, mnuReport, mnuProcedure, mnuMedsSupplies, mnuCensus, mnuSummary})
@@ -227,6 +243,10 @@ void frmMainMenu::mnuCSR_Click() {
   if (Granted(ButtonRight(QStringLiteral("frmCSEntry"))))
     ui::OpenForm(QStringLiteral("frmCSEntry"), ui::Showing::Modeless);
 }
+
+void frmMainMenu::mnuChargeslipSetting_Click() { ui::OpenForm(QStringLiteral("frmChargeslipsetting")); }
+
+void frmMainMenu::mnuSearchCSlip_Click() { ui::OpenForm(QStringLiteral("frmChargeSlipSearch")); }
 
 void frmMainMenu::mnuCancellation_Click() {
   if (!Granted(QStringLiteral("8"))) return;

@@ -26,7 +26,7 @@ const QStringList kTargets{
 const QStringList kStillMissing{
     "frmAssessment",    "frmReceivableSearch", "frmListAssessment",
     "frmListOfPackage",
-    "frmTransaction",   "frmCancelResult",
+    "frmCancelResult",
 };
 
 TEST(HandOver, FormsNotBuiltYet) {

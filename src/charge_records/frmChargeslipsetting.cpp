@@ -1,0 +1,113 @@
+#include "charge_records/frmChargeslipsetting.h"
+
+#include <QKeyEvent>
+#include <QRegularExpression>
+
+#include "charge_records/label_button.h"
+#include "core/modStoredProcs.h"
+#include "core/globals.h"
+#include "platform/components/current_user.h"
+#include "platform/db/quote.h"
+#include "platform/ui/handler.h"
+#include "platform/ui/msgbox.h"
+#include "ui_frmChargeslipsetting.h"
+
+namespace {
+
+const QString kUsed = QStringLiteral("Charge Slip Number Already Exist, Try Another One.");
+// The counter column holds an int.
+constexpr qlonglong kLargest = 2147483647;
+
+db::Connection& connection() { return CurrentUserConnection(); }
+
+qlonglong storedCounter() {
+  db::Recordset rs = connection().Execute(QStringLiteral("SELECT chargeslip FROM CLINICAL_AREA..tbPulmoSlip"));
+  return rs.Eof() ? -1 : rs["ChargeSlip"].Value().toLongLong();
+}
+
+}  // namespace
+
+frmChargeslipsetting::frmChargeslipsetting()
+    : ui::Form(QStringLiteral("frmChargeslipsetting")), ui_(std::make_unique<Ui::frmChargeslipsetting>()) {
+  ui_->setupUi(this);
+  setWindowTitle(QString());
+  Label1 = ui_->Label1;
+  Label2 = ui_->Label2;
+  Label3 = ui_->Label3;
+  txtChargeslip = ui_->txtChargeslip;
+  new charge_records::LabelButton(Label2, [this] { Label2_Click(); });
+  txtChargeslip->installEventFilter(this);
+}
+
+frmChargeslipsetting::~frmChargeslipsetting() = default;
+
+void frmChargeslipsetting::Form_Load() {
+  db::Recordset rs = connection().Execute(QStringLiteral("SELECT chargeslip FROM CLINICAL_AREA..tbPulmoSlip"));
+  if (!rs.Eof()) txtChargeslip->setText(rs["ChargeSlip"].Text());
+}
+
+bool frmChargeslipsetting::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == txtChargeslip && event->type() == QEvent::KeyPress) {
+    const int key = static_cast<QKeyEvent*>(event)->key();
+    if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+      ui::RunHandler([this] { Label2_Click(); });
+      return true;
+    }
+  }
+  return ui::Form::eventFilter(watched, event);
+}
+
+bool frmChargeslipsetting::Get_Refnum(const QString& RefNum) {
+  const QString number = QStringLiteral("C") + RefNum + QStringLiteral("W");
+  db::Recordset rs = connection().Execute(QStringLiteral("Laboratory..Verifiy_Chargeslip ") + db::Quote(number));
+  return !rs.Eof();
+}
+
+qlonglong frmChargeslipsetting::IssuedFrom(qlonglong from) {
+  // Slip numbers are texts: "C<m>R" with m of one length lie together in the slips' order, so
+  // each length from the number's own on is one range of the index.
+  static const QRegularExpression slip(QStringLiteral("^C([0-9]+)R$"), QRegularExpression::CaseInsensitiveOption);
+  const int digits = int(QString::number(from).size());
+  qlonglong highest = -1;
+  for (int length = digits; length <= 10; ++length) {
+    const QString low = length == digits ? QString::number(from) : QStringLiteral("1") + QString(length - 1, QLatin1Char('0'));
+    const QString high(length, QLatin1Char('9'));
+    db::Recordset rs = connection().Execute(
+        QStringLiteral("SELECT RefNum FROM CLINICAL_AREA..tbPulmoMaster WHERE RefNum >= %1 AND RefNum <= %2 AND RefNum LIKE %3 "
+                       "ORDER BY RefNum DESC")
+            .arg(db::Quote(QStringLiteral("C") + low + QStringLiteral("R")), db::Quote(QStringLiteral("C") + high + QStringLiteral("R")),
+                 db::Quote(QStringLiteral("C") + QString(length, QLatin1Char('_')) + QStringLiteral("R"))));
+    for (; !rs.Eof(); rs.MoveNext()) {
+      const QRegularExpressionMatch m = slip.match(rs["RefNum"].Text().trimmed());
+      if (!m.hasMatch() || m.captured(1).size() != length) continue;
+      highest = std::max(highest, m.captured(1).toLongLong());
+      break;
+    }
+  }
+  return highest;
+}
+
+void frmChargeslipsetting::Label2_Click() {
+  const QString typed = txtChargeslip->text();
+  if (Get_Refnum(typed)) {
+    ui::MsgBox(kUsed, ui::vbInformation, QStringLiteral("Message"));
+    return;
+  }
+  static const QRegularExpression whole(QStringLiteral("^\\s*[0-9]{1,10}\\s*$"));
+  const qlonglong number = whole.match(typed).hasMatch() ? typed.trimmed().toLongLong() : -1;
+  if (number < 0 || number > kLargest) {
+    ui::MsgBox(QStringLiteral("The charge slip number must be a whole number."), ui::vbInformation, QStringLiteral("Message"));
+    return;
+  }
+  // The counter holds the number the next slip gets: below an issued slip it would hand that
+  // number out again. Writing back the counter as it stands changes nothing.
+  if (number != storedCounter() && IssuedFrom(number) >= 0) {
+    ui::MsgBox(kUsed, ui::vbInformation, QStringLiteral("Message"));
+    return;
+  }
+  connection().Execute(QStringLiteral("Update  CLINICAL_AREA..tbPulmoSlip set chargeslip = ") + db::Quote(QString::number(number)));
+  Unload();
+  modStoredProcs::Show_NextChargeSlip();
+}
+
+KAVDELL_REGISTER_FORM(frmChargeslipsetting)

@@ -1,0 +1,43 @@
+#pragma once
+// The department's charge-slip counter (CLINICAL_AREA..tbPulmoSlip): shows the number the next
+// slip gets and stores another one typed in its place. A number is refused when another
+// department reports it used, or when a slip of this counter at or above it has been issued
+// already: handing it out again would print two slips under one number.
+#include <QString>
+
+#include <memory>
+
+#include "platform/ui/form.h"
+
+class QLabel;
+class QLineEdit;
+namespace Ui {
+class frmChargeslipsetting;
+}
+
+class frmChargeslipsetting : public ui::Form {
+  Q_OBJECT
+ public:
+  frmChargeslipsetting();
+  ~frmChargeslipsetting() override;
+
+  QLabel* Label1;
+  QLabel* Label2;  // "Proceed"
+  QLabel* Label3;
+  QLineEdit* txtChargeslip;
+
+  // True when the other department's check reports "C<number>W" as used.
+  bool Get_Refnum(const QString& RefNum);
+  // Proceed: checks the typed number and stores it.
+  void Label2_Click();
+
+  // The highest number m of an issued slip "C<m>R" at or above `from`; -1 when there is none.
+  static qlonglong IssuedFrom(qlonglong from);
+
+ protected:
+  void Form_Load() override;
+  bool eventFilter(QObject* watched, QEvent* event) override;
+
+ private:
+  std::unique_ptr<Ui::frmChargeslipsetting> ui_;
+};

@@ -1,0 +1,90 @@
+#include "charge_records/request_transaction_list.h"
+
+#include <QApplication>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QPainter>
+#include <QPalette>
+#include <QPixmap>
+
+#include "core/globals.h"
+#include "platform/components/current_user.h"
+#include "platform/db/quote.h"
+#include "platform/ui/flexgrid.h"
+#include "platform/ui/grid_binding.h"
+#include "platform/ui/handler.h"
+
+namespace charge_records {
+
+QColor CashRowColour() { return QColor(255, 192, 192); }
+QColor SlipRowColour() { return QColor(128, 128, 255); }
+QColor SlipTextColour() { return QApplication::palette().color(QPalette::Base); }
+
+bool IsReceipt(const QString& slip) { return slip.startsWith(QLatin1String("OR"), Qt::CaseSensitive); }
+
+namespace {
+
+QIcon picture(bool printed) {
+  QPixmap pixmap(14, 14);
+  pixmap.fill(Qt::transparent);
+  QPainter painter(&pixmap);
+  painter.setRenderHint(QPainter::Antialiasing);
+  painter.setPen(QPen(printed ? QColor(0, 128, 0) : QColor(128, 128, 128), 2));
+  painter.setBrush(printed ? QColor(144, 238, 144) : QColor(255, 255, 255));
+  painter.drawEllipse(QRectF(1.5, 1.5, 11, 11));
+  if (printed) painter.drawPolyline(QPolygonF({QPointF(4, 7), QPointF(6.5, 9.5), QPointF(10.5, 4.5)}));
+  return QIcon(pixmap);
+}
+
+void paint(ui::FlexGrid& grid, int row, int col, const QColor& background, const QColor* text) {
+  const int header = grid.FixedRows() > 0 ? 1 : 0;
+  QTableWidgetItem* item = grid.item(row - header, col);
+  if (!item) {
+    grid.setTextMatrix(row, col, grid.TextMatrix(row, col));
+    item = grid.item(row - header, col);
+  }
+  if (!item) return;
+  item->setBackground(background);
+  if (text) item->setForeground(*text);
+}
+
+}  // namespace
+
+const QIcon& PrintedPicture(int index) {
+  static const QIcon notPrinted = picture(false);
+  static const QIcon printed = picture(true);
+  return index == 2 ? printed : notPrinted;
+}
+
+bool SearchBoxKey(QEvent* event, QLineEdit* box, QWidget* list, const std::function<void()>& search) {
+  if (event->type() != QEvent::KeyPress) return false;
+  const int key = static_cast<QKeyEvent*>(event)->key();
+  if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+    box->repaint();
+    ui::RunHandler(search);
+    return true;
+  }
+  if (key == Qt::Key_Down) {
+    list->setFocus();
+    return true;
+  }
+  return false;
+}
+
+int ShowTransactions(ui::FlexGrid& grid, const QString& procedure, const QString& text, const QList<int>& widths, int slipCol) {
+  db::Recordset rs = CurrentUserConnection().Execute(procedure + QStringLiteral(" 'PA',") + db::Quote(text));
+  if (rs.Eof()) return 0;
+  const int rows = ui::BindRecordset(grid, rs);
+  grid.setTextMatrix(0, 0, QString());
+  for (int c = 0; c < widths.size() && c < grid.Cols(); ++c)
+    if (widths[c] >= 0) grid.setColWidth(c, widths[c]);
+  const QColor slipText = SlipTextColour();
+  for (int r = 1; r <= rows; ++r) {
+    const bool receipt = IsReceipt(grid.TextMatrix(r, slipCol));
+    for (int c = 1; c < grid.Cols(); ++c) paint(grid, r, c, receipt ? CashRowColour() : SlipRowColour(), receipt ? nullptr : &slipText);
+  }
+  grid.viewport()->update();
+  return rows;
+}
+
+}  // namespace charge_records

@@ -1,0 +1,125 @@
+// The charge-slip counter setting: which numbers it stores and which it refuses, and that the
+// next slip of the counter takes the number stored.
+#include <QApplication>
+#include <QLabel>
+#include <QMouseEvent>
+#include <QLineEdit>
+#include <QTest>
+
+#include "charge_records/frmChargeslipsetting.h"
+#include "core/globals.h"
+#include "core/modStoredProcs.h"
+#include "main_window/frmMainMenu.h"
+#include "platform/db/quote.h"
+#include "platform/ui/msgbox.h"
+#include "platform/ui/script.h"
+#include "support/app_fixture.h"
+#include "support/query_plan.h"
+
+namespace {
+
+const char* const kUsed = "Charge Slip Number Already Exist, Try Another One.";
+const char* const kNotWhole = "The charge slip number must be a whole number.";
+
+struct CounterCase {
+  const char* name;
+  std::vector<const char*> issued;  // slip numbers already on the department's requests
+  const char* typed;
+  const char* refusal;  // nullptr: stored
+  int counterAfter;
+};
+
+// The counter stands at 1050 in every case.
+const CounterCase kCases[] = {
+    {"Unchanged", {"C1049R"}, "1050", nullptr, 1050},
+    {"UnchangedPassesEvenBelowAnIssuedSlip", {"C1060R"}, "1050", nullptr, 1050},
+    {"Higher", {"C1049R", "C1050PA"}, "1200", nullptr, 1200},
+    {"BlanksAroundAWholeNumber", {}, " 1300 ", nullptr, 1300},
+    {"AtAnIssuedSlip", {"C1060R"}, "1060", kUsed, 1050},
+    {"BelowAnIssuedSlip", {"C1060R"}, "1055", kUsed, 1050},
+    {"IssuedSlipWithMoreDigits", {"C10000R"}, "9999", kUsed, 1050},
+    {"NumbersCompareAsNumbersNotTexts", {"C999R", "C9999PA"}, "1000", nullptr, 1000},
+    {"OtherSeriesDoNotCount", {"C5000PA", "C5000W1", "OR5000"}, "4000", nullptr, 4000},
+    {"NotANumber", {}, "12A", kNotWhole, 1050},
+    {"Fraction", {}, "1100.5", kNotWhole, 1050},
+    {"Empty", {}, "", kNotWhole, 1050},
+    {"Negative", {}, "-5", kNotWhole, 1050},
+    {"TooLargeForTheCounter", {}, "2147483648", kNotWhole, 1050},
+    {"AnApostropheReachesTheCheckQuoted", {}, "1'2", kNotWhole, 1050},
+    {"VerificationHit", {"C2000W"}, "2000", kUsed, 1050},
+};
+
+class ChargeslipSetting : public testsupport::AppTest, public ::testing::WithParamInterface<CounterCase> {
+ protected:
+  void SetUp() override {
+    AppTest::SetUp();
+    gConn->Execute("UPDATE CLINICAL_AREA..tbPulmoSlip SET ChargeSlip = 1050");
+  }
+  void issue(const char* slip) {
+    static int n = 0;
+    gConn->Execute(QStringLiteral("INSERT INTO CLINICAL_AREA..tbPulmoMaster (RequestNum, HospNum, IdNum, RefNum, RequestStatus) "
+                                  "VALUES (%1, '100231', '240101', %2, 'X')")
+                       .arg(db::Quote(QStringLiteral("T%1").arg(++n)), db::Quote(QString::fromLatin1(slip))));
+  }
+  int counter() { return scalar("SELECT ChargeSlip FROM CLINICAL_AREA..tbPulmoSlip").toInt(); }
+};
+
+TEST_P(ChargeslipSetting, StoresOrRefusesTheTypedNumber) {
+  const CounterCase& c = GetParam();
+  // A number used on the department's requests is not a slip of this counter unless it is C<n>R.
+  gConn->Execute("DELETE FROM CLINICAL_AREA..tbPulmoMaster WHERE RefNum LIKE 'C%R' AND RefNum >= 'C0' AND RefNum < 'C:'");
+  for (const char* slip : c.issued) issue(slip);
+  auto& f = ui::form<frmChargeslipsetting>();
+  f.Show();
+  EXPECT_EQ(f.txtChargeslip->text(), "1050");
+  f.txtChargeslip->setText(QString::fromLatin1(c.typed));
+  if (c.refusal) ui::script().expectMsgBox(c.refusal, "Message", ui::vbOK, ui::vbInformation);
+  QTest::keyClick(f.txtChargeslip, Qt::Key_Return);
+  EXPECT_EQ(counter(), c.counterAfter);
+  if (c.refusal) {
+    EXPECT_TRUE(f.IsLoaded());
+    EXPECT_EQ(f.txtChargeslip->text(), QString::fromLatin1(c.typed));
+    f.Unload();
+  } else {
+    EXPECT_FALSE(f.IsLoaded());
+    EXPECT_EQ(ui::form<frmMainMenu>().lblChargeslip->text(), QString::number(c.counterAfter));
+    EXPECT_EQ(modStoredProcs::Get_NextChargeSlip(), QStringLiteral("C%1R").arg(c.counterAfter));
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, ChargeslipSetting, ::testing::ValuesIn(kCases),
+                         [](const ::testing::TestParamInfo<CounterCase>& info) { return std::string(info.param.name); });
+
+class ChargeslipSettingAlone : public testsupport::AppTest {};
+
+// The check of issued slips reads only the index of slip numbers, whatever the number's length.
+TEST_F(ChargeslipSettingAlone, TheIssuedCheckReadsRangesOfTheIndex) {
+  testsupport::StatementLog log;
+  EXPECT_EQ(frmChargeslipsetting::IssuedFrom(7), -1);
+  int checked = 0;
+  for (const auto& [engineSql, original] : log.statements()) {
+    if (!original.contains(QLatin1String("tbPulmoMaster"))) continue;
+    ++checked;
+    for (const QString& line : testsupport::QueryPlan(*gConn, engineSql)) EXPECT_FALSE(line.startsWith(QLatin1String("SCAN"))) << line.toStdString();
+  }
+  EXPECT_GE(checked, 1);
+}
+
+// Clicking the label is Proceed; the mouse over it swaps its colour between navy and purple.
+TEST_F(ChargeslipSettingAlone, TheProceedLabelActsAsAButton) {
+  auto& f = ui::form<frmChargeslipsetting>();
+  f.Show();
+  const QColor navy(0, 0, 128), purple(128, 0, 128);
+  EXPECT_EQ(f.Label2->palette().color(QPalette::WindowText), navy);
+  QMouseEvent move(QEvent::MouseMove, QPointF(4, 4), f.Label2->mapToGlobal(QPointF(4, 4)), Qt::NoButton, Qt::NoButton, Qt::NoModifier);
+  QApplication::sendEvent(f.Label2, &move);
+  EXPECT_EQ(f.Label2->palette().color(QPalette::WindowText), purple);
+  QApplication::sendEvent(f.Label2, &move);
+  EXPECT_EQ(f.Label2->palette().color(QPalette::WindowText), navy);
+  f.txtChargeslip->setText("1400");
+  QTest::mouseClick(f.Label2, Qt::LeftButton);
+  EXPECT_EQ(scalar("SELECT ChargeSlip FROM CLINICAL_AREA..tbPulmoSlip").toInt(), 1400);
+  EXPECT_FALSE(f.IsLoaded());
+}
+
+}  // namespace

@@ -1,0 +1,228 @@
+// The request transactions and the charge-slip search: the rows' colours, pictures and marks for
+// receipts and request slips, which row a print takes and what it marks printed.
+#include <QLineEdit>
+#include <QShortcut>
+#include <QTest>
+
+#include "charge_records/frmChargeSlipSearch.h"
+#include "charge_records/frmTransaction.h"
+#include "charge_records/request_transaction_list.h"
+#include "core/globals.h"
+#include "platform/components/current_user.h"
+#include "main_window/frmMainMenu.h"
+#include "platform/clock.h"
+#include "platform/db/datetime.h"
+#include "platform/db/quote.h"
+#include "platform/ui/flexgrid.h"
+#include "platform/ui/msgbox.h"
+#include "platform/ui/script.h"
+#include "support/app_fixture.h"
+#include "support/report_capture.h"
+
+namespace {
+
+const char* const kSelect = "Can't Print Request Form. Please Select Patient.";
+
+// The department's slips of today.
+struct SlipRow {
+  const char* slip;
+  const char* hospNum;
+  const char* printed;  // nullptr: never marked
+  bool receipt;         // a cash patient's receipt (BILLING) rather than a request slip
+  bool cashColour;      // shown light red
+  int picture;          // 2 processed, 1 not
+};
+const SlipRow kRows[] = {
+    {"C1001R", "100231", nullptr, false, false, 1},
+    {"or7001", "100231", "y", false, false, 1},   // "OR" only in capitals marks a receipt; "y" is not "Y"
+    {"C1003R", "100245", "Y", false, false, 2},
+    {"OR-9001", "W1002", "Y", true, true, 2},
+    {"OR-9002", "W1002", nullptr, true, true, 1},
+};
+
+class RequestTransactions : public testsupport::AppTest {
+ protected:
+  void SetUp() override {
+    AppTest::SetUp();
+    clk::setServerNow(QDateTime(QDate::currentDate(), QTime(12, 0)));
+    gConn->Execute("DELETE FROM CLINICAL_AREA..tbPulmoMaster");
+    gConn->Execute("DELETE FROM BILLING..tbCashAssessment");
+    int n = 0;
+    for (const SlipRow& r : kRows) {
+      const QString when = db::Quote(db::StorageText(QDateTime(QDate::currentDate(), QTime(8, n))));
+      const QString printed = r.printed ? db::Quote(QString::fromLatin1(r.printed)) : QStringLiteral("NULL");
+      if (r.receipt)
+        gConn->Execute(QStringLiteral("INSERT INTO BILLING..tbCashAssessment (RefNum, PatientName, TransDate, RevenueID, ItemID, Quantity, Amount, "
+                                      "HospNum, ORNumber, Printed) VALUES (%1, 'CRUZ, JOSE', %2, 'PA', '1003', 1, 350, %3, %4, %5)")
+                           .arg(db::Quote(QStringLiteral("A%1").arg(n)), when, db::Quote(r.hospNum), db::Quote(r.slip), printed));
+      else
+        gConn->Execute(QStringLiteral("INSERT INTO CLINICAL_AREA..tbPulmoMaster (RequestNum, HospNum, IdNum, ItemID, Amount, PatientType, RefNum, "
+                                      "TransDate, RequestStatus, Printed) VALUES (%1, %2, '240101', '1003', 350, 'I', %3, %4, 'X', %5)")
+                           .arg(db::Quote(QStringLiteral("R%1").arg(n)), db::Quote(r.hospNum), db::Quote(r.slip), when, printed));
+      ++n;
+    }
+  }
+  void TearDown() override {
+    clk::resetClocks();
+    AppTest::TearDown();
+  }
+
+  frmTransaction& open() {
+    auto& f = ui::form<frmTransaction>();
+    f.Show();
+    return f;
+  }
+  // The grid row of a slip; 0 when it is not listed.
+  static int rowOf(ui::FlexGrid& grid, int slipCol, const char* slip) {
+    for (int r = 1; r < grid.Rows(); ++r)
+      if (grid.TextMatrix(r, slipCol) == QLatin1String(slip)) return r;
+    return 0;
+  }
+  static void choose(frmTransaction& f, int row) {
+    f.grdList->setCurrentCell(row - 1, 2);
+    QTest::keyClick(f.grdList, Qt::Key_Return);
+  }
+  QString printedOf(const SlipRow& r) {
+    return scalar(r.receipt ? QStringLiteral("SELECT isnull(Printed, '') FROM BILLING..tbCashAssessment WHERE ORNumber = %1").arg(db::Quote(r.slip))
+                            : QStringLiteral("SELECT isnull(Printed, '') FROM CLINICAL_AREA..tbPulmoMaster WHERE RefNum = %1").arg(db::Quote(r.slip)))
+        .toString();
+  }
+};
+
+TEST_F(RequestTransactions, EachRowShowsItsColourAndPicture) {
+  auto& f = open();
+  ASSERT_EQ(f.grdList->Rows(), 1 + int(std::size(kRows)));
+  for (const SlipRow& r : kRows) {
+    SCOPED_TRACE(r.slip);
+    const int row = rowOf(*f.grdList, frmTransaction::kSlip, r.slip);
+    ASSERT_GT(row, 0);
+    EXPECT_EQ(f.grdList->TextMatrix(row, frmTransaction::kHospNum), r.hospNum);
+    for (int c = 1; c < f.grdList->Cols(); ++c) {
+      const QTableWidgetItem* cell = f.grdList->item(row - 1, c);
+      ASSERT_NE(cell, nullptr);
+      EXPECT_EQ(cell->background().color(), r.cashColour ? QColor(255, 192, 192) : QColor(128, 128, 255)) << c;
+      if (!r.cashColour) {
+        EXPECT_EQ(cell->foreground().color(), charge_records::SlipTextColour()) << c;
+      }
+    }
+    EXPECT_EQ(f.grdList->item(row - 1, 0)->icon().cacheKey(), charge_records::PrintedPicture(r.picture).cacheKey());
+  }
+  f.Unload();
+}
+
+TEST_F(RequestTransactions, PrintTakesOnlyTheRowTheUserChoseAndMarksItsSlip) {
+  auto& f = open();
+  // Right after the search no row has been chosen.
+  ui::script().expectMsgBox(kSelect, "Message", ui::vbOK, ui::vbInformation);
+  f.Label2_Click();
+  // Esc and letters on the list print nothing.
+  f.grdList->setCurrentCell(0, 2);
+  QTest::keyClick(f.grdList, Qt::Key_Escape);
+  QTest::keyClick(f.grdList, Qt::Key_A);
+  for (const SlipRow& r : kRows) EXPECT_EQ(printedOf(r), r.printed ? QString::fromLatin1(r.printed) : QString()) << r.slip;
+
+  for (const SlipRow& r : kRows) {
+    SCOPED_TRACE(r.slip);
+    const int row = rowOf(*f.grdList, frmTransaction::kSlip, r.slip);
+    testsupport::ShownReport shown;
+    testsupport::expectReportViewer(shown);
+    choose(f, row);
+    EXPECT_EQ(shown.title, "Request Form");
+    EXPECT_EQ(shown.params, (QStringList{"PA", QString::fromLatin1(r.hospNum), QString::fromLatin1(r.slip), gCurrentUser->employeename()}));
+    EXPECT_EQ(printedOf(r), r.printed ? QString::fromLatin1(r.printed) : QStringLiteral("Y"));
+  }
+  // The pictures change at the next search.
+  f.ShowList();
+  EXPECT_EQ(f.grdList->item(rowOf(*f.grdList, frmTransaction::kSlip, "C1001R") - 1, 0)->icon().cacheKey(),
+            charge_records::PrintedPicture(2).cacheKey());
+  f.Unload();
+}
+
+TEST_F(RequestTransactions, AnEmptySearchKeepsTheRowsAndRefusesPrintUntilASearchFillsTheList) {
+  auto& f = open();
+  f.txtTextSearch->setText("NOBODY");
+  ui::script().expectMsgBox("No Patient Found.", "Message", ui::vbOK, ui::vbInformation);
+  QTest::keyClick(f.txtTextSearch, Qt::Key_Return);
+  EXPECT_EQ(f.EmptySearch, "0");
+  EXPECT_EQ(f.grdList->Rows(), 1 + int(std::size(kRows)));
+  ui::script().expectMsgBox(kSelect, "Message", ui::vbOK, ui::vbInformation);
+  choose(f, 1);
+
+  f.txtTextSearch->setText("W1002");
+  QTest::keyClick(f.txtTextSearch, Qt::Key_Return);
+  EXPECT_EQ(f.EmptySearch, "");
+  EXPECT_EQ(f.grdList->Rows(), 3);
+  testsupport::ShownReport shown;
+  testsupport::expectReportViewer(shown);
+  choose(f, 1);
+  EXPECT_EQ(shown.params.value(1), "W1002");
+  f.Unload();
+}
+
+// A cash patient's exams charged as requests under the receipt's number are one slip with the
+// receipt; printing marks the receipt, and the slip then shows processed.
+TEST_F(RequestTransactions, AReceiptChargedAsRequestsIsOneSlipThatShowsItsMark) {
+  gConn->Execute("INSERT INTO CLINICAL_AREA..tbPulmoMaster (RequestNum, HospNum, IdNum, ItemID, Amount, PatientType, RefNum, TransDate, "
+                 "RequestStatus) SELECT 'RX', HospNum, IdNum, ItemID, Amount, 'O', ORNumber, TransDate, 'X' "
+                 "FROM BILLING..tbCashAssessment WHERE ORNumber = 'OR-9002'");
+  auto& f = open();
+  ASSERT_EQ(f.grdList->Rows(), 1 + int(std::size(kRows)));
+  const int row = rowOf(*f.grdList, frmTransaction::kSlip, "OR-9002");
+  EXPECT_EQ(f.grdList->TextMatrix(row, 7), "1");  // items
+  testsupport::ShownReport shown;
+  testsupport::expectReportViewer(shown);
+  choose(f, row);
+  f.ShowList();
+  EXPECT_EQ(f.grdList->item(rowOf(*f.grdList, frmTransaction::kSlip, "OR-9002") - 1, 0)->icon().cacheKey(),
+            charge_records::PrintedPicture(2).cacheKey());
+  f.Unload();
+}
+
+TEST_F(RequestTransactions, ARowWithoutHospitalNumberIsRefusedBeforeTheEmptySearchMark) {
+  gConn->Execute("UPDATE CLINICAL_AREA..tbPulmoMaster SET HospNum = '' WHERE RefNum = 'C1001R'");
+  auto& f = open();
+  f.txtTextSearch->setText("NOBODY");
+  ui::script().expectMsgBox("No Patient Found.", "Message", ui::vbOK, ui::vbInformation);
+  f.ShowList();
+  ui::script().expectMsgBox("No Patient Found.", "Message Alert", ui::vbOK, ui::vbInformation);
+  choose(f, rowOf(*f.grdList, frmTransaction::kSlip, "C1001R"));
+  f.Unload();
+}
+
+TEST_F(RequestTransactions, SearchTextWithAnApostropheIsSearchedNotBroken) {
+  auto& f = open();
+  f.txtTextSearch->setText("O'NEIL");
+  ui::script().expectMsgBox("No Patient Found.", "Message", ui::vbOK, ui::vbInformation);
+  f.ShowList();
+  f.Unload();
+}
+
+// F6 opens the charge-slip search from the main window, its menu item hidden; the search lists
+// request slips only, coloured like the transactions.
+TEST_F(RequestTransactions, TheChargeSlipSearchListsRequestSlips) {
+  auto& main = ui::form<frmMainMenu>();
+  EXPECT_FALSE(main.mnuSearchCSlip->isVisible());
+  EXPECT_FALSE(main.mnuChargeslipSetting->isVisible());
+  bool shown = false;
+  ui::script().expectModal("frmChargeSlipSearch", [&](ui::Form& form) {
+    shown = true;
+    auto& f = static_cast<frmChargeSlipSearch&>(form);
+    f.txtTextSearch->setText("100231");
+    QTest::keyClick(f.txtTextSearch, Qt::Key_Return);
+    EXPECT_EQ(f.grdList->Rows(), 3);
+    const int row = rowOf(*f.grdList, frmChargeSlipSearch::kSlip, "or7001");
+    ASSERT_GT(row, 0);
+    EXPECT_EQ(f.grdList->item(row - 1, 3)->background().color(), QColor(128, 128, 255));
+    // Its list reacts to no key.
+    f.grdList->setCurrentCell(row - 1, 2);
+    QTest::keyClick(f.grdList, Qt::Key_Return);
+    f.Unload();
+  });
+  auto* key = main.findChild<QShortcut*>("mnuSearchCSlipKey");
+  ASSERT_NE(key, nullptr);
+  EXPECT_EQ(key->key(), QKeySequence(Qt::Key_F6));
+  emit key->activated();
+  EXPECT_TRUE(shown);
+}
+
+}  // namespace
