@@ -4,6 +4,7 @@
 #include <QDate>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QLocale>
 #include <QPushButton>
 
 #include "core/globals.h"
@@ -13,6 +14,7 @@
 #include "platform/components/drug.h"
 #include "platform/components/drug_list.h"
 #include "platform/components/key_press.h"
+#include "platform/clock.h"
 #include "platform/components/patient_search.h"
 #include "platform/db/quote.h"
 #include "platform/db/values.h"
@@ -116,6 +118,22 @@ void frmSendPharmacy::Form_Load() {
         txtSex->setText(m.Sex);
         txtBdate->setText(m.BirthDate);
       }
+      txtRoom->setText(QStringLiteral("OPD"));
+      patientFound_ = true;
+    }
+    rs.Close();
+  } else if (PatientType == QLatin1String("W")) {
+    db::Recordset rs = CurrentUserConnection().Execute(QStringLiteral("Clinical_Area..sp_pulmosearchcashpatient ") + db::Quote(PatIdNum));
+    if (!rs.Eof()) {
+      txtIdNum->setText(PatIdNum);
+      txtHospNum->setText(rs["HospNum"].Text());
+      txtAdmDate->setText(QLocale().toString(clk::workstationNow().date(), QLocale::ShortFormat));
+      txtLname->setText(rs["LastName"].Text());
+      txtFname->setText(rs["FirstName"].Text());
+      txtMname->setText(rs["MiddleName"].Text());
+      txtAge->setText(rs["Age"].Text());
+      txtSex->setText(rs["Sex"].Text());
+      txtBdate->setText(rs["BirthDate"].Text());
       txtRoom->setText(QStringLiteral("OPD"));
       patientFound_ = true;
     }

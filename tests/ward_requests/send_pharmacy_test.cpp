@@ -226,7 +226,7 @@ struct RefusedCase {
 const RefusedCase kRefused[] = {
     {"NoCodedRow", "240101", "I", 0, "1", "Data Not Successfully Saved."},
     {"PatientNotFound", "999999", "I", 1, "1", "Data Not Successfully Saved."},
-    {"OtherPatientType", "240101", "W", 1, "1", "Data Not Successfully Saved."},
+    {"WalkInPatient", "W1002", "W", 1, "1", "Data Not Successfully Saved."},
     {"QuantityNotANumber", "240101", "I", 2, "TWO", "Data Not Successfully Saved.\r\n"},
     {"EmptyQuantity", "240101", "I", 1, "", "Data Not Successfully Saved.\r\n"},
 };
@@ -247,6 +247,25 @@ TEST_P(SendPharmacyRefused, WritesNothingAndStaysOpen) {
 }
 INSTANTIATE_TEST_SUITE_P(Cases, SendPharmacyRefused, ::testing::ValuesIn(kRefused),
                          [](const ::testing::TestParamInfo<RefusedCase>& info) { return std::string(info.param.name); });
+
+// The header by patient type: an admission, an out-patient visit, a walk-in.
+TEST_F(SendPharmacy, TheHeaderOfEachPatientType) {
+  struct Case {
+    const char *idNum, *type, *lastName, *hospNum, *room;
+  };
+  const Case cases[] = {{"240101", "I", "DELA CRUZ", "100231", "305"},
+                        {"56002B", "O", "REYES", "100235", "OPD"},
+                        {"W1002", "W", "CRUZ", "W1002", "OPD"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.type);
+    auto& f = openForm(c.idNum, c.type);
+    EXPECT_EQ(f.txtLname->text(), c.lastName);
+    EXPECT_EQ(f.txtHospNum->text(), c.hospNum);
+    EXPECT_EQ(f.txtIdNum->text(), c.idNum);
+    EXPECT_EQ(f.txtRoom->text(), c.room);
+    f.Unload();
+  }
+}
 
 // The save stops at the first row without a code.
 TEST_F(SendPharmacy, RowsAfterOneWithoutCodeAreNotSaved) {
