@@ -546,6 +546,8 @@ void frmRequest::grdInput_ValidateCell(int) {
 
 // What is left of the commit once ValidateCell has run: the priority chosen, on to the quantity.
 void frmRequest::grdInput_AfterEdit(int col) {
+  // A line priced by its code counts in the total at once, not only once its quantity is typed.
+  if (col == C::kCode && !SuspendGrossRefresh) refreshGross();
   if (col == C::kType) grdInput->setCol(C::kQuantity);
 }
 

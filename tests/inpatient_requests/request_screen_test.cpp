@@ -231,6 +231,20 @@ TEST_F(RequestScreenTest, AmountBelowThePriceBecomesThePrice) {
   EXPECT_EQ(cell(1, Amount), price);
 }
 
+// The total follows each line as soon as its code has priced it, before any quantity is typed.
+TEST_F(RequestScreenTest, ALinePricedByItsCodeCountsInTheTotalAtOnce) {
+  frmRequest& f = open();
+  at(1, Dept);
+  enter("PA");
+  enter("1001");
+  ASSERT_EQ(cell(1, Amount), "1560.00");
+  EXPECT_EQ(f.txtGross->text(), "1,560.00");
+  at(2, Dept);
+  enter("PA");
+  enter("1015");
+  EXPECT_EQ(f.txtGross->text(), QLocale(QLocale::English).toString(1560 + db::Number(cell(2, Amount)), 'f', 2));
+}
+
 TEST_F(RequestScreenTest, ARefusedDepartmentEmptiesTheCellAndTheTotalKeepsFollowing) {
   frmRequest& f = open();
   typeLine(1, "PA", "1015", "1");
