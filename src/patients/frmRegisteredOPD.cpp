@@ -97,7 +97,8 @@ void frmRegisteredOPD::Load_List() {
 
 void frmRegisteredOPD::Format_Grid() {
   grdTable->setCols(6);
-  const int widths[] = {200, 1000, 2000, 2000, 2000, 1500};
+  // Adm. Date wide enough for a whole date and time.
+  const int widths[] = {200, 1000, 2000, 2000, 2000, 2400};
   const char* headings[] = {"", "Adm #", "Last Name", "First Name", "Middle Name", "Adm. Date"};
   for (int c = 0; c < 6; ++c) {
     grdTable->setColWidth(c, widths[c]);

@@ -60,6 +60,23 @@ TEST(FlexGrid, RowZeroIsTheHeaderAndDataRowsFollow)
     EXPECT_EQ(grid.TextMatrix(1, 1), "");
 }
 
+// A heading nobody wrote shows nothing (Qt would show the column's number), also in a column added
+// later and after the data source replaced the headings.
+TEST(FlexGrid, HeadingsNobodyWroteAreEmpty)
+{
+    FlexGrid grid;
+    grid.setCols(4);
+    grid.setTextMatrix(0, 2, "Name");
+    auto shown = [&](int c) { return grid.model()->headerData(c, Qt::Horizontal, Qt::DisplayRole).toString(); };
+    EXPECT_EQ(shown(0), "");
+    EXPECT_EQ(shown(1), "");
+    EXPECT_EQ(shown(2), "Name");
+    EXPECT_EQ(shown(3), "");
+    grid.setDataSource({"Adm #"}, {{"240101"}});
+    EXPECT_EQ(shown(0), "");
+    EXPECT_EQ(shown(1), "Adm #");
+}
+
 TEST(FlexGrid, FixedRowsCanChangeWithoutLosingTexts)
 {
     FlexGrid grid;

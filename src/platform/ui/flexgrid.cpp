@@ -267,6 +267,11 @@ void FlexGrid::keyPressEvent(QKeyEvent* event)
 
 void FlexGrid::styleFixedCells()
 {
+    // A heading nobody wrote is empty, as on the grid this stands in for (Qt would number it).
+    if (headerRows() > 0)
+        for (int c = 0; c < columnCount(); ++c)
+            if (!horizontalHeaderItem(c))
+                setHorizontalHeaderItem(c, new QTableWidgetItem(QString()));
     const QBrush fixed = palette().button();
     for (int r = 0; r < rowCount(); ++r) {
         const bool fixedRow = r + headerRows() < m_fixedRows;
