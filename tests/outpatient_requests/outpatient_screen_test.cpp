@@ -293,6 +293,7 @@ TEST_F(OutRequestTest, PrintShowsTheSlipAndClosing) {
   EXPECT_FALSE(f.IsLoaded());
   EXPECT_EQ(shown.params.value(3), "C1050PA");
   EXPECT_EQ(shown.params.value(4), "56002B");
+  EXPECT_TRUE(shown.text.contains("Room: OPD")) << "a visit's slip names its room as the screen does";
   EXPECT_TRUE(loginRemarks().endsWith("Click Save and Print; "));
 }
 
