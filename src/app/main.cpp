@@ -6,7 +6,8 @@
 
 int main(int argc, char** argv) {
   QApplication app(argc, argv);
-  QApplication::setApplicationName(QStringLiteral("kavdell"));
+  // The name users know the program by: the title of a window that has no caption of its own.
+  QApplication::setApplicationName(QStringLiteral("Kavdell"));
   const int code = modMain::Main() ? QApplication::exec() : 0;
   // The connections close here, while all they use is still there: each one writes its log into
   // the database file as it closes, so the file alone is a complete copy.
