@@ -25,6 +25,7 @@
 #include "platform/ui/msgbox.h"
 #include "platform/ui/script.h"
 #include "support/app_fixture.h"
+#include "support/charge_grid_keys.h"
 #include "support/report_capture.h"
 #include "support/ui_script_fixture.h"
 
@@ -32,7 +33,7 @@ namespace {
 
 enum Col { Flag = 0, Dept = 1, Code = 2, Desc = 3, Type = 4, Price = 5, Qty = 6, Amount = 7, Location = 12, Base = 13 };
 
-class RequestScreenTest : public testsupport::AppTest {
+class RequestScreenTest : public testsupport::AppTest, public testsupport::ChargeGridKeys {
  protected:
   void TearDown() override {
     if (screen && screen->IsLoaded()) screen->Unload();
@@ -52,22 +53,9 @@ class RequestScreenTest : public testsupport::AppTest {
     return *screen;
   }
 
-  void at(int row, int col) {
-    grid->setRow(row);
-    grid->setCol(col);
-  }
-  // Types the text into the current cell and commits it with Enter.
-  void enter(const QString& text) {
-    QTest::keyClicks(grid, text);
-    QTest::keyClick(grid, Qt::Key_Return);
-  }
-  void press(Qt::Key key) { QTest::keyClick(grid, key); }
-  QString cell(int row, int col) const { return grid->TextMatrix(row, col); }
   QStringList line(int row) const {
     return {cell(row, Dept), cell(row, Code), cell(row, Price), cell(row, Qty), cell(row, Amount)};
   }
-  QPoint cursor() const { return {grid->Row(), grid->Col()}; }
-
   // A line typed from its department on: department, code, then the quantity.
   void typeLine(int row, const QString& dept, const QString& code, const QString& quantity) {
     at(row, Dept);
@@ -83,7 +71,6 @@ class RequestScreenTest : public testsupport::AppTest {
   }
 
   frmRequest* screen = nullptr;
-  ui::ChargeGrid* grid = nullptr;
 };
 
 TEST_F(RequestScreenTest, HeaderOfTheAdmission) {

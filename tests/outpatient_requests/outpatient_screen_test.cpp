@@ -20,13 +20,14 @@
 #include "platform/ui/msgbox.h"
 #include "platform/ui/script.h"
 #include "support/app_fixture.h"
+#include "support/charge_grid_keys.h"
 #include "support/report_capture.h"
 
 namespace {
 
 enum Col { Flag = 0, Dept = 1, Code = 2, Desc = 3, Type = 4, Price = 5, Qty = 6, Amount = 7, Base = 13 };
 
-class OutRequestTest : public testsupport::AppTest {
+class OutRequestTest : public testsupport::AppTest, public testsupport::ChargeGridKeys {
  protected:
   void TearDown() override {
     if (screen && screen->IsLoaded()) screen->Unload();
@@ -64,14 +65,6 @@ class OutRequestTest : public testsupport::AppTest {
     return *screen;
   }
 
-  void at(int row, int col) {
-    grid->setRow(row);
-    grid->setCol(col);
-  }
-  void enter(const QString& text) {
-    QTest::keyClicks(grid, text);
-    QTest::keyClick(grid, Qt::Key_Return);
-  }
   void typeLine(int row, const QString& dept, const QString& code, const QString& quantity) {
     at(row, Dept);
     enter(dept);
@@ -80,7 +73,6 @@ class OutRequestTest : public testsupport::AppTest {
     at(row, Qty);
     enter(quantity);
   }
-  QString cell(int row, int col) const { return grid->TextMatrix(row, col); }
   QStringList column(const QString& sql) const {
     QStringList out;
     for (db::Recordset rs = gConn->Execute(sql); !rs.Eof(); rs.MoveNext()) out << rs.Fields(0).Text();
@@ -95,7 +87,6 @@ class OutRequestTest : public testsupport::AppTest {
   }
 
   frmOutRequest* screen = nullptr;
-  ui::ChargeGrid* grid = nullptr;
 };
 
 TEST_F(OutRequestTest, HeaderOfARegisteredVisit) {
