@@ -15,7 +15,9 @@
 //      the header's interpretation argument, a check before saving (PreCheck), the recording
 //      user (RecordingUser), the report (ReportFile, ReportParameters, ReportTitle), what
 //      follows a print (AfterPrint), whether Save closes (ClosesAfterSave), whether closing asks
-//      (AsksBeforeClosing), and where a chosen interpretation lands (InterpretationBox).
+//      (AsksBeforeClosing), where a chosen interpretation lands (InterpretationBox), a check a
+//      button makes before it does anything at all (ButtonCheck), the success message's icon
+//      (SavedIcon), and a result date that is not a text box (ResultDateText, ShowResultDate).
 //   3. Wire the form's own buttons to cmdSave_Click, cmdPrint_Click, OpenInterpretations and
 //      its cancel button; the base wires the doctor look-ups and the keystroke rules.
 // The opener sets PatHospNum, PatIdNum, PatRequestNum (and Print Only's visibility, which a
@@ -23,7 +25,8 @@
 //
 // A save runs in one transaction: the stored-result test, the header statement, the values
 // statement and, in entry mode, the request, nurse communication and nurse log-book rows to 'W'.
-// Any failure rolls it all back, says so and keeps the form open with what was typed.
+// Any failure rolls it all back, says so and keeps the form open with what was typed. A result
+// date that is not a date is refused before anything is written.
 #include <QDateTime>
 #include <QString>
 #include <QVariantList>
@@ -110,6 +113,20 @@ class ResultForm : public ui::Form {
   virtual QWidget* InterpretationBox() const;
   // Enter in this box moves on as Tab does.
   virtual bool EnterMovesOn(QWidget* box) const { (void)box; return false; }
+  // False stops Save or Print before it saves or logs anything (the member has said why).
+  virtual bool ButtonCheck() { return true; }
+  // Added to "Data Successfully Saved!"'s OK button.
+  virtual int SavedIcon() const { return 0; }
+  // The result date as the form shows it, and where the headers put it.
+  virtual QString ResultDateText() const;
+  virtual void ShowResultDate(const QString& text, const QVariant& value);
+
+  // Save's and Print's own steps, for members whose buttons run them in another order.
+  void PrintResult();
+  // The request, nurse communication and nurse log-book rows to 'W', with `user` as resultby.
+  void PropagateStatus(db::Connection& conn, const QString& requestNum, const QString& user);
+  // What a committed write leaves: nothing unsaved.
+  void MarkClean() { m_dirty = false; }
 
   // Refuses a save without a request number (the message says so); for members that need one.
   bool RequireRequestNumber();
@@ -133,7 +150,6 @@ class ResultForm : public ui::Form {
   void ShowRequestHeader();
   void ShowStoredHeader();
   void RetrieveResult();
-  void PropagateStatus(db::Connection& conn, const QString& requestNum);
   void WatchKeys(QWidget* box);
   bool SearchDoctor(const QString& text);
   bool SearchExam(const QString& code);
