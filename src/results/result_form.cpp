@@ -209,8 +209,12 @@ void ResultForm::ShowStoredHeader() {
   }
 }
 
+QString ResultForm::RetrievalStatement(const QString& requestNum) const {
+  return QStringLiteral("CLINICAL_AREA..sp_PulmoRetrieveResults ") + db::Quote(requestNum);
+}
+
 void ResultForm::RetrieveResult() {
-  db::Recordset rs = gConn->Execute(QStringLiteral("CLINICAL_AREA..sp_PulmoRetrieveResults ") + db::Quote(PatRequestNum));
+  db::Recordset rs = gConn->Execute(RetrievalStatement(PatRequestNum));
   if (!rs.IsOpen() || rs.Eof()) return;
   ShowStoredValues(rs);
   m_pulmonologistCode = field(rs, "pulmonologist");

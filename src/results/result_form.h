@@ -10,7 +10,7 @@
 //      txtResultDate, txtDoctor with cmdDoctor, txtPulmonologist with cmdPulmonologist, and the
 //      buttons cmdSave and cmdPrint), call setupUi and then BindContract() in the constructor,
 //      and register the form by name (KAVDELL_REGISTER_FORM).
-//   2. Override the points below: the value panel (ClearValues, ShowStoredValues,
+//   2. Override the points below: the value panel (ClearValues, ShowStoredValues, RetrievalStatement,
 //      ShowEntryDefaults, EnterMovesOn), the values statement (ValuesStatement, AfterValues),
 //      the header's interpretation argument, a check before saving (PreCheck), the recording
 //      user (RecordingUser), the report (ReportFile, ReportParameters, ReportTitle), what
@@ -87,8 +87,10 @@ class ResultForm : public ui::Form {
 
   // Empties the value panel and the interpretation as the form loads.
   virtual void ClearValues() = 0;
-  // Fills the value panel from the stored values (sp_PulmoRetrieveResults' row).
+  // Fills the value panel from the stored values (the row of RetrievalStatement).
   virtual void ShowStoredValues(const db::Recordset& values) = 0;
+  // The statement that reads the stored values back (sp_PulmoRetrieveResults unless told).
+  virtual QString RetrievalStatement(const QString& requestNum) const;
   // Entry mode, after the request header: what starts from the server's time.
   virtual void ShowEntryDefaults(const QDateTime& serverTime) { (void)serverTime; }
   // Whatever else the member shows as it loads, before the headers.
