@@ -62,17 +62,11 @@ void frmResultPeak::ShowStoredValues(const db::Recordset& v) {
 }
 
 QString frmResultPeak::ValuesStatement(const QString& mode, const QString& requestNum, const QString& user) const {
-  QString height = txtHeight->text();
-  height.replace(QLatin1Char('\''), QLatin1Char('`'));
   const QString q[9] = {db::Quote(mode), db::Quote(requestNum), db::Quote(ResultDateText()), db::Quote(txtTrials[0]->text()),
                         db::Quote(txtTrials[1]->text()), db::Quote(txtTrials[2]->text()), db::Quote(m_pulmonologistCode),
-                        db::Quote(user), db::Quote(height)};
+                        db::Quote(user), db::Quote(Backquoted(txtHeight->text()))};
   QString out = QStringLiteral("Clinical_area..sp_PulmoSaveResultPeak ");
   for (int i = 0; i < 9; ++i) out += q[i] + (i == 8 ? QString() : (i == 2 || i == 5 || i == 0) ? QStringLiteral(",") : QStringLiteral(", "));
   return out;
 }
 
-void frmResultPeak::cmdCancel_Click() {
-  results::LogAction(QStringLiteral("Click Cancel; "));
-  Unload();
-}

@@ -24,7 +24,6 @@ class frmResultPeak : public results::ResultForm {
   QList<QLineEdit*> txtTrials;
   QPushButton *cmdListInterpretations, *cmdCancel;
 
-  void cmdCancel_Click();
 
  protected:
   void ClearValues() override;

@@ -44,8 +44,6 @@ void setDigit(QCheckBox* box, int value) {
   box->setCheckState(value == 1 ? Qt::Checked : value == 2 ? Qt::PartiallyChecked : Qt::Unchecked);
 }
 
-QString backquoted(QString text) { return text.replace(QLatin1Char('\''), QLatin1Char('`')); }
-
 }  // namespace
 
 frmResultVer3::frmResultVer3() : results::ResultForm(QStringLiteral("frmResultVer3")), ui_(std::make_unique<Ui::frmResultVer3>()) {
@@ -137,14 +135,14 @@ QString frmResultVer3::ValuesStatement(const QString& mode, const QString& reque
   if (!veb && !trox) {
     m_interpretString.clear();
     for (const QCheckBox* c : chkABG) m_interpretString += digit(c) + QLatin1Char('|');
-    add(mode, true), add(requestNum, true), add(backquoted(txtResult->toPlainText()), true);
+    add(mode, true), add(requestNum, true), add(Backquoted(txtResult->toPlainText()), true);
     for (const QLineEdit* e : txtEntry) add(e->text(), true);
-    add(m_interpretString, true), add(backquoted(txtCaseNum->text()), true), add(m_pulmonologistCode, false);
+    add(m_interpretString, true), add(Backquoted(txtCaseNum->text()), true), add(m_pulmonologistCode, false);
   } else {
-    add(mode, mode != QLatin1String("0")), add(requestNum, true), add(backquoted(txtResult->toPlainText()), true);
+    add(mode, mode != QLatin1String("0")), add(requestNum, true), add(Backquoted(txtResult->toPlainText()), true);
     for (int i = 0; i < (trox ? 18 : 16); ++i) add(txtEntry[i]->text(), false);
     for (const QCheckBox* c : chkABG) add(digit(c), false);
-    add(backquoted(txtCaseNum->text()), true), add(m_pulmonologistCode, false);
+    add(Backquoted(txtCaseNum->text()), true), add(m_pulmonologistCode, false);
   }
   return QStringLiteral("Clinical_Area..sp_PulmoSaveEntry ") + parts.join(QString()) + db::Quote(user);
 }
@@ -217,7 +215,3 @@ void frmResultVer3::cmdPrintOnly_Click() {
   Unload();
 }
 
-void frmResultVer3::cmdCancel_Click() {
-  results::LogAction(QStringLiteral("Click Cancel; "));
-  Unload();
-}

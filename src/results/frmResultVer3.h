@@ -43,7 +43,6 @@ class frmResultVer3 : public results::ResultForm {
   bool Update_RequestStatus();
   void cmdSaveAndPrint_Click();
   void cmdPrintOnly_Click();
-  void cmdCancel_Click();
 
   const QString& TechnicianCode() const { return m_technicianCode; }
   bool IsSaved() const { return m_isSaved; }

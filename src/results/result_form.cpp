@@ -85,6 +85,15 @@ QString ResultForm::DoctorName() {
   return d.LastName + QStringLiteral(", ") + d.FirstName + QLatin1Char(' ') + d.MiddleName;
 }
 
+QString ResultForm::ArgumentList(const QStringList& values, const QList<int>& tightAfter) {
+  QString out;
+  for (int i = 0; i < values.size(); ++i) {
+    if (i > 0) out += tightAfter.contains(i - 1) ? QStringLiteral(",") : QStringLiteral(", ");
+    out += db::Quote(values[i]);
+  }
+  return out;
+}
+
 QString ResultForm::DateArgument(const QString& text) {
   const auto at = db::ParseDateText(text.trimmed());
   return at ? db::UsDateTimeText(*at) : QString();
@@ -201,6 +210,7 @@ void ResultForm::ShowStoredHeader() {
   m_itemId = rs["ItemID"].Text();
   m_patientType = rs["PatientType"].Text();
   const QString doctor = rs["DoctorID"].Text();
+  ShowStoredHeaderRow(rs);
   rs.Close();
   if (SearchExam(m_itemId)) txtExamName->setText(gCodeSearch->KVDExamRecord.KVDExam);
   if (!doctor.isEmpty() && SearchDoctor(doctor)) {
@@ -325,6 +335,11 @@ void ResultForm::PrintResult() {
   if (modMain::Open_Report(modMain::ProgramPath(QStringLiteral("\\Reports\\") + ReportFile()), QStringLiteral("CLINICAL_AREA"),
                            ReportParameters()))
     modMain::Show_Report(false, ReportTitle(), false);
+}
+
+void ResultForm::cmdCancel_Click() {
+  LogAction(QStringLiteral("Click Cancel; "));
+  Unload();
 }
 
 void ResultForm::OpenInterpretations() {

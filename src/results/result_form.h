@@ -68,6 +68,8 @@ class ResultForm : public ui::Form {
   void cmdSave_Click();
   void cmdPrint_Click();
   void OpenInterpretations();
+  // "Click Cancel; " and the form closes (subject to the close question).
+  void cmdCancel_Click();
   void Doctor_Lookup();
   void Pulmonologist_Lookup();
 
@@ -95,6 +97,8 @@ class ResultForm : public ui::Form {
   virtual void ShowEntryDefaults(const QDateTime& serverTime) { (void)serverTime; }
   // Whatever else the member shows as it loads, before the headers.
   virtual void OnLoad() {}
+  // What else the member reads from the stored result header (sp_pulmosearchresult's row).
+  virtual void ShowStoredHeaderRow(const db::Recordset& header) { (void)header; }
   // Argument 11 of the header statement.
   virtual QString HeaderInterpretation() const = 0;
   // The values statement, whole ("Clinical_Area..sp_PulmoSaveEntry ...").
@@ -129,6 +133,10 @@ class ResultForm : public ui::Form {
   void PropagateStatus(db::Connection& conn, const QString& requestNum, const QString& user);
   // What a committed write leaves: nothing unsaved.
   void MarkClean() { m_dirty = false; }
+  // An apostrophe in text that was not typed becomes the backquote a typed one becomes.
+  // The values quoted, joined by ", ", or by "," after each position (from 0) in `tightAfter`.
+  static QString ArgumentList(const QStringList& values, const QList<int>& tightAfter);
+  static QString Backquoted(QString text) { return text.replace(QLatin1Char('\''), QLatin1Char('`')); }
 
   // Refuses a save without a request number (the message says so); for members that need one.
   bool RequireRequestNumber();

@@ -171,10 +171,11 @@ db::Recordset saveEntry(db::Connection& conn, const db::Args& a) {
 }
 KAVDELL_PROCEDURE("Clinical_Area", "sp_PulmoSaveEntry", saveEntry);
 
-// Argument: request number. The stored result's header; no row when none is stored.
+// Argument: request number. The stored result's header, with its interpretation as result; no
+// row when none is stored.
 db::Recordset searchResult(db::Connection& conn, const db::Args& a) {
   return conn.Execute(QStringLiteral("SELECT RequestNum, HospNum, IdNum, TransDate AS transdate, ResultDate AS resultdate, ItemID, "
-                                     "PatientType, DoctorID FROM CLINICAL_AREA..tbPulmoResult WHERE RequestNum = %1")
+                                     "PatientType, DoctorID, Interpretation AS result FROM CLINICAL_AREA..tbPulmoResult WHERE RequestNum = %1")
                           .arg(db::Quote(a.key(0).trimmed())));
 }
 KAVDELL_READING_PROCEDURE("CLINICAL_AREA", "sp_pulmosearchresult", searchResult);
