@@ -4,6 +4,7 @@
 #include <QPushButton>
 #include <QTest>
 
+#include "core/validation_globals.h"
 #include "platform/db/registry.h"
 #include "platform/ui/msgbox.h"
 #include "platform/ui/script.h"
@@ -166,7 +167,9 @@ TEST_F(CancelResultTest, TheValidationGateDecidesWhoCancels) {
       EXPECT_EQ(f.IsLoaded(), c.validated == nullptr);
     });
     EXPECT_EQ(cancelledRows(), c.validated ? 1 : 0);
-    if (c.validated) EXPECT_EQ(text("SELECT CancelledBy FROM CLINICAL_AREA..tbPulmoCancelledResults"), "1002");
+    if (c.validated) {
+      EXPECT_EQ(text("SELECT CancelledBy FROM CLINICAL_AREA..tbPulmoCancelledResults"), "1002");
+    }
   }
 }
 

@@ -9,6 +9,7 @@
 #include <QTabWidget>
 #include <QTest>
 
+#include "core/validation_globals.h"
 #include "platform/db/registry.h"
 #include "platform/ui/msgbox.h"
 #include "platform/ui/script.h"
@@ -68,6 +69,11 @@ TEST_F(DetailedFormTest, EachSiteStoresItsLayoutAndReopensIt) {
     gConn->Execute("DELETE FROM CLINICAL_AREA..tbPulmoResult WHERE RequestNum = '30038'");
     gConn->Execute("UPDATE CLINICAL_AREA..tbPulmoMaster SET RequestStatus = 'X' WHERE RequestNum = '30038'");
     QStringList sent;
+    QString sentHeader;
+    db::ProcedureOverride header("Clinical_Area", "sp_pulmosaveresult", [&](db::Connection& conn, const db::Args& a) {
+      sentHeader = a.text(10);
+      return header.original()(conn, a);
+    });
     db::ProcedureOverride spy("Clinical_Area", "sp_PulmoSaveEntry", [&](db::Connection& conn, const db::Args& a) {
       for (int i = 0; i < a.size(); ++i) sent << a.text(i);
       return spy.original()(conn, a);
@@ -90,10 +96,13 @@ TEST_F(DetailedFormTest, EachSiteStoresItsLayoutAndReopensIt) {
     EXPECT_EQ(sent[2], "IT`S FINE");  // the values statement's interpretation carries a backquote
     EXPECT_EQ(sent[3 + c.valuesSent - 1], QStringLiteral("V%1").arg(c.valuesSent - 1));
     EXPECT_EQ(sent.last(), "1001");
-    if (c.arguments == 25) EXPECT_EQ(sent[21], "0|1|0|0|0|0|0|0|0|0|0|0|0|0|0|0|0|1|");
-    EXPECT_EQ(stored("Interpretation", kAbgRequest), "IT'S FINE");  // the header sends it unchanged
+    if (c.arguments == 25) {
+      EXPECT_EQ(sent[21], "0|1|0|0|0|0|0|0|0|0|0|0|0|0|0|0|0|1|");
+    }
+    EXPECT_EQ(sentHeader, "IT'S FINE");  // the header sends it unchanged; the values' text is what stays
+    EXPECT_EQ(stored("Interpretation", kAbgRequest), "IT`S FINE");
     EXPECT_EQ(stored("Result15", kAbgRequest), "V15");
-    EXPECT_EQ(stored("Result17", kAbgRequest), c.valuesSent == 18 ? "V17" : "");
+    EXPECT_EQ(stored("isnull(Result17, '')", kAbgRequest), c.valuesSent == 18 ? "V17" : "");
     EXPECT_EQ(stored("CaseNum", kAbgRequest), "C-77");
     EXPECT_EQ(status(kAbgRequest), "W");
     EXPECT_EQ(auditCount("Save Result for Patient: SANTOS,ROBERTO ( 30038); "), 1);
@@ -106,7 +115,7 @@ TEST_F(DetailedFormTest, EachSiteStoresItsLayoutAndReopensIt) {
       EXPECT_EQ(f.txtCaseNum->text(), "C-77");
       EXPECT_EQ(f.txtPulmonologist->text(), "RAMIREZ, JOSE MERCADO");
       EXPECT_EQ(f.TechnicianCode(), "1001");
-      EXPECT_EQ(f.txtResult->toPlainText(), "IT'S FINE");
+      EXPECT_EQ(f.txtResult->toPlainText(), "IT`S FINE");
     });
   }
 }

@@ -6,6 +6,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QTabWidget>
 #include <QTest>
 
 #include "platform/db/registry.h"
@@ -60,17 +61,17 @@ TEST_F(SiteFormsTest, TheElectrolyteFormStoresFifteenValuesPrintsAndStaysOpen) {
   EXPECT_EQ(spy.args[17], "E14");
   EXPECT_EQ(spy.args[18], "D0101");
   EXPECT_EQ(stored("Result14", kAbgRequest), "E14");
-  EXPECT_EQ(stored("Interpretation", kAbgRequest), "IT'S NORMAL");
+  EXPECT_EQ(stored("Interpretation", kAbgRequest), "IT`S NORMAL");
   EXPECT_EQ(status(kAbgRequest), "W");
   EXPECT_EQ(viewed.caption, "Arterial Blood Gas Official Result");
   EXPECT_TRUE(viewed.details.contains("Lactate|E13|mmol/L")) << viewed.details.join('\n').toStdString();
-  for (const char* expected : {"30038", "SANTOS, ROBERTO GARCIA", "RAMIREZ, JOSE MERCADO", "IT'S NORMAL"})
+  for (const char* expected : {"30038", "SANTOS, ROBERTO GARCIA", "RAMIREZ, JOSE MERCADO", "IT`S NORMAL"})
     EXPECT_TRUE(viewed.all.contains(QLatin1String(expected))) << expected;
 
   const int mark = logMark();
   openAt<frmResultVer1>("frmResultVer1", true, [&](frmResultVer1& f) {
     for (int i = 0; i < frmResultVer1::kEntries; ++i) EXPECT_EQ(f.txtEntry[i]->text(), QStringLiteral("E%1").arg(i));
-    EXPECT_EQ(f.txtResult->toPlainText(), "IT'S NORMAL");
+    EXPECT_EQ(f.txtResult->toPlainText(), "IT`S NORMAL");
     EXPECT_EQ(f.txtPulmonologist->text(), "RAMIREZ, JOSE MERCADO");
     f.cmdCancel->click();  // no question: an unsaved interpretation is only logged
     EXPECT_FALSE(f.IsLoaded());
@@ -156,7 +157,9 @@ TEST_F(SiteFormsTest, ThePulmonologistChecks) {
       EXPECT_EQ(f.IsLoaded(), c.message != nullptr);
     });
     EXPECT_EQ(stored("RequestNum", kAbgRequest), c.message ? "<no row>" : kAbgRequest);
-    if (c.message) EXPECT_EQ(logSince(mark), "Open Result Entry Form; ");
+    if (c.message) {
+      EXPECT_EQ(logSince(mark), "Open Result Entry Form; ");
+    }
   }
 }
 
