@@ -221,13 +221,14 @@ TEST_F(DetailedFormTest, AFailingStatementLeavesNothing) {
     const char* site;
     const char* database;
     const char* procedure;
+    bool print;  // Save/Print, else Save: neither closes the form after a failure
   };
   const Case cases[] = {
-      {"KOV", "Clinical_Area", "sp_PulmoSaveEntry"},
-      {"VEB", "Clinical_Area", "sp_PulmoSaveEntry"},
-      {"TROX", "Clinical_Area", "sp_PulmoSaveEntry"},
-      {"KOV", "CLINICAL_AREA", "sp_pulmochecknurselogbook"},
-      {"KOV", "Clinical_Area", "spSaveUserLogs"},
+      {"KOV", "Clinical_Area", "sp_PulmoSaveEntry", true},
+      {"VEB", "Clinical_Area", "sp_PulmoSaveEntry", false},
+      {"TROX", "Clinical_Area", "sp_PulmoSaveEntry", true},
+      {"KOV", "CLINICAL_AREA", "sp_pulmochecknurselogbook", false},
+      {"KOV", "Clinical_Area", "spSaveUserLogs", true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.site) + " " + c.procedure);
@@ -237,7 +238,7 @@ TEST_F(DetailedFormTest, AFailingStatementLeavesNothing) {
     openVer3(kAbgRequest, false, [&](frmResultVer3& f) {
       fill(f, {3});
       ui::script().expectMsgBoxPrefix("Data Not Successfully Saved!", "Message", ui::vbOK);
-      f.cmdPrint->click();  // no viewer: nothing is printed
+      (c.print ? f.cmdPrint : f.cmdSave)->click();  // no viewer: nothing is printed
       EXPECT_TRUE(f.IsLoaded());
       EXPECT_FALSE(f.IsSaved());
       EXPECT_EQ(gConn->TransactionLevel(), 0);
