@@ -85,6 +85,15 @@ QString ResultForm::DoctorName() {
   return d.LastName + QStringLiteral(", ") + d.FirstName + QLatin1Char(' ') + d.MiddleName;
 }
 
+QString ResultForm::ArgumentList(const QStringList& values, const QList<int>& tightAfter) {
+  QString out;
+  for (int i = 0; i < values.size(); ++i) {
+    if (i > 0) out += tightAfter.contains(i - 1) ? QStringLiteral(",") : QStringLiteral(", ");
+    out += db::Quote(values[i]);
+  }
+  return out;
+}
+
 QString ResultForm::DateArgument(const QString& text) {
   const auto at = db::ParseDateText(text.trimmed());
   return at ? db::UsDateTimeText(*at) : QString();
@@ -185,7 +194,7 @@ void ResultForm::ShowRequestHeader() {
   m_patientType = rs["PatientType"].Text();
   m_nurseRequestNum = rs["NurseRequestNum"].Text();
   const QVariant serverDate = rs["Server Date"].Value();
-  txtResultDate->setText(rs["Server Date"].Text());
+  ShowResultDate(rs["Server Date"].Text(), serverDate);
   rs.Close();
   if (SearchExam(m_itemId)) txtExamName->setText(gCodeSearch->KVDExamRecord.KVDExam);
   if (!m_doctorCode.isEmpty() && SearchDoctor(m_doctorCode)) txtDoctor->setText(DoctorName());
@@ -197,10 +206,11 @@ void ResultForm::ShowStoredHeader() {
   if (!rs.IsOpen() || rs.Eof()) return;
   txtRequestNum->setText(PatRequestNum);
   txtTransDate->setText(rs["transdate"].Text());
-  txtResultDate->setText(rs["resultdate"].Text());
+  ShowResultDate(rs["resultdate"].Text(), rs["resultdate"].Value());
   m_itemId = rs["ItemID"].Text();
   m_patientType = rs["PatientType"].Text();
   const QString doctor = rs["DoctorID"].Text();
+  ShowStoredHeaderRow(rs);
   rs.Close();
   if (SearchExam(m_itemId)) txtExamName->setText(gCodeSearch->KVDExamRecord.KVDExam);
   if (!doctor.isEmpty() && SearchDoctor(doctor)) {
@@ -209,8 +219,12 @@ void ResultForm::ShowStoredHeader() {
   }
 }
 
+QString ResultForm::RetrievalStatement(const QString& requestNum) const {
+  return QStringLiteral("CLINICAL_AREA..sp_PulmoRetrieveResults ") + db::Quote(requestNum);
+}
+
 void ResultForm::RetrieveResult() {
-  db::Recordset rs = gConn->Execute(QStringLiteral("CLINICAL_AREA..sp_PulmoRetrieveResults ") + db::Quote(PatRequestNum));
+  db::Recordset rs = gConn->Execute(RetrievalStatement(PatRequestNum));
   if (!rs.IsOpen() || rs.Eof()) return;
   ShowStoredValues(rs);
   m_pulmonologistCode = field(rs, "pulmonologist");
@@ -229,9 +243,20 @@ bool ResultForm::RequireRequestNumber() {
   return false;
 }
 
+QString ResultForm::ResultDateText() const { return txtResultDate ? txtResultDate->text() : QString(); }
+
+void ResultForm::ShowResultDate(const QString& text, const QVariant&) {
+  if (txtResultDate) txtResultDate->setText(text);
+}
+
 bool ResultForm::Save_Result() {
   m_saved = false;
   if (!PreCheck()) return false;
+  if (!ResultDateText().trimmed().isEmpty() && DateArgument(ResultDateText()).isEmpty()) {
+    ui::MsgBox(QStringLiteral("The result date is not a date: enter it as mm/dd/yyyy hh:mm:ss AM."), ui::vbExclamation,
+               QStringLiteral("Message"));
+    return false;
+  }
   const std::optional<QString> user = RecordingUser();
   if (!user) return false;
   m_user = *user;
@@ -244,17 +269,17 @@ bool ResultForm::Save_Result() {
     stored.Close();
     conn.Execute(db::CallText(QStringLiteral("Clinical_Area..sp_pulmosaveresult"),
                               {mode, PatHospNum.trimmed(), PatIdNum.trimmed(), requestNum, m_itemId, DateArgument(txtTransDate->text()),
-                               DateArgument(txtResultDate->text()), m_patientType, m_user, m_doctorCode, HeaderInterpretation()}));
+                               DateArgument(ResultDateText()), m_patientType, m_user, m_doctorCode, HeaderInterpretation()}));
     conn.Execute(ValuesStatement(mode, requestNum, m_user));
     AfterValues(conn, requestNum);
-    if (!ShowRecord) PropagateStatus(conn, requestNum);
+    if (!ShowRecord) PropagateStatus(conn, requestNum, m_user);
     conn.CommitTrans();
   } catch (const std::exception& e) {
     conn.RollbackTrans();
     ui::MsgBox(QStringLiteral("Data Not Successfully Saved! ") + QString::fromUtf8(e.what()), ui::vbCritical, QStringLiteral("Message"));
     return false;
   }
-  ui::MsgBox(QStringLiteral("Data Successfully Saved!"), ui::vbOKOnly, QStringLiteral("Message"));
+  ui::MsgBox(QStringLiteral("Data Successfully Saved!"), ui::vbOKOnly | SavedIcon(), QStringLiteral("Message"));
   m_dirty = false;
   m_saved = true;
   return true;
@@ -262,7 +287,7 @@ bool ResultForm::Save_Result() {
 
 // The request and the station's rows of it are resulted; a step without its row does nothing
 // (an out-patient cash request has no station rows).
-void ResultForm::PropagateStatus(db::Connection& conn, const QString& requestNum) {
+void ResultForm::PropagateStatus(db::Connection& conn, const QString& requestNum, const QString& user) {
   db::Recordset request =
       conn.Execute(QStringLiteral("SELECT * FROM CLINICAL_AREA..tbPulmoMaster WHERE requestnum =") + db::Quote(requestNum));
   if (!request.Eof()) {
@@ -282,28 +307,39 @@ void ResultForm::PropagateStatus(db::Connection& conn, const QString& requestNum
                                                     {QStringLiteral("1"), m_patientType, PatIdNum, gDeptCode, m_itemId.trimmed(), m_nurseRequestNum}));
   if (logBook.IsOpen() && !logBook.Eof()) {
     logBook["RecordStatus"] = QStringLiteral("W");
-    const auto resulted = db::ParseDateText(txtResultDate->text().trimmed());
+    const auto resulted = db::ParseDateText(ResultDateText().trimmed());
     logBook["resultdate"] = resulted ? QVariant(*resulted) : QVariant();
-    logBook["resultby"] = m_user;
+    logBook["resultby"] = user;
     logBook.Update();
   }
   logBook.Close();
 }
 
 void ResultForm::cmdSave_Click() {
+  if (!ButtonCheck()) return;
   const bool saved = Save_Result();
   LogAction(QStringLiteral("Click Save; "));
   if (saved && ClosesAfterSave()) Unload();
 }
 
 void ResultForm::cmdPrint_Click() {
+  if (!ButtonCheck()) return;
   const bool saved = Save_Result();
   LogAction(QStringLiteral("Click Save and Print; "));
   if (!saved) return;
+  PrintResult();
+  AfterPrint();
+}
+
+void ResultForm::PrintResult() {
   if (modMain::Open_Report(modMain::ProgramPath(QStringLiteral("\\Reports\\") + ReportFile()), QStringLiteral("CLINICAL_AREA"),
                            ReportParameters()))
     modMain::Show_Report(false, ReportTitle(), false);
-  AfterPrint();
+}
+
+void ResultForm::cmdCancel_Click() {
+  LogAction(QStringLiteral("Click Cancel; "));
+  Unload();
 }
 
 void ResultForm::OpenInterpretations() {

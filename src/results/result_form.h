@@ -10,12 +10,14 @@
 //      txtResultDate, txtDoctor with cmdDoctor, txtPulmonologist with cmdPulmonologist, and the
 //      buttons cmdSave and cmdPrint), call setupUi and then BindContract() in the constructor,
 //      and register the form by name (KAVDELL_REGISTER_FORM).
-//   2. Override the points below: the value panel (ClearValues, ShowStoredValues,
+//   2. Override the points below: the value panel (ClearValues, ShowStoredValues, RetrievalStatement,
 //      ShowEntryDefaults, EnterMovesOn), the values statement (ValuesStatement, AfterValues),
 //      the header's interpretation argument, a check before saving (PreCheck), the recording
 //      user (RecordingUser), the report (ReportFile, ReportParameters, ReportTitle), what
 //      follows a print (AfterPrint), whether Save closes (ClosesAfterSave), whether closing asks
-//      (AsksBeforeClosing), and where a chosen interpretation lands (InterpretationBox).
+//      (AsksBeforeClosing), where a chosen interpretation lands (InterpretationBox), a check a
+//      button makes before it does anything at all (ButtonCheck), the success message's icon
+//      (SavedIcon), and a result date that is not a text box (ResultDateText, ShowResultDate).
 //   3. Wire the form's own buttons to cmdSave_Click, cmdPrint_Click, OpenInterpretations and
 //      its cancel button; the base wires the doctor look-ups and the keystroke rules.
 // The opener sets PatHospNum, PatIdNum, PatRequestNum (and Print Only's visibility, which a
@@ -23,7 +25,8 @@
 //
 // A save runs in one transaction: the stored-result test, the header statement, the values
 // statement and, in entry mode, the request, nurse communication and nurse log-book rows to 'W'.
-// Any failure rolls it all back, says so and keeps the form open with what was typed.
+// Any failure rolls it all back, says so and keeps the form open with what was typed. A result
+// date that is not a date is refused before anything is written.
 #include <QDateTime>
 #include <QString>
 #include <QVariantList>
@@ -65,6 +68,8 @@ class ResultForm : public ui::Form {
   void cmdSave_Click();
   void cmdPrint_Click();
   void OpenInterpretations();
+  // "Click Cancel; " and the form closes (subject to the close question).
+  void cmdCancel_Click();
   void Doctor_Lookup();
   void Pulmonologist_Lookup();
 
@@ -84,12 +89,16 @@ class ResultForm : public ui::Form {
 
   // Empties the value panel and the interpretation as the form loads.
   virtual void ClearValues() = 0;
-  // Fills the value panel from the stored values (sp_PulmoRetrieveResults' row).
+  // Fills the value panel from the stored values (the row of RetrievalStatement).
   virtual void ShowStoredValues(const db::Recordset& values) = 0;
+  // The statement that reads the stored values back (sp_PulmoRetrieveResults unless told).
+  virtual QString RetrievalStatement(const QString& requestNum) const;
   // Entry mode, after the request header: what starts from the server's time.
   virtual void ShowEntryDefaults(const QDateTime& serverTime) { (void)serverTime; }
   // Whatever else the member shows as it loads, before the headers.
   virtual void OnLoad() {}
+  // What else the member reads from the stored result header (sp_pulmosearchresult's row).
+  virtual void ShowStoredHeaderRow(const db::Recordset& header) { (void)header; }
   // Argument 11 of the header statement.
   virtual QString HeaderInterpretation() const = 0;
   // The values statement, whole ("Clinical_Area..sp_PulmoSaveEntry ...").
@@ -110,6 +119,24 @@ class ResultForm : public ui::Form {
   virtual QWidget* InterpretationBox() const;
   // Enter in this box moves on as Tab does.
   virtual bool EnterMovesOn(QWidget* box) const { (void)box; return false; }
+  // False stops Save or Print before it saves or logs anything (the member has said why).
+  virtual bool ButtonCheck() { return true; }
+  // Added to "Data Successfully Saved!"'s OK button.
+  virtual int SavedIcon() const { return 0; }
+  // The result date as the form shows it, and where the headers put it.
+  virtual QString ResultDateText() const;
+  virtual void ShowResultDate(const QString& text, const QVariant& value);
+
+  // Save's and Print's own steps, for members whose buttons run them in another order.
+  void PrintResult();
+  // The request, nurse communication and nurse log-book rows to 'W', with `user` as resultby.
+  void PropagateStatus(db::Connection& conn, const QString& requestNum, const QString& user);
+  // What a committed write leaves: nothing unsaved.
+  void MarkClean() { m_dirty = false; }
+  // An apostrophe in text that was not typed becomes the backquote a typed one becomes.
+  // The values quoted, joined by ", ", or by "," after each position (from 0) in `tightAfter`.
+  static QString ArgumentList(const QStringList& values, const QList<int>& tightAfter);
+  static QString Backquoted(QString text) { return text.replace(QLatin1Char('\''), QLatin1Char('`')); }
 
   // Refuses a save without a request number (the message says so); for members that need one.
   bool RequireRequestNumber();
@@ -133,7 +160,6 @@ class ResultForm : public ui::Form {
   void ShowRequestHeader();
   void ShowStoredHeader();
   void RetrieveResult();
-  void PropagateStatus(db::Connection& conn, const QString& requestNum);
   void WatchKeys(QWidget* box);
   bool SearchDoctor(const QString& text);
   bool SearchExam(const QString& code);

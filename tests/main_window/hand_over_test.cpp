@@ -26,7 +26,6 @@ const QStringList kTargets{
 const QStringList kStillMissing{
     "frmAssessment",    "frmReceivableSearch", "frmListAssessment",
     "frmListOfPackage",
-    "frmCancelResult",
 };
 
 TEST(HandOver, FormsNotBuiltYet) {

@@ -27,28 +27,7 @@ const QString kSaved = QStringLiteral("Data Successfully Saved!");
 const QString kNoRequest = QStringLiteral("There is no request number: the result cannot be saved.");
 const QString kExitQuestion = QStringLiteral("Are you sure you want to exit without saving?");
 
-class ResultFormTest : public resultstest::ResultsTest {
- protected:
-  template <class F>
-  void open(const QString& name, const QString& hospNum, const QString& idNum, const QString& requestNum, bool showRecord,
-            std::function<void(F&)> drive) {
-    ui::Form* form = ui::formByName(name);
-    ASSERT_NE(form, nullptr);
-    form->setProperty("PatHospNum", hospNum);
-    form->setProperty("PatIdNum", idNum);
-    form->setProperty("PatRequestNum", requestNum);
-    form->setProperty("ShowRecord", showRecord);
-    ui::script().expectModal(name, [&](ui::Form& f) {
-      drive(static_cast<F&>(f));
-      // What the drive left open is put away without its close question.
-      if (f.IsLoaded()) {
-        if (auto* box = f.findChild<QPlainTextEdit*>(QStringLiteral("txtResult"))) box->clear();
-        f.Unload();
-      }
-    });
-    form->ShowModal();
-  }
-};
+class ResultFormTest : public resultstest::ResultsTest {};
 
 TEST_F(ResultFormTest, AFirstResultIsStoredAndItsRequestAndStationRowsGoToW) {
   const int mark = logMark();

@@ -1,8 +1,11 @@
 #pragma once
 // The demo hospital signed in as ADMIN, with helpers to read rows and the activity log.
+#include <QPlainTextEdit>
 #include <QString>
 #include <QStringList>
 #include <QVariant>
+
+#include <functional>
 
 #include "core/globals.h"
 #include "core/report_runner.h"
@@ -24,6 +27,26 @@ inline const QString kStoredResult = QStringLiteral("30032");    // 100231 / 240
 
 class ResultsTest : public testsupport::AppTest {
  protected:
+  // Opens a result form through the opening protocol and drives it while it is shown.
+  template <class F>
+  void open(const QString& name, const QString& hospNum, const QString& idNum, const QString& requestNum, bool showRecord,
+            std::function<void(F&)> drive) {
+    ui::Form* form = ui::formByName(name);
+    ASSERT_NE(form, nullptr);
+    form->setProperty("PatHospNum", hospNum);
+    form->setProperty("PatIdNum", idNum);
+    form->setProperty("PatRequestNum", requestNum);
+    form->setProperty("ShowRecord", showRecord);
+    ui::script().expectModal(name, [&](ui::Form& f) {
+      drive(static_cast<F&>(f));
+      // What the drive left open is put away without its close question.
+      if (f.IsLoaded()) {
+        if (auto* box = f.findChild<QPlainTextEdit*>(QStringLiteral("txtResult"))) box->clear();
+        f.Unload();
+      }
+    });
+    form->ShowModal();
+  }
   QString text(const QString& sql) const {
     const QVariant v = scalar(sql);
     return v.isValid() ? v.toString() : QStringLiteral("<no row>");

@@ -13,7 +13,8 @@
 // tbPulmoResult: one stored result per request. The values are positional: a result form keeps
 // its boxes in Result0, Result1, ... in the order of its boxes; the header (dates, doctors, user)
 // comes from the result save, the named columns from the forms that have such boxes (the blood-gas
-// form keeps its sample data in SampleNum to Temperature and its values in Result1 to Result19).
+// form keeps its sample data in SampleNum to Temperature and its values in Result1 to Result19;
+// the detailed form keeps its check boxes in Interpret, or at two sites in the is... columns).
 #include "platform/db/registry.h"
 
 KAVDELL_SCHEMA(R"(CREATE TABLE CLINICAL_AREA..tbPulmoMaster (
@@ -37,6 +38,9 @@ KAVDELL_SCHEMA(R"(CREATE TABLE CLINICAL_AREA..tbPulmoResult (
     PatientType varchar(1), UserID varchar(20), DoctorID varchar(10), Pulmonologist varchar(10),
     Interpret varchar(200), Rt2 varchar(100), Diagnosis varchar(200), ABG varchar(100), RT varchar(60),
     CaseNum varchar(20), Result18 varchar(60), Result19 varchar(60), SampleNum varchar(30), AccessionNum varchar(30),
-    TimeAnalysis datetime, TimeDrawn datetime, SampleType varchar(30), Temperature varchar(30)))");
+    TimeAnalysis datetime, TimeDrawn datetime, SampleType varchar(30), Temperature varchar(30),
+    isNormalAcid bit, isFullCompensate bit, isPartialCompensate bit, isUnCompensate bit, isMixed bit, isRespiratory bit,
+    isMetabolic bit, isAllenTest bit, isCombined bit, isAcidosis bit, isAlkalosis bit, isAdequate bit, isMoreAdequate bit,
+    isInAdequate bit, isMild bit, isModerate bit, isSevere bit, isVerySevere bit))");
 KAVDELL_SCHEMA("CREATE UNIQUE INDEX ixPulmoResult_RequestNum ON CLINICAL_AREA..tbPulmoResult (RequestNum)");
 KAVDELL_SCHEMA("CREATE INDEX ixPulmoResult_ResultDate ON CLINICAL_AREA..tbPulmoResult (ResultDate)");

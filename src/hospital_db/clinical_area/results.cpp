@@ -2,10 +2,9 @@
 // and of the result inquiry, the canned interpretations and the result log book.
 //
 // tbPulmoResult (requests.cpp) holds one row per request. sp_pulmosaveresult writes its header,
-// sp_PulmoSaveEntry its values in one of two shapes: the generic one (interpretation, eleven
-// positional values, pulmonologist, user) into Result0 to Result10, and the blood-gas one (sample
-// data, Result1 to Result19, interpretation) into its named columns. Either procedure makes the
-// row when it is not there yet, so that their order within a save does not matter.
+// sp_PulmoSaveEntry (or the peak flow's own procedure) its values in the shape of the form that
+// sends them (see saveEntry). Either procedure makes the row when it is not there yet, so that
+// their order within a save does not matter.
 #include <QDateTime>
 
 #include "hospital_db/patient_data/patient_sql.h"
@@ -13,6 +12,7 @@
 #include "platform/db/datetime.h"
 #include "platform/db/quote.h"
 #include "platform/db/registry.h"
+#include "platform/db/values.h"
 
 // A saved result's request, as the result list reopens it.
 KAVDELL_SCHEMA(R"(CREATE TABLE CLINICAL_AREA..tbPulmoLogBook (
@@ -24,6 +24,13 @@ KAVDELL_SCHEMA("CREATE UNIQUE INDEX ixPulmoLogBook_RequestNum ON CLINICAL_AREA..
 KAVDELL_SCHEMA(R"(CREATE TABLE CLINICAL_AREA..tbPulmoInterpretation (
     Code varchar(10) NOT NULL, Interpretation varchar(4000)))");
 KAVDELL_SCHEMA("CREATE UNIQUE INDEX ixPulmoInterpretation_Code ON CLINICAL_AREA..tbPulmoInterpretation (Code)");
+
+// Results taken back so that their requests could be given new ones: who, when and why.
+KAVDELL_SCHEMA(R"(CREATE TABLE CLINICAL_AREA..tbPulmoCancelledResults (
+    Hospnum varchar(10), Idnum varchar(10), PatientName varchar(150), RequestNum varchar(20), RevenueID varchar(5),
+    ItemCode varchar(20), Itemname varchar(100), CancelledBy varchar(20), CancelledDate datetime,
+    ReasonOfCancellation varchar(500)))");
+KAVDELL_SCHEMA("CREATE INDEX ixPulmoCancelledResults_RequestNum ON CLINICAL_AREA..tbPulmoCancelledResults (RequestNum)");
 
 KAVDELL_SCHEMA("CREATE INDEX ixPulmoMaster_HospNum ON CLINICAL_AREA..tbPulmoMaster (HospNum, RequestStatus)");
 KAVDELL_SCHEMA("CREATE INDEX ixPulmoResult_HospNum ON CLINICAL_AREA..tbPulmoResult (HospNum)");
@@ -77,18 +84,75 @@ db::Recordset saveResult(db::Connection& conn, const db::Args& a) {
 }
 KAVDELL_PROCEDURE("Clinical_Area", "sp_pulmosaveresult", saveResult);
 
-// The generic shape (16 arguments): mode, request number, interpretation, eleven values,
-// pulmonologist, user. The blood-gas shape (28): mode, request number, sample number, accession
-// number, time of analysis, time drawn, sample type, temperature, Result1 to Result18,
-// interpretation, Result19.
+// The columns of the detailed form's eighteen check boxes, at the sites that keep them apart.
+const char* const kCheckColumns[18] = {"isNormalAcid", "isFullCompensate", "isPartialCompensate", "isUnCompensate", "isMixed",
+                                       "isRespiratory", "isMetabolic", "isAllenTest", "isCombined", "isAcidosis",
+                                       "isAlkalosis", "isAdequate", "isMoreAdequate", "isInAdequate", "isMild",
+                                       "isModerate", "isSevere", "isVerySevere"};
+
+// Result0, Result1, ... from the arguments starting at `first`.
+void positional(QStringList& sets, const db::Args& a, int first, int count) {
+  for (int i = 0; i < count; ++i) sets << QStringLiteral("Result%1 = %2").arg(i).arg(db::Quote(a.text(first + i)));
+}
+
+QString hospitalSite(db::Connection& conn) {
+  db::Recordset rs = conn.Execute(QStringLiteral("SELECT ClientName FROM PATIENT_DATA..tbHospitalInfo"));
+  return rs.Eof() ? QString() : rs["ClientName"].Text().trimmed();
+}
+
+// The values of the detailed form at the sites that keep its check boxes in columns of their own:
+// interpretation, `values` value boxes, eighteen check boxes, case number, pulmonologist, user.
+void namedCheckShape(QStringList& sets, const db::Args& a, int values) {
+  sets << QStringLiteral("Interpretation = %1").arg(db::Quote(a.text(2)));
+  positional(sets, a, 3, values);
+  for (int i = 0; i < 18; ++i) {
+    const QString v = a.text(3 + values + i).trimmed();
+    if (v != QLatin1String("0") && v != QLatin1String("1") && v != QLatin1String("2"))
+      throw db::DbError(QStringLiteral("sp_PulmoSaveEntry: check box %1 is '%2'").arg(i).arg(v));
+    sets << QStringLiteral("%1 = %2").arg(QLatin1String(kCheckColumns[i]), v == QLatin1String("0") ? "0" : "1");
+  }
+  sets << QStringLiteral("CaseNum = %1").arg(db::Quote(a.text(21 + values)));
+  sets << QStringLiteral("Pulmonologist = %1").arg(textOrNull(a.text(22 + values).trimmed()));
+  sets << QStringLiteral("RT = %1").arg(db::Quote(a.text(23 + values)));
+}
+
+// The values of one result, in the shape its form sends. The site decides first: the detailed
+// form at VEB (40 arguments) and TROX (42) sends its check boxes one by one. Elsewhere the count
+// tells the form:
+//   16 the generic form: mode, request number, interpretation, eleven values, pulmonologist, user;
+//   18 the oxygen-device form: ... interpretation, eleven values, device string, diagnosis,
+//      pulmonologist, user;
+//   20 the electrolyte form: ... interpretation, fifteen values, pulmonologist, user;
+//   25 the detailed form: ... interpretation, eighteen values, check-box string, case number,
+//      pulmonologist, user (the technician);
+//   28 the blood-gas form: mode, request number, sample number, accession number, time of
+//      analysis, time drawn, sample type, temperature, Result1 to Result18, interpretation,
+//      Result19.
 db::Recordset saveEntry(db::Connection& conn, const db::Args& a) {
   const QString requestNum = requestNumber(a, 1, "sp_PulmoSaveEntry");
+  const QString site = hospitalSite(conn);
   ensureRow(conn, requestNum);
   QStringList sets;
-  if (a.size() == 16) {
+  if (site == QLatin1String("VEB") && a.size() == 40) {
+    namedCheckShape(sets, a, 16);
+  } else if (site == QLatin1String("TROX") && a.size() == 42) {
+    namedCheckShape(sets, a, 18);
+  } else if (a.size() == 16 || a.size() == 18 || a.size() == 20) {
+    const int values = a.size() == 20 ? 15 : 11;
     sets << QStringLiteral("Interpretation = %1").arg(db::Quote(a.text(2)));
-    for (int i = 0; i <= 10; ++i) sets << QStringLiteral("Result%1 = %2").arg(i).arg(db::Quote(a.text(3 + i)));
-    sets << QStringLiteral("Pulmonologist = %1").arg(textOrNull(a.text(14).trimmed()));
+    positional(sets, a, 3, values);
+    if (a.size() == 18) {
+      sets << QStringLiteral("ABG = %1").arg(db::Quote(a.text(14)));
+      sets << QStringLiteral("Diagnosis = %1").arg(db::Quote(a.text(15)));
+    }
+    sets << QStringLiteral("Pulmonologist = %1").arg(textOrNull(a.text(a.size() - 2).trimmed()));
+  } else if (a.size() == 25) {
+    sets << QStringLiteral("Interpretation = %1").arg(db::Quote(a.text(2)));
+    positional(sets, a, 3, 18);
+    sets << QStringLiteral("Interpret = %1").arg(db::Quote(a.text(21)));
+    sets << QStringLiteral("CaseNum = %1").arg(db::Quote(a.text(22)));
+    sets << QStringLiteral("Pulmonologist = %1").arg(textOrNull(a.text(23).trimmed()));
+    sets << QStringLiteral("RT = %1").arg(db::Quote(a.text(24)));
   } else if (a.size() == 28) {
     const char* named[] = {"SampleNum", "AccessionNum", "TimeAnalysis", "TimeDrawn", "SampleType", "Temperature"};
     for (int i = 0; i < 6; ++i) {
@@ -99,7 +163,7 @@ db::Recordset saveEntry(db::Connection& conn, const db::Args& a) {
     sets << QStringLiteral("Interpretation = %1").arg(db::Quote(a.text(26)));
     sets << QStringLiteral("Result19 = %1").arg(db::Quote(a.text(27)));
   } else {
-    throw db::DbError(QStringLiteral("sp_PulmoSaveEntry: %1 arguments, 16 or 28 expected").arg(a.size()));
+    throw db::DbError(QStringLiteral("sp_PulmoSaveEntry: %1 arguments at site %2, none of its shapes").arg(a.size()).arg(site));
   }
   conn.Execute(QStringLiteral("UPDATE CLINICAL_AREA..tbPulmoResult SET %1 WHERE RequestNum = %2")
                    .arg(sets.join(QStringLiteral(", ")), db::Quote(requestNum)));
@@ -107,24 +171,50 @@ db::Recordset saveEntry(db::Connection& conn, const db::Args& a) {
 }
 KAVDELL_PROCEDURE("Clinical_Area", "sp_PulmoSaveEntry", saveEntry);
 
-// Argument: request number. The stored result's header; no row when none is stored.
+// Argument: request number. The stored result's header, with its interpretation as result; no
+// row when none is stored.
 db::Recordset searchResult(db::Connection& conn, const db::Args& a) {
   return conn.Execute(QStringLiteral("SELECT RequestNum, HospNum, IdNum, TransDate AS transdate, ResultDate AS resultdate, ItemID, "
-                                     "PatientType, DoctorID FROM CLINICAL_AREA..tbPulmoResult WHERE RequestNum = %1")
+                                     "PatientType, DoctorID, Interpretation AS result FROM CLINICAL_AREA..tbPulmoResult WHERE RequestNum = %1")
                           .arg(db::Quote(a.key(0).trimmed())));
 }
 KAVDELL_READING_PROCEDURE("CLINICAL_AREA", "sp_pulmosearchresult", searchResult);
 
-// Argument: request number. The stored values: the generic form's by position (columns 2 to 12
-// are its boxes 0 to 10), then the pulmonologist and the named columns of the blood-gas form.
+// Argument: request number. The stored values: the value boxes by position (columns 2 to 19
+// are Result0 to Result17), then the named columns of every form.
 db::Recordset retrieveResults(db::Connection& conn, const db::Args& a) {
-  return conn.Execute(QStringLiteral("SELECT RequestNum, Interpretation, Result0, Result1, Result2, Result3, Result4, Result5, Result6, "
-                                     "Result7, Result8, Result9, Result10, Pulmonologist AS pulmonologist, SampleNum, AccessionNum, "
-                                     "TimeAnalysis, TimeDrawn, SampleType, Temperature, Result11, Result12, Result13, Result14, Result15, "
-                                     "Result16, Result17, Result18, Result19 FROM CLINICAL_AREA..tbPulmoResult WHERE RequestNum = %1")
-                          .arg(db::Quote(a.key(0).trimmed())));
+  QStringList columns{"RequestNum", "Interpretation"};
+  for (int i = 0; i <= 17; ++i) columns << QStringLiteral("Result%1").arg(i);
+  columns << "Pulmonologist AS pulmonologist" << "Interpret" << "RT" << "CaseNum" << "Diagnosis" << "ABG" << "SampleNum"
+          << "AccessionNum" << "TimeAnalysis" << "TimeDrawn" << "SampleType" << "Temperature" << "Result18" << "Result19";
+  for (const char* c : kCheckColumns) columns << QLatin1String(c);
+  return conn.Execute(QStringLiteral("SELECT %1 FROM CLINICAL_AREA..tbPulmoResult WHERE RequestNum = %2")
+                          .arg(columns.join(QStringLiteral(", ")), db::Quote(a.key(0).trimmed())));
 }
 KAVDELL_READING_PROCEDURE("CLINICAL_AREA", "sp_PulmoRetrieveResults", retrieveResults);
+
+// Arguments (9): mode, request number, result date, three trials, pulmonologist, user, height.
+// A peak flow result lives in the request's one result row like every other (Result0 the height,
+// Result1 to Result3 the trials), so that the cancellation removes it too.
+db::Recordset saveResultPeak(db::Connection& conn, const db::Args& a) {
+  if (a.size() != 9) throw db::DbError(QStringLiteral("sp_PulmoSaveResultPeak: %1 arguments, 9 expected").arg(a.size()));
+  const QString requestNum = requestNumber(a, 1, "sp_PulmoSaveResultPeak");
+  ensureRow(conn, requestNum);
+  conn.Execute(QStringLiteral("UPDATE CLINICAL_AREA..tbPulmoResult SET ResultDate = %1, Result1 = %2, Result2 = %3, Result3 = %4, "
+                              "Pulmonologist = %5, UserID = %6, Result0 = %7 WHERE RequestNum = %8")
+                   .arg(dateOrNull(a.text(2), "sp_PulmoSaveResultPeak"), db::Quote(a.text(3)), db::Quote(a.text(4)), db::Quote(a.text(5)),
+                        textOrNull(a.text(6).trimmed()), db::Quote(a.text(7)), db::Quote(a.text(8)), db::Quote(requestNum)));
+  return db::Recordset();
+}
+KAVDELL_PROCEDURE("Clinical_area", "sp_PulmoSaveResultPeak", saveResultPeak);
+
+// Argument: request number. The stored peak flow result.
+db::Recordset getResultPeak(db::Connection& conn, const db::Args& a) {
+  return conn.Execute(QStringLiteral("SELECT ResultDate AS resultdate, Pulmonologist AS pulmonologist, Result0 AS Height, Result1 AS trial1, "
+                                     "Result2 AS trial2, Result3 AS trial3 FROM CLINICAL_AREA..tbPulmoResult WHERE RequestNum = %1")
+                          .arg(db::Quote(a.key(0).trimmed())));
+}
+KAVDELL_READING_PROCEDURE("CLINICAL_AREA", "sp_PulmoGetResultPeak", getResultPeak);
 
 // Argument: hospital number. A walk-in patient's header.
 db::Recordset searchCashPatient(db::Connection& conn, const db::Args& a) {
@@ -303,5 +393,17 @@ void seed(db::Connection& conn) {
                               "SELECT RequestNum, HospNum, IdNum, ItemID, ResultDate, UserID FROM CLINICAL_AREA..tbPulmoResult"));
 }
 KAVDELL_SEED(61, "canned interpretations and the result log book", seed);
+
+// Argument: hospital number. The patient's name as "LAST, FIRST MIDDLE", registered or walk-in.
+QVariant patientName(db::Connection& conn, const db::Args& a) {
+  const QString hospNum = db::Quote(a.text(0).trimmed());
+  db::Recordset rs = conn.Execute(QStringLiteral("SELECT LastName, FirstName, MiddleName FROM PATIENT_DATA..tbMaster WHERE HospNum = %1 "
+                                                 "UNION ALL SELECT LastName, FirstName, MiddleName FROM PATIENT_DATA..tbCashPatient "
+                                                 "WHERE HospNum = %1")
+                                      .arg(hospNum));
+  if (rs.Eof()) return QVariant();
+  return (rs["LastName"].Text() + QStringLiteral(", ") + rs["FirstName"].Text() + QLatin1Char(' ') + rs["MiddleName"].Text()).trimmed();
+}
+KAVDELL_FUNCTION("PATIENT_DATA", "fn_GetPatientName", 1, patientName);
 
 }  // namespace

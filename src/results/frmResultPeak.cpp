@@ -1,0 +1,72 @@
+#include "frmResultPeak.h"
+
+#include <QDateTimeEdit>
+#include <QLineEdit>
+#include <QPushButton>
+
+#include "platform/db/datetime.h"
+#include "platform/db/quote.h"
+#include "platform/db/recordset.h"
+#include "platform/ui/handler.h"
+#include "ui_frmResultPeak.h"
+
+KAVDELL_REGISTER_FORM(frmResultPeak)
+
+namespace {
+const QDateTime kNoDate = db::WallClock(QDate(1900, 1, 1));
+}
+
+frmResultPeak::frmResultPeak() : results::ResultForm(QStringLiteral("frmResultPeak")), ui_(std::make_unique<Ui::frmResultPeak>()) {
+  ui_->setupUi(this);
+  dtpResultDate = ui_->txtResultDate;
+  dtpResultDate->setTimeSpec(Qt::UTC);
+  dtpResultDate->setMinimumDateTime(kNoDate);
+  dtpResultDate->setSpecialValueText(QStringLiteral(" "));
+  txtHeight = ui_->txtHeight;
+  txtTrials << ui_->txtTrials_0 << ui_->txtTrials_1 << ui_->txtTrials_2;
+  cmdListInterpretations = ui_->cmdListInterpretations, cmdCancel = ui_->cmdCancel;
+  BindContract();
+  ui::connectHandler(cmdSave, &QPushButton::clicked, this, &frmResultPeak::cmdSave_Click);
+  ui::connectHandler(cmdPrint, &QPushButton::clicked, this, &frmResultPeak::cmdPrint_Click);
+  ui::connectHandler(cmdListInterpretations, &QPushButton::clicked, this, &frmResultPeak::OpenInterpretations);
+  ui::connectHandler(cmdCancel, &QPushButton::clicked, this, &frmResultPeak::cmdCancel_Click);
+}
+
+frmResultPeak::~frmResultPeak() = default;
+
+void frmResultPeak::ClearValues() {
+  txtHeight->clear();
+  for (QLineEdit* t : txtTrials) t->clear();
+  dtpResultDate->setDateTime(kNoDate);
+}
+
+QString frmResultPeak::ResultDateText() const {
+  return dtpResultDate->dateTime() <= kNoDate ? QString() : db::UsDateTimeText(dtpResultDate->dateTime());
+}
+
+void frmResultPeak::ShowResultDate(const QString&, const QVariant& value) {
+  const QDateTime at = value.toDateTime();
+  dtpResultDate->setDateTime(at.isValid() ? at : kNoDate);
+}
+
+QString frmResultPeak::RetrievalStatement(const QString& requestNum) const {
+  return QStringLiteral("CLINICAL_AREA..sp_PulmoGetResultPeak ") + db::Quote(requestNum);
+}
+
+void frmResultPeak::ShowStoredValues(const db::Recordset& v) {
+  ShowResultDate(QString(), v["resultdate"].Value());
+  txtHeight->setText(v["Height"].Text());
+  txtTrials[0]->setText(v["trial1"].Text());
+  txtTrials[1]->setText(v["trial2"].Text());
+  txtTrials[2]->setText(v["trial3"].Text());
+}
+
+QString frmResultPeak::ValuesStatement(const QString& mode, const QString& requestNum, const QString& user) const {
+  const QString q[9] = {db::Quote(mode), db::Quote(requestNum), db::Quote(ResultDateText()), db::Quote(txtTrials[0]->text()),
+                        db::Quote(txtTrials[1]->text()), db::Quote(txtTrials[2]->text()), db::Quote(m_pulmonologistCode),
+                        db::Quote(user), db::Quote(Backquoted(txtHeight->text()))};
+  QString out = QStringLiteral("Clinical_area..sp_PulmoSaveResultPeak ");
+  for (int i = 0; i < 9; ++i) out += q[i] + (i == 8 ? QString() : (i == 2 || i == 5 || i == 0) ? QStringLiteral(",") : QStringLiteral(", "));
+  return out;
+}
+
