@@ -1,6 +1,7 @@
 #include "charge_records/frmCancel.h"
 
 #include <QEvent>
+#include <QFocusEvent>
 #include <QLocale>
 #include <QTimer>
 
@@ -174,8 +175,12 @@ void frmCancel::txtQuantity_Validate() {
 }
 
 bool frmCancel::eventFilter(QObject* watched, QEvent* event) {
-  if (watched == txtQuantity && event->type() == QEvent::FocusOut && isVisible() && !txtQuantity->isReadOnly())
-    ui::RunHandler([this] { txtQuantity_Validate(); });
+  if (watched == txtQuantity && event->type() == QEvent::FocusOut) {
+    // Only a move to another control validates: not a message box, a menu or the window closing.
+    const Qt::FocusReason why = static_cast<QFocusEvent*>(event)->reason();
+    if (why != Qt::ActiveWindowFocusReason && why != Qt::PopupFocusReason && IsLoaded())
+      ui::RunHandler([this] { txtQuantity_Validate(); });
+  }
   return ui::Form::eventFilter(watched, event);
 }
 
