@@ -124,7 +124,12 @@ void frmCancel::loadRequest() {
   rs.Close();
 
   if (RevenueID == QLatin1String("PA")) {
-    if (gCodeSearch && gCodeSearch->SearchListing(ItemID, 25)) txtDesc->setText(gCodeSearch->KVDExamRecord.KVDExam);
+    if (gCodeSearch) {
+      // The exam by its code, not the pick list.
+      gCodeSearch->SearchMode = true;
+      gCodeSearch->OtherSectionID = gDeptCode;
+      if (gCodeSearch->SearchListing(ItemID, 25)) txtDesc->setText(gCodeSearch->KVDExamRecord.KVDExam);
+    }
     ChargeRevenueID = QStringLiteral("PA");
     ItemType = QStringLiteral("D");
   } else {

@@ -212,7 +212,7 @@ Revocation Revoke(const ChargedRequest& request, const QString& quantityText, co
     return Revocation::Failed;
   }
   db::Connection& conn = *gConn;
-  Settlement settlement;
+  Settlement settlement = Settlement::Cash;
   try {
     if (Check_PAClearance(request.idNum.trimmed())) {
       ui::MsgBox(QStringLiteral("Patient is already cleared in your department. \nPlease refer to Billing department for further instructions"),

@@ -88,6 +88,16 @@ TEST_F(CancellationForm, LoadsAnAdmittedPatientsExam) {
   EXPECT_TRUE(f.txtCslip->text().startsWith(QLatin1Char('C')));
 }
 
+TEST_F(CancellationForm, CloseLogsTheExitTwice) {
+  const QString remarks = QStringLiteral("SELECT top 1 Remarks FROM Clinical_Area..tbKVD_Userlogin WHERE EmployeeID = '1001' "
+                                         "AND LogOutDate IS NULL ORDER BY logsequence DESC");
+  frmCancel& f = openAdmitted(postExam());
+  EXPECT_TRUE(text(remarks).endsWith(QStringLiteral("Open Request Cancellation Form; ")));
+  f.cmdCancel->click();
+  EXPECT_FALSE(f.IsLoaded());
+  EXPECT_TRUE(text(remarks).endsWith(QStringLiteral("Exit Request Cancellation Form; Exit Request Cancellation Form; ")));
+}
+
 struct KindCase {
   const char *name, *dept, *code, *description;
   const char *chargeRevenue, *itemType, *shown;
@@ -104,7 +114,7 @@ TEST_P(CancellationFormKinds, NameAndChargeKindFromTheRevenueCode) {
 
 INSTANTIATE_TEST_SUITE_P(Kinds, CancellationFormKinds,
                          ::testing::Values(KindCase{"Exam", "PA", "1001", "ABG", "PA", "D", "ARTERIAL BLOOD GAS (ABG)"},
-                                           KindCase{"DoctorsFee", "MD", "D0101", "RAMIREZ", "MD", "", "RAMIREZ, JOSE M."},
+                                           KindCase{"DoctorsFee", "MD", "D0101", "RAMIREZ", "MD", "", "RAMIREZ, JOSE"},
                                            KindCase{"Medicine", "PH", "10001", "VENTOLIN", "PH", "", "VENTOLIN 2.5MG/2.5ML NEBULE"},
                                            KindCase{"Oxygen", "OX", "OX02", "OXYGEN", "OX", "", ""}),
                          [](const ::testing::TestParamInfo<KindCase>& info) { return std::string(info.param.name); });

@@ -28,7 +28,8 @@ const QStringList kNetted = {
     "GROUP BY IdNum, RevenueID, ItemID, DrCr, LGRP HAVING round(sum(Amount), 2) <> 0 OR round(sum(Quantity), 4) <> 0",
     "SELECT IdNum, ItemID, LocationID, StockCardRevenueID, round(sum(Quantity), 4), round(sum(Amount), 2) FROM INVENTORY..tbInvStockCard "
     "GROUP BY IdNum, ItemID, LocationID, StockCardRevenueID HAVING round(sum(Amount), 2) <> 0 OR round(sum(Quantity), 4) <> 0",
-    "SELECT ItemID, LocationID, round(OnHand, 4) FROM INVENTORY..tbinvent",
+    // A stock row the posting opened stays, at nothing on hand.
+    "SELECT ItemID, LocationID, round(OnHand, 4) FROM INVENTORY..tbinvent WHERE OnHand <> 0",
     "SELECT RequestNum, RequestStatus, ReasonCancellation FROM CLINICAL_AREA..tbPulmoMaster WHERE isnull(RequestStatus, '') <> 'R'",
     "SELECT IdNum, RequestNum, RecordStatus FROM STATION..tbNurseCommunicationFile",
     "SELECT RefNum, ORNumber, ItemID, Printed FROM BILLING..tbCashAssessment",
@@ -162,11 +163,11 @@ INSTANTIATE_TEST_SUITE_P(
         ReversalCase{"AdmittedSupply", Patient::Admitted, "CS", "20001", "NEBULIZER KIT, ADULT", "1", "185.00", nullptr, {}, nullptr, 0},
         ReversalCase{"AdmittedOxygen", Patient::Admitted, "OX", "OX02", "OXYGEN PER TANK (FULL)", "1", "1380.00", nullptr, {}, nullptr, 0},
         ReversalCase{"AdmittedMedicineCreditMemo", Patient::Admitted, "PH", "10001", "VENTOLIN 2.5MG/2.5ML NEBULE", "2", "77.00", "1",
-                     {"INVENTORY..tbInvStockCard + 240101|10001|20|PH|1|38.5", "INVENTORY..tbinvent + 10001|20|CHANGED"}, nullptr, 0},
+                     {"INVENTORY..tbInvStockCard + 240101|10001|20|PH|1|38.5", "INVENTORY..tbinvent + 10001|20|479", "INVENTORY..tbinvent - 10001|20|480"}, nullptr, 0},
         ReversalCase{"RegisteredOpdExam", Patient::RegisteredOpd, "PA", "1001", "ARTERIAL BLOOD GAS (ABG)", "1", "1560.00", nullptr, {}, "X", 0},
         ReversalCase{"RegisteredOpdDoctorsFee", Patient::RegisteredOpd, "MD", "D0101", "RAMIREZ,JOSE M.", "1", "3000.00", nullptr, {}, nullptr, 0},
         ReversalCase{"RegisteredOpdMedicineCreditMemo", Patient::RegisteredOpd, "PH", "10001", "VENTOLIN 2.5MG/2.5ML NEBULE", "2", "77.00", "1",
-                     {"INVENTORY..tbInvStockCard + 56007B|10001|20|PH|1|38.5", "INVENTORY..tbinvent + 10001|20|CHANGED"}, nullptr, 0},
+                     {"INVENTORY..tbInvStockCard + 56007B|10001|20|PH|1|38.5", "INVENTORY..tbinvent + 10001|20|479", "INVENTORY..tbinvent - 10001|20|480"}, nullptr, 0},
         ReversalCase{"WalkInExam", Patient::WalkIn, "PA", "1003", "SPIROMETRY", "1", "350.00", nullptr, {}, "X", 0},
         ReversalCase{"WalkInSupply", Patient::WalkIn, "CS", "20001", "NEBULIZER KIT, ADULT", "1", "185.00", nullptr, {}, nullptr, 0},
         ReversalCase{"CashReceiptExam", Patient::CashReceipt, "PA", "1008", "EXAM", "2", "300.00", nullptr, {}, "X", 1},
