@@ -71,8 +71,12 @@ void frmCancel::Form_Load() {
   txtQuantity->setStyleSheet(QString());
   loadPatient();
   loadRequest();
+  // Long names show from their start.
+  for (QLineEdit* box : {txtLname, txtFname, txtMname, txtDesc, txtTransDate}) box->setCursorPosition(0);
   logAction(QStringLiteral("Open Request Cancellation Form; "));
 }
+
+void frmCancel::Form_Activate() { txtReason->setFocus(); }
 
 void frmCancel::loadPatient() {
   if (gPatientSearch && gPatientSearch->PatientMaster->LoadPatient(PatHospNum)) {

@@ -50,6 +50,7 @@ class frmCancel : public ui::Form {
 
  protected:
   void Form_Load() override;
+  void Form_Activate() override;
   void Form_Unload(bool& cancel) override;
   bool eventFilter(QObject* watched, QEvent* event) override;
 
