@@ -42,6 +42,9 @@ struct Hospital {
     request.room = rs["RoomID"].Text();
     requestRows = db::Number(conn.Execute(QStringLiteral("SELECT count(*) AS n FROM CLINICAL_AREA..tbPulmoMaster"))["n"].Value());
     patients->OpenConnection(conn.ConnectionString());
+    // A generated hospital may come without the department's request counter.
+    if (conn.Execute(QStringLiteral("SELECT RequestNum FROM CLINICAL_AREA..tbPulmoRequestNum")).Eof())
+      conn.Execute(QStringLiteral("INSERT INTO CLINICAL_AREA..tbPulmoRequestNum (RequestNum) VALUES (90000000)"));
   }
 
   // Posts one exam and returns it as the cancellation form loads it.
