@@ -164,6 +164,7 @@ const std::map<QString, QStringList>& procedureCalls() {
       {"CLINICAL_AREA..sp_pulmolistinterpretation", {""}},
       {"CLINICAL_AREA..sp_pulmosearchinterpretation", {"'ABG01'"}},
       {"Clinical_Area..sp_PulmoUpdateCash", {"'OR-50212','1001','PA'"}},
+      {"BILLING..spGlobal_CashUpdate", {"'OR-50212','PA','1008',''", "'C1PA','PA','1001',''"}},
       {"RADIOLOGY..spRadio_InNurseUpdate", {"'100231','56001B','1001','PA'"}},
       {"RADIOLOGY..spRadio_DoctorCharge", {"'O','C1050R','56001B','D001','500','ADMIN'"}},
       {"Clinical_Area..sp_Pulmo_LoadDischargeNoticeCount", {""}},

@@ -1,0 +1,314 @@
+// The cancellation form: what it loads for each kind of request and patient, its quantity rules,
+// and the revokes that are refused, fail, meet a closed account or find the request gone.
+#include <QApplication>
+#include <QFocusEvent>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
+
+#include "charge_records/frmCancel.h"
+#include "core/request_revocation.h"
+#include "platform/db/registry.h"
+#include "posting_fixture.h"
+#include "support/table_snapshot.h"
+
+extern bool gIsCancelMode;
+
+namespace {
+
+using postingtest::line;
+
+const QString kMessage = QStringLiteral("Message");
+const QString kHigher = QStringLiteral("You cannot post a quantity higher than what is originally charged.");
+const QString kZero = QStringLiteral("You cannot post a zero quantity.");
+
+// Everything a revoke may write.
+const QStringList kEverything = {
+    "SELECT * FROM BILLING..tbBillDailyBill",
+    "SELECT * FROM INVENTORY..tbInvStockCard",
+    "SELECT * FROM INVENTORY..tbinvent",
+    "SELECT RequestNum, RequestStatus, ReasonCancellation FROM CLINICAL_AREA..tbPulmoMaster",
+    "SELECT RequestNum, RecordStatus FROM STATION..tbNurseLogBook",
+    "SELECT IdNum, RequestNum, RecordStatus FROM STATION..tbNurseCommunicationFile",
+    "SELECT * FROM BILLING..tbCashCancelled",
+    "SELECT count(*) FROM Clinical_Area..tbUserLogs",
+    "SELECT count(*) FROM BUILD_FILE..tbBuild_UserUpdateLog",
+};
+
+class CancellationForm : public postingtest::PostingTest {
+ protected:
+  void TearDown() override {
+    gIsCancelMode = false;
+    PostingTest::TearDown();
+  }
+
+  // Posts one line for DELA CRUZ (admission 240101) and returns its request number.
+  QString postAdmitted(posting::Line l) {
+    const QString requestNum = text(QStringLiteral("SELECT RequestNum FROM CLINICAL_AREA..tbPulmoRequestNum"));
+    std::vector<posting::Line> lines = {std::move(l)};
+    posting::CheckRevenues(lines);
+    ui::script().expectMsgBoxPrefix(QStringLiteral("Data Successfully Saved!"), kMessage, ui::vbOK);
+    EXPECT_TRUE(posting::Post(request(), lines, QStringLiteral("1001")).saved);
+    return requestNum;
+  }
+  QString postExam() { return postAdmitted(line(1, "PA", "1001", "ARTERIAL BLOOD GAS (ABG)", "1", "1560.00")); }
+
+  static frmCancel& open(const QString& hospNum, const QString& idNum, const QString& requestNum) {
+    auto& f = ui::form<frmCancel>();
+    f.PatHospNum = hospNum;
+    f.PatIdNum = idNum;
+    f.PatRequestNum = requestNum;
+    f.Unload();
+    f.Load();
+    return f;
+  }
+  static frmCancel& openAdmitted(const QString& requestNum) { return open(QStringLiteral("100231"), QStringLiteral("240101"), requestNum); }
+
+  static void leave(QLineEdit* box) {
+    QFocusEvent out(QEvent::FocusOut, Qt::TabFocusReason);
+    QApplication::sendEvent(box, &out);
+  }
+  static void retype(QLineEdit* box, const QString& typed) {
+    box->clear();
+    QTest::keyClicks(box, typed);
+  }
+};
+
+TEST_F(CancellationForm, LoadsAnAdmittedPatientsExam) {
+  frmCancel& f = openAdmitted(postExam());
+  EXPECT_EQ(f.windowTitle(), QStringLiteral("Request Cancellation"));
+  EXPECT_EQ(f.txtLname->text(), QStringLiteral("DELA CRUZ"));
+  EXPECT_EQ(f.txtRoom->text(), QStringLiteral("305"));
+  EXPECT_FALSE(f.txtAdmDate->text().isEmpty());
+  EXPECT_EQ(f.txtDesc->text(), QStringLiteral("ARTERIAL BLOOD GAS (ABG)"));
+  EXPECT_EQ(f.txtPrice->text(), QStringLiteral("1,560.00"));
+  EXPECT_EQ(f.txtQuantity->text(), QStringLiteral("1"));
+  EXPECT_EQ(f.ChargeRevenueID, QStringLiteral("PA"));
+  EXPECT_EQ(f.ItemType, QStringLiteral("D"));
+  EXPECT_TRUE(f.txtCslip->text().startsWith(QLatin1Char('C')));
+}
+
+TEST_F(CancellationForm, CloseLogsTheExitTwice) {
+  const QString remarks = QStringLiteral("SELECT top 1 Remarks FROM Clinical_Area..tbKVD_Userlogin WHERE EmployeeID = '1001' "
+                                         "AND LogOutDate IS NULL ORDER BY logsequence DESC");
+  frmCancel& f = openAdmitted(postExam());
+  EXPECT_TRUE(text(remarks).endsWith(QStringLiteral("Open Request Cancellation Form; ")));
+  f.cmdCancel->click();
+  EXPECT_FALSE(f.IsLoaded());
+  EXPECT_TRUE(text(remarks).endsWith(QStringLiteral("Exit Request Cancellation Form; Exit Request Cancellation Form; ")));
+}
+
+struct KindCase {
+  const char *name, *dept, *code, *description;
+  const char *chargeRevenue, *itemType, *shown;
+};
+class CancellationFormKinds : public CancellationForm, public ::testing::WithParamInterface<KindCase> {};
+
+TEST_P(CancellationFormKinds, NameAndChargeKindFromTheRevenueCode) {
+  const KindCase& c = GetParam();
+  frmCancel& f = openAdmitted(postAdmitted(line(1, c.dept, c.code, c.description, "1", "100.00")));
+  EXPECT_EQ(f.ChargeRevenueID, QString::fromLatin1(c.chargeRevenue));
+  EXPECT_EQ(f.ItemType, QString::fromLatin1(c.itemType));
+  EXPECT_EQ(f.txtDesc->text(), QString::fromLatin1(c.shown));
+}
+
+INSTANTIATE_TEST_SUITE_P(Kinds, CancellationFormKinds,
+                         ::testing::Values(KindCase{"Exam", "PA", "1001", "ABG", "PA", "D", "ARTERIAL BLOOD GAS (ABG)"},
+                                           KindCase{"DoctorsFee", "MD", "D0101", "RAMIREZ", "MD", "", "RAMIREZ, JOSE"},
+                                           KindCase{"Medicine", "PH", "10001", "VENTOLIN", "PH", "", "VENTOLIN 2.5MG/2.5ML NEBULE"},
+                                           KindCase{"Oxygen", "OX", "OX02", "OXYGEN", "OX", "", ""}),
+                         [](const ::testing::TestParamInfo<KindCase>& info) { return std::string(info.param.name); });
+
+TEST_F(CancellationForm, OutPatientsShowOpdAndTheirDate) {
+  const QString requestNum = postExam();
+  frmCancel& visit = open(QStringLiteral("100243"), QStringLiteral("56007B"), requestNum);
+  EXPECT_EQ(visit.txtRoom->text(), QStringLiteral("OPD"));
+  EXPECT_FALSE(visit.txtAdmDate->text().isEmpty());
+  frmCancel& walkIn = open(QStringLiteral("W1002"), QStringLiteral("W1002"), requestNum);
+  EXPECT_EQ(walkIn.txtLname->text(), QStringLiteral("CRUZ"));
+  EXPECT_EQ(walkIn.txtRoom->text(), QStringLiteral("OPD"));
+  EXPECT_EQ(walkIn.txtAdmDate->text(), db::UsDateText(clk::workstationNow().date()));
+}
+
+// 4 charged at 1,000.00: a unit price of 250.
+struct QuantityCase {
+  const char* name;
+  const char* typed;
+  const char* message;  // nullptr: none
+  const char* quantityAfter;
+  const char* priceAfter;
+};
+class QuantityRules : public CancellationForm, public ::testing::WithParamInterface<QuantityCase> {};
+
+TEST_P(QuantityRules, LeavingTheBox) {
+  const QuantityCase& c = GetParam();
+  frmCancel& f = openAdmitted(postAdmitted(line(1, "PH", "10001", "VENTOLIN", "4", "1000.00")));
+  EXPECT_EQ(f.txtPrice->text(), QStringLiteral("1,000.00"));
+  f.cmdCM->click();
+  // Typing only checks the upper bound, on the text the key produces.
+  if (QString::fromLatin1(c.typed).toDouble() > 4) ui::script().expectMsgBox(kHigher, kMessage, ui::vbOK);
+  retype(f.txtQuantity, QString::fromLatin1(c.typed));
+  if (c.message) ui::script().expectMsgBox(QString::fromLatin1(c.message), kMessage, ui::vbOK);
+  leave(f.txtQuantity);
+  EXPECT_EQ(f.txtQuantity->text(), QString::fromLatin1(c.quantityAfter));
+  EXPECT_EQ(f.txtPrice->text(), QString::fromLatin1(c.priceAfter));
+}
+
+INSTANTIATE_TEST_SUITE_P(Typed, QuantityRules,
+                         ::testing::Values(QuantityCase{"Less", "3", nullptr, "3", "750"},
+                                           QuantityCase{"Fraction", "2.5", nullptr, "2.5", "625"},
+                                           QuantityCase{"Whole", "4", nullptr, "4", "1000"},
+                                           QuantityCase{"Higher", "5", nullptr, "4", "1000"},
+                                           QuantityCase{"Zero", "0", "You cannot post a zero quantity.", "4", "1000"},
+                                           QuantityCase{"Negative", "-1", "You cannot post a zero quantity.", "4", "1000"},
+                                           QuantityCase{"Empty", "", "You cannot post a zero quantity.", "4", "1000"},
+                                           QuantityCase{"NotANumber", "abc", "You cannot post a zero quantity.", "4", "1000"}),
+                         [](const ::testing::TestParamInfo<QuantityCase>& info) { return std::string(info.param.name); });
+
+// Cancel refuses what leaving the box refuses, before anything is written.
+class CancelQuantity : public CancellationForm, public ::testing::WithParamInterface<const char*> {};
+
+TEST_P(CancelQuantity, RefusedBeforeAnythingIsWritten) {
+  frmCancel& f = openAdmitted(postAdmitted(line(1, "PH", "10001", "VENTOLIN", "4", "1000.00")));
+  const testsupport::Snapshot before(*gConn, kEverything);
+  f.txtQuantity->setText(QString::fromLatin1(GetParam()));
+  f.txtReason->setText(QStringLiteral("wrong item"));
+  ui::script().expectMsgBox(QString::fromLatin1(GetParam()) == QLatin1String("5") ? kHigher : kZero, kMessage, ui::vbOK);
+  f.cmdRevoke->click();
+  EXPECT_TRUE(f.IsLoaded());
+  EXPECT_EQ(f.txtQuantity->text(), QStringLiteral("4"));
+  EXPECT_EQ(testsupport::Snapshot(*gConn, kEverything).DifferencesFrom(before), QStringList());
+}
+INSTANTIATE_TEST_SUITE_P(Typed, CancelQuantity, ::testing::Values("0", "-2", "", "abc", "5"));
+
+TEST_F(CancellationForm, AStoredQuantityOfNothingOpensAndIsRefusedAtCancel) {
+  const QString requestNum = postExam();
+  gConn->Execute(QStringLiteral("UPDATE CLINICAL_AREA..tbPulmoMaster SET Quantity = NULL WHERE RequestNum = ") + db::Quote(requestNum));
+  frmCancel& f = openAdmitted(requestNum);
+  EXPECT_EQ(f.ChargedQuantity, 0);
+  const testsupport::Snapshot before(*gConn, kEverything);
+  f.txtReason->setText(QStringLiteral("no quantity"));
+  ui::script().expectMsgBox(kZero, kMessage, ui::vbOK);
+  f.cmdRevoke->click();
+  EXPECT_TRUE(f.IsLoaded());
+  EXPECT_EQ(testsupport::Snapshot(*gConn, kEverything).DifferencesFrom(before), QStringList());
+}
+
+TEST_F(CancellationForm, AClearedPatientOrNoReasonWritesNothing) {
+  const QString requestNum = postExam();
+  const testsupport::Snapshot before(*gConn, kEverything);
+  // ARCE's admission 240111 has been cleared by the department.
+  frmCancel& cleared = open(QStringLiteral("100245"), QStringLiteral("240111"), requestNum);
+  cleared.txtReason->setText(QStringLiteral("x"));
+  ui::script().expectMsgBox(
+      QStringLiteral("Patient is already cleared in your department. \nPlease refer to Billing department for further instructions"),
+      kMessage, ui::vbOK);
+  cleared.cmdRevoke->click();
+  EXPECT_TRUE(cleared.IsLoaded());
+
+  frmCancel& f = openAdmitted(requestNum);
+  ui::script().expectMsgBox(QStringLiteral("Please Enter Reason for Cancellation."), kMessage, ui::vbOK);
+  f.cmdRevoke->click();
+  EXPECT_TRUE(f.IsLoaded());
+  EXPECT_FALSE(gIsCancelMode);
+  EXPECT_EQ(testsupport::Snapshot(*gConn, kEverything).DifferencesFrom(before), QStringList());
+}
+
+TEST_F(CancellationForm, AClosedAccountReversesNothingAndRecordsTheAttempt) {
+  const QString requestNum = postExam();
+  const testsupport::Snapshot before(*gConn, kEverything);
+  // Admission 240110 has been billed.
+  frmCancel& f = open(QStringLiteral("100244"), QStringLiteral("240110"), requestNum);
+  f.txtReason->setText(QStringLiteral("late"));
+  ui::script().expectMsgBox(QStringLiteral("Patient`s account has already been closed.\nIf you have charges to adjust, pls. notify the "
+                                           "billing for further instructions."),
+                            kMessage, ui::vbOK);
+  f.cmdRevoke->click();
+  EXPECT_FALSE(f.IsLoaded());
+  EXPECT_TRUE(gIsCancelMode);
+  const QStringList logs = {"SELECT count(*) FROM Clinical_Area..tbUserLogs", "SELECT count(*) FROM BUILD_FILE..tbBuild_UserUpdateLog"};
+  QStringList expected;
+  for (const QString& sql : logs) {
+    const QString n = scalar(sql).toString();
+    expected << sql.section(QLatin1Char(' '), 3, 3) + QStringLiteral(" + ") + n
+             << sql.section(QLatin1Char(' '), 3, 3) + QStringLiteral(" - ") + QString::number(n.toInt() - 1);
+  }
+  expected.sort();
+  EXPECT_EQ(testsupport::Snapshot(*gConn, kEverything).DifferencesFrom(before), expected);
+  EXPECT_EQ(text(QStringLiteral("SELECT RequestStatus FROM CLINICAL_AREA..tbPulmoMaster WHERE RequestNum = ") + db::Quote(requestNum)),
+            QStringLiteral("X"));
+}
+
+TEST_F(CancellationForm, ATNumberRevokesTheRequestAndReversesNoCharge) {
+  const QString requestNum = postExam();
+  const testsupport::Snapshot before(*gConn, {"SELECT * FROM BILLING..tbBillDailyBill", "SELECT * FROM INVENTORY..tbInvStockCard"});
+  frmCancel& f = open(QStringLiteral("W1002"), QStringLiteral("T1002"), requestNum);
+  f.txtReason->setText(QStringLiteral("x"));
+  ui::script().expectMsgBox(QStringLiteral("Data Successfully Revoked."), kMessage, ui::vbOK);
+  f.cmdRevoke->click();
+  EXPECT_EQ(text(QStringLiteral("SELECT RequestStatus FROM CLINICAL_AREA..tbPulmoMaster WHERE RequestNum = ") + db::Quote(requestNum)),
+            QStringLiteral("R"));
+  EXPECT_EQ(testsupport::Snapshot(*gConn, {"SELECT * FROM BILLING..tbBillDailyBill", "SELECT * FROM INVENTORY..tbInvStockCard"})
+                .DifferencesFrom(before),
+            QStringList());
+}
+
+// A failure at any write leaves the database as after the posting and the form open.
+struct FailureCase {
+  const char *database, *procedure;
+  bool walkIn;
+};
+class FailingWrite : public CancellationForm, public ::testing::WithParamInterface<FailureCase> {};
+
+TEST_P(FailingWrite, RollsEverythingBack) {
+  const FailureCase& c = GetParam();
+  const QString requestNum = postExam();
+  const testsupport::Snapshot before(*gConn, kEverything);
+  db::ProcedureOverride failing(QString::fromLatin1(c.database), QString::fromLatin1(c.procedure),
+                                [](db::Connection&, const db::Args&) -> db::Recordset { throw db::DbError(QStringLiteral("disk full")); });
+  frmCancel& f = c.walkIn ? open(QStringLiteral("W1002"), QStringLiteral("W1002"), requestNum) : openAdmitted(requestNum);
+  f.txtReason->setText(QStringLiteral("x"));
+  ui::script().expectMsgBox(QStringLiteral("Data Not Successfully Revoked!disk full"), QStringLiteral("Warning"), ui::vbOK);
+  f.cmdRevoke->click();
+  EXPECT_TRUE(f.IsLoaded());
+  EXPECT_FALSE(gIsCancelMode);
+  EXPECT_EQ(testsupport::Snapshot(*gConn, kEverything).DifferencesFrom(before), QStringList());
+}
+
+INSTANTIATE_TEST_SUITE_P(Writes, FailingWrite,
+                         ::testing::Values(FailureCase{"CLINICAL_AREA", "sp_pulmochecknursecommunicationfile", false},
+                                           FailureCase{"CLINICAL_AREA", "sp_pulmochecknurselogbook", false},
+                                           FailureCase{"CLINICAL_AREA", "sp_pulmoaddbill", false},
+                                           FailureCase{"Clinical_Area", "spSaveUserLogs", false},
+                                           FailureCase{"BUILD_FILE", "spBuild_LogUserUpdate", false},
+                                           FailureCase{"BILLING", "spGlobal_CashUpdate", true}),
+                         [](const ::testing::TestParamInfo<FailureCase>& info) { return std::string(info.param.procedure); });
+
+TEST_F(CancellationForm, TwoWorkstationsRevokingOneRequestMakeOneReversal) {
+  const QString requestNum = postExam();
+  const QStringList bills = {"SELECT count(*) FROM BILLING..tbBillDailyBill", "SELECT count(*) FROM Clinical_Area..tbUserLogs"};
+  const testsupport::Snapshot before(*gConn, bills);
+  frmCancel& f = openAdmitted(requestNum);
+  f.txtReason->setText(QStringLiteral("twice"));
+  // The other workstation, whose list showed the same request, revokes it first.
+  db::ConnectionPtr mine = gConn;
+  gConn = openSecondConnection();
+  posting::ChargedRequest r;
+  r.requestNum = requestNum, r.hospNum = f.txtHospNum->text(), r.idNum = f.txtIdNum->text(), r.room = f.txtRoom->text();
+  r.slip = f.txtCslip->text(), r.itemId = f.ItemID, r.nurseRequestNum = f.NurseRequestNum, r.revenueId = f.RevenueID;
+  r.chargeRevenueId = f.ChargeRevenueID, r.itemType = f.ItemType, r.chargedQuantity = f.ChargedQuantity, r.amount = f.ChargedAmount;
+  ui::script().expectMsgBox(QStringLiteral("Data Successfully Revoked."), kMessage, ui::vbOK);
+  EXPECT_EQ(posting::Revoke(r, QStringLiteral("1"), QStringLiteral("first")), posting::Revocation::Revoked);
+  gConn = mine;
+
+  ui::script().expectMsgBox(QStringLiteral("No data found."), kMessage, ui::vbOK);
+  f.cmdRevoke->click();
+  EXPECT_TRUE(f.IsLoaded());
+  // One reversal bill row and one audit row, the other workstation's.
+  EXPECT_EQ(testsupport::Snapshot(*gConn, bills).DifferencesFrom(before).size(), 4);
+  EXPECT_EQ(rows(QStringLiteral("SELECT RequestStatus, ReasonCancellation FROM CLINICAL_AREA..tbPulmoMaster WHERE RequestNum = ") +
+                 db::Quote(requestNum)),
+            QStringList{QStringLiteral("R|first")});
+}
+
+}  // namespace
