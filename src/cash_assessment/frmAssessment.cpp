@@ -128,6 +128,9 @@ frmAssessment::frmAssessment() : ui::Form(QStringLiteral("frmAssessment")), ui_(
   ui::connectHandler(grdMarkup, &ui::FlexGrid::rowChosen, this, &frmAssessment::grdMarkup_Click);
   ui::connectHandler(ToolbarButton1, &QToolButton::clicked, this, [this] { pctMarkup->hide(); });
   ui::connectHandler(cmdClose, &QPushButton::clicked, this, [this] { Unload(); });
+  // The assessment's numbering, save and slip come with the assessment list.
+  ui::connectHandler(cmdSave, &QPushButton::clicked, this, [] { ui::NotAvailableYet(QStringLiteral("Save_Assessment")); });
+  ui::connectHandler(cmdPrint, &QPushButton::clicked, this, [] { ui::NotAvailableYet(QStringLiteral("Save_Assessment")); });
 }
 
 frmAssessment::~frmAssessment() = default;
@@ -356,7 +359,8 @@ void frmAssessment::acceptDepartment(int row) {
   grdTable->setTextMatrix(row, kSearchInventory, revenue.SearchInventory() ? QStringLiteral("Y") : QStringLiteral("N"));
   grdTable->setTextMatrix(row, kLocation, revenue.LocationID());
   grdTable->setTextMatrix(row, kInventoryCode, revenue.InventoryCode());
-  const bool coded = revenue.WithItems() == QLatin1String("Y") || revenue.SearchInventory() || id == QLatin1String("RU") ||
+  // The department's own exams are always looked up by their code.
+  const bool coded = id == QLatin1String("PA") || revenue.WithItems() == QLatin1String("Y") || revenue.SearchInventory() || id == QLatin1String("RU") ||
                      id == QLatin1String("TM") || id == QLatin1String("MD");
   grdTable->setCol(coded ? kCode : kAmount);
 }
