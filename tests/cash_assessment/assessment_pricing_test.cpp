@@ -39,11 +39,11 @@ struct Patient {
   bool er = false, plan = false, icu = false;
 };
 
-Patient visit() { return {QStringLiteral("56001B"), QStringLiteral("A")}; }
+Patient visit() { return {QStringLiteral("56001B"), QStringLiteral("A"), QString()}; }
 Patient admission(const char* station = "", const char* roomClass = "B") {
   return {QStringLiteral("12345"), QLatin1String(roomClass), QLatin1String(station)};
 }
-Patient walkIn() { return {QStringLiteral("CASH"), QStringLiteral("A")}; }
+Patient walkIn() { return {QStringLiteral("CASH"), QStringLiteral("A"), QString()}; }
 
 struct Case {
   const char* name;

@@ -77,7 +77,7 @@ class AssessmentTest : public testsupport::AppTest {
     at(row, A::kDept);
     enter(dept);
     enter(code);
-    enter(QString());  // Type
+    enter("r");  // Type: ROUTINE
     enter(quantity);
   }
   QString cell(int row, int col) const { return grid->TextMatrix(row, col); }
@@ -138,7 +138,7 @@ TEST_F(AssessmentTest, TheCellWalkByKeys) {
   EXPECT_EQ(cell(1, A::kType), "ROUTINE");
   EXPECT_EQ(cell(1, A::kPrice), money(classC));
   EXPECT_EQ(cell(1, A::kRoutinePrice), money(classC));
-  enter(QString());
+  enter("r");
   EXPECT_EQ(cursor(), QPoint(1, A::kQuantity));
   EXPECT_EQ(cell(1, A::kQuantity), "1") << "a quantity starts from 1";
   enter("2");
@@ -159,7 +159,7 @@ TEST_F(AssessmentTest, TheCellWalkByKeys) {
   // A supply from central supply's stock.
   enter("CS");
   enter("20001");
-  enter(QString());
+  enter("r");
   enter("3");
   EXPECT_EQ(cell(3, A::kAmount), money(3 * cell(3, A::kPrice).toDouble()));
   EXPECT_EQ(screen->txtGross->text(), grouped(2 * classC + 750 + 3 * cell(3, A::kPrice).toDouble()));
@@ -176,8 +176,12 @@ TEST_F(AssessmentTest, StockLimitsOnlyStockLines) {
   openInPatient();
   typeLine(1, "PA", "1001", "500");
   EXPECT_EQ(cell(1, A::kQuantity), "500") << "an exam has no stock";
-  typeLine(2, "MD", "D0101", "");
+  at(2, A::kDept);
+  enter("MD");
+  enter("D0101");
+  enter("300");
   EXPECT_EQ(cell(2, A::kQuantity), "") << "a doctor's fee has no quantity";
+  EXPECT_EQ(cell(2, A::kAmount), "300.00");
   const int onHand = scalar("SELECT OnHand FROM INVENTORY..tbinvent WHERE ItemID = '20001' AND LocationID = '21'").toInt();
   ASSERT_GT(onHand, 0);
   typeLine(3, "CS", "20001", QString::number(onHand));
