@@ -198,10 +198,10 @@ TEST_F(AssessmentTest, StockLimitsOnlyStockLines) {
 TEST_F(AssessmentTest, ZeroStockIsRefusedWhileTheSwitchIsOn) {
   openInPatient();
   gConn->Execute("UPDATE INVENTORY..tbinvent SET OnHand = 0 WHERE ItemID = '20001' AND LocationID = '21'");
-  for (bool refuse : {false, true}) {
+  for (bool refuse : {true, false}) {
     SCOPED_TRACE(refuse);
     gAllowZeroOnHand = refuse;
-    const int row = refuse ? 2 : 1;
+    const int row = 1;
     at(row, A::kDept);
     enter("CS");
     if (refuse)
@@ -242,7 +242,11 @@ TEST_F(AssessmentTest, ARefusedOrUnknownExamChangesNoPrice) {
   gIsHolidayToday = true;
   gHolidayRate = 10;
   openInPatient();
-  typeLine(1, "PA", "1001", "1");
+  at(1, A::kDept);
+  enter("PA");
+  enter("1001");
+  EXPECT_EQ(cursor(), QPoint(1, A::kQuantity)) << "on a holiday the look-up ends on Type, the walk goes on past it";
+  enter("1");
   const QString price = cell(1, A::kPrice);
   // A duplicate on the same line's next look-up, then a code nobody knows, on line 1.
   at(2, A::kDept);
