@@ -17,6 +17,7 @@ Switches Switches::FromGlobals() {
   s.hospitalASocialized = gAllowHospitalASocializedPricing;
   s.hmoRate = gIsAllowHMORate;
   s.erRate = gIsAllowERRate;
+  s.assessmentRateG = gIsAllowAssessmentRateG;
   return s;
 }
 

@@ -44,6 +44,7 @@ struct Switches {
   bool hospitalASocialized = false;  // hospital-A socialized pricing
   bool hmoRate = false;              // RateH for HMO patients (out-patient base rate)
   bool erRate = false;               // the emergency-room rate for ER visits (out-patient base rate)
+  bool assessmentRateG = false;      // RateG for every cash assessment line
   static Switches FromGlobals();
 };
 
@@ -61,6 +62,7 @@ enum class Fact {
   HospitalPlan,    // the out-patient visit is on hospital plan "C" or "I"
   HmoFlag,         // the visit header's own HMO flag is "Y" (site LOMP)
   OutpatientVisit, // the number is an out-patient visit's (it ends in "B")
+  Station,         // text: the nursing station of the patient's room
   Count
 };
 

@@ -16,6 +16,7 @@
 #include "core/rate_lookups.h"
 #include "core/request_posting.h"
 #include "core/validation_globals.h"
+#include "inpatient_requests/line_amounts.h"
 #include "inpatient_requests/request_lines.h"
 #include "ui_frmRequest.h"
 #include <stdexcept>
@@ -44,22 +45,15 @@ constexpr int kWithItems = 11;
 constexpr int kInventoryCode = 14;
 const QString kMessage = QStringLiteral("Message");
 const QStringList kTypes = {QStringLiteral("ROUTINE"), QStringLiteral("STAT")};
+constexpr charges::AmountColumns kAmountColumns{C::kPrice, C::kQuantity, C::kAmount};
 
 void log(const QString& text) { gLogFile().Update_LogFile(gEmployeeCode, text); }
 
 // A cell's value as the surcharges read it: the number its text starts with, 0 when none.
-double leadingNumber(const QString& text) {
-  const QString t = text.trimmed();
-  int end = 0;
-  while (end < t.size() && (t[end].isDigit() || t[end] == QLatin1Char('.') || t[end] == QLatin1Char(',') ||
-                            (end == 0 && (t[end] == QLatin1Char('-') || t[end] == QLatin1Char('+')))))
-    ++end;
-  return db::Number(t.left(end).remove(QLatin1Char(',')));
-}
+double leadingNumber(const QString& text) { return charges::LeadingNumber(text); }
 
 double countedQuantity(const QString& text) { return RequestLines::CountedQuantity(leadingNumber(text)); }
 
-QString money(double value) { return db::Currency::fromDouble(value).round(2).toString(2); }
 
 // VB's "##,###.00": digit groups, two decimals, and no leading zero (0 shows as ".00").
 QString hashMoney(const db::Currency& value) {
@@ -685,12 +679,8 @@ bool frmRequest::keepsAmount(int row) const {
 // Amount = counted quantity x price x (1 + rate/100), from each line's own price, so a surcharge
 // is never compounded; paid and typed amounts stay.
 void frmRequest::recomputeSurcharges(double rate) {
-  for (int r = 1; r < grdInput->Rows(); ++r) {
-    if (grdInput->TextMatrix(r, C::kAmount).trimmed().isEmpty() || keepsAmount(r)) continue;
-    const double price = leadingNumber(grdInput->TextMatrix(r, C::kPrice));
-    const double unit = price + price * rate / 100;
-    grdInput->setTextMatrix(r, C::kAmount, money(countedQuantity(grdInput->TextMatrix(r, C::kQuantity)) * unit));
-  }
+  charges::RewriteAmounts(*grdInput, kAmountColumns, rate,
+                          [this](int r) { return !grdInput->TextMatrix(r, C::kAmount).trimmed().isEmpty() && !keepsAmount(r); });
   refreshGross();
 }
 
@@ -714,18 +704,15 @@ void frmRequest::Timer1_Timer() {
   m_surchargeStale = false;
   const bool stat = chkStat->isChecked(), holiday = chkHoliday->isChecked();
   if (!stat && !holiday) return;
-  recomputeSurcharges(stat && holiday ? 50 : 30);
+  recomputeSurcharges(charges::SurchargePercent(stat, holiday));
 }
 
 // Mark-up or its removal on the department's own exam lines, quantity included.
 void frmRequest::applyMarkup(double percent) {
-  for (int r = 1; r < grdInput->Rows(); ++r) {
-    if (grdInput->TextMatrix(r, C::kDept) != QLatin1String("PA") || grdInput->TextMatrix(r, C::kCode).trimmed().isEmpty() ||
-        fact(r, &RowFacts::fromReceipt))
-      continue;
-    const double price = leadingNumber(grdInput->TextMatrix(r, C::kPrice));
-    grdInput->setTextMatrix(r, C::kAmount, money(countedQuantity(grdInput->TextMatrix(r, C::kQuantity)) * (price + price * percent / 100)));
-  }
+  charges::RewriteAmounts(*grdInput, kAmountColumns, percent, [this](int r) {
+    return grdInput->TextMatrix(r, C::kDept) == QLatin1String("PA") && !grdInput->TextMatrix(r, C::kCode).trimmed().isEmpty() &&
+           !fact(r, &RowFacts::fromReceipt);
+  });
   refreshGross();
 }
 

@@ -10,6 +10,8 @@
 #include <QTemporaryDir>
 
 #include "benchmarks/bench_main.h"
+#include "cash_assessment/assessment_pricing.h"
+#include "core/modGlobals_lookups.h"
 #include "core/globals.h"
 #include "generator/hospital_generator.h"
 #include "inpatient_requests/request_lines.h"
@@ -25,6 +27,7 @@ struct Hospital {
   QTemporaryDir dir;
   db::ConnectionPtr conn;
   QString idNum, hospNum, room, roomClass;
+  QString visit;  // an out-patient visit number
 
   explicit Hospital(bool generated) {
     const QString path = QString::fromLocal8Bit(qgetenv("KAVDELL_BENCH_DATABASE"));
@@ -46,6 +49,7 @@ struct Hospital {
     hospNum = rs["HospNum"].Text();
     room = rs["RoomID"].Text();
     roomClass = rs["RoomClassID"].Text();
+    visit = conn->Execute(QStringLiteral("SELECT top 1 IdNum FROM PATIENT_DATA..tbOutPatient ORDER BY IdNum DESC"))["IdNum"].Text();
   }
 };
 
@@ -93,6 +97,58 @@ void BM_PriceTwentyExamLines(benchmark::State& state, bool generated) {
 
 BENCHMARK_CAPTURE(BM_PriceTwentyExamLines, demo, false)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_PriceTwentyExamLines, hospital_100000_patients, true)->Unit(benchmark::kMillisecond)->Iterations(20);
+
+// The cash assessment's exam lines: code look-up, daily-charges notice and its own layers, at
+// site RAB with every switch on, for a visit (the emergency and plan questions) and an admission.
+void BM_PriceTwentyAssessmentLines(benchmark::State& state, bool generated, bool visit) {
+  static Hospital* hospitals[2] = {nullptr, nullptr};
+  Hospital*& h = hospitals[generated ? 1 : 0];
+  if (!h) h = new Hospital(generated);
+  gConn = h->conn;
+  gCodeSearch = std::make_shared<clsCodeSearch>();
+  gCodeSearch->Connection = h->conn;
+  gClientName = QStringLiteral("RAB");
+  gIsAllowERRate = gAllowHospitalASocializedPricing = gAllowHMOSocializedPricing = true;
+
+  QStringList codes;
+  for (db::Recordset rs = h->conn->Execute(QStringLiteral("SELECT top 20 KVDExamID FROM BUILD_FILE..tbCoKVDExam ORDER BY KVDExamID"));
+       !rs.Eof(); rs.MoveNext())
+    codes << rs["KVDExamID"].Text();
+  const QString idNum = visit ? h->visit : h->idNum;
+  const QString station =
+      h->conn->Execute(QStringLiteral("Select StationID from Build_file..tbcoroom where RoomID = ") + db::Quote(h->room))["StationID"].Text();
+
+  ui::script().install([](const QString&) {});
+  ui::ChargeGrid grid;
+  grid.setCols(14);
+  QLineEdit hospNum(h->hospNum);
+  RequestLines lines(grid);
+  lines.txtHospNum = &hospNum;
+  for (auto _ : state) {
+    for (const QString& code : codes) {
+      clsCodeSearch& search = *gCodeSearch;
+      search.SearchMode = true;
+      search.OtherSectionID = QStringLiteral("PA");
+      if (!search.SearchListing(code, clsCodeSearch::kExamListing)) continue;
+      const clsKVDExamRecord exam = search.KVDExamRecord;
+      lines.Check_DailyCharges(exam.ResultCode);
+      pricing::PatientFacts facts(pricing::AssessmentPatientType(idNum), visit ? QStringLiteral("A") : h->roomClass);
+      pricing::UseAssessmentLookups(facts, idNum, station);
+      modGlobals::Load_HMOSocializedPricing();
+      pricing::ItemLine line(exam.ResultCode, exam, facts, pricing::Switches::FromGlobals());
+      benchmark::DoNotOptimize(pricing::Price(pricing::AssessmentExamRules(), line));
+    }
+  }
+  state.counters["lines"] = double(codes.size());
+  state.counters["budget_ms"] = 20;
+}
+
+BENCHMARK_CAPTURE(BM_PriceTwentyAssessmentLines, demo_visit, false, true)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_PriceTwentyAssessmentLines, demo_admission, false, false)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_PriceTwentyAssessmentLines, hospital_100000_patients_visit, true, true)->Unit(benchmark::kMillisecond)->Iterations(20);
+BENCHMARK_CAPTURE(BM_PriceTwentyAssessmentLines, hospital_100000_patients_admission, true, false)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(20);
 
 }  // namespace
 

@@ -1,0 +1,558 @@
+#include "cash_assessment/frmAssessment.h"
+
+#include <QCheckBox>
+#include <QGroupBox>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTimer>
+#include <QToolButton>
+
+#include "cash_assessment/assessment_pricing.h"
+#include "core/clsRevenueCode.h"
+#include "core/globals.h"
+#include "core/modGlobals_lookups.h"
+#include "core/modMain_lookups.h"
+#include "core/rate_lookups.h"
+#include "inpatient_requests/line_amounts.h"
+#include "inpatient_requests/request_lines.h"
+#include "patients/clsCashPatientSearch.h"
+#include "patients/clsRegularPatientSearch.h"
+#include "patients/form_helpers.h"
+#include "patients/patient_globals.h"
+#include "platform/components/code_search.h"
+#include "platform/components/drug.h"
+#include "platform/components/drug_list.h"
+#include "platform/db/connection.h"
+#include "platform/db/conversions.h"
+#include "platform/db/quote.h"
+#include "platform/ui/charge_grid.h"
+#include "platform/ui/flexgrid.h"
+#include "platform/ui/hand_over.h"
+#include "platform/ui/handler.h"
+#include "platform/ui/msgbox.h"
+#include "ui_frmAssessment.h"
+
+KAVDELL_REGISTER_FORM(frmAssessment)
+
+namespace {
+
+constexpr charges::AmountColumns kAmounts{frmAssessment::kPrice, frmAssessment::kQuantity, frmAssessment::kAmount};
+const QString kRoutine = QStringLiteral("ROUTINE");
+const QString kStat = QStringLiteral("STAT");
+
+bool isEnter(QEvent* event) {
+  if (event->type() != QEvent::KeyPress) return false;
+  const int key = static_cast<QKeyEvent*>(event)->key();
+  return key == Qt::Key_Return || key == Qt::Key_Enter;
+}
+
+QString money(double value) { return db::Currency::fromDouble(value).round(2).toString(2); }
+
+QString properCase(const QString& text) {
+  QString out = text.toLower();
+  bool start = true;
+  for (QChar& c : out) {
+    if (start && c.isLetter()) c = c.toUpper();
+    start = c.isSpace();
+  }
+  return out;
+}
+
+}  // namespace
+
+frmAssessment::frmAssessment() : ui::Form(QStringLiteral("frmAssessment")), ui_(std::make_unique<Ui::frmAssessment>()) {
+  ui_->setupUi(this);
+  optType[0] = ui_->optType_0;
+  optType[1] = ui_->optType_1;
+  optType[2] = ui_->optType_2;
+  txtSname = ui_->txtSname;
+  txtFname = ui_->txtFname;
+  txtMname = ui_->txtMname;
+  txtHospNum = ui_->txtHospNum;
+  txtIdNum = ui_->txtIdNum;
+  txtRoomClassID = ui_->txtRoomClassID;
+  txtRoomID = ui_->txtRoomID;
+  fraExams = ui_->fraExams;
+  txtDoctorID = ui_->txtDoctorID;
+  txtDoctor = ui_->txtDoctor;
+  txtGross = ui_->txtGross;
+  cmdDoctor = ui_->cmdDoctor;
+  grdTable = ui_->grdTable;
+  chkStat = ui_->chkStat;
+  chkHoliday = ui_->chkHoliday;
+  chkStatFee = ui_->chkStatFee;
+  pctMarkup = ui_->pctMarkup;
+  grdMarkup = ui_->grdMarkup;
+  ToolbarButton1 = ui_->ToolbarButton1;
+  cmdPrint = ui_->cmdPrint;
+  cmdSave = ui_->cmdSave;
+  cmdClose = ui_->cmdClose;
+  lblHoliday = ui_->lblHoliday;
+
+  Timer2 = new QTimer(this);
+  Timer2->setObjectName(QStringLiteral("Timer2"));
+  Timer2->setInterval(250);
+  ui::connectHandler(Timer2, &QTimer::timeout, this, &frmAssessment::Timer2_Timer);
+
+  m_lines = std::make_unique<RequestLines>(*grdTable);
+  m_lines->txtIdNum = txtIdNum;
+  m_lines->txtHospNum = txtHospNum;
+  m_lines->txtGross = txtGross;
+  m_lines->lblHoliday = lblHoliday;
+  m_lines->pctMarkup = pctMarkup;
+  m_lines->Timer2 = Timer2;
+  m_lines->Timer2_Timer = [this] { Timer2_Timer(); };
+
+  patients::AllUppers(txtSname);
+  patients::AllUppers(txtMname);
+  for (QWidget* w : {static_cast<QWidget*>(txtSname), static_cast<QWidget*>(txtMname), static_cast<QWidget*>(txtDoctorID),
+                     static_cast<QWidget*>(txtDoctor)})
+    w->installEventFilter(this);
+  connect(txtSname, &QLineEdit::textChanged, this, [this](const QString& text) { fraExams->setEnabled(!text.isEmpty()); });
+
+  grdTable->onEnterCell([this](int row, int col) { grdTable_EnterCell(row, col); });
+  grdTable->onValidateCell([this](int row, int col, const QString& text, int key, bool&) {
+    m_commitKey = key;
+    if (col == kDept || col == kCode) grdTable->setTextMatrix(row, col, text.toUpper());
+  });
+  grdTable->onAfterEdit([this](int row, int col) { grdTable_AfterEdit(row, col); });
+
+  ui::connectHandler(cmdDoctor, &QToolButton::clicked, this, &frmAssessment::cmdDoctor_Click);
+  ui::connectHandler(chkStat, &QCheckBox::toggled, this, &frmAssessment::chkStat_Click);
+  ui::connectHandler(chkHoliday, &QCheckBox::toggled, this, &frmAssessment::chkHoliday_Click);
+  ui::connectHandler(chkStatFee, &QCheckBox::toggled, this, &frmAssessment::chkStatFee_Click);
+  ui::connectHandler(grdMarkup, &QTableWidget::cellClicked, this, &frmAssessment::grdMarkup_Click);
+  ui::connectHandler(grdMarkup, &ui::FlexGrid::rowChosen, this, &frmAssessment::grdMarkup_Click);
+  ui::connectHandler(ToolbarButton1, &QToolButton::clicked, this, [this] { pctMarkup->hide(); });
+  ui::connectHandler(cmdClose, &QPushButton::clicked, this, [this] { Unload(); });
+  // The assessment's numbering, save and slip come with the assessment list.
+  ui::connectHandler(cmdSave, &QPushButton::clicked, this, [] { ui::NotAvailableYet(QStringLiteral("Save_Assessment")); });
+  ui::connectHandler(cmdPrint, &QPushButton::clicked, this, [] { ui::NotAvailableYet(QStringLiteral("Save_Assessment")); });
+}
+
+frmAssessment::~frmAssessment() = default;
+
+void frmAssessment::Form_Load() {
+  SocializedPricing = modGlobals::GetSettingSocializedPricing();
+  StationID.clear();
+  MarqueePos = 0;
+  MarkupPercent = 0;
+  m_commitKey = 0;
+  Timer2->stop();
+  lblHoliday->setText(QString());
+  for (QLineEdit* box : {txtSname, txtFname, txtMname, txtHospNum, txtIdNum, txtRoomClassID, txtRoomID, txtDoctorID, txtDoctor, txtGross})
+    box->clear();
+  txtSname->setReadOnly(false);
+  txtDoctor->setEnabled(false);
+  fraExams->setEnabled(false);
+  {
+    const QSignalBlocker a(chkStat), b(chkHoliday), c(chkStatFee);
+    chkStat->setChecked(false);
+    chkHoliday->setChecked(false);
+    chkStatFee->setChecked(false);
+  }
+  pctMarkup->hide();
+  Initialize_Table();
+  cmdSave->setEnabled(false);
+  cmdPrint->setEnabled(false);
+  optType[0]->setVisible(gIsAllowWalkInEntry);
+  for (QRadioButton* o : optType) {
+    o->setAutoExclusive(false);
+    o->setChecked(false);
+    o->setAutoExclusive(true);
+  }
+  chkStatFee->setVisible(gIsAllowMarkup);
+  chkStat->setVisible(gIsMarkup);
+  chkHoliday->setVisible(gIsMarkup);
+}
+
+void frmAssessment::Form_Unload(bool& cancel) {
+  if (txtSname->text().isEmpty()) return;
+  if (ui::MsgBox(QStringLiteral("Abandon current entry?"), ui::vbYesNo | ui::vbQuestion) == ui::vbNo) cancel = true;
+  else Timer2->stop();
+}
+
+void frmAssessment::Initialize_Table() {
+  grdTable->setEntryRow(false);
+  grdTable->setRows(1);  // drops the lines of an earlier opening
+  grdTable->setCols(14);
+  grdTable->setRows(2);
+  for (int c = 0; c < 14; ++c) grdTable->setTextMatrix(1, c, QString());
+  grdTable->setColWidths({200, 1200, 800, 4000, 1500, 1000, 1000, 1000, 0, 0, 0, 0, 0, 0});
+  const char* headers[] = {"", "Department", "Code", "Particular", "Type", "Price", "Quantity", "Amount",
+                           "With Items", "", "", "", "Inventory Code", "RoutinePrice"};
+  for (int c = 0; c < 14; ++c) grdTable->setTextMatrix(0, c, QString::fromLatin1(headers[c]));
+  for (int c = 0; c < 14; ++c) grdTable->setColLocked(c, true);
+  for (int c : {kDept, kCode, kType, kQuantity}) grdTable->setColLocked(c, false);
+  grdTable->setColEditor(kType, ui::ChargeGrid::List, {kRoutine, kStat});
+  grdTable->setColEditor(kQuantity, ui::ChargeGrid::Number);
+  grdTable->setColEditor(kAmount, ui::ChargeGrid::Number);
+  grdTable->setColFormat(kPrice, QStringLiteral("0.00"));
+  grdTable->setColFormat(kAmount, QStringLiteral("0.00"));
+  grdTable->setRow(1);
+  grdTable->setCol(kDept);
+}
+
+QString frmAssessment::Get_StationID(const QString& RoomID) {
+  db::Recordset rs = gConn->Execute(QStringLiteral("Select StationID from Build_file..tbcoroom where RoomID = ") + db::Quote(RoomID));
+  if (!rs.IsOpen() || rs.Eof()) return QString();
+  return rs[QStringLiteral("StationID")].Text();
+}
+
+bool frmAssessment::eventFilter(QObject* watched, QEvent* event) {
+  if (isEnter(event)) {
+    if (watched == txtSname) {
+      ui::RunHandler([this] { txtSname_Enter(); });
+      return true;
+    }
+    if (watched == txtMname || watched == txtDoctor) {
+      if (grdTable->isEnabled()) grdTable->setFocus();
+      return true;
+    }
+    if (watched == txtDoctorID) {
+      ui::RunHandler([this] { txtDoctorID_Enter(); });
+      return true;
+    }
+  }
+  return ui::Form::eventFilter(watched, event);
+}
+
+// ---------------------------------------------------------------------------------------------
+// The patient
+
+void frmAssessment::txtSname_Enter() {
+  if (optType[0]->isChecked()) {
+    Search_CashPatient();
+  } else if (optType[1]->isChecked()) {
+    txtRoomID->setText(QStringLiteral("OPD-CASH"));
+    Search_RegularPatient();
+  } else if (optType[2]->isChecked()) {
+    gCashSearchText = txtSname->text();
+    ui::OpenForm(QStringLiteral("frmCashWalkIn"));
+    StationID = Get_StationID(txtRoomID->text());
+  }
+}
+
+bool frmAssessment::Search_CashPatient() {
+  clsCashPatientSearch search;
+  if (!search.ValidatePatient(txtSname->text().trimmed(), true)) return false;
+  txtHospNum->setText(search.HospitalNumber());
+  txtIdNum->setText(QStringLiteral("CASH"));
+  txtSname->setText(search.LastName());
+  txtFname->setText(search.FirstName());
+  txtMname->setText(search.MiddleName());
+  txtRoomClassID->setText(QStringLiteral("A"));
+  cmdSave->setEnabled(true);
+  cmdPrint->setEnabled(true);
+  return true;
+}
+
+bool frmAssessment::Search_RegularPatient() {
+  clsRegularPatientSearch search;
+  if (!search.ValidatePatient(txtSname->text().trimmed(), true)) return false;
+  cmdSave->setEnabled(true);
+  cmdPrint->setEnabled(true);
+  txtHospNum->setText(search.HospitalNumber());
+  txtIdNum->setText(search.IdNumber());
+  txtSname->setText(search.LastName());
+  txtFname->setText(search.FirstName());
+  txtMname->setText(search.MiddleName());
+  txtRoomClassID->setText(QStringLiteral("A"));
+  txtDoctorID->setText(search.DoctorID());
+  txtDoctor->setText(search.Doctor());
+  return true;
+}
+
+void frmAssessment::txtDoctorID_Enter() {
+  if (txtDoctorID->text() == QLatin1String("0")) {
+    txtDoctor->setEnabled(true);
+    txtDoctor->setFocus();
+    return;
+  }
+  clsCodeSearch& search = *gCodeSearch;
+  search.SearchMode = true;
+  if (!search.SearchListing(txtDoctorID->text(), clsCodeSearch::kDoctorListing)) return;
+  const clsDoctorRecord& d = search.DoctorRecord;
+  txtDoctor->setText(QStringLiteral("DR. ") + d.FirstName + QLatin1Char(' ') + d.LastName);
+  txtDoctorID->setText(d.ResultCode);
+  focusNextChild();
+}
+
+void frmAssessment::cmdDoctor_Click() {
+  clsCodeSearch& search = *gCodeSearch;
+  if (!search.SearchListing(txtDoctor->text(), clsCodeSearch::kDoctorListing)) return;
+  const clsDoctorRecord& d = search.DoctorRecord;
+  txtDoctor->setText(QStringLiteral("DR. ") + d.LastName + QLatin1Char(',') + d.FirstName + QLatin1Char(' ') + d.MiddleName);
+  txtDoctorID->setText(d.ResultCode);
+}
+
+void frmAssessment::Timer2_Timer() {
+  const QString& g = gHolidayGreeting;
+  if (MarqueePos > g.size()) {
+    MarqueePos = 1;
+    return;
+  }
+  lblHoliday->setText(g.left(MarqueePos));
+  ++MarqueePos;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Grid editing
+
+// A fixed-rate exam's or a doctor's fee is typed as the amount.
+bool frmAssessment::amountOpen(int row) const {
+  return grdTable->TextMatrix(row, kFixRate) == QLatin1String("Y") || grdTable->TextMatrix(row, kDept) == QLatin1String("MD");
+}
+
+// Priced from an inventory location: the only lines whose quantity stock limits.
+bool frmAssessment::isStockLine(int row) const {
+  const QString dept = grdTable->TextMatrix(row, kDept);
+  return dept != QLatin1String("PA") && dept != QLatin1String("MD") && !grdTable->TextMatrix(row, kLocation).trimmed().isEmpty();
+}
+
+void frmAssessment::grdTable_EnterCell(int row, int col) {
+  grdTable->setColLocked(kAmount, !amountOpen(row));
+  if (col == kType) grdTable->setTextMatrix(row, kType, kRoutine);
+  if (col == kQuantity) grdTable->setTextMatrix(row, kQuantity, QStringLiteral("1"));
+}
+
+void frmAssessment::grdTable_AfterEdit(int row, int col) {
+  const int key = m_commitKey;
+  m_commitKey = 0;
+  if (key != 13 && key != 9) return;  // arrows and clicks only move
+  switch (col) {
+    case kDept:
+      acceptDepartment(row);
+      return;
+    case kCode:
+      Search_Code(row);
+      return;
+    case kQuantity:
+      if (stockLimitExceeded(row)) return;
+      grdTable->setTextMatrix(row, kAmount, charges::LineAmount(*grdTable, kAmounts, row, takesSurcharge(row) ? surchargePercent() : 0));
+      Compute_GrossTotal();
+      break;
+    case kAmount:
+      grdTable->setTextMatrix(row, kAmount, money(charges::LeadingNumber(grdTable->TextMatrix(row, kAmount))));
+      Compute_GrossTotal();
+      break;
+    default:
+      break;
+  }
+  Move_NextCell();
+}
+
+void frmAssessment::acceptDepartment(int row) {
+  clsRevenueCode& revenue = gRevenueCode();
+  if (!revenue.ValidateRevenue(grdTable->TextMatrix(row, kDept))) {
+    grdTable->setCol(kDept);
+    return;
+  }
+  const QString id = revenue.RevenueID();
+  grdTable->setTextMatrix(row, kDept, id);
+  grdTable->setTextMatrix(row, kParticular, revenue.Revenue());
+  grdTable->setTextMatrix(row, kWithItems, revenue.WithItems());
+  grdTable->setTextMatrix(row, kFixRate, QStringLiteral("N"));
+  grdTable->setTextMatrix(row, kSearchInventory, revenue.SearchInventory() ? QStringLiteral("Y") : QStringLiteral("N"));
+  grdTable->setTextMatrix(row, kLocation, revenue.LocationID());
+  grdTable->setTextMatrix(row, kInventoryCode, revenue.InventoryCode());
+  // The department's own exams are always looked up by their code.
+  const bool coded = id == QLatin1String("PA") || revenue.WithItems() == QLatin1String("Y") || revenue.SearchInventory() || id == QLatin1String("RU") ||
+                     id == QLatin1String("TM") || id == QLatin1String("MD");
+  grdTable->setCol(coded ? kCode : kAmount);
+}
+
+void frmAssessment::Search_Code(int row) {
+  const QString code = grdTable->TextMatrix(row, kCode);
+  const QString dept = grdTable->TextMatrix(row, kDept);
+  bool found = false;
+  if (dept == QLatin1String("MD")) {
+    found = Search_DoctorFee(code);
+    if (!found) ui::MsgBox(QStringLiteral("Invalid Code"));
+  } else if (dept == QLatin1String("PA")) {
+    found = Search_Exam(code);
+    if (!found) ui::MsgBox(QStringLiteral("Invalid Code."), ui::vbOKOnly | ui::vbExclamation);
+  } else if (!grdTable->TextMatrix(row, kLocation).trimmed().isEmpty()) {
+    found = Search_DrugSupply(code, grdTable->TextMatrix(row, kLocation));
+  }
+  if (found)
+    Move_NextCell();
+  else
+    grdTable->setCol(grdTable->Col());
+}
+
+bool frmAssessment::Search_DoctorFee(const QString& Code) {
+  clsCodeSearch& search = *gCodeSearch;
+  search.SearchMode = true;
+  if (!search.SearchListing(Code, clsCodeSearch::kDoctorListing)) return false;
+  const clsDoctorRecord& d = search.DoctorRecord;
+  const int row = grdTable->Row();
+  grdTable->setTextMatrix(row, kCode, d.ResultCode);
+  grdTable->setTextMatrix(row, kParticular, QStringLiteral("(PF) DR. ") + d.LastName + QStringLiteral(", ") + d.FirstName);
+  grdTable->setTextMatrix(row, kPrice, QString());
+  grdTable->setTextMatrix(row, kQuantity, QString());
+  return true;
+}
+
+bool frmAssessment::Search_Exam(const QString& Code) {
+  clsCodeSearch& search = *gCodeSearch;
+  const int row = grdTable->Row();
+  search.SearchMode = true;
+  search.OtherSectionID = grdTable->TextMatrix(row, kDept);
+  // Nothing found leaves the row's prices as they were.
+  if (!search.SearchListing(Code, clsCodeSearch::kExamListing)) return false;
+  const clsKVDExamRecord exam = search.KVDExamRecord;
+  m_lines->Check_DailyCharges(exam.ResultCode);
+  if (m_lines->Check_IfItemExist(exam.ResultCode, grdTable->TextMatrix(row, kDept))) {
+    ui::MsgBox(QStringLiteral("Exam already selected."), ui::vbOKOnly | ui::vbExclamation, QStringLiteral("Assessment"));
+    grdTable->setTextMatrix(row, grdTable->Col(), QString());
+    return false;
+  }
+
+  const QString idNum = txtIdNum->text();
+  pricing::PatientFacts facts(pricing::AssessmentPatientType(idNum), txtRoomClassID->text().trimmed());
+  pricing::UseAssessmentLookups(facts, idNum, StationID);
+  // The switch may have changed since the last exam.
+  modGlobals::Load_HMOSocializedPricing();
+  pricing::ItemLine line(exam.ResultCode, exam, facts, pricing::Switches::FromGlobals());
+  const QString price = pricing::Price(pricing::AssessmentExamRules(), line).round(2).toString(2);
+
+  grdTable->setTextMatrix(row, kCode, exam.ResultCode);
+  grdTable->setTextMatrix(row, kParticular, exam.KVDExam);
+  grdTable->setTextMatrix(row, kRoutinePrice, price);
+  grdTable->setTextMatrix(row, kPrice, price);
+  grdTable->setTextMatrix(row, kAmount, charges::LineAmount(*grdTable, kAmounts, row, 0));
+  grdTable->setTextMatrix(row, kFixRate, exam.Fixrate == QLatin1String("N") ? QStringLiteral("Y") : QStringLiteral("N"));
+  if (modMain::HolidayToday()) {
+    m_lines->Apply_HolidayRate();
+    grdTable->setTextMatrix(row, kType, kRoutine);
+  } else {
+    lblHoliday->setText(QString());
+    Compute_GrossTotal();
+  }
+  return true;
+}
+
+bool frmAssessment::Search_DrugSupply(const QString& Code, const QString& LocationID) {
+  const int row = grdTable->Row();
+  gDrugList->ListTitle = properCase(grdTable->TextMatrix(row, kParticular));
+  gDrugList->DrugsORCSR = false;
+  const QString item = db::IsNumericText(Code) ? Code : gDrugList->ShowList(Code, true, LocationID);
+  clsDrugItem& drug = *gDrug->Drug;
+  const bool found =
+      SocializedPricing ? drug.SearchDrug(item, LocationID, QVariant(), txtIdNum->text()) : drug.SearchDrug(item, LocationID);
+  if (!found) {
+    ui::MsgBox(QStringLiteral("Item not found on file."), ui::vbOKOnly | ui::vbInformation);
+    return false;
+  }
+  if (gAllowZeroOnHand) {
+    modGlobals::Get_OnHand(item, LocationID);
+    if (gOnHand <= 0) {
+      ui::MsgBox(drug.DrugName + QStringLiteral(" has no stocks left. The system can't process the specified item."),
+                 ui::vbOKOnly | ui::vbInformation);
+      for (int c = kDept; c <= kPrice; ++c) grdTable->setTextMatrix(row, c, QString());
+      return false;
+    }
+  }
+  const QString price = money(drug.Invent.SellingPriceIn);
+  grdTable->setTextMatrix(row, kCode, item);
+  grdTable->setTextMatrix(row, kParticular, drug.DrugName);
+  grdTable->setTextMatrix(row, kRoutinePrice, price);
+  grdTable->setTextMatrix(row, kPrice, price);
+  return true;
+}
+
+bool frmAssessment::stockLimitExceeded(int row) {
+  if (!isStockLine(row)) return false;
+  modGlobals::Get_OnHand(grdTable->TextMatrix(row, kCode), grdTable->TextMatrix(row, kLocation));
+  if (gOnHand >= db::Number(grdTable->TextMatrix(row, kQuantity))) return false;
+  ui::MsgBox(QStringLiteral("Available stock on hand for this item is: (") + QString::number(gOnHand) +
+                 QStringLiteral(")\nPlease enter a quantity not greater than the stock on hand."),
+             ui::vbOKOnly | ui::vbInformation, QStringLiteral("Stock Limit"));
+  grdTable->setTextMatrix(row, kQuantity, QStringLiteral("1"));
+  grdTable->setCol(kCode);
+  return true;
+}
+
+// Department, Code, Type, Quantity, then the Amount where it is typed, then the next line's
+// Department; a doctor's fee goes from its Code straight to its Amount.
+void frmAssessment::Move_NextCell() {
+  const int r = grdTable->Row(), c = grdTable->Col();
+  const bool open = amountOpen(r);
+  const auto editable = [&](int i) { return i == kDept || i == kCode || i == kType || i == kQuantity || (i == kAmount && open); };
+  int target = -1;
+  if (grdTable->TextMatrix(r, kDept) == QLatin1String("MD")) {
+    for (int i = c + 4; i <= kRoutinePrice && target < 0; ++i)
+      if (editable(i)) target = i + 1;
+  } else {
+    for (int i = c + 1; i <= kRoutinePrice && target < 0; ++i)
+      if (editable(i)) target = i;
+  }
+  if (target < 0 || target > kRoutinePrice) {
+    if (r == grdTable->Rows() - 1) grdTable->setRows(r + 2);
+    grdTable->setRow(r + 1);
+    target = kDept;
+  }
+  grdTable->setCol(target);
+}
+
+void frmAssessment::Compute_GrossTotal() {
+  txtGross->setText(grdTable->ColumnTotal(kAmount, 1, grdTable->Rows() - 1).round(2).toGroupedString(2));
+}
+
+// ---------------------------------------------------------------------------------------------
+// Surcharges and mark-up
+
+// Priced lines only; an amount the user typed (fixed rate, doctor's fee) is the user's.
+bool frmAssessment::takesSurcharge(int row) const {
+  return !grdTable->TextMatrix(row, kCode).trimmed().isEmpty() && !grdTable->TextMatrix(row, kAmount).trimmed().isEmpty() &&
+         !amountOpen(row);
+}
+
+double frmAssessment::surchargePercent() const {
+  if (!gIsMarkup) return 0;
+  return charges::SurchargePercent(chkStat->isChecked(), chkHoliday->isChecked());
+}
+
+void frmAssessment::applySurcharges() {
+  charges::RewriteAmounts(*grdTable, kAmounts, surchargePercent(), [this](int r) { return takesSurcharge(r); });
+  Compute_GrossTotal();
+}
+
+void frmAssessment::chkStat_Click() {
+  if (!gIsMarkup) return;
+  applySurcharges();
+  for (int r = 1; r < grdTable->Rows(); ++r)
+    if (takesSurcharge(r)) grdTable->setTextMatrix(r, kType, chkStat->isChecked() ? kStat : kRoutine);
+}
+
+void frmAssessment::chkHoliday_Click() {
+  if (gIsMarkup) applySurcharges();
+}
+
+void frmAssessment::chkStatFee_Click() {
+  if (chkStatFee->isChecked()) {
+    pctMarkup->show();
+    Get_Markup();
+    return;
+  }
+  MarkupPercent = 0;
+  charges::RewriteAmounts(*grdTable, kAmounts, 0, [this](int r) { return takesSurcharge(r); });
+  Compute_GrossTotal();
+  pctMarkup->hide();
+}
+
+void frmAssessment::Get_Markup() { rates::Get_Markup(*grdMarkup); }
+
+void frmAssessment::grdMarkup_Click() {
+  bool ok = false;
+  const double percent = grdMarkup->TextMatrix(grdMarkup->Row(), 2).trimmed().toDouble(&ok);
+  if (!ok) return;  // the heading or an empty panel
+  MarkupPercent = percent;
+  charges::RewriteAmounts(*grdTable, kAmounts, MarkupPercent, [this](int r) { return takesSurcharge(r); });
+  Compute_GrossTotal();
+  pctMarkup->hide();
+}

@@ -1,0 +1,118 @@
+#pragma once
+// Cash assessment entry: a cash patient's exams, medicines, supplies and doctor's fees priced
+// before the patient pays. The patient comes from the walk-in search, the regular-patient
+// search or the cash in-patient pick list (which writes into this form's boxes by their names);
+// the lines are typed in the charge grid and priced on their code.
+#include <QString>
+
+#include <memory>
+
+#include "platform/ui/form.h"
+
+class QCheckBox;
+class QGroupBox;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QRadioButton;
+class QTimer;
+class QToolButton;
+class QFrame;
+class RequestLines;
+namespace ui {
+class ChargeGrid;
+class FlexGrid;
+}  // namespace ui
+namespace Ui {
+class frmAssessment;
+}
+
+class frmAssessment : public ui::Form {
+  Q_OBJECT
+ public:
+  // Columns of grdTable.
+  enum Column {
+    kDept = 1,
+    kCode = 2,
+    kParticular = 3,
+    kType = 4,
+    kPrice = 5,
+    kQuantity = 6,
+    kAmount = 7,
+    kWithItems = 8,
+    kFixRate = 9,
+    kSearchInventory = 10,
+    kLocation = 11,
+    kInventoryCode = 12,
+    kRoutinePrice = 13,
+  };
+
+  frmAssessment();
+  ~frmAssessment() override;
+
+  QRadioButton* optType[3];
+  QLineEdit *txtSname, *txtFname, *txtMname, *txtHospNum, *txtIdNum, *txtRoomClassID, *txtRoomID;
+  QGroupBox* fraExams;
+  QLineEdit *txtDoctorID, *txtDoctor, *txtGross;
+  QToolButton* cmdDoctor;
+  ui::ChargeGrid* grdTable;
+  QCheckBox *chkStat, *chkHoliday, *chkStatFee;
+  QFrame* pctMarkup;
+  ui::FlexGrid* grdMarkup;
+  QToolButton* ToolbarButton1;
+  QPushButton *cmdPrint, *cmdSave, *cmdClose;
+  QLabel* lblHoliday;
+  QTimer* Timer2;
+
+  // Form state, fresh at each opening.
+  bool SocializedPricing = false;
+  QString StationID;  // station of the room of the last in-patient picked
+  int MarqueePos = 0;
+  double MarkupPercent = 0;
+
+  // The nursing station of a room, "" when the room is unknown.
+  QString Get_StationID(const QString& RoomID);
+  // Fills the mark-up panel from the mark-up table.
+  void Get_Markup();
+  void Timer2_Timer();
+
+ protected:
+  void Form_Load() override;
+  void Form_Unload(bool& cancel) override;
+  bool eventFilter(QObject* watched, QEvent* event) override;
+
+ private:
+  void Initialize_Table();
+  void txtSname_Enter();
+  bool Search_CashPatient();
+  bool Search_RegularPatient();
+  void txtDoctorID_Enter();
+  void cmdDoctor_Click();
+
+  // Grid editing.
+  void grdTable_EnterCell(int row, int col);
+  void grdTable_AfterEdit(int row, int col);
+  void acceptDepartment(int row);
+  void Search_Code(int row);
+  bool Search_Exam(const QString& Code);
+  bool Search_DrugSupply(const QString& Code, const QString& LocationID);
+  bool Search_DoctorFee(const QString& Code);
+  bool stockLimitExceeded(int row);
+  void Move_NextCell();
+  bool amountOpen(int row) const;
+  bool isStockLine(int row) const;
+  void Compute_GrossTotal();
+
+  // Surcharges and mark-up.
+  bool takesSurcharge(int row) const;
+  double surchargePercent() const;
+  void applySurcharges();
+  void chkStat_Click();
+  void chkHoliday_Click();
+  void chkStatFee_Click();
+  void grdMarkup_Click();
+
+  std::unique_ptr<Ui::frmAssessment> ui_;
+  std::unique_ptr<RequestLines> m_lines;
+  int m_commitKey = 0;  // the key that ended the last edit
+};
