@@ -446,7 +446,7 @@ void frmReceivableRequest::commitCode(int r) {
     m_lines->Load_ItemCode(code);
     const QString now = grdInput->TextMatrix(r, C::kDept);
     if (now == gDeptCode && !m_lines->ItemNotFound && grdInput->Col() == C::kCode) grdInput->setCol(C::kType);
-    if (now == gDeptCode && !m_lines->ItemNotFound) HolidayPrice = db::Number(grdInput->TextMatrix(r, C::kPrice));
+    if (now == gDeptCode && !m_lines->ItemNotFound && gIsHolidayToday) HolidayPrice = db::Number(grdInput->TextMatrix(r, C::kPrice));
     relockPricedColumns();
   } else if (!grdInput->TextMatrix(r, C::kLocation).isEmpty()) {
     QString location = grdInput->TextMatrix(r, C::kLocation);

@@ -114,8 +114,9 @@ void frmReceivableSearch::Search_BilledPatients() {
 void frmReceivableSearch::cmdSelect_Click() { Select_Patient(grdTable->Row()); }
 
 void frmReceivableSearch::Select_Patient(int Row) {
-  const QString idNum = grdTable->TextMatrix(Row, 2).trimmed();
   // Nothing listed, nothing chosen.
+  if (Row < 1 || Row >= grdTable->Rows() || grdTable->Cols() <= 2) return;
+  const QString idNum = grdTable->TextMatrix(Row, 2).trimmed();
   if (idNum.isEmpty()) return;
   const QString patientType = idNum.endsWith(QLatin1Char('B')) ? QStringLiteral("O") : QStringLiteral("I");
   switch (receivables::LateChargeGate(idNum)) {

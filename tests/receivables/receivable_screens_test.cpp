@@ -54,6 +54,7 @@ class CountingCodeSearch : public clsCodeSearch {
 // The drug master's item, counting its searches.
 class CountingDrugItem : public clsDrugItem {
  public:
+  explicit CountingDrugItem(db::ConnectionPtr conn) { conn_ = std::move(conn); }
   int calls = 0;
   bool SearchDrug(const QString& code, const QVariant& location, const QVariant& unused, const QVariant& idNum) override {
     ++calls;
@@ -71,7 +72,7 @@ class ReceivableTest : public testsupport::AppTest {
     search = counting.get();
     gCodeSearch = counting;
     realDrug = gDrug->Drug;
-    auto drug = std::make_shared<CountingDrugItem>();
+    auto drug = std::make_shared<CountingDrugItem>(gDrug->connection());
     drugs = drug.get();
     gDrug->Drug = drug;
     savedSite = gClientName;
@@ -82,6 +83,7 @@ class ReceivableTest : public testsupport::AppTest {
     gDrug->Drug = realDrug;
     gClientName = savedSite;
     gAllowUnrestrictedValidation = false;
+    gAllowZeroOnHand = false;
     AppTest::TearDown();
   }
 
@@ -370,6 +372,7 @@ TEST_F(ReceivableTest, AmountBelowThePriceIsRaisedAndTheTotalFollows) {
   ui::script().expectMsgBox("Item does not exists.", ui::AppTitle(), ui::vbOK);
   at(2, Dept);
   enter("QQQQ");
+  at(1, Amount);  // the refused line first sends the cursor back to its department
   at(1, Amount);
   enter("5000");
   EXPECT_EQ(f.txtGross->text(), "5,000.00");
@@ -398,7 +401,9 @@ TEST_F(ReceivableTest, CompanyPriceWithAndWithoutItsRow) {
       {"ZELT", "10001", "42.35"},   // the company's price
       {"ZELT", "10002", nullptr},   // no company price: the selling price
       {"RAB", "10001", nullptr},    // another site: the selling price
+      {"RAB", "10007", nullptr},    // none in stock: late charges are not limited by stock
   };
+  gAllowZeroOnHand = true;
   for (const auto& c : cases) {
     SCOPED_TRACE(std::string(c.site) + " " + c.code);
     gClientName = QLatin1String(c.site);
@@ -416,6 +421,7 @@ TEST_F(ReceivableTest, DoctorPickedThroughTheButtonIsWrittenWithBlanks) {
   frmReceivableRequest& f = open("240110", "I");
   f.txtDoctor->setEnabled(true);
   f.txtDoctor->setText("D0102");
+  gCodeSearch->SearchMode = true;  // as the last search anywhere left it: the exact code is taken
   f.cmdDoctor->click();
   const clsDoctorRecord& d = gCodeSearch->DoctorRecord;
   QStringList names;
