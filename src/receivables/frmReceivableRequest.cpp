@@ -412,6 +412,8 @@ void frmReceivableRequest::validateDepartment(int r) {
     grdInput->setCol(C::kDept);
     return;
   }
+  // The department now stands: an earlier refusal no longer sends the cursor back to it.
+  m_lines->ItemNotFound = false;
   const QString id = revenue.RevenueID();
   grdInput->setTextMatrix(r, C::kDept, id);
   grdInput->setTextMatrix(r, kInventoryCode, revenue.InventoryCode());

@@ -444,3 +444,18 @@ TEST_F(ReceivableTest, VisitExamFollowsTheSwitchReadForEachLine) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(ReceivableTest, AnAcceptedDepartmentAfterARefusedOneMovesOn) {
+  open("240110", "I");
+  ui::script().expectMsgBox("Item does not exists.", ui::AppTitle(), ui::vbOK);
+  at(1, Dept);
+  enter("QQQQ");
+  EXPECT_EQ(grid->Col(), Dept);
+  enter("PA");
+  EXPECT_EQ(grid->Col(), Code);
+  EXPECT_FALSE(screen->invalidEntry());
+}
+
+}  // namespace
