@@ -80,6 +80,10 @@ void RequestLines::loadOtherRevenue(const QString& code) {
   Check_DailyCharges(item.ResultCode);
 
   // The component leaves the chosen item's own flag in the exam record.
+  if (Own) {
+    priceRow(*Own->otherRevenueRules, item.ResultCode, item, search.KVDExamRecord.Fixrate, kAmount);
+    return;
+  }
   priceRow(Outpatient ? pricing::OutpatientOtherRevenueRules() : pricing::InpatientOtherRevenueRules(), item.ResultCode, item, search.KVDExamRecord.Fixrate, kAmount);
 }
 
@@ -96,7 +100,7 @@ void RequestLines::loadExam(const QString& code) {
   ItemNotFound = false;
   const clsKVDExamRecord& exam = search.KVDExamRecord;
   const QString found = exam.ResultCode;
-  if ((Outpatient || gAllowUnrestrictedValidation) && rates::Check_IfRestrictedExam(found)) {
+  if ((Outpatient || Own || gAllowUnrestrictedValidation) && rates::Check_IfRestrictedExam(found)) {
     ItemNotFound = true;
     ui::MsgBox(QStringLiteral("Non-Emergency items cannot be charged for CASH-BASIS patient(s). Please proceed to Cash Assessment entry."),
                ui::vbOKOnly, kMessage);
@@ -115,7 +119,10 @@ void RequestLines::loadExam(const QString& code) {
   Check_DailyCharges(found);
 
   grid_.setTextMatrix(row, kDept, gDeptCode);
-  if (Outpatient) {
+  if (Own) {
+    if (Own->reloadHmoSwitch) modGlobals::Load_HMOSocializedPricing();
+    priceRow(*Own->examRules, found, exam, exam.Fixrate, kPrice);
+  } else if (Outpatient) {
     // A switch changed since the last line counts from this line on.
     modGlobals::Load_HMOSocializedPricing();
     priceRow(pricing::OutpatientExamRules(), found, exam, exam.Fixrate, kPrice);
@@ -131,7 +138,9 @@ void RequestLines::loadExam(const QString& code) {
 void RequestLines::priceRow(const pricing::RuleTable& rules, const QString& code, const clsItemRates& record, const QString& flag,
                             int editableColumn) {
   pricing::PatientFacts facts(PatientType, RoomClassID);
-  if (Outpatient)
+  if (Own)
+    Own->useLookups(facts);
+  else if (Outpatient)
     pricing::UseOutpatientLookups(facts, idNum(), HmoFlag);
   else
     pricing::UseInpatientLookups(facts, text(txtIdNum), text(txtRoom));
@@ -204,7 +213,7 @@ bool RequestLines::Search_DrugSupply(QString& Code, QString& Location) {
     ui::MsgBox(QStringLiteral("Item not found on file."), ui::vbOKOnly | ui::vbInformation);
     return false;
   }
-  if (gActivatePNF && modGlobals::Check_ClassificationType(drug.DrugCode) && modGlobals::Check_IfValidPHICPatient(text(txtIdNum)) &&
+  if (!Own && gActivatePNF && modGlobals::Check_ClassificationType(drug.DrugCode) && modGlobals::Check_IfValidPHICPatient(text(txtIdNum)) &&
       !modGlobals::Check_IfPNF(drug.DrugCode)) {
     if (ui::MsgBox(drug.DrugName + QStringLiteral(" is not under PNF List. Do you want to Proceed?"), ui::vbYesNo | ui::vbQuestion) ==
         ui::vbNo) {
@@ -214,7 +223,7 @@ bool RequestLines::Search_DrugSupply(QString& Code, QString& Location) {
     }
   }
   // The setting reads "allow zero on hand" but has always meant that zero stock is refused.
-  if (gAllowZeroOnHand && drug.Invent.stockOnHand <= 0) {
+  if (!Own && gAllowZeroOnHand && drug.Invent.stockOnHand <= 0) {
     ui::MsgBox(drug.DrugName + QStringLiteral(" has no stocks left. The system can't process the specified item."),
                ui::vbOKOnly | ui::vbInformation);
     for (int c : {kCode, kDescription, kPrice, kBasePrice, kLocation, kQuantity}) grid_.setTextMatrix(row, c, QString());

@@ -17,6 +17,7 @@
 // price, before any surcharge.
 #include <QString>
 #include <functional>
+#include <optional>
 
 #include "core/charge_pricing.h"
 #include "platform/db/values.h"
@@ -64,6 +65,16 @@ class RequestLines {
   // exams refused for every patient, medicines at the out-patient selling price.
   bool Outpatient = false;
   QString HmoFlag;                  // the out-patient visit header's own HMO flag
+  // A screen with its own pricing: its rule tables and patient facts in place of the in- and
+  // out-patient ones, its exams restricted for every patient, the HMO-socialized switch read
+  // afresh for each exam line, and medicines without the formulary and stock checks.
+  struct OwnPricing {
+    const pricing::RuleTable* examRules = nullptr;
+    const pricing::RuleTable* otherRevenueRules = nullptr;
+    std::function<void(pricing::PatientFacts&)> useLookups;
+    bool reloadHmoSwitch = false;
+  };
+  std::optional<OwnPricing> Own;
 
   // True after a look-up that found nothing or refused the code.
   bool ItemNotFound = false;

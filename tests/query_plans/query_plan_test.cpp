@@ -204,6 +204,7 @@ const std::map<QString, QStringList>& procedureCalls() {
       {"BUILD_FILE..Build_GetHolidayToday", {""}},
       {"BUILD_FILE..spBuild_LogUserUpdate", {"'ADMIN', 'KVD', 'PLAN TEST'"}},
       {"RADIOLOGY..Radiology_CheckIfHMO", {"'240101'", "'NOPE'"}},
+      {"RADIOLOGY..spGlobal_BilledPatients", {"'SANTOS'", "'240110'", "'56008B'", "''"}},
       {"Clinical_Area..sp_Pulmo_SearchDailyCharges", {"'100231', '1001'", "'', '1001'"}},
       {"Inventory..sp_Get_CompanyPrice", {"'10001', '20'", "'10002', '20'"}},
       {"CLINICAL_AREA..spPulmo_SearchProgramAccess", {"''", "'CASH'", "'7'"}},

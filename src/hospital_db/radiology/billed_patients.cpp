@@ -1,0 +1,67 @@
+// The patients whose bill has been run (late charges go to them): admissions and out-patient
+// visits with a billing date, and a few such patients for the demo hospital.
+#include <QDateTime>
+
+#include "platform/clock.h"
+#include "platform/db/connection.h"
+#include "platform/db/datetime.h"
+#include "platform/db/quote.h"
+#include "platform/db/registry.h"
+
+namespace {
+
+// Argument: a last name, matched at the start, or a whole admission or visit number. By position:
+// hospital number, admission or visit number, last, first and middle name, room, admission
+// date, discharge date, billing date. An empty text lists nobody: the list is not a census.
+db::Recordset billedPatients(db::Connection& conn, const db::Args& a) {
+  const QString text = a.text(0).trimmed();
+  const QString name = db::Quote(text + QLatin1Char('%'));
+  const QString number = db::Quote(text);
+  const QString admission = QStringLiteral(
+      "SELECT M.HospNum, P.IdNum, M.LastName, M.FirstName, M.MiddleName, P.RoomID, P.AdmDate, P.DcrDate, P.BillingDate ");
+  const QString visit = QStringLiteral(
+      "SELECT M.HospNum, P.IdNum, M.LastName, M.FirstName, M.MiddleName, 'OPD' AS RoomID, P.AdmDate, P.DcrDate, P.BillingDate ");
+  // By name the patients are read in name order and their admissions looked up by hospital
+  // number; by number the one admission or visit is read by its key.
+  const QString byName = QStringLiteral("FROM PATIENT_DATA..tbMaster M CROSS JOIN %1 P "
+                                        "WHERE %2 <> '' AND M.LastName LIKE %3 AND P.HospNum = M.HospNum AND P.BillingDate IS NOT NULL ");
+  const QString byNumber = QStringLiteral("FROM %1 P LEFT JOIN PATIENT_DATA..tbMaster M ON M.HospNum = P.HospNum "
+                                          "WHERE P.IdNum = %2 AND P.BillingDate IS NOT NULL ");
+  const QString admissions = QStringLiteral("PATIENT_DATA..tbPatient");
+  const QString visits = QStringLiteral("PATIENT_DATA..tbOutPatient");
+  return conn.Execute(admission + byName.arg(admissions, number, name) + QStringLiteral("UNION ") +
+                      visit + byName.arg(visits, number, name) + QStringLiteral("UNION ") +
+                      admission + byNumber.arg(admissions, number) + QStringLiteral("UNION ") +
+                      visit + byNumber.arg(visits, number) + QStringLiteral("ORDER BY 3, 4, 7 DESC"));
+}
+KAVDELL_READING_PROCEDURE("RADIOLOGY", "spGlobal_BilledPatients", billedPatients);
+
+// Billed admissions for late charges: a health-plan patient in the HMO wing, an account the
+// credit office has closed, and a sponsored (Corvida) patient; the billed visit 56008B stays open.
+void seed(db::Connection& conn) {
+  const QDateTime now = clk::serverNow();
+  auto daysAgo = [&](int days, int hour) { return QDateTime(now.date().addDays(-days), QTime(hour, 0)); };
+  struct Admission {
+    const char *idNum, *hospNum, *room, *account, *admissionType;
+    int lateCharges;
+  };
+  const Admission admissions[] = {
+      {"240120", "100243", "501", "C0101", nullptr, 1},
+      {"240121", "100244", "305", "100244", nullptr, 0},
+      {"240122", "100245", "201", "100245", "QZ", 1},
+  };
+  for (const Admission& a : admissions) {
+    conn.Execute(QStringLiteral("INSERT INTO PATIENT_DATA..tbPatient (IdNum, HospNum, AdmDate, DcrDate, BillingDate, RoomID, "
+                                "AccountNum, AccountNum1, DoctorID1, LateCharges, Weight, Height) "
+                                "VALUES (%1, %2, %3, %4, %5, %6, %7, %7, 'D0101', %8, 60, 160)")
+                     .arg(db::Quote(a.idNum), db::Quote(a.hospNum), db::QuoteDate(daysAgo(30, 9)), db::QuoteDate(daysAgo(25, 15)),
+                          db::QuoteDate(daysAgo(25, 16)), db::Quote(a.room), db::Quote(a.account))
+                     .arg(a.lateCharges));
+    conn.Execute(QStringLiteral("INSERT INTO PATIENT_DATA..tbPatient2 (IdNum, AdmissionTypeID, SpecialPatient, Askcashbasis, okeykvd, okeycs) "
+                                "VALUES (%1, %2, 0, 0, 0, 0)")
+                     .arg(db::Quote(a.idNum), db::QuoteOrNull(a.admissionType)));
+  }
+}
+KAVDELL_SEED(45, "billed admissions for late charges: an HMO patient, a closed account, a Corvida patient", seed);
+
+}  // namespace

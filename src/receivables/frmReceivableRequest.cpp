@@ -1,0 +1,523 @@
+#include "receivables/frmReceivableRequest.h"
+
+#include <QCheckBox>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QLocale>
+#include <QPushButton>
+#include <QTimer>
+#include <QToolButton>
+
+#include "core/clsRevenueCode.h"
+#include "core/globals.h"
+#include "core/modGlobals_lookups.h"
+#include "core/modMain_lookups.h"
+#include "core/rate_lookups.h"
+#include "inpatient_requests/frmRequest.h"
+#include "inpatient_requests/request_lines.h"
+#include "patients/clsCashPatientSearch.h"
+#include "platform/clock.h"
+#include "platform/components/code_search.h"
+#include "platform/components/patient.h"
+#include "platform/components/patient_search.h"
+#include "platform/db/datetime.h"
+#include "platform/db/quote.h"
+#include "platform/db/values.h"
+#include "platform/ui/charge_grid.h"
+#include "platform/ui/handler.h"
+#include "platform/ui/hand_over.h"
+#include "platform/ui/msgbox.h"
+#include "receivables/receivable_pricing.h"
+#include "ui_frmReceivableRequest.h"
+
+KAVDELL_REGISTER_FORM(frmReceivableRequest)
+
+namespace {
+
+using C = RequestLines;
+constexpr int kWithItems = 11;
+constexpr int kInventoryCode = 14;
+constexpr double kLargestQuantity = 32767;
+const QString kMessage = QStringLiteral("Message");
+const QStringList kTypes = {QStringLiteral("ROUTINE"), QStringLiteral("STAT")};
+
+void log(const QString& text) { gLogFile().Update_LogFile(gEmployeeCode, text); }
+
+// A date column as the header shows it ("" for Null or empty).
+QString dateText(const db::Field& field) {
+  const QString text = field.Text().trimmed();
+  if (text.isEmpty()) return QString();
+  const std::optional<QDateTime> at = db::ParseDateText(text);
+  return at ? at->toString(QStringLiteral("MM/dd/yyyy")) : text;
+}
+
+}  // namespace
+
+frmReceivableRequest::frmReceivableRequest()
+    : Form(QStringLiteral("frmReceivableRequest")), m_ui(std::make_unique<Ui::frmReceivableRequest>()) {
+  m_ui->setupUi(this);
+  Ui::frmReceivableRequest& u = *m_ui;
+  txtLname = u.txtLname;
+  txtFname = u.txtFname;
+  txtMname = u.txtMname;
+  txtBdate = u.txtBdate;
+  txtAge = u.txtAge;
+  txtSex = u.txtSex;
+  txtWeight = u.txtWeight;
+  txtHeight = u.txtHeight;
+  txtBloodType = u.txtBloodType;
+  txtHospNum = u.txtHospNum;
+  txtIdNum = u.txtIdNum;
+  txtAdmDate = u.txtAdmDate;
+  txtRoom = u.txtRoom;
+  txtDoctorID = u.txtDoctorID;
+  txtDoctor = u.txtDoctor;
+  txtCompany = u.txtCompany;
+  txtOrNo = u.txtOrNo;
+  txtAmount = u.txtAmount;
+  txtGross = u.txtGross;
+  lblCorvida = u.lblCorvida;
+  lblCS = u.lblCS;
+  lblPH = u.lblPH;
+  lblHoliday = u.lblHoliday;
+  chkStat = u.chkStat;
+  chkHoliday = u.chkHoliday;
+  chkStatFee = u.chkStatFee;
+  cmdSave = u.cmdSave;
+  cmdSavePrint = u.cmdSavePrint;
+  cmdClose = u.cmdClose;
+  cmdDoctor = u.cmdDoctor;
+  grdInput = u.grdInput;
+  u.cmdCDF->hide();  // this screen makes no deposit-fund check
+  u.pctMarkup->hide();
+  u.cmdPrecaution->hide();
+
+  Timer2 = new QTimer(this);
+  Timer2->setObjectName(QStringLiteral("Timer2"));
+  Timer2->setInterval(250);
+  ui::connectHandler(Timer2, &QTimer::timeout, this, &frmReceivableRequest::Timer2_Timer);
+
+  m_lines = std::make_unique<RequestLines>(*grdInput);
+  m_lines->txtIdNum = txtIdNum;
+  m_lines->txtHospNum = txtHospNum;
+  m_lines->txtRoom = txtRoom;
+  m_lines->txtGross = txtGross;
+  m_lines->lblHoliday = lblHoliday;
+  m_lines->pctMarkup = u.pctMarkup;
+  m_lines->Timer2 = Timer2;
+  m_lines->Timer2_Timer = [this] { Timer2_Timer(); };
+
+  grdInput->onEnterCell([this](int, int) { grdInput_EnterCell(); });
+  grdInput->onChange([this](int, int, const QString&) { grdInput_Change(); });
+  grdInput->onValidateCell([this](int, int col, const QString&, int, bool& cancel) { grdInput_ValidateCell(col, cancel); });
+  grdInput->onAfterEdit([this](int, int col) { grdInput_AfterEdit(col); });
+  grdInput->onRowDeleted([this](int row) {
+    if (row < int(m_amountOpen.size())) m_amountOpen.erase(m_amountOpen.begin() + row);
+    refreshTotal();
+  });
+
+  ui::connectHandler(cmdDoctor, &QPushButton::clicked, this, &frmReceivableRequest::cmdDoctor_Click);
+  ui::connectHandler(cmdClose, &QPushButton::clicked, this, &frmReceivableRequest::cmdClose_Click);
+  // Posting late charges comes with its own screen work; until then the buttons say so.
+  for (QPushButton* button : {cmdSave, cmdSavePrint})
+    ui::connectHandler(button, &QPushButton::clicked, this, [button] { ui::NotAvailableYet(button->text().remove(QLatin1Char('&'))); });
+  txtDoctorID->installEventFilter(this);
+  txtDoctor->installEventFilter(this);
+}
+
+frmReceivableRequest::~frmReceivableRequest() = default;
+
+bool frmReceivableRequest::invalidEntry() const { return m_lines->ItemNotFound; }
+
+bool frmReceivableRequest::eventFilter(QObject* watched, QEvent* event) {
+  if (event->type() == QEvent::KeyPress) {
+    const int key = static_cast<QKeyEvent*>(event)->key();
+    if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+      if (watched == txtDoctorID) {
+        ui::RunHandler([this] { txtDoctorID_KeyPress(); });
+        return true;
+      }
+      if (watched == txtDoctor) {
+        grdInput->setFocus();
+        return true;
+      }
+    }
+  }
+  return Form::eventFilter(watched, event);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Load, header and layout
+
+void frmReceivableRequest::Form_Load() {
+  m_lines->ItemNotFound = false;
+  SuspendTotal = false;
+  ReturnToCode = false;
+  HolidayPrice = 0;
+  MarqueeCount = 0;
+  move(0, 0);
+  lblHoliday->clear();
+  SocializedPricing = modGlobals::GetSettingSocializedPricing();
+  for (QLineEdit* box : {txtLname, txtFname, txtMname, txtBdate, txtAge, txtSex, txtWeight, txtHeight, txtBloodType, txtHospNum,
+                         txtIdNum, txtAdmDate, txtRoom, txtDoctorID, txtDoctor, txtCompany, txtOrNo, txtAmount})
+    box->clear();
+  txtDoctor->setEnabled(false);
+  txtGross->setText(QStringLiteral("0.00"));
+  lblCorvida->hide();
+  cmdSave->setEnabled(false);
+  cmdSavePrint->setEnabled(false);
+  AttendingDoctorID.clear();
+  RoomClassID.clear();
+
+  if (!loadHeader()) {
+    // Charges to a patient the screen cannot show would go to an empty hospital number.
+    ui::MsgBox(QStringLiteral("Patient not found."), ui::vbOKOnly | ui::vbInformation, kMessage);
+    Unload();
+    return;
+  }
+
+  m_lines->PatientType = PType;
+  m_lines->RoomClassID = RoomClassID;
+  m_lines->SocializedPricing = SocializedPricing;
+  m_lines->LastCompanyPrice = 0;
+  const QString patientType = PType;
+  const QString idNum = txtIdNum->text();
+  const QString room = txtRoom->text();
+  m_lines->Own = RequestLines::OwnPricing{&receivables::ExamRules(), &receivables::OtherRevenueRules(),
+                                          [idNum, room](pricing::PatientFacts& facts) { receivables::UseLookups(facts, idNum, room); },
+                                          patientType != QLatin1String("I")};
+
+  Initialize_TableInput(2);
+  log(QStringLiteral("Open Request Entry Form; "));
+  grdInput->setCol(C::kDept);
+  grdInput->setRow(1);
+  grdInput->setFocus();
+}
+
+bool frmReceivableRequest::loadHeader() {
+  if (PType == QLatin1String("I")) return loadAdmission();
+  if (PType == QLatin1String("O")) return loadVisit();
+  if (PType == QLatin1String("W")) return loadWalkIn();
+  return false;
+}
+
+bool frmReceivableRequest::loadAdmission() {
+  clsAdmission* admission = gPatientSearch ? gPatientSearch->Admission.get() : nullptr;
+  if (!admission || !admission->OpenAdmission(IdNumber)) return false;
+  txtLname->setText(admission->Patient.LastName);
+  txtFname->setText(admission->Patient.FirstName);
+  txtMname->setText(admission->Patient.MiddleName);
+  txtBdate->setText(admission->Patient.BirthDate);
+  txtAge->setText(ComputeAge(txtBdate->text()));
+  txtSex->setText(admission->Patient.Sex);
+  txtWeight->setText(admission->History.Weight);
+  txtHeight->setText(admission->History.Height);
+  txtHospNum->setText(admission->HospitalNumber);
+  txtIdNum->setText(IdNumber);
+  txtAdmDate->setText(admission->AdmissionDate);
+  txtRoom->setText(admission->Room.Text());
+  AttendingDoctorID = admission->AttendingDoctor1.code;
+  txtDoctorID->setText(AttendingDoctorID);
+  txtDoctor->setText(admission->AttendingDoctor1.CompleteName);
+  const QString company =
+      admission->Account.Company == QLatin1String("PERSONAL") ? QStringLiteral("SELF-PAY") : admission->Account.Company;
+  txtCompany->setText(admission->Account.AccountNumber + QStringLiteral(" - ") + company);
+  RoomClassID = admission->Room.RoomClassID;
+  return true;
+}
+
+bool frmReceivableRequest::loadVisit() {
+  db::Recordset rs = gConn->Execute(QStringLiteral("Clinical_Area..sp_pulmosearchoutpatient ") + db::Quote(IdNumber));
+  if (!rs.IsOpen() || rs.Eof()) return false;
+  const QString hospNum = rs[QStringLiteral("HospNum")].Text();
+  txtIdNum->setText(IdNumber);
+  txtHospNum->setText(hospNum);
+  txtAdmDate->setText(dateText(rs[QStringLiteral("AdmDate")]));
+  AttendingDoctorID = rs[QStringLiteral("doctorid1")].Text();
+  txtDoctorID->setText(AttendingDoctorID);
+  txtDoctor->setText(rs[QStringLiteral("Doctor")].Text());
+  txtCompany->setText(rs[QStringLiteral("Company")].Text());
+  rs.Close();
+  clsPatientMaster* master = gPatientSearch ? gPatientSearch->PatientMaster.get() : nullptr;
+  if (master && master->LoadPatient(hospNum)) {
+    txtLname->setText(master->LastName);
+    txtFname->setText(master->FirstName);
+    txtMname->setText(master->MiddleName);
+    txtAge->setText(master->Age);
+    txtSex->setText(master->Sex);
+    txtBdate->setText(master->BirthDate);
+    txtBloodType->setText(master->BloodType);
+  }
+  txtRoom->setText(QStringLiteral("OPD"));
+  return true;
+}
+
+bool frmReceivableRequest::loadWalkIn() {
+  db::Recordset rs = gConn->Execute(QStringLiteral("Clinical_Area..sp_pulmosearchcashpatient ") + db::Quote(IdNumber));
+  if (!rs.IsOpen() || rs.Eof()) return false;
+  txtLname->setText(rs[QStringLiteral("LastName")].Text());
+  txtFname->setText(rs[QStringLiteral("FirstName")].Text());
+  txtMname->setText(rs[QStringLiteral("MiddleName")].Text());
+  txtBdate->setText(dateText(rs[QStringLiteral("BirthDate")]));
+  txtAge->setText(rs[QStringLiteral("Age")].Text());
+  txtSex->setText(rs[QStringLiteral("Sex")].Text());
+  txtHospNum->setText(rs[QStringLiteral("HospNum")].Text());
+  txtIdNum->setText(IdNumber);
+  txtAdmDate->setText(QLocale().toString(clk::workstationNow().date(), QLocale::ShortFormat));
+  txtRoom->setText(QStringLiteral("OPD"));
+  return true;
+}
+
+QString frmReceivableRequest::ComputeAge(const QString& BirthDate) {
+  // No birth date, or one that is not a date, tells no age.
+  if (BirthDate.trimmed().isEmpty() || !db::ParseDateText(BirthDate.trimmed())) return QString();
+  return frmRequest::ComputeAge(BirthDate);
+}
+
+void frmReceivableRequest::Initialize_TableInput(int Rows) {
+  grdInput->setCols(15);
+  grdInput->setRows(1);  // the old lines go
+  grdInput->setRows(std::max(Rows, 2));
+  grdInput->setEntryRow(true);
+  m_amountOpen.clear();
+  grdInput->setColWidths({100, 1000, 1000, 4000, 1500, 1000, 1000, 1000, 10, 10, 10, 10, 10, 10, 10});
+  const QStringList headers = {QString(), QStringLiteral("Dept."), QStringLiteral("Code"), QStringLiteral("Examimantion Description"),
+                               QStringLiteral("Type"), QStringLiteral("Price"), QStringLiteral("Quantity"), QStringLiteral("Amount"),
+                               QStringLiteral("ReaderID"), QStringLiteral("Reader's Name"), QStringLiteral("Fee"),
+                               QStringLiteral("WithItems"), QStringLiteral("LocationID"), QString(), QStringLiteral("InventoryCode")};
+  for (int c = 0; c < headers.size(); ++c) grdInput->setTextMatrix(0, c, headers[c]);
+  grdInput->setColEditor(C::kDept, ui::ChargeGrid::Entry);
+  grdInput->setColEditor(C::kCode, ui::ChargeGrid::Entry);
+  grdInput->setColEditor(C::kType, ui::ChargeGrid::List, kTypes);
+  grdInput->setColEditor(C::kPrice, ui::ChargeGrid::Number);
+  grdInput->setColEditor(C::kQuantity, ui::ChargeGrid::Number);
+  grdInput->setColEditor(C::kAmount, ui::ChargeGrid::Number);
+  grdInput->setColFormat(C::kQuantity, QStringLiteral("0"));
+  grdInput->setColFormat(C::kPrice, QStringLiteral("0.00"));
+  grdInput->setColFormat(C::kAmount, QStringLiteral("0.00"));
+  // The flag is written by the pricing, never typed: an open flag cell would unlock a fixed price.
+  for (int c = 0; c < 15; ++c)
+    grdInput->setColLocked(c, !(c == C::kDept || c == C::kCode || c == C::kType || c == C::kQuantity));
+
+  chkStat->setVisible(gIsMarkup);
+  chkHoliday->setVisible(gIsMarkup);
+  lblCorvida->setVisible(gIsCorvida && rates::isCorvidaPatient(txtIdNum->text().trimmed()));
+  modMain::Load_StockCardRevenueIDs();
+  if (!gRevenueIDCS.isEmpty()) {
+    lblCS->setText(gRevenueIDCS + QStringLiteral(" - Pulmo Supplies"));
+    lblPH->setText(gRevenueIDPH + QStringLiteral(" - Pulmo Meds"));
+  } else {
+    lblCS->clear();
+    lblPH->clear();
+  }
+  chkStatFee->setVisible(gIsAllowMarkup);
+}
+
+void frmReceivableRequest::Form_Unload(bool&) { Timer2->stop(); }
+
+void frmReceivableRequest::cmdClose_Click() {
+  log(QStringLiteral("Click Exit; "));
+  Unload();
+}
+
+void frmReceivableRequest::Timer2_Timer() {
+  if (MarqueeCount <= gHolidayGreeting.size()) {
+    lblHoliday->setText(gHolidayGreeting.left(MarqueeCount));
+    ++MarqueeCount;
+  } else {
+    MarqueeCount = 1;
+  }
+}
+
+// ---------------------------------------------------------------------------------------------
+// The grid
+
+void frmReceivableRequest::relockPricedColumns() {
+  const int r = grdInput->Row();
+  const bool free = grdInput->TextMatrix(r, C::kFixRate) == QLatin1String("N");
+  const bool amountOpen = r < int(m_amountOpen.size()) && m_amountOpen[r];
+  // Price and Amount open for the line whose flag or department opens them, and only for it.
+  grdInput->setColLocked(C::kPrice, !(free || grdInput->TextMatrix(r, C::kDept) == QLatin1String("MD")));
+  grdInput->setColLocked(C::kAmount, !(free || amountOpen));
+}
+
+void frmReceivableRequest::grdInput_EnterCell() {
+  relockPricedColumns();
+  const int col = grdInput->Col();
+  if (col == C::kDescription || col == kWithItems || col == C::kLocation) grdInput->setCol(C::kDept);
+  if (ReturnToCode) {
+    if (grdInput->Col() == C::kType) grdInput->setCol(C::kCode);
+    ReturnToCode = false;
+  }
+  if (grdInput->Col() != C::kDept && m_lines->ItemNotFound) {
+    m_lines->ItemNotFound = false;
+    grdInput->setCol(C::kDept);
+  }
+}
+
+void frmReceivableRequest::grdInput_Change() {
+  if (grdInput->Col() == C::kAmount && !SuspendTotal) refreshTotal();
+}
+
+void frmReceivableRequest::refreshTotal() { txtGross->setText(grdInput->ColumnTotal(C::kAmount, 1, grdInput->Rows() - 1).toGroupedString(2)); }
+
+// The grid raises ValidateCell and then AfterEdit for every accepted commit: the look-ups and
+// checks run here, once.
+void frmReceivableRequest::grdInput_ValidateCell(int col, bool& cancel) {
+  const int r = grdInput->Row();
+  switch (col) {
+    case C::kDept:
+      validateDepartment(r);
+      break;
+    case C::kCode:
+      commitCode(r);
+      break;
+    case C::kType:
+      ReturnToCode = true;
+      break;
+    case C::kQuantity: {
+      const double typed = db::LeadingNumber(grdInput->TextMatrix(r, C::kQuantity));
+      if (typed > kLargestQuantity) {
+        ui::MsgBox(QStringLiteral("The quantity cannot be more than 32767."), ui::vbOKOnly | ui::vbInformation, kMessage);
+        cancel = true;
+        return;
+      }
+      // The line is charged for the quantity counted: whole units, none or fewer counting one.
+      grdInput->setTextMatrix(r, C::kQuantity, QString::number(RequestLines::CountedQuantity(typed), 'f', 0));
+      grdInput->setTextMatrix(r, C::kAmount, m_lines->Compute_Amount().round(2).toString(2));
+      grdInput->setCol(C::kAmount);
+      refreshTotal();
+      break;
+    }
+    case C::kAmount:
+      if (grdInput->TextMatrix(r, C::kAmount).trimmed().isEmpty()) grdInput->setTextMatrix(r, C::kAmount, QStringLiteral("0"));
+      applyAmountRule(r);
+      break;
+    default:
+      break;
+  }
+}
+
+void frmReceivableRequest::grdInput_AfterEdit(int col) {
+  if (col == C::kType) grdInput->setCol(C::kQuantity);
+}
+
+void frmReceivableRequest::validateDepartment(int r) {
+  clsRevenueCode& revenue = gRevenueCode();
+  if (!revenue.ValidateRevenue(grdInput->TextMatrix(r, C::kDept))) {
+    // The total keeps following the amounts: a refused department suspends nothing.
+    m_lines->ItemNotFound = true;
+    grdInput->setTextMatrix(r, C::kDept, QString());
+    grdInput->setCol(C::kDept);
+    return;
+  }
+  // The department now stands: an earlier refusal no longer sends the cursor back to it.
+  m_lines->ItemNotFound = false;
+  const QString id = revenue.RevenueID();
+  grdInput->setTextMatrix(r, C::kDept, id);
+  grdInput->setTextMatrix(r, kInventoryCode, revenue.InventoryCode());
+  grdInput->setTextMatrix(r, C::kDescription, revenue.Revenue());
+  grdInput->setTextMatrix(r, kWithItems, revenue.WithItems());
+  grdInput->setTextMatrix(r, C::kLocation, revenue.LocationID());
+  const bool toCode = revenue.WithItems() == QLatin1String("Y") || revenue.SearchInventory() || id == gRevenueIDPH || id == gRevenueIDCS ||
+                      id == QLatin1String("PA");
+  if (r >= int(m_amountOpen.size())) m_amountOpen.resize(r + 1, false);
+  // A department without items is charged by the amount typed for it.
+  m_amountOpen[r] = !toCode;
+  relockPricedColumns();
+  grdInput->setCol(toCode ? C::kCode : C::kAmount);
+  ReturnToCode = true;
+}
+
+void frmReceivableRequest::commitCode(int r) {
+  grdInput->setCellEditor(r, C::kType, ui::ChargeGrid::List, kTypes);
+  cmdSave->setEnabled(true);
+  cmdSavePrint->setEnabled(true);
+  const QString dept = grdInput->TextMatrix(r, C::kDept);
+  QString code = grdInput->TextMatrix(r, C::kCode);
+  if (m_lines->Check_IfItemExist(code, dept)) {
+    ui::MsgBox(QStringLiteral("You have already entered that item."), ui::vbOKOnly | ui::vbInformation, kMessage);
+    grdInput->setTextMatrix(r, C::kCode, QString());
+    grdInput->setCol(C::kCode);
+    return;  // no look-up of a code just cleared
+  }
+  if (dept == QLatin1String("MD")) {
+    Validate_DoctorCode(code);
+  } else if (dept == gDeptCode || dept == QLatin1String("EQ") || dept == QLatin1String("OX")) {
+    m_lines->Load_ItemCode(code);
+    const QString now = grdInput->TextMatrix(r, C::kDept);
+    if (now == gDeptCode && !m_lines->ItemNotFound && grdInput->Col() == C::kCode) grdInput->setCol(C::kType);
+    if (now == gDeptCode && !m_lines->ItemNotFound && gIsHolidayToday) HolidayPrice = db::Number(grdInput->TextMatrix(r, C::kPrice));
+    relockPricedColumns();
+  } else if (!grdInput->TextMatrix(r, C::kLocation).isEmpty()) {
+    QString location = grdInput->TextMatrix(r, C::kLocation);
+    if (m_lines->Search_DrugSupply(code, location))
+      grdInput->setCol(C::kType);
+    else
+      ReturnToCode = true;
+  }
+}
+
+void frmReceivableRequest::applyAmountRule(int r) {
+  if (db::Number(grdInput->TextMatrix(r, C::kPrice)) > db::Number(grdInput->TextMatrix(r, C::kAmount))) {
+    ui::MsgBox(QStringLiteral("You cannot enter amount lesser than the price."), ui::vbOKOnly | ui::vbInformation, kMessage);
+    grdInput->setTextMatrix(r, C::kAmount, grdInput->TextMatrix(r, C::kPrice));
+  }
+  refreshTotal();
+}
+
+void frmReceivableRequest::Validate_DoctorCode(const QString& Code) {
+  clsCodeSearch& search = *gCodeSearch;
+  const int r = grdInput->Row();
+  search.SearchMode = true;
+  if (search.SearchListing(Code, clsCodeSearch::kDoctorListing)) {
+    const clsDoctorRecord& doctor = search.DoctorRecord;
+    grdInput->setTextMatrix(r, C::kCode, doctor.ResultCode);
+    grdInput->setTextMatrix(r, C::kDescription, doctor.LastName + QLatin1Char(',') + doctor.FirstName);
+    grdInput->setTextMatrix(r, C::kAmount, QStringLiteral("0"));
+    grdInput->setTextMatrix(r, C::kQuantity, QStringLiteral("1"));
+    grdInput->setTextMatrix(r, C::kPrice, QStringLiteral("0"));
+    grdInput->setTextMatrix(r, C::kBasePrice, QStringLiteral("0"));
+  } else if (search.Cancelled) {
+    ui::MsgBox(QStringLiteral("Invalid Doctor!"), ui::vbOKOnly | ui::vbExclamation, QStringLiteral("Invalid Code"));
+  }
+  // The doctor's fee is typed as the price.
+  relockPricedColumns();
+}
+
+// ---------------------------------------------------------------------------------------------
+// Requesting doctor
+
+void frmReceivableRequest::doctorFound(const QString& name) {
+  txtDoctor->setText(name);
+  txtDoctorID->setText(gCodeSearch->DoctorRecord.ResultCode);
+  if (grdInput->isVisible()) grdInput->setFocus();
+}
+
+void frmReceivableRequest::txtDoctorID_KeyPress() {
+  if (txtDoctorID->text() == QLatin1String("0")) {
+    txtDoctor->setEnabled(true);
+    txtDoctor->setFocus();
+    return;
+  }
+  clsCodeSearch& search = *gCodeSearch;
+  search.SearchMode = true;
+  if (search.SearchListing(txtDoctorID->text(), clsCodeSearch::kDoctorListing))
+    doctorFound(QStringLiteral("DR. ") + search.DoctorRecord.FirstName + QLatin1Char(' ') + search.DoctorRecord.LastName);
+  else if (search.Cancelled)
+    ui::MsgBox(QStringLiteral("You must fill in the Requesting Doctor First!"), ui::vbOKOnly | ui::vbCritical, QStringLiteral("DoctorId"));
+}
+
+void frmReceivableRequest::cmdDoctor_Click() {
+  clsCodeSearch& search = *gCodeSearch;
+  if (search.SearchListing(txtDoctor->text(), clsCodeSearch::kDoctorListing)) {
+    const clsDoctorRecord& d = search.DoctorRecord;
+    QStringList names;
+    for (const QString& part : {d.FirstName, d.MiddleName, d.LastName})
+      if (!part.trimmed().isEmpty()) names << part.trimmed();
+    doctorFound(QStringLiteral("DR. ") + names.join(QLatin1Char(' ')));
+  } else if (search.Cancelled) {
+    ui::MsgBox(QStringLiteral("You must fill in the Requesting Doctor First!"), ui::vbOKOnly | ui::vbCritical, QStringLiteral("DoctorId"));
+  }
+}

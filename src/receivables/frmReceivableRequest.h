@@ -1,0 +1,98 @@
+#pragma once
+// Receivable entry: late charges for one billed admission ("I") or out-patient visit ("O"), or a
+// walk-in ("W", by the number the cash-patient search knows). The billed-patient search sets
+// IdNumber and PType and shows it modally. The grid is the shared charge grid; its lines are
+// looked up and priced by RequestLines with this screen's own rule tables (receivable_pricing.h).
+//
+//   patients::ShowWithProperties("frmReceivableRequest", {{"IdNumber", "240110"}, {"PType", "I"}}, patients::Modal);
+#include <QString>
+
+#include <memory>
+#include <vector>
+
+#include "platform/ui/form.h"
+
+class QCheckBox;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QTimer;
+class RequestLines;
+namespace ui {
+class ChargeGrid;
+}
+namespace Ui {
+class frmReceivableRequest;
+}
+
+class frmReceivableRequest : public ui::Form {
+  Q_OBJECT
+  Q_PROPERTY(QString IdNumber MEMBER IdNumber)
+  Q_PROPERTY(QString PType MEMBER PType)
+
+ public:
+  frmReceivableRequest();
+  ~frmReceivableRequest() override;
+
+  QString IdNumber;
+  QString PType;
+
+  // The age text of a birth date as the server computes it; "" for an empty or invalid date.
+  static QString ComputeAge(const QString& BirthDate);
+  // Lays the grid out afresh for Rows rows, header included, and sets the screen's switches.
+  void Initialize_TableInput(int Rows);
+
+  // Form state.
+  bool SocializedPricing = false;
+  QString AttendingDoctorID;
+  QString RoomClassID;
+  bool SuspendTotal = false;
+  bool ReturnToCode = false;
+  double HolidayPrice = 0;
+  int MarqueeCount = 0;
+  // The last look-up or department refused the line.
+  bool invalidEntry() const;
+
+  // Controls.
+  QLineEdit *txtLname, *txtFname, *txtMname, *txtBdate, *txtAge, *txtSex, *txtWeight, *txtHeight, *txtBloodType;
+  QLineEdit *txtHospNum, *txtIdNum, *txtAdmDate, *txtRoom, *txtDoctorID, *txtDoctor, *txtCompany, *txtOrNo, *txtAmount, *txtGross;
+  QLabel *lblCorvida, *lblCS, *lblPH, *lblHoliday;
+  QCheckBox *chkStat, *chkHoliday, *chkStatFee;
+  QPushButton *cmdSave, *cmdSavePrint, *cmdClose, *cmdDoctor;
+  ui::ChargeGrid* grdInput;
+  QTimer* Timer2;
+
+  // The holiday-greeting marquee's tick (tests drive it).
+  void Timer2_Timer();
+
+ protected:
+  void Form_Load() override;
+  void Form_Unload(bool& cancel) override;
+  bool eventFilter(QObject* watched, QEvent* event) override;
+
+ private:
+  bool loadHeader();
+  bool loadAdmission();
+  bool loadVisit();
+  bool loadWalkIn();
+
+  void grdInput_EnterCell();
+  void grdInput_Change();
+  void grdInput_ValidateCell(int col, bool& cancel);
+  void grdInput_AfterEdit(int col);
+  void commitCode(int row);
+  void validateDepartment(int row);
+  void applyAmountRule(int row);
+  void refreshTotal();
+  void relockPricedColumns();
+  void Validate_DoctorCode(const QString& Code);
+  void txtDoctorID_KeyPress();
+  void cmdDoctor_Click();
+  void doctorFound(const QString& name);
+  void cmdClose_Click();
+
+  std::unique_ptr<Ui::frmReceivableRequest> m_ui;
+  std::unique_ptr<RequestLines> m_lines;
+  // Per row: a department charged by the amount typed for it (kept in step with the rows).
+  std::vector<bool> m_amountOpen;
+};

@@ -1,0 +1,22 @@
+#include "receivables/late_charges.h"
+
+#include "core/globals.h"
+#include "platform/components/current_user.h"
+#include "platform/db/conversions.h"
+#include "platform/db/quote.h"
+#include "platform/db/recordset.h"
+#include "platform/db/values.h"
+
+namespace receivables {
+
+Account LateChargeGate(const QString& idNum) {
+  const QString table = db::IsNumericText(idNum) ? QStringLiteral("Patient_data..tbPatient") : QStringLiteral("Patient_data..tboutPatient");
+  db::Recordset rs =
+      CurrentUserConnection().Execute(QStringLiteral("Select Latecharges from %1 where idnum = %2").arg(table, db::Quote(idNum)));
+  if (!rs.IsOpen() || rs.Eof()) return Account::Missing;
+  const db::Field flag = rs[QStringLiteral("LateCharges")];
+  if (flag.IsNull()) return Account::Open;
+  return db::Number(flag.Value()) == 0 ? Account::Closed : Account::Open;
+}
+
+}  // namespace receivables
