@@ -85,7 +85,8 @@ void frmReceivableSearch::Initialize_Grid() {
   static const QStringList headers = {QString(),          QStringLiteral("Hosp. #"), QStringLiteral("Adm. #"),
                                       QStringLiteral("Last Name"), QStringLiteral("First Name"), QStringLiteral("Middle Name"),
                                       QStringLiteral("Room #"),    QStringLiteral("Adm. Date"),  QStringLiteral("Dcr. Date")};
-  static const int widths[] = {200, 1000, 2000, 2000, 2000, 800, 1500, 1500, 0};
+  // Middle Name and Adm. Date wide enough to read whole (a heading, a date and time).
+  static const int widths[] = {200, 1000, 2000, 2000, 2000, 1500, 1500, 2400, 0};
   grdTable->setCols(20);
   for (int c = 0; c < 20; ++c) {
     grdTable->setColWidth(c, c < 9 ? widths[c] : 0);
