@@ -38,7 +38,7 @@ KAVDELL_SCHEMA(R"(CREATE TABLE CLINICAL_AREA..tbPulmoResult (
     PatientType varchar(1), UserID varchar(20), DoctorID varchar(10), Pulmonologist varchar(10),
     Interpret varchar(200), Rt2 varchar(100), Diagnosis varchar(200), ABG varchar(100), RT varchar(60),
     CaseNum varchar(20), Result18 varchar(60), Result19 varchar(60), SampleNum varchar(30), AccessionNum varchar(30),
-    TimeAnalysis datetime, TimeDrawn datetime, SampleType varchar(30), Temperature varchar(30),
+    TimeAnalysis datetime, TimeDrawn datetime, SampleType varchar(30), Temperature varchar(30), TimeCollect datetime,
     isNormalAcid bit, isFullCompensate bit, isPartialCompensate bit, isUnCompensate bit, isMixed bit, isRespiratory bit,
     isMetabolic bit, isAllenTest bit, isCombined bit, isAcidosis bit, isAlkalosis bit, isAdequate bit, isMoreAdequate bit,
     isInAdequate bit, isMild bit, isModerate bit, isSevere bit, isVerySevere bit))");

@@ -117,12 +117,15 @@ void namedCheckShape(QStringList& sets, const db::Args& a, int values) {
 }
 
 // The values of one result, in the shape its form sends. The site decides first: the detailed
-// form at VEB (40 arguments) and TROX (42) sends its check boxes one by one. Elsewhere the count
+// form at VEB (40 arguments) and TROX (42) sends its check boxes one by one; KOV's fifteen-value
+// form (20) sends the site frame's nineteen values and the time of collection. Elsewhere the count
 // tells the form:
 //   16 the generic form: mode, request number, interpretation, eleven values, pulmonologist, user;
 //   18 the oxygen-device form: ... interpretation, eleven values, device string, diagnosis,
 //      pulmonologist, user;
 //   20 the electrolyte form: ... interpretation, fifteen values, pulmonologist, user;
+//   19 the site frame's fifteen-value forms: mode, request number, fifteen values, pulmonologist,
+//      user (their interpretation goes with the header);
 //   25 the detailed form: ... interpretation, eighteen values, check-box string, case number,
 //      pulmonologist, user (the technician);
 //   28 the blood-gas form: mode, request number, sample number, accession number, time of
@@ -137,6 +140,10 @@ db::Recordset saveEntry(db::Connection& conn, const db::Args& a) {
     namedCheckShape(sets, a, 16);
   } else if (site == QLatin1String("TROX") && a.size() == 42) {
     namedCheckShape(sets, a, 18);
+  } else if (site == QLatin1String("KOV") && a.size() == 20) {
+    positional(sets, a, 2, 15);
+    sets << QStringLiteral("Pulmonologist = %1").arg(textOrNull(a.text(17).trimmed()));
+    sets << QStringLiteral("TimeCollect = %1").arg(dateOrNull(a.text(19), "sp_PulmoSaveEntry"));
   } else if (a.size() == 16 || a.size() == 18 || a.size() == 20) {
     const int values = a.size() == 20 ? 15 : 11;
     sets << QStringLiteral("Interpretation = %1").arg(db::Quote(a.text(2)));
@@ -146,6 +153,9 @@ db::Recordset saveEntry(db::Connection& conn, const db::Args& a) {
       sets << QStringLiteral("Diagnosis = %1").arg(db::Quote(a.text(15)));
     }
     sets << QStringLiteral("Pulmonologist = %1").arg(textOrNull(a.text(a.size() - 2).trimmed()));
+  } else if (a.size() == 19) {
+    positional(sets, a, 2, 15);
+    sets << QStringLiteral("Pulmonologist = %1").arg(textOrNull(a.text(17).trimmed()));
   } else if (a.size() == 25) {
     sets << QStringLiteral("Interpretation = %1").arg(db::Quote(a.text(2)));
     positional(sets, a, 3, 18);
@@ -186,7 +196,7 @@ db::Recordset retrieveResults(db::Connection& conn, const db::Args& a) {
   QStringList columns{"RequestNum", "Interpretation"};
   for (int i = 0; i <= 17; ++i) columns << QStringLiteral("Result%1").arg(i);
   columns << "Pulmonologist AS pulmonologist" << "Interpret" << "RT" << "CaseNum" << "Diagnosis" << "ABG" << "SampleNum"
-          << "AccessionNum" << "TimeAnalysis" << "TimeDrawn" << "SampleType" << "Temperature" << "Result18" << "Result19";
+          << "AccessionNum" << "TimeAnalysis" << "TimeDrawn" << "SampleType" << "Temperature" << "Result18" << "Result19" << "TimeCollect";
   for (const char* c : kCheckColumns) columns << QLatin1String(c);
   return conn.Execute(QStringLiteral("SELECT %1 FROM CLINICAL_AREA..tbPulmoResult WHERE RequestNum = %2")
                           .arg(columns.join(QStringLiteral(", ")), db::Quote(a.key(0).trimmed())));
