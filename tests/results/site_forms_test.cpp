@@ -41,6 +41,8 @@ class SiteFormsTest : public resultstest::ResultsTest {
 
 TEST_F(SiteFormsTest, TheElectrolyteFormStoresFifteenValuesPrintsAndStaysOpen) {
   gClientName = "YAL";
+  // The values statement reads its layout by the site of the settings row, as the form's site.
+  gConn->Execute("UPDATE PATIENT_DATA..tbHospitalInfo SET ClientName = 'YAL'");
   Spy spy;
   Viewed viewed;
   openAt<frmResultVer1>("frmResultVer1", false, [&](frmResultVer1& f) {
