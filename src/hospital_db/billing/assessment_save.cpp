@@ -47,6 +47,32 @@ db::Recordset dumpChargeSlip(db::Connection& conn, const db::Args& a) {
 }
 KAVDELL_PROCEDURE("CLINICAL_AREA", "spPulmo_DumpChargeSlip", dumpChargeSlip);
 
+// Arguments: the start of a patient's name (or "" for all), first and last day. One row per
+// assessment of those days; the list reads column 3 (number), 5 (status) and 7 (admission or visit).
+db::Recordset assessments(db::Connection& conn, const db::Args& a) {
+  const auto from = db::ParseDateText(a.text(1));
+  const auto to = db::ParseDateText(a.text(2));
+  if (!from || !to) throw db::DbError(QStringLiteral("sp_PulmoAssessment: the dates are not valid"));
+  const QString name = a.text(0).trimmed();
+  return conn.Execute(
+      QStringLiteral("SELECT MAX(PatientName) AS [Patient Name], MAX(HospNum) AS [Hosp. No.], MAX(DoctorName) AS [Doctor], "
+                     "RefNum AS [Assessment No.], SUM(Amount) AS [Amount], "
+                     "CASE WHEN MAX(Revoked) = 'Y' THEN 'REVOKED' WHEN MAX(ORNumber) IS NOT NULL THEN 'PAID' ELSE 'UNPAID' END AS [Status], "
+                     "MAX(TransDate) AS [Date], MAX(IdNum) AS [Id No.] FROM BILLING..tbCashAssessment "
+                     "WHERE TransDate >= %1 AND TransDate < %2 %3 GROUP BY RefNum ORDER BY RefNum")
+          .arg(db::QuoteDate(QDateTime(from->date(), QTime(0, 0))), db::QuoteDate(QDateTime(to->date().addDays(1), QTime(0, 0))),
+               name.isEmpty() ? QString() : QStringLiteral("AND PatientName LIKE %1").arg(db::Quote(name + QLatin1Char('%')))));
+}
+KAVDELL_READING_PROCEDURE("CLINICAL_AREA", "sp_PulmoAssessment", assessments);
+
+// Argument: the assessment number. Marks every line revoked; a paid assessment stays as it is.
+db::Recordset revoke(db::Connection& conn, const db::Args& a) {
+  conn.Execute(QStringLiteral("UPDATE BILLING..tbCashAssessment SET Revoked = 'Y' WHERE RefNum = %1 AND ORNumber IS NULL")
+                   .arg(db::Quote(a.text(0).trimmed())));
+  return db::Recordset();
+}
+KAVDELL_PROCEDURE("Clinical_Area", "sp_PulmoAssessmentByAssessnum", revoke);
+
 void seed(db::Connection& conn) { conn.Execute("INSERT INTO BILLING..tbAssessmentNum (AssessmentNum) VALUES (1052)"); }
 KAVDELL_SEED(30, "assessment counter", seed);
 

@@ -10,7 +10,9 @@ KAVDELL_SCHEMA(R"(CREATE TABLE BILLING..tbCashAssessment (
     RefNum varchar(20) NOT NULL, PatientName varchar(160), TransDate datetime, RevenueID varchar(5), ItemID varchar(10),
     Quantity float, Amount money, UserID varchar(10), IdNum varchar(10), Stat varchar(1), DoctorID varchar(10),
     HospNum varchar(10), DoctorName varchar(100), ORNumber varchar(20), Printed varchar(1),
-    Description varchar(150), RoutinePrice money))");
+    Description varchar(150), RoutinePrice money, Revoked varchar(1)))");
+// The list of a period's assessments.
+KAVDELL_SCHEMA("CREATE INDEX ixCashAssessment_TransDate ON BILLING..tbCashAssessment (TransDate, RefNum)");
 KAVDELL_SCHEMA("CREATE INDEX ixCashAssessment_RefNum ON BILLING..tbCashAssessment (RefNum)");
 KAVDELL_SCHEMA("CREATE INDEX ixCashAssessment_Revenue ON BILLING..tbCashAssessment (RevenueID, RefNum, ItemID)");
 // The lines paid on one official receipt.
