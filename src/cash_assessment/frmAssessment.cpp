@@ -11,11 +11,17 @@
 #include <QToolButton>
 
 #include "cash_assessment/assessment_pricing.h"
+#include "core/clsGlobal.h"
 #include "core/clsRevenueCode.h"
 #include "core/globals.h"
 #include "core/modGlobals_lookups.h"
 #include "core/modMain_lookups.h"
+#include "core/modStoredProcs.h"
 #include "core/rate_lookups.h"
+#include "core/report_runner.h"
+#include "core/request_posting.h"
+#include "core/user_update_log.h"
+#include "core/validation_globals.h"
 #include "inpatient_requests/line_amounts.h"
 #include "inpatient_requests/request_lines.h"
 #include "patients/clsCashPatientSearch.h"
@@ -27,7 +33,10 @@
 #include "platform/components/drug_list.h"
 #include "platform/db/connection.h"
 #include "platform/db/conversions.h"
+#include "platform/clock.h"
 #include "platform/db/quote.h"
+#include "platform/db/values.h"
+#include "platform/components/current_user.h"
 #include "platform/ui/charge_grid.h"
 #include "platform/ui/flexgrid.h"
 #include "platform/ui/hand_over.h"
@@ -128,9 +137,8 @@ frmAssessment::frmAssessment() : ui::Form(QStringLiteral("frmAssessment")), ui_(
   ui::connectHandler(grdMarkup, &ui::FlexGrid::rowChosen, this, &frmAssessment::grdMarkup_Click);
   ui::connectHandler(ToolbarButton1, &QToolButton::clicked, this, [this] { pctMarkup->hide(); });
   ui::connectHandler(cmdClose, &QPushButton::clicked, this, [this] { Unload(); });
-  // The assessment's numbering, save and slip come with the assessment list.
-  ui::connectHandler(cmdSave, &QPushButton::clicked, this, [] { ui::NotAvailableYet(QStringLiteral("Save_Assessment")); });
-  ui::connectHandler(cmdPrint, &QPushButton::clicked, this, [] { ui::NotAvailableYet(QStringLiteral("Save_Assessment")); });
+  ui::connectHandler(cmdSave, &QPushButton::clicked, this, &frmAssessment::cmdSave_Click);
+  ui::connectHandler(cmdPrint, &QPushButton::clicked, this, &frmAssessment::cmdPrint_Click);
 }
 
 frmAssessment::~frmAssessment() = default;
@@ -555,4 +563,176 @@ void frmAssessment::grdMarkup_Click() {
   charges::RewriteAmounts(*grdTable, kAmounts, MarkupPercent, [this](int r) { return takesSurcharge(r); });
   Compute_GrossTotal();
   pctMarkup->hide();
+}
+
+namespace {
+
+const QString kAssessment = QStringLiteral("Assessment");
+const QString kMessage = QStringLiteral("Message");
+
+// The number a cell starts with, 0 when none (as the grid's amounts are read).
+double cellValue(const QString& cell) {
+  QString text = cell.trimmed();
+  text.remove(QLatin1Char(','));
+  bool ok = false;
+  const double v = text.toDouble(&ok);
+  return ok ? v : 0;
+}
+
+QString noBlanks(QString text) {
+  text.remove(QLatin1Char(' '));
+  return text;
+}
+
+}  // namespace
+
+bool frmAssessment::entryChecks() {
+  if (txtDoctor->text().isEmpty() && txtDoctorID->text().isEmpty()) {
+    ui::MsgBox(QStringLiteral("Incomplete Data. Enter requesting doctor."), ui::vbInformation, kMessage);
+    txtDoctorID->setFocus();
+    return false;
+  }
+  for (int r = 1; r < grdTable->Rows(); ++r) {
+    const QString dept = noBlanks(grdTable->TextMatrix(r, kDept));
+    const QString code = noBlanks(grdTable->TextMatrix(r, kCode));
+    const QString particular = noBlanks(grdTable->TextMatrix(r, kParticular));
+    QString refusal;
+    if (!particular.isEmpty() && code.isEmpty() && dept.isEmpty())
+      refusal = QStringLiteral("Please check your entry for Department Code and Item Code.");
+    else if (!code.isEmpty() && dept.isEmpty())
+      refusal = QStringLiteral("Department Code is Missing. Please check your entry.");
+    else if (!dept.isEmpty() && code.isEmpty())
+      refusal = QStringLiteral("Item Code is Missing. Please check your entry.");
+    if (!refusal.isEmpty()) {
+      ui::MsgBox(refusal, ui::vbInformation);
+      return false;
+    }
+  }
+  return true;
+}
+
+void frmAssessment::cmdSave_Click() {
+  if (!entryChecks()) return;
+  QString number;
+  if (!Save_Assessment(number)) return;
+  txtSname->clear();
+  Unload();
+}
+
+void frmAssessment::cmdPrint_Click() {
+  if (!entryChecks()) return;
+  QString number;
+  // A refused or failed save keeps the lines on the screen for correction.
+  if (!Save_Assessment(number)) return;
+  try {
+    modStoredProcs::Clear_ChargeSlipTable();
+    for (int r = 1; r < grdTable->Rows(); ++r) {
+      const QString dept = grdTable->TextMatrix(r, kDept);
+      if (dept.trimmed().isEmpty()) continue;
+      gConn->Execute(db::CallText(QStringLiteral("CLINICAL_AREA..spPulmo_DumpChargeSlip"),
+                                  {dept + grdTable->TextMatrix(r, kCode), grdTable->TextMatrix(r, kParticular),
+                                   grdTable->TextMatrix(r, kQuantity), grdTable->TextMatrix(r, kRoutinePrice),
+                                   grdTable->TextMatrix(r, kAmount), ProcessedBy}));
+    }
+    gGlobal().SaveAuditTrail_UserLogFile(QStringLiteral("PA"), ProcessedBy,
+                                         QStringLiteral("Save/Print Assessment for Patient: ") + txtSname->text() + QStringLiteral("( ") +
+                                             number + QStringLiteral(" ) "));
+    Print_Assessment(number);
+  } catch (const std::exception& e) {
+    // The assessment stays saved; only its slip is missing (the list reprints it).
+    ui::MsgBox(QStringLiteral("Assessment slip not printed! ") + posting::FailureText(e), ui::vbCritical, kMessage);
+  }
+  txtSname->clear();
+  Unload();
+}
+
+bool frmAssessment::Save_Assessment(QString& AssessmentNum) {
+  const QString patientName = txtSname->text().trimmed() + QStringLiteral(", ") + txtFname->text().trimmed() + QLatin1Char(' ') +
+                              txtMname->text().trimmed();
+  if (patientName.trimmed() == QLatin1String(",")) {
+    ui::MsgBox(QStringLiteral("Please enter the patient's lastname."), ui::vbExclamation, kAssessment);
+    return false;
+  }
+  const std::optional<QString> user = posting::ProcessedBy();
+  if (!user) return false;
+  ProcessedBy = *user;
+
+  struct Entry {
+    QString dept, code, particular, stat, quantity, amount;
+    double routinePrice;
+  };
+  std::vector<Entry> entries;
+  for (int r = 1; r < grdTable->Rows(); ++r) {
+    const QString dept = grdTable->TextMatrix(r, kDept);
+    const QString code = grdTable->TextMatrix(r, kCode);
+    if (!dept.trimmed().isEmpty()) {
+      if (code.trimmed().isEmpty()) {
+        ui::MsgBox(QStringLiteral("itemid not entered"), ui::vbInformation);
+        return false;
+      }
+      if (cellValue(grdTable->TextMatrix(r, kAmount)) <= 0) {
+        ui::MsgBox(QStringLiteral("Please enter the quantity for the exam ") + grdTable->TextMatrix(r, kParticular) + QLatin1Char('.'),
+                   ui::vbExclamation, kAssessment);
+        return false;
+      }
+    }
+    if (code.trimmed().isEmpty()) continue;
+    entries.push_back({dept, code, grdTable->TextMatrix(r, kParticular),
+                       grdTable->TextMatrix(r, kType) == kStat ? QStringLiteral("Y") : QStringLiteral("N"),
+                       grdTable->TextMatrix(r, kQuantity), grdTable->TextMatrix(r, kAmount),
+                       cellValue(grdTable->TextMatrix(r, kRoutinePrice))});
+  }
+  // Nothing to assess: no number is used for an empty slip.
+  if (entries.empty()) {
+    ui::MsgBox(QStringLiteral("Item Code is Missing. Please check your entry."), ui::vbInformation);
+    return false;
+  }
+
+  const QString today = clk::workstationNow().date().toString(QStringLiteral("MM/dd/yyyy"));
+  QString number;
+  const QString failure = posting::InTransaction([&](db::Connection& conn) {
+    number = Get_AssessmentNum(conn);
+    for (const Entry& e : entries) {
+      conn.Execute(db::CallText(QStringLiteral("Clinical_Area..spPulmo_AssessmentEntry"),
+                                {QString(), patientName, today, e.dept, e.code, e.quantity, e.amount, ProcessedBy, number,
+                                 noBlanks(txtIdNum->text()), e.stat, noBlanks(txtDoctorID->text()), noBlanks(txtHospNum->text()),
+                                 txtDoctor->text(), e.particular, QString::number(e.routinePrice, 'f', 2)}));
+      gGlobal().SaveAuditTrail_UserLogFile(QStringLiteral("PA"), ProcessedBy,
+                                           QStringLiteral("Save Assessment for Patient: ") + txtSname->text() + QStringLiteral("( ") +
+                                               number + QStringLiteral(" - ") + e.code + QStringLiteral(" ) "));
+    }
+    LogUserUpdate(conn, ProcessedBy, gDeptCode, QStringLiteral("SAVE ASSESSMENT ") + number);
+  });
+  if (!failure.isEmpty()) {
+    ui::MsgBox(QStringLiteral("Data Not Successfully Saved! ") + failure, ui::vbCritical, kMessage);
+    return false;
+  }
+  ui::MsgBox(QStringLiteral("Data Successfully Saved!"), ui::vbOKOnly, kMessage);
+  AssessmentNum = number;
+  return true;
+}
+
+// Inside the save's transaction: the number is taken and its counter advanced in one step, so a
+// failed save gives it back and two saves never share it.
+QString frmAssessment::Get_AssessmentNum(db::Connection& conn) {
+  if (gIsForBIR) {
+    const QString id = noBlanks(txtIdNum->text());
+    const QString kind = !id.isEmpty() && db::IsNumericText(id) ? QStringLiteral("I") : QStringLiteral("O");
+    if (!modGlobals::Draw_ChargeSlipFormat(conn, QStringLiteral("PA"), kind))
+      throw db::DbError(QStringLiteral("There is no charge-slip number set up for the department."));
+    return gChargeSlipFormat;
+  }
+  db::Recordset rs = conn.Execute(QStringLiteral("SELECT AssessmentNum FROM BILLING..tbAssessmentNum"));
+  if (!rs.IsOpen() || rs.Eof()) throw db::DbError(QStringLiteral("There is no assessment counter."));
+  const qlonglong n = qlonglong(db::Number(rs[QStringLiteral("AssessmentNum")].Value()));
+  conn.Execute(QStringLiteral("UPDATE BILLING..tbAssessmentNum SET AssessmentNum = %1").arg(n + 1));
+  return QStringLiteral("PA") + QString::number(n);
+}
+
+void frmAssessment::Print_Assessment(const QString& AssessmentNum) {
+  const QString userName = gIsAllowValidate ? gValidatedUserName : (gCurrentUser ? gCurrentUser->employeename() : QString());
+  if (!modMain::Open_Report(modMain::ProgramPath(QStringLiteral("\\Reports\\ChargeSlipNew.rpt")), QStringLiteral("CLINICAL_AREA"),
+                            {gCompany, gAddress, userName, AssessmentNum, txtIdNum->text(), gDeptCode, QStringLiteral("ORIGINAL COPY")}))
+    return;
+  modMain::Show_Report(false, QStringLiteral("Respiratory Therapy Assessment"), false);
 }

@@ -19,6 +19,9 @@ class QTimer;
 class QToolButton;
 class QFrame;
 class RequestLines;
+namespace db {
+class Connection;
+}
 namespace ui {
 class ChargeGrid;
 class FlexGrid;
@@ -76,6 +79,12 @@ class frmAssessment : public ui::Form {
   void Get_Markup();
   void Timer2_Timer();
 
+  // The user recorded by the last save attempt.
+  QString ProcessedBy;
+  // Saves the grid's coded lines under a new assessment number (handed back in AssessmentNum);
+  // False, after telling the user, when refused or rolled back.
+  bool Save_Assessment(QString& AssessmentNum);
+
  protected:
   void Form_Load() override;
   void Form_Unload(bool& cancel) override;
@@ -111,6 +120,13 @@ class frmAssessment : public ui::Form {
   void chkHoliday_Click();
   void chkStatFee_Click();
   void grdMarkup_Click();
+
+  // Save and print.
+  bool entryChecks();
+  void cmdSave_Click();
+  void cmdPrint_Click();
+  QString Get_AssessmentNum(db::Connection& conn);
+  void Print_Assessment(const QString& AssessmentNum);
 
   std::unique_ptr<Ui::frmAssessment> ui_;
   std::unique_ptr<RequestLines> m_lines;

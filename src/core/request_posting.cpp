@@ -222,6 +222,26 @@ QString NextRequestNumber(db::Connection& conn) {
 
 QString FailureText(const std::exception& e) { return errorText(e); }
 
+QString InTransaction(const std::function<void(db::Connection&)>& statements) {
+  if (!gConn) return QStringLiteral("No user is signed in");
+  db::Connection& conn = *gConn;
+  WaitCursor wait;
+  try {
+    conn.BeginTrans();
+    try {
+      statements(conn);
+      conn.CommitTrans();
+    } catch (...) {
+      conn.RollbackTrans();
+      throw;
+    }
+  } catch (const std::exception& e) {
+    const QString reason = errorText(e);
+    return reason.isEmpty() ? QStringLiteral("The save failed") : reason;
+  }
+  return QString();
+}
+
 bool Line::IsEmpty() const { return code.trimmed().isEmpty(); }
 
 std::optional<QString> ProcessedBy() {
@@ -274,24 +294,12 @@ Outcome Post(const Request& request, const std::vector<Line>& lines, const QStri
     return out;
   }
 
-  db::Connection& conn = *gConn;
-  {
-    WaitCursor wait;
-    try {
-      conn.BeginTrans();
-      try {
-        Save(conn, request, processedBy, out).run(posted);
-        conn.CommitTrans();
-      } catch (...) {
-        conn.RollbackTrans();
-        throw;
-      }
-    } catch (const std::exception& e) {
-      const QString reason = errorText(e);
-      out = Outcome();
-      out.examFormType = request.examFormType;
-      out.error = reason;
-    }
+  out.error = InTransaction([&](db::Connection& conn) { Save(conn, request, processedBy, out).run(posted); });
+  if (!out.error.isEmpty()) {
+    const QString reason = out.error;
+    out = Outcome();
+    out.examFormType = request.examFormType;
+    out.error = reason;
   }
   if (!out.error.isEmpty()) {
     ui::MsgBox(kNotSaved + out.error, ui::vbCritical, kMessage);

@@ -19,6 +19,7 @@
 #include <QStringList>
 
 #include <exception>
+#include <functional>
 #include <optional>
 #include <vector>
 
@@ -109,6 +110,10 @@ struct SlipPrint {
   QString userId, userName;  // the printing user (the validated one when validation is on)
 };
 bool PrintChargeSlip(const SlipPrint& slip, const std::vector<Line>& lines);
+
+// The save frame every posting shares: runs the statements in one transaction on gConn, under the
+// wait cursor, and rolls all back when one throws. "" when committed, else why it failed.
+QString InTransaction(const std::function<void(db::Connection&)>& statements);
 
 // The next request number of the department's counter, read and then advanced on the connection
 // (inside the caller's transaction, which holds the write lock). Throws when the counter has no row.

@@ -24,7 +24,6 @@ const QStringList kTargets{
 
 // Shrinks as the subsystems land: a form that now exists is taken off this list.
 const QStringList kStillMissing{
-    "frmListAssessment",
     "frmListOfPackage",
 };
 

@@ -115,6 +115,12 @@ const std::map<QString, QStringList>& procedureCalls() {
       {"CLINICAL_AREA..sp_pulmochecknurselogbook",
        {"'0', 'I', '240101', 'PA', '1001', 'NR-000001'", "'0', 'I', '240101', 'PA', '1001', ''", "'1', 'I', '240101', 'PA', '1001', ''"}},
       {"CLINICAL_AREA..sp_PulmoSaveChargeSlip2", {"'1001', 'ABG', '1', '1500', 'E0001', ''"}},
+      {"CLINICAL_AREA..sp_PulmoAssessment", {"'', '{today}', '{today}'", "'CRUZ', '{today}', '{today}'"}},
+      {"Clinical_Area..sp_PulmoAssessmentByAssessnum", {"'A0002'"}},
+      {"CLINICAL_AREA..spPulmo_DumpChargeSlip", {"'PA1001', 'ABG', '1', '1500', '1500', 'E0001'"}},
+      {"Clinical_Area..spPulmo_AssessmentEntry",
+       {"'', 'O''NEIL, MARGARET S', '{today}', 'PA', '1004', '1', '1800', 'E0001', 'PA1052', 'W1001', 'N', 'D001', 'W1001', "
+        "'DR. SANTOS', 'SPIROMETRY', '1800'"}},
       {"CLINICAL_AREA..sp_pulmo_getchargeslip", {"'240101'", "'56002B'"}},
       {"CLINICAL_AREA..sp_pulmo_getchargeslipbyrefnum", {"'C1041PA'", "''"}},
       {"CLINICAL_AREA..sp_pulmosavechargeslip", {"'1001','ABG ','1','1500', 'O''NEIL'"}},
