@@ -87,6 +87,7 @@ class Save {
 
  private:
   QString drawSlip() {
+    if (r_.departmentSlipAlways) return departmentSlip();
     if (!r_.slipKind.isEmpty()) {
       if (r_.cashBasis) {
         // The receipt is the slip; the server-made counter of the kind still moves on, with the save.
@@ -153,11 +154,13 @@ class Save {
                         r_.cashBasis ? r_.cashOrNum : slip, by_, place10, out_.examFormType, quantity, flag, dept, stat, QString(),
                         QStringLiteral("0"), r_.doctorName}));
 
-    const bool station = department || (!gRevenueIDCS.isEmpty() && dept == gRevenueIDCS) || (!gRevenueIDPH.isEmpty() && dept == gRevenueIDPH);
+    // Charged as the department's exam from here on; the request row above kept the typed department.
+    const bool asDepartment = department || (r_.emptyDeptIsDepartment && dept.trimmed().isEmpty());
+    const bool station = asDepartment || (!gRevenueIDCS.isEmpty() && dept == gRevenueIDCS) || (!gRevenueIDPH.isEmpty() && dept == gRevenueIDPH);
     if (station) {
       if (r_.nurseCommunication && !r_.cashBasis) {
         closeStationOrders(dept, code, nurseRequest, slip);
-      } else if (department) {
+      } else if (asDepartment) {
         conn_.Execute(call(QStringLiteral("CLINICAL_AREA..sp_pulmoaddnurselogbook"),
                            {r_.hospNum, r_.patIdNum, code, l.description.trimmed(), amount, by_, by_, slip, gDeptCode, r_.patientKind,
                             requestNum, quantity, QString()}));
@@ -166,11 +169,11 @@ class Save {
 
     if (!r_.cashBasis) {
       const QString billedAt = db::UsDateTimeText(out_.postDate);
-      if (department) {
+      if (asDepartment) {
+        const double value13 = r_.billsHolidayPrice ? l.holidayPrice : r_.billsUnitPrice ? unitPrice(posted) : r_.markupPercent;
         conn_.Execute(call(QStringLiteral("CLINICAL_AREA..sp_pulmoaddbill"),
-                           {r_.patientKind, r_.idNum, billedAt, slip, code, amount, gDeptCode, by_, quantity, QString(),
-                            QStringLiteral("D"), r_.room.trimmed(),
-                            number(r_.billsUnitPrice ? unitPrice(posted) : r_.markupPercent), r_.doctorId, r_.doctorName}));
+                           {r_.patientKind, r_.idNum, billedAt, slip, code, amount, gDeptCode, by_, quantity, QString(), kind,
+                            r_.room.trimmed(), number(value13), r_.doctorId, r_.doctorName}));
       } else if (dept == QLatin1String("MD")) {
         conn_.Execute(call(QStringLiteral("Clinical_Area..sp_pulmoaddbill"),
                            {r_.patientKind, r_.idNum, billedAt, slip, code, amount, QStringLiteral("MD"), by_, quantity, QString(),
@@ -335,8 +338,9 @@ bool PrintChargeSlip(const SlipPrint& slip, const std::vector<Line>& lines) {
     ui::MsgBox(QStringLiteral("Charge slip not printed! ") + errorText(e), ui::vbCritical, kMessage);
     return false;
   }
-  if (!modMain::Open_Report(modMain::ProgramPath(QStringLiteral("\\Reports\\ChargeSlipNew.rpt")), QStringLiteral("CLINICAL_AREA"),
-                            {gCompany, gAddress, slip.userName, slip.chargeSlipNum, slip.idNum, gDeptCode, QStringLiteral("ORIGINAL COPY")}))
+  QVariantList parameters = {gCompany, gAddress, slip.userName, slip.chargeSlipNum, slip.idNum, gDeptCode};
+  if (!slip.copyLabel.isEmpty()) parameters << slip.copyLabel;
+  if (!modMain::Open_Report(modMain::ProgramPath(QStringLiteral("\\Reports\\ChargeSlipNew.rpt")), QStringLiteral("CLINICAL_AREA"), parameters))
     return false;
   modMain::Show_Report(false, QStringLiteral("Charge Slip Printing"), false);
   return true;

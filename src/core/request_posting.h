@@ -41,6 +41,7 @@ struct Line {
   QString withItems;      // 11
   QString locationId;     // 12
   QString inventoryCode;  // 14
+  double holidayPrice = 0;  // the line's holiday-surcharged unit price; 0 when not surcharged
   // No code: nothing to charge, so the posting and the print skip the row (a Type or Dept left on
   // an unused row does not make it a line).
   bool IsEmpty() const;
@@ -74,6 +75,13 @@ struct Request {
   // The department's bill line carries the line's own unit price (amount / quantity) instead of
   // markupPercent.
   bool billsUnitPrice = false;
+  // The department bill line carries the line's own holidayPrice (takes precedence over the above).
+  bool billsHolidayPrice = false;
+  // The slip number always comes from the department's counter, whatever the slip set-up.
+  bool departmentSlipAlways = false;
+  // A line without a department is charged as the department's own exam (nurse log book and bill,
+  // status "P"); its request row keeps the empty department.
+  bool emptyDeptIsDepartment = false;
 };
 
 struct Outcome {
@@ -108,6 +116,7 @@ Outcome Post(const Request& request, const std::vector<Line>& lines, const QStri
 struct SlipPrint {
   QString chargeSlipNum, lastName, firstName, idNum;
   QString userId, userName;  // the printing user (the validated one when validation is on)
+  QString copyLabel = QStringLiteral("ORIGINAL COPY");  // "": the report gets no copy label
 };
 bool PrintChargeSlip(const SlipPrint& slip, const std::vector<Line>& lines);
 

@@ -808,15 +808,17 @@ void frmRequest::cmdPrecaution_Click() {
 // ---------------------------------------------------------------------------------------------
 // Save, Save and Print, Close
 
-bool frmRequest::checkBeforePosting() {
+bool frmRequest::checkBeforePosting() { return CheckLinesBeforePosting(*grdInput, txtDoctorID, txtDoctor); }
+
+bool frmRequest::CheckLinesBeforePosting(ui::ChargeGrid& grid, QLineEdit* txtDoctorID, QLineEdit* txtDoctor) {
   if (txtDoctorID->text().trimmed().isEmpty() && txtDoctor->text().trimmed().isEmpty()) {
     ui::MsgBox(QStringLiteral("Incomplete Data. Enter requesting doctor."), ui::vbOKOnly | ui::vbInformation, kMessage);
     txtDoctorID->setFocus();
     return false;
   }
   bool anyLine = false;
-  for (int r = 1; r < grdInput->Rows(); ++r) {
-    const auto cell = [&](int c) { return grdInput->TextMatrix(r, c).trimmed(); };
+  for (int r = 1; r < grid.Rows(); ++r) {
+    const auto cell = [&](int c) { return grid.TextMatrix(r, c).trimmed(); };
     const QString dept = cell(C::kDept), code = cell(C::kCode), amount = cell(C::kAmount);
     const auto refuse = [](const char* text, const QString& title = QString()) {
       ui::MsgBox(QLatin1String(text), ui::vbOKOnly | ui::vbInformation, title);
@@ -840,7 +842,9 @@ bool frmRequest::checkBeforePosting() {
 
 void frmRequest::afterSave() { restartPendingPoll(); }
 
-void frmRequest::restartPendingPoll() {
+void frmRequest::restartPendingPoll() { RestartPendingPoll(); }
+
+void frmRequest::RestartPendingPoll() {
   if (ui::Form* menu = ui::formByName(QStringLiteral("frmMainMenu")))
     if (auto* poll = menu->findChild<QTimer*>(QStringLiteral("Timer1"))) poll->start();
 }
@@ -867,10 +871,12 @@ void frmRequest::cmdClose_Click() {
   Unload();
 }
 
-std::vector<posting::Line> frmRequest::gridLines() const {
+std::vector<posting::Line> frmRequest::gridLines() const { return GridLines(*grdInput); }
+
+std::vector<posting::Line> frmRequest::GridLines(const ui::ChargeGrid& grid) {
   std::vector<posting::Line> lines;
-  for (int r = 1; r < grdInput->Rows(); ++r) {
-    const auto cell = [&](int c) { return grdInput->TextMatrix(r, c); };
+  for (int r = 1; r < grid.Rows(); ++r) {
+    const auto cell = [&](int c) { return grid.TextMatrix(r, c); };
     lines.push_back({r, cell(C::kDept), cell(C::kCode), cell(C::kDescription), cell(C::kType), cell(C::kQuantity), cell(C::kAmount),
                      cell(kWithItems), cell(C::kLocation), cell(kInventoryCode)});
   }
@@ -883,14 +889,7 @@ void frmRequest::Save_Data() {
   if (!user) return;
   std::vector<posting::Line> lines = gridLines();
   posting::CheckRevenues(lines);
-  // The revenue's own description and codes stand on the slip printed afterwards.
-  for (const posting::Line& line : lines) {
-    grdInput->setTextMatrix(line.row, C::kDept, line.dept);
-    grdInput->setTextMatrix(line.row, C::kDescription, line.description);
-    grdInput->setTextMatrix(line.row, kWithItems, line.withItems);
-    grdInput->setTextMatrix(line.row, C::kLocation, line.locationId);
-    grdInput->setTextMatrix(line.row, kInventoryCode, line.inventoryCode);
-  }
+  ShowRevenues(*grdInput, lines);
   posting::Request request;
   request.patientType = PatientType;
   request.cashBasis = CashBasis;
@@ -918,6 +917,18 @@ void frmRequest::Save_Data() {
   ExamFormType = outcome.examFormType;
   HasPendingLines = false;
   IsSaved = true;
+}
+
+void frmRequest::ShowRevenues(ui::ChargeGrid& grid, const std::vector<posting::Line>& lines) {
+  // The revenue's own description and codes stand on the slip printed afterwards.
+  for (const posting::Line& line : lines) {
+    if (line.IsEmpty()) continue;
+    grid.setTextMatrix(line.row, C::kDept, line.dept);
+    grid.setTextMatrix(line.row, C::kDescription, line.description);
+    grid.setTextMatrix(line.row, kWithItems, line.withItems);
+    grid.setTextMatrix(line.row, C::kLocation, line.locationId);
+    grid.setTextMatrix(line.row, kInventoryCode, line.inventoryCode);
+  }
 }
 
 void frmRequest::Print_ChargeSlip() {

@@ -166,6 +166,19 @@ class frmRequest : public ui::Form {
 
   // Posting.
   std::vector<posting::Line> gridLines() const;
+
+ public:
+  // What every charge screen's save buttons check before posting (the requesting doctor, each
+  // line's department, code and amount, at least one line); false after telling the user.
+  static bool CheckLinesBeforePosting(ui::ChargeGrid& grid, QLineEdit* doctorId, QLineEdit* doctor);
+  // The grid's rows as posting lines, empty rows included.
+  static std::vector<posting::Line> GridLines(const ui::ChargeGrid& grid);
+  // The re-validated revenue of each line shown on its row, so the printed slip carries it.
+  static void ShowRevenues(ui::ChargeGrid& grid, const std::vector<posting::Line>& lines);
+  // The main window's pending-request poll starts again.
+  static void RestartPendingPoll();
+
+ private:
   void Save_Data();
   void Print_ChargeSlip();
 

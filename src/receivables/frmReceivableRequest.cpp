@@ -14,6 +14,9 @@
 #include "core/modGlobals_lookups.h"
 #include "core/modMain_lookups.h"
 #include "core/rate_lookups.h"
+#include "core/request_posting.h"
+#include "core/validation_globals.h"
+#include "platform/components/current_user.h"
 #include "inpatient_requests/frmRequest.h"
 #include "inpatient_requests/request_lines.h"
 #include "patients/clsCashPatientSearch.h"
@@ -114,14 +117,14 @@ frmReceivableRequest::frmReceivableRequest()
   grdInput->onAfterEdit([this](int, int col) { grdInput_AfterEdit(col); });
   grdInput->onRowDeleted([this](int row) {
     if (row < int(m_amountOpen.size())) m_amountOpen.erase(m_amountOpen.begin() + row);
+    if (row < int(m_holidayPrice.size())) m_holidayPrice.erase(m_holidayPrice.begin() + row);
     refreshTotal();
   });
 
   ui::connectHandler(cmdDoctor, &QPushButton::clicked, this, &frmReceivableRequest::cmdDoctor_Click);
   ui::connectHandler(cmdClose, &QPushButton::clicked, this, &frmReceivableRequest::cmdClose_Click);
-  // Posting late charges comes with its own screen work; until then the buttons say so.
-  for (QPushButton* button : {cmdSave, cmdSavePrint})
-    ui::connectHandler(button, &QPushButton::clicked, this, [button] { ui::NotAvailableYet(button->text().remove(QLatin1Char('&'))); });
+  ui::connectHandler(cmdSave, &QPushButton::clicked, this, &frmReceivableRequest::cmdSave_Click);
+  ui::connectHandler(cmdSavePrint, &QPushButton::clicked, this, &frmReceivableRequest::cmdSavePrint_Click);
   txtDoctorID->installEventFilter(this);
   txtDoctor->installEventFilter(this);
 }
@@ -281,6 +284,7 @@ void frmReceivableRequest::Initialize_TableInput(int Rows) {
   grdInput->setRows(std::max(Rows, 2));
   grdInput->setEntryRow(true);
   m_amountOpen.clear();
+  m_holidayPrice.clear();
   grdInput->setColWidths({100, 1000, 1000, 4000, 1500, 1000, 1000, 1000, 10, 10, 10, 10, 10, 10, 10});
   const QStringList headers = {QString(), QStringLiteral("Dept."), QStringLiteral("Code"), QStringLiteral("Examimantion Description"),
                                QStringLiteral("Type"), QStringLiteral("Price"), QStringLiteral("Quantity"), QStringLiteral("Amount"),
@@ -318,6 +322,87 @@ void frmReceivableRequest::Form_Unload(bool&) { Timer2->stop(); }
 
 void frmReceivableRequest::cmdClose_Click() {
   log(QStringLiteral("Click Exit; "));
+  Unload();
+}
+
+// ---------------------------------------------------------------------------------------------
+// Save, Save and Print
+
+void frmReceivableRequest::cmdSave_Click() {
+  if (!frmRequest::CheckLinesBeforePosting(*grdInput, txtDoctorID, txtDoctor)) return;
+  const bool saved = Save_Data();
+  log(QStringLiteral("Click Save; "));
+  frmRequest::RestartPendingPoll();
+  // A refused gate or a failed save keeps the lines on the screen.
+  if (saved) Unload();
+}
+
+void frmReceivableRequest::cmdSavePrint_Click() {
+  if (!frmRequest::CheckLinesBeforePosting(*grdInput, txtDoctorID, txtDoctor)) return;
+  if (Save_Data()) Print_ChargeSlip();
+  log(QStringLiteral("Click Save and Print; "));
+  frmRequest::RestartPendingPoll();
+}
+
+posting::Request frmReceivableRequest::PostingRequest() const {
+  posting::Request request;
+  request.patientType = PType;
+  request.patientKind = PType;
+  request.patIdNum = IdNumber;
+  request.hospNum = txtHospNum->text();
+  request.idNum = txtIdNum->text();
+  request.lastName = txtLname->text();
+  request.firstName = txtFname->text();
+  request.room = txtRoom->text();
+  request.doctorId = txtDoctorID->text();
+  request.doctorName = txtDoctor->text();
+  request.attendingDoctorCode = AttendingDoctorID;
+  request.examFormType = FormType;
+  request.departmentSlipAlways = true;
+  request.userLogAction = QStringLiteral("IPD SAVE REQUEST ");
+  if (PType != QLatin1String("I")) {
+    request.unflaggedDepts = {QStringLiteral("RU"), QStringLiteral("RN")};
+    request.emptyDeptIsDepartment = true;
+    request.billsHolidayPrice = true;
+  }
+  return request;
+}
+
+bool frmReceivableRequest::Save_Data() {
+  const std::optional<QString> user = posting::ProcessedBy();
+  if (!user) return false;
+  std::vector<posting::Line> lines = frmRequest::GridLines(*grdInput);
+  posting::CheckRevenues(lines);
+  frmRequest::ShowRevenues(*grdInput, lines);
+  for (posting::Line& line : lines)
+    line.holidayPrice = line.row < int(m_holidayPrice.size()) ? m_holidayPrice[line.row] : 0;
+
+  const posting::Request request = PostingRequest();
+  SuspendTotal = true;
+  const posting::Outcome outcome = posting::Post(request, lines, *user);
+  SuspendTotal = false;
+  if (!outcome.saved) return false;
+  ChargeSlipNo = outcome.chargeSlipNum;
+  FormType = outcome.examFormType;
+  return true;
+}
+
+void frmReceivableRequest::Print_ChargeSlip() {
+  posting::SlipPrint slip;
+  slip.chargeSlipNum = ChargeSlipNo;
+  slip.lastName = txtLname->text();
+  slip.firstName = txtFname->text();
+  slip.idNum = txtIdNum->text();
+  slip.copyLabel.clear();
+  if (gIsAllowValidate) {
+    slip.userId = gValidatedUserID;
+    slip.userName = gValidatedUserName;
+  } else if (gCurrentUser) {
+    slip.userId = gCurrentUser->employeecode();
+    slip.userName = gCurrentUser->employeename();
+  }
+  posting::PrintChargeSlip(slip, frmRequest::GridLines(*grdInput));
+  // The charges are committed whatever the print did: closing keeps them from being posted twice.
   Unload();
 }
 
@@ -448,7 +533,13 @@ void frmReceivableRequest::commitCode(int r) {
     m_lines->Load_ItemCode(code);
     const QString now = grdInput->TextMatrix(r, C::kDept);
     if (now == gDeptCode && !m_lines->ItemNotFound && grdInput->Col() == C::kCode) grdInput->setCol(C::kType);
-    if (now == gDeptCode && !m_lines->ItemNotFound && gIsHolidayToday) HolidayPrice = db::Number(grdInput->TextMatrix(r, C::kPrice));
+    // Each visit's exam bill carries its own line's surcharged price, kept with the row.
+    if (r >= int(m_holidayPrice.size())) m_holidayPrice.resize(r + 1, 0);
+    m_holidayPrice[r] = 0;
+    if (now == gDeptCode && !m_lines->ItemNotFound && gIsHolidayToday) {
+      HolidayPrice = db::Number(grdInput->TextMatrix(r, C::kPrice));
+      m_holidayPrice[r] = HolidayPrice;
+    }
     relockPricedColumns();
   } else if (!grdInput->TextMatrix(r, C::kLocation).isEmpty()) {
     QString location = grdInput->TextMatrix(r, C::kLocation);

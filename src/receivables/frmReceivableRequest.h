@@ -10,6 +10,7 @@
 #include <memory>
 #include <vector>
 
+#include "core/request_posting.h"
 #include "platform/ui/form.h"
 
 class QCheckBox;
@@ -62,6 +63,9 @@ class frmReceivableRequest : public ui::Form {
   ui::ChargeGrid* grdInput;
   QTimer* Timer2;
 
+  // The patient and this screen's posting rules, as its saves hand them to the posting unit.
+  posting::Request PostingRequest() const;
+
   // The holiday-greeting marquee's tick (tests drive it).
   void Timer2_Timer();
 
@@ -90,9 +94,18 @@ class frmReceivableRequest : public ui::Form {
   void cmdDoctor_Click();
   void doctorFound(const QString& name);
   void cmdClose_Click();
+  void cmdSave_Click();
+  void cmdSavePrint_Click();
+  bool Save_Data();
+  void Print_ChargeSlip();
 
   std::unique_ptr<Ui::frmReceivableRequest> m_ui;
   std::unique_ptr<RequestLines> m_lines;
   // Per row: a department charged by the amount typed for it (kept in step with the rows).
   std::vector<bool> m_amountOpen;
+  // Per row: the holiday-surcharged unit price its visit's bill carries (0: not surcharged).
+  std::vector<double> m_holidayPrice;
+  // Of the last committed save.
+  QString ChargeSlipNo;
+  QString FormType;
 };

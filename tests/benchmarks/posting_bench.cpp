@@ -65,7 +65,9 @@ struct Hospital {
   }
 };
 
-void BM_PostTwentyLines(benchmark::State& state, bool generated) {
+// kind: "" the in-patient screen's save; "I" / "O" the receivable screen's late charges to an
+// admission (the department's slip counter, every line its own request number).
+void BM_PostTwentyLines(benchmark::State& state, bool generated, const char* kind = "") {
   static Hospital* hospitals[2] = {nullptr, nullptr};
   Hospital*& h = hospitals[generated ? 1 : 0];
   if (!h) h = new Hospital(generated);
@@ -78,10 +80,15 @@ void BM_PostTwentyLines(benchmark::State& state, bool generated) {
   // The success message is acknowledged at once: the user's time is not measured.
   ui::script().install([](const QString&) {});
 
+  posting::Request request = h->request;
+  if (*kind) {
+    request.patientType = request.patientKind = QString::fromLatin1(kind);
+    request.departmentSlipAlways = true;
+  }
   for (auto _ : state) {
     std::vector<posting::Line> lines = h->lines;
     posting::CheckRevenues(lines);
-    const posting::Outcome out = posting::Post(h->request, lines, QStringLiteral("1001"));
+    const posting::Outcome out = posting::Post(request, lines, QStringLiteral("1001"));
     if (!out.saved) state.SkipWithError(qPrintable(out.error));
     ui::script().clear();
   }
@@ -92,6 +99,8 @@ void BM_PostTwentyLines(benchmark::State& state, bool generated) {
 
 BENCHMARK_CAPTURE(BM_PostTwentyLines, demo, false)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_PostTwentyLines, hospital_1000000_requests, true)->Unit(benchmark::kMillisecond)->Iterations(50);
+BENCHMARK_CAPTURE(BM_PostTwentyLines, receivable_demo, false, "I")->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_PostTwentyLines, receivable_hospital_1000000_requests, true, "I")->Unit(benchmark::kMillisecond)->Iterations(50);
 
 }  // namespace
 

@@ -1,0 +1,293 @@
+// Saving and printing late charges from the receivable request screen: the rows each line kind
+// writes for an admission and for a visit, the slip from the department's counter, the refusals
+// before anything is written, a failure at any statement leaving nothing, and the printed slip.
+#include <QLineEdit>
+#include <QPushButton>
+
+#include "core/globals.h"
+#include "core/request_posting.h"
+#include "platform/db/registry.h"
+#include "platform/ui/charge_grid.h"
+#include "platform/ui/form.h"
+#include "platform/ui/msgbox.h"
+#include "platform/ui/script.h"
+#include "receivables/frmReceivableRequest.h"
+#include "support/app_fixture.h"
+#include "support/report_capture.h"
+
+namespace {
+
+enum Col { Dept = 1, Code = 2, Desc = 3, Type = 4, Price = 5, Qty = 6, Amount = 7 };
+
+class ReceivablePostingTest : public testsupport::AppTest {
+ protected:
+  void TearDown() override {
+    if (screen && screen->IsLoaded()) screen->Unload();
+    AppTest::TearDown();
+  }
+
+  frmReceivableRequest& open(const QString& idNum, const QString& type) {
+    ui::Form& f = *ui::formByName(QStringLiteral("frmReceivableRequest"));
+    f.setProperty("IdNumber", idNum);
+    f.setProperty("PType", type);
+    f.Show();
+    screen = &ui::form<frmReceivableRequest>();
+    grid = screen->grdInput;
+    screen->txtDoctorID->setText(QStringLiteral("D0101"));
+    return *screen;
+  }
+  // A line as the look-ups leave it (the save reads cells only).
+  void put(int row, const QString& dept, const QString& code, const QString& qty, const QString& amount) {
+    if (grid->Rows() <= row) grid->setRows(row + 1);
+    grid->setTextMatrix(row, Dept, dept);
+    grid->setTextMatrix(row, Code, code);
+    grid->setTextMatrix(row, Desc, code + QStringLiteral(" typed"));
+    grid->setTextMatrix(row, Type, QStringLiteral("ROUTINE"));
+    grid->setTextMatrix(row, Qty, qty);
+    grid->setTextMatrix(row, Amount, amount);
+    // As a committed code leaves them.
+    screen->cmdSave->setEnabled(true);
+    screen->cmdSavePrint->setEnabled(true);
+  }
+  QStringList column(const QString& sql) const {
+    QStringList out;
+    for (db::Recordset rs = gConn->Execute(sql); !rs.Eof(); rs.MoveNext()) out << rs.Fields(0).Text();
+    return out;
+  }
+  int counter(const char* name) const {
+    return scalar(QStringLiteral("SELECT %1 FROM CLINICAL_AREA..tbChargeSlipSetUp WHERE DepartmentCode = 'PA'").arg(QLatin1String(name))).toInt();
+  }
+  QString nextSlip() const { return QStringLiteral("C%1PA").arg(slipCounter()); }
+  int slipCounter() const { return scalar("SELECT ChargeSlip FROM CLINICAL_AREA..tbPulmoSlip").toInt(); }
+  int rowsOf(const QString& idNum) const {
+    int n = 0;
+    for (const char* table : {"CLINICAL_AREA..tbPulmoMaster", "BILLING..tbBillDailyBill", "STATION..tbNurseLogBook", "INVENTORY..tbInvStockCard"})
+      n += scalar(QStringLiteral("SELECT COUNT(*) FROM %1 WHERE IdNum = '%2'").arg(QLatin1String(table), idNum)).toInt();
+    return n;
+  }
+  void expectSaved(const QString& slip) {
+    ui::script().expectMsgBox("Data Successfully Saved! ChargesLip No.:  " + slip, "Message", ui::vbOK);
+  }
+
+  frmReceivableRequest* screen = nullptr;
+  ui::ChargeGrid* grid = nullptr;
+};
+
+// Each line kind, for an admission and for a visit: the request row's department, status flag and
+// patient kind, and which of bill, nurse log book and stock card it writes.
+TEST_F(ReceivablePostingTest, EachLineKindWritesItsRows) {
+  const struct {
+    const char* type;
+    const char* id;
+    const char* dept;
+    const char* code;
+    const char* classFlag;
+    const char* bill;  // "" none, else the bill's kind letter
+    int nurse, stock;
+  } cases[] = {
+      {"I", "240110", "PA", "1001", "0", "D", 1, 0},  {"O", "56008B", "PA", "1001", "0", "D", 1, 0},
+      {"I", "240110", "MD", "D0102", "1", "P", 0, 0}, {"O", "56008B", "MD", "D0102", "1", "P", 0, 0},
+      {"I", "240110", "OX", "OX02", "", "", 0, 1},    {"O", "56008B", "OX", "OX02", "1", "", 0, 1},
+      {"I", "240110", "EQ", "EQ01", "1", "", 0, 1},   {"O", "56008B", "EQ", "EQ01", "1", "", 0, 1},
+      {"I", "240110", "PH", "10001", "1", "", 0, 1},  {"O", "56008B", "PH", "10001", "1", "", 0, 1},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.type) + " " + c.dept);
+    frmReceivableRequest& f = open(QLatin1String(c.id), QLatin1String(c.type));
+    ASSERT_TRUE(f.IsLoaded());
+    put(1, QLatin1String(c.dept), QLatin1String(c.code), "1", "500");
+    const QString slip = nextSlip();
+    expectSaved(slip);
+    f.cmdSave->click();
+    EXPECT_FALSE(f.IsLoaded());
+    const QString where = QStringLiteral(" WHERE RefNum = '%1'").arg(slip);
+    EXPECT_EQ(column("SELECT PatientType + '|' + RevenueID + '|' + ItemID + '|' + ClassFlag FROM CLINICAL_AREA..tbPulmoMaster" + where),
+              QStringList({QStringLiteral("%1|%2|%3|%4").arg(c.type, c.dept, c.code, c.classFlag)}));
+    EXPECT_EQ(column("SELECT PatientType + '|' + DrCr FROM BILLING..tbBillDailyBill" + where),
+              *c.bill ? QStringList({QStringLiteral("%1|%2").arg(c.type, c.bill)}) : QStringList());
+    EXPECT_EQ(scalar("SELECT COUNT(*) FROM STATION..tbNurseLogBook WHERE PatientType = '" + QLatin1String(c.type) + "' AND ReferenceNum = '" +
+                     slip + "'")
+                  .toInt(),
+              c.nurse);
+    EXPECT_EQ(scalar("SELECT COUNT(*) FROM INVENTORY..tbInvStockCard" + where).toInt(), c.stock);
+    EXPECT_EQ(column("SELECT Action FROM BUILD_FILE..tbBuild_UserUpdateLog WHERE Action = 'IPD SAVE REQUEST " + QLatin1String(c.id) + "'")
+                  .isEmpty(),
+              false);
+  }
+}
+
+// A visit's line without a department is the department's exam for the nurse log book and the
+// bill (status "P"); its request row keeps the empty department. An admission has no such rule.
+TEST_F(ReceivablePostingTest, AVisitsLineWithoutADepartment) {
+  for (const char* type : {"O", "I"}) {
+    SCOPED_TRACE(type);
+    const bool visit = QLatin1String(type) == QLatin1String("O");
+    frmReceivableRequest& f = open(visit ? "56008B" : "240110", QLatin1String(type));
+    std::vector<posting::Line> lines(1);
+    lines[0] = {1, QString(), "1001", "CHEST X-RAY", "ROUTINE", "1", "700"};
+    const posting::Request request = f.PostingRequest();
+    const QString slip = nextSlip();
+    expectSaved(slip);
+    ASSERT_TRUE(posting::Post(request, lines, "1001").saved);
+    const QString where = QStringLiteral(" WHERE RefNum = '%1'").arg(slip);
+    EXPECT_EQ(column("SELECT '[' + RevenueID + ']' + ClassFlag FROM CLINICAL_AREA..tbPulmoMaster" + where), QStringList({"[]1"}));
+    EXPECT_EQ(column("SELECT RevenueID + '|' + DrCr FROM BILLING..tbBillDailyBill" + where), visit ? QStringList({"PA|P"}) : QStringList());
+    EXPECT_EQ(scalar("SELECT COUNT(*) FROM STATION..tbNurseLogBook WHERE ReferenceNum = '" + slip + "'").toInt(), visit ? 1 : 0);
+    f.Unload();
+  }
+}
+
+// The slip number is the department's counter even where the server-made format is set up.
+TEST_F(ReceivablePostingTest, TheSlipIsAlwaysTheDepartmentsCounter) {
+  gIsForBIR = true;
+  const int ipd = counter("IPDSlip"), opd = counter("OPDSlip");
+  frmReceivableRequest& f = open("240110", "I");
+  put(1, "PA", "1001", "1", "500");
+  const int before = slipCounter();
+  expectSaved(nextSlip());
+  f.cmdSave->click();
+  EXPECT_EQ(slipCounter(), before + 1);
+  EXPECT_EQ(counter("IPDSlip"), ipd);
+  EXPECT_EQ(counter("OPDSlip"), opd);
+  gIsForBIR = false;
+}
+
+// Refusals before anything is written: the screen stays open with its lines.
+TEST_F(ReceivablePostingTest, RefusedLinesWriteNothing) {
+  const struct {
+    const char* dept;
+    const char* code;
+    const char* amount;
+    const char* message;
+    const char* title;
+  } cases[] = {
+      {"PA", "1001", "0.00", "You cannot post zero amount. Please check your entry.", "Message"},
+      {"PA", "1001", "", "Amount is Missing. Please check your entry.", "Kavdell"},
+      {"", "1001", "500", "RevenueID is Missing. Please check your entry.", "Kavdell"},
+      {"PA", "", "500", "Code is Missing. Please check your entry.", "Kavdell"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.message);
+    frmReceivableRequest& f = open("240110", "I");
+    put(1, QLatin1String(c.dept), QLatin1String(c.code), "1", QLatin1String(c.amount));
+    const int before = rowsOf("240110"), slip = slipCounter();
+    ui::script().expectMsgBox(QLatin1String(c.message), QLatin1String(c.title), ui::vbOK);
+    f.cmdSave->click();
+    EXPECT_TRUE(f.IsLoaded());
+    EXPECT_EQ(rowsOf("240110"), before);
+    EXPECT_EQ(slipCounter(), slip);
+    f.Unload();
+  }
+}
+
+TEST_F(ReceivablePostingTest, AnEmptyGridAndAMissingDoctorAreRefused) {
+  frmReceivableRequest& f = open("240110", "I");
+  const int slip = slipCounter();
+  f.cmdSavePrint->setEnabled(true);  // a line typed and taken away again
+  ui::script().expectMsgBox("Item is Missing. Please check your entry.", "Kavdell", ui::vbOK);
+  f.cmdSavePrint->click();
+  EXPECT_TRUE(f.IsLoaded());
+  put(1, "PA", "1001", "1", "500");
+  f.txtDoctorID->clear();
+  f.txtDoctor->clear();
+  ui::script().expectMsgBox("Incomplete Data. Enter requesting doctor.", "Message", ui::vbOK);
+  f.cmdSave->click();
+  EXPECT_TRUE(f.IsLoaded());
+  EXPECT_EQ(slipCounter(), slip);
+}
+
+TEST_F(ReceivablePostingTest, ARefusedGateKeepsTheScreenOpen) {
+  gIsAllowValidate = true;
+  frmReceivableRequest& f = open("240110", "I");
+  put(1, "PA", "1001", "1", "500");
+  const int before = rowsOf("240110"), slip = slipCounter();
+  ui::script().expectModal("frmTransaction_UserValidation", [](ui::Form& v) { v.Unload(); });
+  f.cmdSave->click();
+  EXPECT_TRUE(f.IsLoaded());
+  EXPECT_EQ(rowsOf("240110"), before);
+  EXPECT_EQ(slipCounter(), slip);
+  gIsAllowValidate = false;
+}
+
+// Blank rows between lines are skipped, not the end of the posting.
+TEST_F(ReceivablePostingTest, BlankRowsBetweenLinesAreSkipped) {
+  frmReceivableRequest& f = open("240110", "I");
+  put(1, "PA", "1001", "1", "500");
+  put(3, "PH", "10001", "2", "70");
+  const QString slip = nextSlip();
+  expectSaved(slip);
+  f.cmdSave->click();
+  EXPECT_EQ(column("SELECT ItemID FROM CLINICAL_AREA..tbPulmoMaster WHERE RefNum = '" + slip + "' ORDER BY RequestNum"),
+            QStringList({"1001", "10001"}));
+}
+
+// A failure at any statement leaves nothing, the counters included, and the screen open.
+TEST_F(ReceivablePostingTest, AFailureAtAnyStatementLeavesNothing) {
+  const struct {
+    const char* db;
+    const char* procedure;
+    const char* type;
+  } cases[] = {
+      {"CLINICAL_AREA", "sp_pulmoaddrequest", "I"},   {"CLINICAL_AREA", "sp_pulmoaddnurselogbook", "I"},
+      {"CLINICAL_AREA", "sp_pulmoaddbill", "O"},      {"CLINICAL_AREA", "sp_getPulmoFormtype", "O"},
+      {"BUILD_FILE", "spBuild_LogUserUpdate", "I"},   {"CLINICAL_AREA", "sp_pulmoincrequestnum", "O"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.procedure);
+    const bool visit = QLatin1String(c.type) == QLatin1String("O");
+    const QString id = visit ? "56008B" : "240110";
+    frmReceivableRequest& f = open(id, QLatin1String(c.type));
+    put(1, "PH", "10001", "1", "35");
+    put(2, "PA", "1001", "1", "500");
+    put(3, "MD", "D0102", "1", "900");
+    const int before = rowsOf(id), slip = slipCounter();
+    const int requests = scalar("SELECT RequestNum FROM CLINICAL_AREA..tbPulmoRequestNum").toInt();
+    db::ProcedureOverride failing(QLatin1String(c.db), QLatin1String(c.procedure),
+                                  [](db::Connection&, const db::Args&) -> db::Recordset { throw db::DbError("server gone"); });
+    ui::script().expectMsgBox("Data Not Successfully Saved! server gone", "Message", ui::vbOK, ui::vbCritical);
+    f.cmdSave->click();
+    EXPECT_TRUE(f.IsLoaded());
+    EXPECT_EQ(grid->TextMatrix(2, Code), "1001");
+    EXPECT_EQ(rowsOf(id), before);
+    EXPECT_EQ(slipCounter(), slip);
+    EXPECT_EQ(scalar("SELECT RequestNum FROM CLINICAL_AREA..tbPulmoRequestNum").toInt(), requests);
+    f.Unload();
+  }
+}
+
+// Each visit's exam bill carries its own line's holiday price, 0 for a line not surcharged.
+TEST_F(ReceivablePostingTest, EachVisitBillCarriesItsOwnHolidayPrice) {
+  frmReceivableRequest& f = open("56008B", "O");
+  std::vector<posting::Line> lines(3);
+  lines[0] = {1, "PA", "1001", "X", "ROUTINE", "1", "1300"};
+  lines[0].holidayPrice = 1300;
+  lines[1] = {2, "PA", "1008", "Y", "ROUTINE", "1", "150"};
+  lines[2] = {3, "PA", "1002", "Z", "ROUTINE", "1", "1950"};
+  lines[2].holidayPrice = 1950;
+  const QString slip = nextSlip();
+  expectSaved(slip);
+  ASSERT_TRUE(posting::Post(f.PostingRequest(), lines, "1001").saved);
+  EXPECT_EQ(column("SELECT ItemID + '|' + CAST(Markup AS varchar) FROM BILLING..tbBillDailyBill WHERE RefNum = '" + slip + "' ORDER BY ItemID"),
+            QStringList({"1001|1300", "1002|1950", "1008|0"}));
+}
+
+// The printed slip: the department's name as the description, no copy label, the screen closes.
+TEST_F(ReceivablePostingTest, SaveAndPrintShowsTheSlipWithItsLines) {
+  frmReceivableRequest& f = open("240110", "I");
+  put(1, "PA", "1001", "1", "500");
+  put(2, "MD", "D0102", "1", "900");
+  const QString slip = nextSlip();
+  testsupport::ShownReport shown;
+  expectSaved(slip);
+  testsupport::expectReportViewer(shown);
+  f.cmdSavePrint->click();
+  EXPECT_FALSE(f.IsLoaded());
+  EXPECT_EQ(shown.params.value(6), "") << "no copy label";
+  EXPECT_EQ(shown.params.value(3), slip);
+  EXPECT_EQ(shown.params.value(4), "240110");
+  EXPECT_EQ(column("SELECT Code FROM CLINICAL_AREA..tbPulmoChargeSlip ORDER BY Code"), QStringList({"1001", "D0102"}));
+  EXPECT_FALSE(column("SELECT Description FROM CLINICAL_AREA..tbPulmoChargeSlip WHERE Code = '1001'").contains("1001 typed"))
+      << "the department's name replaces the typed description";
+}
+
+}  // namespace
