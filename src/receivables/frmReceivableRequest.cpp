@@ -485,6 +485,8 @@ void frmReceivableRequest::grdInput_ValidateCell(int col, bool& cancel) {
 }
 
 void frmReceivableRequest::grdInput_AfterEdit(int col) {
+  // A line priced by its code counts in the total at once, as on the request screen.
+  if (col == C::kCode && !SuspendTotal) refreshTotal();
   if (col == C::kType) grdInput->setCol(C::kQuantity);
 }
 

@@ -17,6 +17,20 @@
 
 namespace {
 
+// A grid line as the screen hands it to the posting unit.
+posting::Line gridLine(int row, const QString& dept, const QString& code, const QString& description, const QString& type,
+                       const QString& quantity, const QString& amount) {
+  posting::Line line;
+  line.row = row;
+  line.dept = dept;
+  line.code = code;
+  line.description = description;
+  line.type = type;
+  line.quantity = quantity;
+  line.amount = amount;
+  return line;
+}
+
 enum Col { Dept = 1, Code = 2, Desc = 3, Type = 4, Price = 5, Qty = 6, Amount = 7 };
 
 class ReceivablePostingTest : public testsupport::AppTest {
@@ -124,7 +138,7 @@ TEST_F(ReceivablePostingTest, AVisitsLineWithoutADepartment) {
     const bool visit = QLatin1String(type) == QLatin1String("O");
     frmReceivableRequest& f = open(visit ? "56008B" : "240110", QLatin1String(type));
     std::vector<posting::Line> lines(1);
-    lines[0] = {1, QString(), "1001", "CHEST X-RAY", "ROUTINE", "1", "700"};
+    lines[0] = gridLine(1, QString(), "1001", "CHEST X-RAY", "ROUTINE", "1", "700");
     const posting::Request request = f.PostingRequest();
     const QString slip = nextSlip();
     expectSaved(slip);
@@ -259,10 +273,10 @@ TEST_F(ReceivablePostingTest, AFailureAtAnyStatementLeavesNothing) {
 TEST_F(ReceivablePostingTest, EachVisitBillCarriesItsOwnHolidayPrice) {
   frmReceivableRequest& f = open("56008B", "O");
   std::vector<posting::Line> lines(3);
-  lines[0] = {1, "PA", "1001", "X", "ROUTINE", "1", "1300"};
+  lines[0] = gridLine(1, "PA", "1001", "X", "ROUTINE", "1", "1300");
   lines[0].holidayPrice = 1300;
-  lines[1] = {2, "PA", "1008", "Y", "ROUTINE", "1", "150"};
-  lines[2] = {3, "PA", "1002", "Z", "ROUTINE", "1", "1950"};
+  lines[1] = gridLine(2, "PA", "1008", "Y", "ROUTINE", "1", "150");
+  lines[2] = gridLine(3, "PA", "1002", "Z", "ROUTINE", "1", "1950");
   lines[2].holidayPrice = 1950;
   const QString slip = nextSlip();
   expectSaved(slip);

@@ -359,6 +359,16 @@ TEST_F(ReceivableTest, PriceAndAmountOpenOnlyOnTheLineThatOpensThem) {
   EXPECT_TRUE(grid->ColLocked(Price));
 }
 
+// The total follows a line as soon as its code has priced it, before any quantity is typed.
+TEST_F(ReceivableTest, ALinePricedByItsCodeCountsInTheTotalAtOnce) {
+  frmReceivableRequest& f = open("240110", "I");
+  at(1, Dept);
+  enter("PA");
+  enter("1001");
+  ASSERT_EQ(cell(1, Amount), "1740.00");
+  EXPECT_EQ(f.txtGross->text(), "1,740.00");
+}
+
 TEST_F(ReceivableTest, AmountBelowThePriceIsRaisedAndTheTotalFollows) {
   frmReceivableRequest& f = open("240110", "I");
   typeLine(1, "PA", "1015", "1");
