@@ -288,30 +288,34 @@ bool frmRequest::loadHeader() {
   return true;
 }
 
+void frmRequest::LayOutRequestGrid(ui::ChargeGrid& grid) {
+  grid.setColWidths({100, 1000, 1000, 4000, 1500, 1000, 1000, 1000, 10, 10, 10, 10, 10, 10, 10});
+  const QStringList headers = {QString(), QStringLiteral("Dept."), QStringLiteral("Code"), QStringLiteral("Examimantion Description"),
+                               QStringLiteral("Type"), QStringLiteral("Price"), QStringLiteral("Quantity"), QStringLiteral("Amount"),
+                               QStringLiteral("ReaderID"), QStringLiteral("Reader's Name"), QStringLiteral("Fee"),
+                               QStringLiteral("WithItems"), QStringLiteral("LocationID"), QString(), QStringLiteral("InventoryCode")};
+  for (int c = 0; c < headers.size(); ++c) grid.setTextMatrix(0, c, headers[c]);
+  grid.setColEditor(C::kDept, ui::ChargeGrid::Entry);
+  grid.setColEditor(C::kCode, ui::ChargeGrid::Entry);
+  grid.setColEditor(C::kType, ui::ChargeGrid::List, kTypes);
+  grid.setColEditor(C::kPrice, ui::ChargeGrid::Number);
+  grid.setColEditor(C::kQuantity, ui::ChargeGrid::Number);
+  grid.setColEditor(C::kAmount, ui::ChargeGrid::Number);
+  grid.setColFormat(C::kPrice, QStringLiteral("0.00"));
+  grid.setColFormat(C::kAmount, QStringLiteral("0.00"));
+  // The line's flag is written by its pricing, never typed: an open flag cell would let anyone
+  // unlock a fixed price.
+  for (int c = 0; c < 15; ++c)
+    grid.setColLocked(c, !(c == C::kDept || c == C::kCode || c == C::kType || c == C::kQuantity));
+}
+
 void frmRequest::Initialize_TableInput(int Rows) {
   grdInput->setCols(15);
   grdInput->setRows(1);  // the old lines go
   grdInput->setRows(std::max(Rows, 1));
   grdInput->setEntryRow(true);
   clearFacts();
-  grdInput->setColWidths({100, 1000, 1000, 4000, 1500, 1000, 1000, 1000, 10, 10, 10, 10, 10, 10, 10});
-  const QStringList headers = {QString(), QStringLiteral("Dept."), QStringLiteral("Code"), QStringLiteral("Examimantion Description"),
-                               QStringLiteral("Type"), QStringLiteral("Price"), QStringLiteral("Quantity"), QStringLiteral("Amount"),
-                               QStringLiteral("ReaderID"), QStringLiteral("Reader's Name"), QStringLiteral("Fee"),
-                               QStringLiteral("WithItems"), QStringLiteral("LocationID"), QString(), QStringLiteral("InventoryCode")};
-  for (int c = 0; c < headers.size(); ++c) grdInput->setTextMatrix(0, c, headers[c]);
-  grdInput->setColEditor(C::kDept, ui::ChargeGrid::Entry);
-  grdInput->setColEditor(C::kCode, ui::ChargeGrid::Entry);
-  grdInput->setColEditor(C::kType, ui::ChargeGrid::List, kTypes);
-  grdInput->setColEditor(C::kPrice, ui::ChargeGrid::Number);
-  grdInput->setColEditor(C::kQuantity, ui::ChargeGrid::Number);
-  grdInput->setColEditor(C::kAmount, ui::ChargeGrid::Number);
-  grdInput->setColFormat(C::kPrice, QStringLiteral("0.00"));
-  grdInput->setColFormat(C::kAmount, QStringLiteral("0.00"));
-  // The line's flag is written by its pricing, never typed: an open flag cell would let anyone
-  // unlock a fixed price.
-  for (int c = 0; c < 15; ++c)
-    grdInput->setColLocked(c, !(c == C::kDept || c == C::kCode || c == C::kType || c == C::kQuantity));
+  LayOutRequestGrid(*grdInput);
 
   chkStat->setVisible(gIsMarkup);
   chkHoliday->setVisible(gIsMarkup);

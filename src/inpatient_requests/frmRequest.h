@@ -63,6 +63,9 @@ class frmRequest : public ui::Form {
 
   // Lays the grid out afresh for Rows rows, header included.
   void Initialize_TableInput(int Rows);
+  // The 15 columns of a request grid: headings, widths, editors, formats and the locked columns
+  // (the receivable screen lays its grid out the same way).
+  static void LayOutRequestGrid(ui::ChargeGrid& grid);
 
   // Controls.
   QLineEdit *txtLname, *txtFname, *txtMname, *txtBdate, *txtAge, *txtSex, *txtHeight, *txtWeight, *txtBloodType;

@@ -285,24 +285,8 @@ void frmReceivableRequest::Initialize_TableInput(int Rows) {
   grdInput->setEntryRow(true);
   m_amountOpen.clear();
   m_holidayPrice.clear();
-  grdInput->setColWidths({100, 1000, 1000, 4000, 1500, 1000, 1000, 1000, 10, 10, 10, 10, 10, 10, 10});
-  const QStringList headers = {QString(), QStringLiteral("Dept."), QStringLiteral("Code"), QStringLiteral("Examimantion Description"),
-                               QStringLiteral("Type"), QStringLiteral("Price"), QStringLiteral("Quantity"), QStringLiteral("Amount"),
-                               QStringLiteral("ReaderID"), QStringLiteral("Reader's Name"), QStringLiteral("Fee"),
-                               QStringLiteral("WithItems"), QStringLiteral("LocationID"), QString(), QStringLiteral("InventoryCode")};
-  for (int c = 0; c < headers.size(); ++c) grdInput->setTextMatrix(0, c, headers[c]);
-  grdInput->setColEditor(C::kDept, ui::ChargeGrid::Entry);
-  grdInput->setColEditor(C::kCode, ui::ChargeGrid::Entry);
-  grdInput->setColEditor(C::kType, ui::ChargeGrid::List, kTypes);
-  grdInput->setColEditor(C::kPrice, ui::ChargeGrid::Number);
-  grdInput->setColEditor(C::kQuantity, ui::ChargeGrid::Number);
-  grdInput->setColEditor(C::kAmount, ui::ChargeGrid::Number);
+  frmRequest::LayOutRequestGrid(*grdInput);
   grdInput->setColFormat(C::kQuantity, QStringLiteral("0"));
-  grdInput->setColFormat(C::kPrice, QStringLiteral("0.00"));
-  grdInput->setColFormat(C::kAmount, QStringLiteral("0.00"));
-  // The flag is written by the pricing, never typed: an open flag cell would unlock a fixed price.
-  for (int c = 0; c < 15; ++c)
-    grdInput->setColLocked(c, !(c == C::kDept || c == C::kCode || c == C::kType || c == C::kQuantity));
 
   chkStat->setVisible(gIsMarkup);
   chkHoliday->setVisible(gIsMarkup);
