@@ -187,7 +187,7 @@ void frmReceivableRequest::Form_Load() {
   const QString patientType = PType;
   const QString idNum = txtIdNum->text();
   const QString room = txtRoom->text();
-  m_lines->Own = RequestLines::OwnPricing{&receivables::ExamRules(), &receivables::OtherRevenueRules(),
+  m_lines->Own = RequestLines::OwnPricing{&receivables::ExamRules(), &pricing::InpatientOtherRevenueRules(),
                                           [idNum, room](pricing::PatientFacts& facts) { receivables::UseLookups(facts, idNum, room); },
                                           patientType != QLatin1String("I")};
 

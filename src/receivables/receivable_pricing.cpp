@@ -78,16 +78,4 @@ const pricing::RuleTable& ExamRules() {
   return rules;
 }
 
-const pricing::RuleTable& OtherRevenueRules() {
-  static const pricing::RuleTable rules = {
-      {1, "visit: the out-patient rate", [](ItemLine& l) { return !admission(l); },
-       [](ItemLine& l) -> std::optional<Currency> { return l.outpatient(); }},
-      {1, "admission: the rate of class", [](ItemLine&) { return true; },
-       [](ItemLine& l) -> std::optional<Currency> { return l.rate(l.facts.roomClass); }},
-      {2, "Corvida patient: RateF", [](ItemLine& l) { return l.facts.is(Fact::Corvida); },
-       [](ItemLine& l) -> std::optional<Currency> { return l.rateF(); }},
-  };
-  return rules;
-}
-
 }  // namespace receivables

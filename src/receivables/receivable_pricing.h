@@ -18,8 +18,7 @@ void UseLookups(pricing::PatientFacts& facts, const QString& idNum, const QStrin
 // An exam line: the admission's or the visit's base rate, then the Corvida, ICU, HMO-socialized
 // and price-to-all layers.
 const pricing::RuleTable& ExamRules();
-// Equipment and oxygen lines: the rate of class for an admission, the out-patient rate for a
-// visit; RateF for a Corvida patient whatever the setting.
-const pricing::RuleTable& OtherRevenueRules();
+// Equipment and oxygen lines are priced by the request screen's table
+// (pricing::InpatientOtherRevenueRules).
 
 }  // namespace receivables

@@ -98,7 +98,7 @@ void BM_PriceTwentyReceivableExamLines(benchmark::State& state, bool generated) 
   lines.txtGross = &gross;
   lines.RoomClassID = h.roomClass;
   const QString id = h.idNum, rm = h.room;
-  lines.Own = RequestLines::OwnPricing{&receivables::ExamRules(), &receivables::OtherRevenueRules(),
+  lines.Own = RequestLines::OwnPricing{&receivables::ExamRules(), &pricing::InpatientOtherRevenueRules(),
                                        [id, rm](pricing::PatientFacts& facts) { receivables::UseLookups(facts, id, rm); }, false};
   for (auto _ : state) {
     grid.setRows(int(codes.size()) + 2);

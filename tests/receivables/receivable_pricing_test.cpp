@@ -135,7 +135,7 @@ TEST(ReceivablePricing, EquipmentAndOxygenLayers) {
       {"Corvida admission without the Corvida setting: RateF", "ZELT", {}, admitted([](Patient& p) { p.corvida = true; }), 800},
       {"Corvida visit: RateF", "ZELT", {}, visit([](Patient& p) { p.corvida = true; }), 800},
   };
-  for (const Case& c : cases) EXPECT_DOUBLE_EQ(priceOf(receivables::OtherRevenueRules(), c), c.price) << c.name;
+  for (const Case& c : cases) EXPECT_DOUBLE_EQ(priceOf(pricing::InpatientOtherRevenueRules(), c), c.price) << c.name;
 }
 
 }  // namespace
