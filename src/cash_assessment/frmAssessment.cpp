@@ -23,6 +23,7 @@
 #include "core/user_update_log.h"
 #include "core/validation_globals.h"
 #include "inpatient_requests/line_amounts.h"
+#include "inpatient_requests/holiday_marquee.h"
 #include "inpatient_requests/request_lines.h"
 #include "patients/clsCashPatientSearch.h"
 #include "patients/clsRegularPatientSearch.h"
@@ -101,10 +102,7 @@ frmAssessment::frmAssessment() : ui::Form(QStringLiteral("frmAssessment")), ui_(
   cmdClose = ui_->cmdClose;
   lblHoliday = ui_->lblHoliday;
 
-  Timer2 = new QTimer(this);
-  Timer2->setObjectName(QStringLiteral("Timer2"));
-  Timer2->setInterval(250);
-  ui::connectHandler(Timer2, &QTimer::timeout, this, &frmAssessment::Timer2_Timer);
+  Timer2 = new HolidayMarquee(this, lblHoliday);
 
   m_lines = std::make_unique<RequestLines>(*grdTable);
   m_lines->txtIdNum = txtIdNum;
@@ -113,7 +111,6 @@ frmAssessment::frmAssessment() : ui::Form(QStringLiteral("frmAssessment")), ui_(
   m_lines->lblHoliday = lblHoliday;
   m_lines->pctMarkup = pctMarkup;
   m_lines->Timer2 = Timer2;
-  m_lines->Timer2_Timer = [this] { Timer2_Timer(); };
 
   patients::AllUppers(txtSname);
   patients::AllUppers(txtMname);
@@ -146,7 +143,7 @@ frmAssessment::~frmAssessment() = default;
 void frmAssessment::Form_Load() {
   SocializedPricing = modGlobals::GetSettingSocializedPricing();
   StationID.clear();
-  MarqueePos = 0;
+  Timer2->Restart();
   MarkupPercent = 0;
   m_commitKey = 0;
   Timer2->stop();
@@ -295,16 +292,6 @@ void frmAssessment::cmdDoctor_Click() {
   const clsDoctorRecord& d = search.DoctorRecord;
   txtDoctor->setText(QStringLiteral("DR. ") + d.LastName + QLatin1Char(',') + d.FirstName + QLatin1Char(' ') + d.MiddleName);
   txtDoctorID->setText(d.ResultCode);
-}
-
-void frmAssessment::Timer2_Timer() {
-  const QString& g = gHolidayGreeting;
-  if (MarqueePos > g.size()) {
-    MarqueePos = 1;
-    return;
-  }
-  lblHoliday->setText(g.left(MarqueePos));
-  ++MarqueePos;
 }
 
 // ---------------------------------------------------------------------------------------------

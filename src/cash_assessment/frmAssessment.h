@@ -15,7 +15,7 @@ class QLabel;
 class QLineEdit;
 class QPushButton;
 class QRadioButton;
-class QTimer;
+class HolidayMarquee;
 class QToolButton;
 class QFrame;
 class RequestLines;
@@ -65,19 +65,17 @@ class frmAssessment : public ui::Form {
   QToolButton* ToolbarButton1;
   QPushButton *cmdPrint, *cmdSave, *cmdClose;
   QLabel* lblHoliday;
-  QTimer* Timer2;
+  HolidayMarquee* Timer2;
 
   // Form state, fresh at each opening.
   bool SocializedPricing = false;
   QString StationID;  // station of the room of the last in-patient picked
-  int MarqueePos = 0;
   double MarkupPercent = 0;
 
   // The nursing station of a room, "" when the room is unknown.
   QString Get_StationID(const QString& RoomID);
   // Fills the mark-up panel from the mark-up table.
   void Get_Markup();
-  void Timer2_Timer();
 
   // The user recorded by the last save attempt.
   QString ProcessedBy;

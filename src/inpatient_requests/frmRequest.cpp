@@ -16,7 +16,10 @@
 #include "core/rate_lookups.h"
 #include "core/request_posting.h"
 #include "core/validation_globals.h"
+#include "inpatient_requests/holiday_marquee.h"
 #include "inpatient_requests/line_amounts.h"
+#include "inpatient_requests/request_header.h"
+#include "inpatient_requests/requesting_doctor.h"
 #include "inpatient_requests/request_lines.h"
 #include "ui_frmRequest.h"
 #include <stdexcept>
@@ -133,10 +136,9 @@ frmRequest::frmRequest(const QString& formName, const std::function<void(QDialog
     return t;
   };
   Timer1 = timer("Timer1", 1000);
-  Timer2 = timer("Timer2", 250);
+  Timer2 = new HolidayMarquee(this, lblHoliday);
   Timer3 = timer("Timer3", 50);
   ui::connectHandler(Timer1, &QTimer::timeout, this, &frmRequest::Timer1_Timer);
-  ui::connectHandler(Timer2, &QTimer::timeout, this, &frmRequest::Timer2_Timer);
   ui::connectHandler(Timer3, &QTimer::timeout, this, &frmRequest::Timer3_Timer);
 
   m_lines = std::make_unique<RequestLines>(*grdInput);
@@ -147,7 +149,6 @@ frmRequest::frmRequest(const QString& formName, const std::function<void(QDialog
   m_lines->lblHoliday = lblHoliday;
   m_lines->pctMarkup = pctMarkup;
   m_lines->Timer2 = Timer2;
-  m_lines->Timer2_Timer = [this] { Timer2_Timer(); };
 
   grdInput->onEnterCell([this](int, int) { grdInput_EnterCell(); });
   grdInput->onChange([this](int, int, const QString&) { grdInput_Change(); });
@@ -168,36 +169,17 @@ frmRequest::frmRequest(const QString& formName, const std::function<void(QDialog
   ui::connectHandler(grdMarkup, &QTableWidget::cellClicked, this, &frmRequest::grdMarkup_Click);
   ui::connectHandler(grdMarkup, &ui::FlexGrid::rowChosen, this, &frmRequest::grdMarkup_Click);
   ui::connectHandler(ToolbarButton1, &QToolButton::clicked, this, &frmRequest::ToolbarButton1_Click);
-  ui::connectHandler(cmdDoctor, &QPushButton::clicked, this, &frmRequest::cmdDoctor_Click);
   ui::connectHandler(cmdPrecaution, &QPushButton::clicked, this, &frmRequest::cmdPrecaution_Click);
   ui::connectHandler(cmdSave, &QPushButton::clicked, this, &frmRequest::cmdSave_Click);
   ui::connectHandler(cmdSavePrint, &QPushButton::clicked, this, &frmRequest::cmdSavePrint_Click);
   ui::connectHandler(cmdClose, &QPushButton::clicked, this, &frmRequest::cmdClose_Click);
-  txtDoctorID->installEventFilter(this);
-  txtDoctor->installEventFilter(this);
+  m_doctor = new RequestingDoctor(this, txtDoctorID, txtDoctor, cmdDoctor, grdInput);
   if (gKeyPress) gKeyPress->AllUppers(txtDoctor);
   cmdViewCDF->hide();
   pctMarkup->hide();
 }
 
 frmRequest::~frmRequest() = default;
-
-bool frmRequest::eventFilter(QObject* watched, QEvent* event) {
-  if (event->type() == QEvent::KeyPress) {
-    const int key = static_cast<QKeyEvent*>(event)->key();
-    if (key == Qt::Key_Return || key == Qt::Key_Enter) {
-      if (watched == txtDoctorID) {
-        ui::RunHandler([this] { txtDoctorID_KeyPress(); });
-        return true;
-      }
-      if (watched == txtDoctor) {
-        grdInput->setFocus();
-        return true;
-      }
-    }
-  }
-  return Form::eventFilter(watched, event);
-}
 
 // ---------------------------------------------------------------------------------------------
 // Load, layout and unload
@@ -208,6 +190,7 @@ void frmRequest::Form_Load() {
   SuspendGrossRefresh = false;
   SkipTypeCell = false;
   lblHoliday->clear();
+  Timer2->Restart();
 
   // Nothing of the previous opening carries over to this patient.
   for (QLineEdit* box : {txtLname, txtFname, txtMname, txtBdate, txtAge, txtSex, txtHeight, txtWeight, txtBloodType, txtHospNum,
@@ -257,34 +240,15 @@ void frmRequest::Form_Load() {
 }
 
 bool frmRequest::loadHeader() {
-  clsAdmission* admission = gPatientSearch ? gPatientSearch->Admission.get() : nullptr;
-  if (!admission || !admission->OpenAdmission(PatIdNum.trimmed())) {
+  const std::optional<RequestHeader::Admission> admission = RequestHeader::Of(*this).LoadAdmission(PatIdNum);
+  if (!admission) {
     // Charging an admission nobody can see would bill the wrong patient: the screen stays closed.
     ui::MsgBox(QStringLiteral("Patient not found."), ui::vbOKOnly | ui::vbInformation, kMessage);
     return false;
   }
-  txtLname->setText(admission->Patient.LastName);
-  txtFname->setText(admission->Patient.FirstName);
-  txtMname->setText(admission->Patient.MiddleName);
-  txtBdate->setText(admission->Patient.BirthDate);
-  txtAge->setText(ComputeAge(txtBdate->text()));
-  txtSex->setText(admission->Patient.Sex);
-  txtHospNum->setText(admission->HospitalNumber);
-  txtIdNum->setText(PatIdNum);
-  txtAdmDate->setText(admission->AdmissionDate);
-  txtRoom->setText(admission->Room.Text());
-  AttendingDoctorCode = admission->AttendingDoctor1.code;
-  txtDoctorID->setText(AttendingDoctorCode);
-  txtDoctor->setText(admission->AttendingDoctor1.CompleteName);
-  const QString company = admission->Account.Company.trimmed().compare(QLatin1String("PERSONAL"), Qt::CaseInsensitive) == 0
-                              ? QStringLiteral("SELF-PAY")
-                              : admission->Account.Company;
-  txtCompany->setText(admission->Account.AccountNumber + QStringLiteral(" - ") + company);
-  txtWeight->setText(admission->History.Weight);
-  txtHeight->setText(admission->History.Height);
-  RoomClassID = admission->Room.RoomClassID;
+  AttendingDoctorCode = admission->attendingDoctor;
+  RoomClassID = admission->roomClassID;
   m_lines->RoomClassID = RoomClassID;
-
   return true;
 }
 
@@ -747,16 +711,6 @@ void frmRequest::ToolbarButton1_Click() { pctMarkup->hide(); }
 // ---------------------------------------------------------------------------------------------
 // Notices
 
-void frmRequest::Timer2_Timer() {
-  const int n = MarqueeChars;
-  if (n <= gHolidayGreeting.size()) {
-    lblHoliday->setText(gHolidayGreeting.left(n));
-    MarqueeChars = n + 1;
-  } else {
-    MarqueeChars = 1;
-  }
-}
-
 void frmRequest::Timer3_Timer() {
   static const char* const kColours[12] = {"#FFFFC0", "#FFFF80", "#FFFF00", "#C0C000", "#808000", "#404000",
                                            "#404000", "#808000", "#C0C000", "#FFFF00", "#FFFF80", "#FFFFC0"};
@@ -769,40 +723,6 @@ void frmRequest::Timer3_Timer() {
 
 // ---------------------------------------------------------------------------------------------
 // Requesting doctor and precautions
-
-void frmRequest::doctorChosen(const QString& name) {
-  txtDoctor->setText(name);
-  txtDoctorID->setText(gCodeSearch->DoctorRecord.ResultCode);
-  if (grdInput->isVisible()) grdInput->setFocus();
-}
-
-void frmRequest::cmdDoctor_Click() {
-  clsCodeSearch& search = *gCodeSearch;
-  if (search.SearchListing(txtDoctor->text(), clsCodeSearch::kDoctorListing)) {
-    const clsDoctorRecord& d = search.DoctorRecord;
-    QStringList names;
-    for (const QString& part : {d.FirstName, d.MiddleName, d.LastName})
-      if (!part.trimmed().isEmpty()) names << part.trimmed();
-    doctorChosen(QStringLiteral("DR. ") + names.join(QLatin1Char(' ')));
-  } else if (search.Cancelled) {
-    ui::MsgBox(QStringLiteral("You must fill in the Requesting Doctor First!"), ui::vbOKOnly | ui::vbCritical, QStringLiteral("DoctorId"));
-  }
-}
-
-void frmRequest::txtDoctorID_KeyPress() {
-  if (txtDoctorID->text() == QLatin1String("0")) {
-    txtDoctor->setEnabled(true);
-    txtDoctor->setFocus();
-    return;
-  }
-  clsCodeSearch& search = *gCodeSearch;
-  search.SearchMode = true;
-  if (search.SearchListing(txtDoctorID->text(), clsCodeSearch::kDoctorListing)) {
-    doctorChosen(QStringLiteral("DR. ") + search.DoctorRecord.FirstName + QLatin1Char(' ') + search.DoctorRecord.LastName);
-  } else if (search.Cancelled) {
-    ui::MsgBox(QStringLiteral("You must fill in the Requesting Doctor First!"), ui::vbOKOnly | ui::vbCritical, QStringLiteral("DoctorId"));
-  }
-}
 
 void frmRequest::cmdPrecaution_Click() {
   patients::ShowWithProperties(QStringLiteral("frmPrecautions"), {{"IDNum", txtIdNum->text().trimmed()}}, patients::Modal);

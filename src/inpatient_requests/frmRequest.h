@@ -22,9 +22,11 @@ class QFrame;
 class QLabel;
 class QLineEdit;
 class QPushButton;
+class HolidayMarquee;
 class QTimer;
 class QToolButton;
 class RequestLines;
+class RequestingDoctor;
 namespace ui {
 class ChargeGrid;
 class FlexGrid;
@@ -78,7 +80,8 @@ class frmRequest : public ui::Form {
   QToolButton* ToolbarButton1;
   QCheckBox *chkStat, *chkHoliday, *chkStatFee;
   QPushButton *cmdSave, *cmdSavePrint, *cmdClose, *cmdPrecaution, *cmdDoctor, *cmdViewCDF;
-  QTimer *Timer1, *Timer2, *Timer3;
+  QTimer *Timer1, *Timer3;
+  HolidayMarquee* Timer2;
 
   // Form state the other pieces of the screen share.
   QString AttendingDoctorCode;
@@ -92,12 +95,10 @@ class frmRequest : public ui::Form {
   QString ChargeSlipNum;
   QDateTime PostDate;
   QString ExamFormType;
-  int MarqueeChars = 0;
   int BlinkStep = 0;
 
   // Timer handlers (tests drive them directly).
   void Timer1_Timer();
-  void Timer2_Timer();
   void Timer3_Timer();
 
   // Age text of a birth date, as the server computes it.
@@ -125,7 +126,6 @@ class frmRequest : public ui::Form {
 
   void Form_Load() override;
   void Form_Unload(bool& cancel) override;
-  bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
   // Grid events.
@@ -155,10 +155,7 @@ class frmRequest : public ui::Form {
   void grdMarkup_Click();
   void ToolbarButton1_Click();
 
-  // Requesting doctor, precautions and the buttons.
-  void cmdDoctor_Click();
-  void txtDoctorID_KeyPress();
-  void doctorChosen(const QString& name);
+  // Precautions and the buttons.
   void cmdPrecaution_Click();
   void showPrecautions();
   bool checkBeforePosting();
@@ -198,6 +195,7 @@ class frmRequest : public ui::Form {
 
  protected:
   std::unique_ptr<RequestLines> m_lines;
+  RequestingDoctor* m_doctor = nullptr;
 
  private:
   std::vector<RowFacts> m_facts;

@@ -2,7 +2,7 @@
 
 #include <QLabel>
 #include <QLineEdit>
-#include <QTimer>
+#include "inpatient_requests/holiday_marquee.h"
 #include <cmath>
 
 #include "core/charge_pricing.h"
@@ -176,8 +176,10 @@ void RequestLines::Apply_HolidayRate() {
   if (pctMarkup) pctMarkup->hide();
   grid_.setCol(kType);
   if (lblHoliday) lblHoliday->setText(gHolidayGreeting);
-  if (Timer2) Timer2->start();
-  if (Timer2_Timer) Timer2_Timer();
+  if (Timer2) {
+    Timer2->start();
+    Timer2->Tick();
+  }
 }
 
 db::Currency RequestLines::Compute_Amount() const {

@@ -8,7 +8,7 @@
 //   lines_ = std::make_unique<RequestLines>(*grdInput);
 //   lines_->txtIdNum = txtIdNum; lines_->txtHospNum = txtHospNum; lines_->txtRoom = txtRoom;
 //   lines_->txtGross = txtGross; lines_->lblHoliday = lblHoliday; lines_->pctMarkup = pctMarkup;
-//   lines_->Timer2 = Timer2; lines_->Timer2_Timer = [this] { Timer2_Timer(); };
+//   lines_->Timer2 = Timer2;  // the screen's HolidayMarquee
 //   lines_->RoomClassID = roomClass;                   // at load
 //   lines_->Load_ItemCode(grdInput->TextMatrix(row, 2));
 //   if (lines_->ItemNotFound) ...
@@ -24,7 +24,7 @@
 
 class QLabel;
 class QLineEdit;
-class QTimer;
+class HolidayMarquee;
 class QWidget;
 namespace ui {
 class ChargeGrid;
@@ -55,8 +55,7 @@ class RequestLines {
   QLineEdit* txtGross = nullptr;
   QLabel* lblHoliday = nullptr;
   QWidget* pctMarkup = nullptr;
-  QTimer* Timer2 = nullptr;
-  std::function<void()> Timer2_Timer;  // the holiday marquee
+  HolidayMarquee* Timer2 = nullptr;  // the holiday greeting's marquee
   QString PatientType = QStringLiteral("I");
   QString RoomClassID;              // rate class of the admission's room
   bool SocializedPricing = false;   // read at load

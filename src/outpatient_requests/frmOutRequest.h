@@ -31,8 +31,4 @@ class frmOutRequest : public frmRequest {
   void afterSave() override;
   void afterUnload() override;
   void showEvent(QShowEvent* event) override;
-
- private:
-  bool loadCashPatient();
-  bool loadVisit();
 };

@@ -18,7 +18,10 @@
 #include "core/validation_globals.h"
 #include "platform/components/current_user.h"
 #include "inpatient_requests/frmRequest.h"
+#include "inpatient_requests/holiday_marquee.h"
+#include "inpatient_requests/request_header.h"
 #include "inpatient_requests/request_lines.h"
+#include "inpatient_requests/requesting_doctor.h"
 #include "patients/clsCashPatientSearch.h"
 #include "platform/clock.h"
 #include "platform/components/code_search.h"
@@ -46,14 +49,6 @@ const QString kMessage = QStringLiteral("Message");
 const QStringList kTypes = {QStringLiteral("ROUTINE"), QStringLiteral("STAT")};
 
 void log(const QString& text) { gLogFile().Update_LogFile(gEmployeeCode, text); }
-
-// A date column as the header shows it ("" for Null or empty).
-QString dateText(const db::Field& field) {
-  const QString text = field.Text().trimmed();
-  if (text.isEmpty()) return QString();
-  const std::optional<QDateTime> at = db::ParseDateText(text);
-  return at ? at->toString(QStringLiteral("MM/dd/yyyy")) : text;
-}
 
 }  // namespace
 
@@ -96,10 +91,7 @@ frmReceivableRequest::frmReceivableRequest()
   u.pctMarkup->hide();
   u.cmdPrecaution->hide();
 
-  Timer2 = new QTimer(this);
-  Timer2->setObjectName(QStringLiteral("Timer2"));
-  Timer2->setInterval(250);
-  ui::connectHandler(Timer2, &QTimer::timeout, this, &frmReceivableRequest::Timer2_Timer);
+  Timer2 = new HolidayMarquee(this, lblHoliday);
 
   m_lines = std::make_unique<RequestLines>(*grdInput);
   m_lines->txtIdNum = txtIdNum;
@@ -109,7 +101,6 @@ frmReceivableRequest::frmReceivableRequest()
   m_lines->lblHoliday = lblHoliday;
   m_lines->pctMarkup = u.pctMarkup;
   m_lines->Timer2 = Timer2;
-  m_lines->Timer2_Timer = [this] { Timer2_Timer(); };
 
   grdInput->onEnterCell([this](int, int) { grdInput_EnterCell(); });
   grdInput->onChange([this](int, int, const QString&) { grdInput_Change(); });
@@ -121,34 +112,15 @@ frmReceivableRequest::frmReceivableRequest()
     refreshTotal();
   });
 
-  ui::connectHandler(cmdDoctor, &QPushButton::clicked, this, &frmReceivableRequest::cmdDoctor_Click);
   ui::connectHandler(cmdClose, &QPushButton::clicked, this, &frmReceivableRequest::cmdClose_Click);
   ui::connectHandler(cmdSave, &QPushButton::clicked, this, &frmReceivableRequest::cmdSave_Click);
   ui::connectHandler(cmdSavePrint, &QPushButton::clicked, this, &frmReceivableRequest::cmdSavePrint_Click);
-  txtDoctorID->installEventFilter(this);
-  txtDoctor->installEventFilter(this);
+  m_doctor = new RequestingDoctor(this, txtDoctorID, txtDoctor, cmdDoctor, grdInput);
 }
 
 frmReceivableRequest::~frmReceivableRequest() = default;
 
 bool frmReceivableRequest::invalidEntry() const { return m_lines->ItemNotFound; }
-
-bool frmReceivableRequest::eventFilter(QObject* watched, QEvent* event) {
-  if (event->type() == QEvent::KeyPress) {
-    const int key = static_cast<QKeyEvent*>(event)->key();
-    if (key == Qt::Key_Return || key == Qt::Key_Enter) {
-      if (watched == txtDoctorID) {
-        ui::RunHandler([this] { txtDoctorID_KeyPress(); });
-        return true;
-      }
-      if (watched == txtDoctor) {
-        grdInput->setFocus();
-        return true;
-      }
-    }
-  }
-  return Form::eventFilter(watched, event);
-}
 
 // ---------------------------------------------------------------------------------------------
 // Load, header and layout
@@ -158,7 +130,7 @@ void frmReceivableRequest::Form_Load() {
   SuspendTotal = false;
   ReturnToCode = false;
   HolidayPrice = 0;
-  MarqueeCount = 0;
+  Timer2->Restart();
   move(0, 0);
   lblHoliday->clear();
   SocializedPricing = modGlobals::GetSettingSocializedPricing();
@@ -199,77 +171,21 @@ void frmReceivableRequest::Form_Load() {
 }
 
 bool frmReceivableRequest::loadHeader() {
-  if (PType == QLatin1String("I")) return loadAdmission();
-  if (PType == QLatin1String("O")) return loadVisit();
-  if (PType == QLatin1String("W")) return loadWalkIn();
-  return false;
-}
-
-bool frmReceivableRequest::loadAdmission() {
-  clsAdmission* admission = gPatientSearch ? gPatientSearch->Admission.get() : nullptr;
-  if (!admission || !admission->OpenAdmission(IdNumber)) return false;
-  txtLname->setText(admission->Patient.LastName);
-  txtFname->setText(admission->Patient.FirstName);
-  txtMname->setText(admission->Patient.MiddleName);
-  txtBdate->setText(admission->Patient.BirthDate);
-  txtAge->setText(ComputeAge(txtBdate->text()));
-  txtSex->setText(admission->Patient.Sex);
-  txtWeight->setText(admission->History.Weight);
-  txtHeight->setText(admission->History.Height);
-  txtHospNum->setText(admission->HospitalNumber);
-  txtIdNum->setText(IdNumber);
-  txtAdmDate->setText(admission->AdmissionDate);
-  txtRoom->setText(admission->Room.Text());
-  AttendingDoctorID = admission->AttendingDoctor1.code;
-  txtDoctorID->setText(AttendingDoctorID);
-  txtDoctor->setText(admission->AttendingDoctor1.CompleteName);
-  const QString company =
-      admission->Account.Company == QLatin1String("PERSONAL") ? QStringLiteral("SELF-PAY") : admission->Account.Company;
-  txtCompany->setText(admission->Account.AccountNumber + QStringLiteral(" - ") + company);
-  RoomClassID = admission->Room.RoomClassID;
-  return true;
-}
-
-bool frmReceivableRequest::loadVisit() {
-  db::Recordset rs = gConn->Execute(QStringLiteral("Clinical_Area..sp_pulmosearchoutpatient ") + db::Quote(IdNumber));
-  if (!rs.IsOpen() || rs.Eof()) return false;
-  const QString hospNum = rs[QStringLiteral("HospNum")].Text();
-  txtIdNum->setText(IdNumber);
-  txtHospNum->setText(hospNum);
-  txtAdmDate->setText(dateText(rs[QStringLiteral("AdmDate")]));
-  AttendingDoctorID = rs[QStringLiteral("doctorid1")].Text();
-  txtDoctorID->setText(AttendingDoctorID);
-  txtDoctor->setText(rs[QStringLiteral("Doctor")].Text());
-  txtCompany->setText(rs[QStringLiteral("Company")].Text());
-  rs.Close();
-  clsPatientMaster* master = gPatientSearch ? gPatientSearch->PatientMaster.get() : nullptr;
-  if (master && master->LoadPatient(hospNum)) {
-    txtLname->setText(master->LastName);
-    txtFname->setText(master->FirstName);
-    txtMname->setText(master->MiddleName);
-    txtAge->setText(master->Age);
-    txtSex->setText(master->Sex);
-    txtBdate->setText(master->BirthDate);
-    txtBloodType->setText(master->BloodType);
+  const RequestHeader header = RequestHeader::Of(*this);
+  if (PType == QLatin1String("I")) {
+    const std::optional<RequestHeader::Admission> admission = header.LoadAdmission(IdNumber);
+    if (!admission) return false;
+    AttendingDoctorID = admission->attendingDoctor;
+    RoomClassID = admission->roomClassID;
+    return true;
   }
-  txtRoom->setText(QStringLiteral("OPD"));
-  return true;
-}
-
-bool frmReceivableRequest::loadWalkIn() {
-  db::Recordset rs = gConn->Execute(QStringLiteral("Clinical_Area..sp_pulmosearchcashpatient ") + db::Quote(IdNumber));
-  if (!rs.IsOpen() || rs.Eof()) return false;
-  txtLname->setText(rs[QStringLiteral("LastName")].Text());
-  txtFname->setText(rs[QStringLiteral("FirstName")].Text());
-  txtMname->setText(rs[QStringLiteral("MiddleName")].Text());
-  txtBdate->setText(dateText(rs[QStringLiteral("BirthDate")]));
-  txtAge->setText(rs[QStringLiteral("Age")].Text());
-  txtSex->setText(rs[QStringLiteral("Sex")].Text());
-  txtHospNum->setText(rs[QStringLiteral("HospNum")].Text());
-  txtIdNum->setText(IdNumber);
-  txtAdmDate->setText(QLocale().toString(clk::workstationNow().date(), QLocale::ShortFormat));
-  txtRoom->setText(QStringLiteral("OPD"));
-  return true;
+  if (PType == QLatin1String("O")) {
+    const std::optional<RequestHeader::Visit> visit = header.LoadVisit(IdNumber);
+    if (!visit) return false;
+    AttendingDoctorID = visit->doctorId;
+    return true;
+  }
+  return PType == QLatin1String("W") && header.LoadWalkIn(IdNumber);
 }
 
 QString frmReceivableRequest::ComputeAge(const QString& BirthDate) {
@@ -388,15 +304,6 @@ void frmReceivableRequest::Print_ChargeSlip() {
   posting::PrintChargeSlip(slip, frmRequest::GridLines(*grdInput));
   // The charges are committed whatever the print did: closing keeps them from being posted twice.
   Unload();
-}
-
-void frmReceivableRequest::Timer2_Timer() {
-  if (MarqueeCount <= gHolidayGreeting.size()) {
-    lblHoliday->setText(gHolidayGreeting.left(MarqueeCount));
-    ++MarqueeCount;
-  } else {
-    MarqueeCount = 1;
-  }
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -566,35 +473,3 @@ void frmReceivableRequest::Validate_DoctorCode(const QString& Code) {
 // ---------------------------------------------------------------------------------------------
 // Requesting doctor
 
-void frmReceivableRequest::doctorFound(const QString& name) {
-  txtDoctor->setText(name);
-  txtDoctorID->setText(gCodeSearch->DoctorRecord.ResultCode);
-  if (grdInput->isVisible()) grdInput->setFocus();
-}
-
-void frmReceivableRequest::txtDoctorID_KeyPress() {
-  if (txtDoctorID->text() == QLatin1String("0")) {
-    txtDoctor->setEnabled(true);
-    txtDoctor->setFocus();
-    return;
-  }
-  clsCodeSearch& search = *gCodeSearch;
-  search.SearchMode = true;
-  if (search.SearchListing(txtDoctorID->text(), clsCodeSearch::kDoctorListing))
-    doctorFound(QStringLiteral("DR. ") + search.DoctorRecord.FirstName + QLatin1Char(' ') + search.DoctorRecord.LastName);
-  else if (search.Cancelled)
-    ui::MsgBox(QStringLiteral("You must fill in the Requesting Doctor First!"), ui::vbOKOnly | ui::vbCritical, QStringLiteral("DoctorId"));
-}
-
-void frmReceivableRequest::cmdDoctor_Click() {
-  clsCodeSearch& search = *gCodeSearch;
-  if (search.SearchListing(txtDoctor->text(), clsCodeSearch::kDoctorListing)) {
-    const clsDoctorRecord& d = search.DoctorRecord;
-    QStringList names;
-    for (const QString& part : {d.FirstName, d.MiddleName, d.LastName})
-      if (!part.trimmed().isEmpty()) names << part.trimmed();
-    doctorFound(QStringLiteral("DR. ") + names.join(QLatin1Char(' ')));
-  } else if (search.Cancelled) {
-    ui::MsgBox(QStringLiteral("You must fill in the Requesting Doctor First!"), ui::vbOKOnly | ui::vbCritical, QStringLiteral("DoctorId"));
-  }
-}

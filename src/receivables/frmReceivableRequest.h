@@ -17,8 +17,9 @@ class QCheckBox;
 class QLabel;
 class QLineEdit;
 class QPushButton;
-class QTimer;
+class HolidayMarquee;
 class RequestLines;
+class RequestingDoctor;
 namespace ui {
 class ChargeGrid;
 }
@@ -50,7 +51,6 @@ class frmReceivableRequest : public ui::Form {
   bool SuspendTotal = false;
   bool ReturnToCode = false;
   double HolidayPrice = 0;
-  int MarqueeCount = 0;
   // The last look-up or department refused the line.
   bool invalidEntry() const;
 
@@ -61,24 +61,17 @@ class frmReceivableRequest : public ui::Form {
   QCheckBox *chkStat, *chkHoliday, *chkStatFee;
   QPushButton *cmdSave, *cmdSavePrint, *cmdClose, *cmdDoctor;
   ui::ChargeGrid* grdInput;
-  QTimer* Timer2;
+  HolidayMarquee* Timer2;
 
   // The patient and this screen's posting rules, as its saves hand them to the posting unit.
   posting::Request PostingRequest() const;
 
-  // The holiday-greeting marquee's tick (tests drive it).
-  void Timer2_Timer();
-
  protected:
   void Form_Load() override;
   void Form_Unload(bool& cancel) override;
-  bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
   bool loadHeader();
-  bool loadAdmission();
-  bool loadVisit();
-  bool loadWalkIn();
 
   void grdInput_EnterCell();
   void grdInput_Change();
@@ -90,9 +83,6 @@ class frmReceivableRequest : public ui::Form {
   void refreshTotal();
   void relockPricedColumns();
   void Validate_DoctorCode(const QString& Code);
-  void txtDoctorID_KeyPress();
-  void cmdDoctor_Click();
-  void doctorFound(const QString& name);
   void cmdClose_Click();
   void cmdSave_Click();
   void cmdSavePrint_Click();
@@ -101,6 +91,7 @@ class frmReceivableRequest : public ui::Form {
 
   std::unique_ptr<Ui::frmReceivableRequest> m_ui;
   std::unique_ptr<RequestLines> m_lines;
+  RequestingDoctor* m_doctor = nullptr;
   // Per row: a department charged by the amount typed for it (kept in step with the rows).
   std::vector<bool> m_amountOpen;
   // Per row: the holiday-surcharged unit price its visit's bill carries (0: not surcharged).

@@ -9,6 +9,7 @@
 #include "core/globals.h"
 #include "core/modGlobals_lookups.h"
 #include "core/modMain_lookups.h"
+#include "inpatient_requests/holiday_marquee.h"
 #include "inpatient_requests/request_lines.h"
 #include "platform/components/drug.h"
 #include "platform/components/listing_window.h"
@@ -35,7 +36,6 @@ class RequestLinesTest : public testsupport::AppTest {
     lines.lblHoliday = &lblHoliday;
     lines.pctMarkup = &pctMarkup;
     lines.Timer2 = &Timer2;
-    lines.Timer2_Timer = [this] { ++marqueeRuns; };
     Timer2.setInterval(60000);
     admit("240101");
   }
@@ -75,8 +75,7 @@ class RequestLinesTest : public testsupport::AppTest {
   QLineEdit txtIdNum, txtHospNum, txtRoom, txtGross;
   QLabel lblHoliday;
   QWidget pctMarkup;
-  QTimer Timer2;
-  int marqueeRuns = 0;
+  HolidayMarquee Timer2{nullptr, &lblHoliday};
 };
 
 // The code-search window answered by choosing the row whose code is `code`.
@@ -275,9 +274,9 @@ TEST_F(RequestLinesTest, HolidaySurchargeFromTheBasePrice) {
   EXPECT_EQ(cell(2, C::kBasePrice), "200.00");
   EXPECT_EQ(cell(1, C::kPrice), "250.00");
   EXPECT_EQ(txtGross.text(), "510.00");
-  EXPECT_EQ(lblHoliday.text(), "HAPPY HOLIDAYS!");
   EXPECT_TRUE(Timer2.isActive());
-  EXPECT_EQ(marqueeRuns, 1);
+  Timer2.Tick();
+  EXPECT_EQ(lblHoliday.text(), "H") << "the greeting is typed out from its first letter";
   EXPECT_TRUE(pctMarkup.isHidden());
   EXPECT_EQ(grid.Col(), C::kType);
 

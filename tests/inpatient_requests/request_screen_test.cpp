@@ -14,6 +14,7 @@
 #include "core/modGlobals_lookups.h"
 #include "core/modMain_lookups.h"
 #include "inpatient_requests/frmRequest.h"
+#include "inpatient_requests/holiday_marquee.h"
 #include "platform/components/listing_window.h"
 #include "platform/db/datetime.h"
 #include "platform/db/quote.h"
@@ -428,10 +429,10 @@ TEST_F(RequestScreenTest, PrecautionsBlinkAndTheHolidayGreetingTypesItself) {
   EXPECT_EQ(f.cmdPrecaution->styleSheet(), first) << "twelve steps make the cycle";
 
   gHolidayGreeting = "HAPPY";
-  f.MarqueeChars = 0;
+  f.Timer2->Restart();
   QStringList shown;
   for (int i = 0; i < 8; ++i) {
-    f.Timer2_Timer();
+    f.Timer2->Tick();
     shown << f.lblHoliday->text();
   }
   EXPECT_EQ(shown, QStringList({"", "H", "HA", "HAP", "HAPP", "HAPPY", "HAPPY", "H"}));
