@@ -63,6 +63,7 @@ enum class Fact {
   HmoFlag,         // the visit header's own HMO flag is "Y" (site LOMP)
   OutpatientVisit, // the number is an out-patient visit's (it ends in "B")
   Station,         // text: the nursing station of the patient's room
+  Portable,        // the line is done at the bedside with the portable unit (the screen's check box)
   Count
 };
 

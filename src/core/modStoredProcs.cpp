@@ -4,8 +4,11 @@
 
 #include "core/globals.h"
 #include "main_window/frmMainMenu.h"
+#include "platform/db/datetime.h"
+#include "platform/db/quote.h"
 #include "platform/db/values.h"
 #include "platform/ui/form.h"
+#include "platform/ui/msgbox.h"
 
 namespace modStoredProcs {
 
@@ -45,6 +48,21 @@ void Show_NextChargeSlip() {
   if (auto* label = ui::form<frmMainMenu>().findChild<QLabel*>(QStringLiteral("lblChargeslip"))) {
     label->setText(QString::number(qlonglong(db::Number(rs[QStringLiteral("ChargeSlip")].Value()))));
   }
+}
+
+bool Check_IfFixRate(const QString& OtherRevenueID) {
+  db::Recordset rs = CurrentUserConnection().Execute(
+      QStringLiteral("Select FixRate From Build_File..tbcoOtherRevenue Where OtherRevenueID = %1").arg(db::Quote(OtherRevenueID)));
+  return !rs.Eof() && rs[QStringLiteral("Fixrate")].Text() == QLatin1String("Y");
+}
+
+void Check_CurrentCharges(const QString& IdNum, const QString& RevenueID, const QString& ItemCode, const QString& ItemName) {
+  db::Recordset rs = CurrentUserConnection().Execute(db::CallText(QStringLiteral("Reports..sp_Check_CurrentCharges"), {IdNum, RevenueID, ItemCode}));
+  if (rs.Eof() || db::Number(rs[QStringLiteral("Amount")].Value()) <= 0) return;
+  const std::optional<QDateTime> at = db::ParseDateText(rs[QStringLiteral("DateCharge")].Text());
+  const QString when = at ? at->toString(QStringLiteral("MM/dd/yyyy hh:mm AP")) : rs[QStringLiteral("DateCharge")].Text();
+  ui::MsgBox(QStringLiteral("Patient was already charged with (") + ItemCode + QStringLiteral(") ") + ItemName + QStringLiteral(" at ") + when,
+             ui::vbInformation, QStringLiteral("WARNING!"));
 }
 
 }  // namespace modStoredProcs

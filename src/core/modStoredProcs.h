@@ -17,4 +17,10 @@ QString Next_ChargeSlip(db::Connection& conn);
 // Writes the counter's current value into the main window's hidden label lblChargeslip.
 void Show_NextChargeSlip();
 
+// True when the other-revenue item's price is fixed (its FixRate is "Y"); False for any other
+// code, an exam's included.
+bool Check_IfFixRate(const QString& OtherRevenueID);
+// Warns (title "WARNING!") when the admission or visit was already charged the item; it only warns.
+void Check_CurrentCharges(const QString& IdNum, const QString& RevenueID, const QString& ItemCode, const QString& ItemName);
+
 }  // namespace modStoredProcs

@@ -32,15 +32,6 @@ QString call(const QString& procedure, const QStringList& values) { return db::C
 // Numbers as the statements carry them: 1500, 1500.5.
 QString number(double v) { return QString::number(v, 'g', 15); }
 
-// A grid cell read as a number; nullopt when it holds none.
-std::optional<double> cellNumber(const QString& cell) {
-  QString text = cell.trimmed();
-  text.remove(QLatin1Char(','));
-  bool ok = false;
-  const double v = text.toDouble(&ok);
-  return ok ? std::optional<double>(v) : std::nullopt;
-}
-
 QString errorText(const std::exception& e) {
   if (const auto* dbError = dynamic_cast<const db::DbError*>(&e)) return dbError->message;
   return QString::fromUtf8(e.what());
@@ -114,12 +105,7 @@ class Save {
     return l.quantity != 0 ? db::Currency::fromDouble(l.amount / l.quantity).round(2).toDouble() : l.amount;
   }
 
-  QString departmentSlip() {
-    return QLatin1Char('C') +
-           drawCounter(conn_, QStringLiteral("CLINICAL_AREA..sp_pulmogetrefnum"), QStringLiteral("ChargeSlip"),
-                       QStringLiteral("CLINICAL_AREA..sp_pulmoincrefnum")) +
-           QStringLiteral("PA");
-  }
+  QString departmentSlip() { return NextDepartmentSlip(conn_); }
 
   QString nurseRequestOf(int row) const {
     return (row >= 0 && row < r_.nurseRequestNums.size()) ? r_.nurseRequestNums.at(row) : QString();
@@ -218,6 +204,39 @@ class Save {
 
 }  // namespace
 
+std::optional<double> CellNumber(const QString& cell) {
+  QString text = cell.trimmed();
+  text.remove(QLatin1Char(','));
+  bool ok = false;
+  const double v = text.toDouble(&ok);
+  return ok ? std::optional<double>(v) : std::nullopt;
+}
+
+QString NextDepartmentSlip(db::Connection& conn) {
+  return QLatin1Char('C') +
+         drawCounter(conn, QStringLiteral("CLINICAL_AREA..sp_pulmogetrefnum"), QStringLiteral("ChargeSlip"),
+                     QStringLiteral("CLINICAL_AREA..sp_pulmoincrefnum")) +
+         QStringLiteral("PA");
+}
+
+QStringList FillChargeSlipTable(const std::vector<Line>& lines, const QString& userId) {
+  if (!gConn) throw db::DbError(QStringLiteral("No user is signed in"));
+  QStringList codes;
+  // Only this workstation's slip is replaced; another may be printing its own.
+  modStoredProcs::Clear_ChargeSlipTable();
+  for (const Line& l : lines) {
+    if (l.IsEmpty()) continue;
+    const auto quantity = CellNumber(l.quantity);
+    const auto amount = CellNumber(l.amount);
+    if (!quantity || !amount)
+      throw db::DbError(QStringLiteral("Row %1 (%2): the quantity or amount is not a number.").arg(l.row).arg(l.code.trimmed()));
+    gConn->Execute(call(QStringLiteral("CLINICAL_AREA..sp_PulmoSaveChargeSlip2"),
+                        {l.code, l.description, number(*quantity), number(*amount), userId, QString()}));
+    codes << l.code.trimmed();
+  }
+  return codes;
+}
+
 QString NextRequestNumber(db::Connection& conn) {
   return drawCounter(conn, QStringLiteral("CLINICAL_AREA..sp_pulmogetrequestnum"), QStringLiteral("Requestnum"),
                      QStringLiteral("CLINICAL_AREA..sp_pulmoincrequestnum"));
@@ -278,8 +297,8 @@ Outcome Post(const Request& request, const std::vector<Line>& lines, const QStri
   std::vector<PostedLine> posted;
   for (const Line& l : lines) {
     if (l.IsEmpty()) continue;
-    const auto quantity = cellNumber(l.quantity);
-    const auto amount = cellNumber(l.amount);
+    const auto quantity = CellNumber(l.quantity);
+    const auto amount = CellNumber(l.amount);
     if (!quantity || !amount) {
       out.error = QStringLiteral("Row %1 (%2): the %3 \"%4\" is not a number.")
                       .arg(l.row)
@@ -315,21 +334,8 @@ Outcome Post(const Request& request, const std::vector<Line>& lines, const QStri
 }
 
 bool PrintChargeSlip(const SlipPrint& slip, const std::vector<Line>& lines) {
-  QStringList codes;
   try {
-    if (!gConn) throw db::DbError(QStringLiteral("No user is signed in"));
-    // Only this workstation's slip is replaced; another may be printing its own.
-    modStoredProcs::Clear_ChargeSlipTable();
-    for (const Line& l : lines) {
-      if (l.IsEmpty()) continue;
-      const auto quantity = cellNumber(l.quantity);
-      const auto amount = cellNumber(l.amount);
-      if (!quantity || !amount)
-        throw db::DbError(QStringLiteral("Row %1 (%2): the quantity or amount is not a number.").arg(l.row).arg(l.code.trimmed()));
-      gConn->Execute(call(QStringLiteral("CLINICAL_AREA..sp_PulmoSaveChargeSlip2"),
-                          {l.code, l.description, number(*quantity), number(*amount), slip.userId, QString()}));
-      codes << l.code.trimmed();
-    }
+    const QStringList codes = FillChargeSlipTable(lines, slip.userId);
     gGlobal().SaveAuditTrail_UserLogFile(gDeptCode, slip.userId,
                                          QStringLiteral("Save / Print Charges for Patient: ") + slip.lastName + QLatin1Char(',') +
                                              slip.firstName + QStringLiteral(" ( ") + slip.chargeSlipNum + QStringLiteral(" - ") +

@@ -124,6 +124,18 @@ bool PrintChargeSlip(const SlipPrint& slip, const std::vector<Line>& lines);
 // wait cursor, and rolls all back when one throws. "" when committed, else why it failed.
 QString InTransaction(const std::function<void(db::Connection&)>& statements);
 
+// Refills this workstation's charge-slip work table with the non-empty lines (code, description,
+// quantity, amount, the user) and returns their codes. Throws when a statement fails or a line's
+// quantity or amount is not a number.
+QStringList FillChargeSlipTable(const std::vector<Line>& lines, const QString& userId);
+
+// A grid cell read as a number (blanks and digit grouping ignored); nullopt when it holds none.
+std::optional<double> CellNumber(const QString& cell);
+
+// The department's charge-slip number "C<n>PA", read and then advanced on the connection (inside
+// the caller's transaction). Throws when the counter has no row.
+QString NextDepartmentSlip(db::Connection& conn);
+
 // The next request number of the department's counter, read and then advanced on the connection
 // (inside the caller's transaction, which holds the write lock). Throws when the counter has no row.
 QString NextRequestNumber(db::Connection& conn);

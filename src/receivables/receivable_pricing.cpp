@@ -78,4 +78,18 @@ const pricing::RuleTable& ExamRules() {
   return rules;
 }
 
+const pricing::RuleTable& LegacyEntryRules() {
+  static const pricing::RuleTable rules = {
+      {1, "RateA", [](ItemLine&) { return true; }, rateA},
+      {2, "portable unit: RateA and 500", [](ItemLine& l) { return l.facts.is(Fact::Portable); },
+       [](ItemLine& l) -> std::optional<Currency> { return l.rateA() + Currency::fromDouble(500); }},
+  };
+  return rules;
+}
+
+Currency LegacyEntryAmount(double unitPrice, double quantity, const QString& type) {
+  const double amount = unitPrice * quantity * (type == QLatin1String("STAT/BEDSIDE") ? 1.25 : 1.0);
+  return Currency::fromDouble(amount).round(2);
+}
+
 }  // namespace receivables

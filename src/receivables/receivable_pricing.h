@@ -21,4 +21,10 @@ const pricing::RuleTable& ExamRules();
 // Equipment and oxygen lines are priced by the request screen's table
 // (pricing::InpatientOtherRevenueRules).
 
+// The older entry form's exam and other-revenue lines: RateA, and 500 more when the line is done
+// with the portable unit (Fact::Portable, as the screen's check box stood at the look-up).
+const pricing::RuleTable& LegacyEntryRules();
+// That form's line amount: unit price times quantity, a quarter more for a "STAT/BEDSIDE" line.
+db::Currency LegacyEntryAmount(double unitPrice, double quantity, const QString& type);
+
 }  // namespace receivables

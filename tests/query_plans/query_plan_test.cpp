@@ -39,7 +39,8 @@ const QStringList kGrowing = {
     "BILLING..tbTibraCDFTransaction",  "BILLING..tbTibraCDFUtilization",    "INVENTORY..tbInvStockCard",
     "CLINICAL_AREA..tbPulmoMaster",    "CLINICAL_AREA..tbPulmoResult",      "STATION..tbNurseCommunicationFile",
     "STATION..tbNurseLogBook",         "STATION..tbNurseDischargeNotice",   "Clinical_Area..tbKVD_UserLogin",
-    "Clinical_Area..tbUserLogs",       "BUILD_FILE..tbBuild_UserUpdateLog",
+    "Clinical_Area..tbUserLogs",       "BUILD_FILE..tbBuild_UserUpdateLog", "CARDIO..tbHrtMaster",
+    "BILLING..tbReceivableOtherInfo",
 };
 
 // Scans that are meant, each with its reason: a statement whose original text contains the key.
@@ -107,7 +108,15 @@ const std::map<QString, QStringList>& procedureCalls() {
       {"CLINICAL_AREA..sp_pulmoaddbill",
        {"'I', '240101', '{today} 10:00:00 AM', 'C1P', '1001', '1500', 'PA', 'E0001', '1', '', 'D', '305', '0', 'D0101', 'DR. X'",
         "'I', '240101', '{today} 10:00:00 AM', 'C1P', 'D0101', '-500', 'MD', 'E0001', '1', '', '', '305'",
-        "'O', '56001B', '{today} 10:00:00 AM', 'C1P', '1001', '350', 'PA', 'E0001', '1', '', 'D', ''"}},
+        "'O', '56001B', '{today} 10:00:00 AM', 'C1P', '1001', '350', 'PA', 'E0001', '1', '', 'D', ''",
+        "'O', '240101', '{today} 10:00:00 AM', 'C1PA', '1001', '350', 'PA', 'E0001', '1', '', 'D', '305', 'D0101', 'DR. X'"}},
+      {"CARDIO..sp_hrtcommsearchexam", {"'240101'"}},
+      {"CARDIO..sp_hrtgetcashexam", {"'OR-50211'"}},
+      {"CARDIO..sp_hrtaddrequest",
+       {"'100231', '240101', '999002', 'HK01', '450', 'D0101', 'I', 'C1PA', 'E0001', '999002', '', '1', '0', '', '0', '', '', '', '', 'HK', 'N'"}},
+      {"CARDIO..sp_addbill", {"'I', '240101', '{today} 10:00:00 AM', 'C1PA', 'HK01', '450', 'HK', 'E0001', '1', 'HS', 'D', 'D0101', ''"}},
+      {"BILLING..sp_Tibra_UpdateReceivableOtherInfo", {"'240101', '0'"}},
+      {"REPORTS..sp_Check_CurrentCharges", {"'240101', 'PA', '1001'"}},
       {"CLINICAL_AREA..sp_pulmoaddnurselogbook",
        {"'100231', '240101', '1001', 'ABG', '1500', 'E0001', 'E0001', 'C1P', 'PA', 'I', '999001', '1', ''"}},
       {"CLINICAL_AREA..sp_pulmochecknursecommunicationfile",

@@ -41,8 +41,9 @@ KAVDELL_PROCEDURE("CLINICAL_AREA", "sp_pulmoaddrequest", addRequest);
 
 // Arguments: patient type, IdNum, date ("mm/dd/yyyy hh:mm:ss AM"), slip, item, amount, revenue
 // code, user, quantity, remark, kind ('D' charge, 'P' professional fee, 'C' credit; '' the revenue
-// code's own), room; the department-exam shape adds mark-up, doctor code and doctor name. The
-// quantity takes the amount's sign, so that a credit nets against its charge in both.
+// code's own), room; the department-exam shape adds mark-up, doctor code and doctor name (the
+// older entry form's shape, 14 values, has no mark-up). The quantity takes the amount's sign, so
+// that a credit nets against its charge in both.
 db::Recordset addBill(db::Connection& conn, const db::Args& a) {
   const QString idNum = a.text(1).trimmed();
   const auto when = db::ParseDateText(a.text(2).trimmed());
@@ -57,6 +58,9 @@ db::Recordset addBill(db::Connection& conn, const db::Args& a) {
   if (ledger.isEmpty()) ledger = kind == QLatin1String("P") ? QStringLiteral("P") : QStringLiteral("H");
   const double amount = a.number(5);
   const double quantity = std::abs(a.number(8)) * (amount < 0 ? -1 : 1);
+  const bool withoutMarkup = a.size() == 14;
+  const int doctorAt = withoutMarkup ? 12 : 13;
+  const double markup = withoutMarkup ? 0 : a.number(12);
   conn.Execute(QStringLiteral("INSERT INTO BILLING..tbBillDailyBill (PatientType, IdNum, HospNum, TransDate, RefNum, RevenueID, ItemID, "
                               "Quantity, Amount, RoomID, DrCr, LGRP, hemorequest, BillStatus, Markup, DoctorID, DoctorName, UserID, Remarks) "
                               "VALUES (%1, %2, (SELECT HospNum FROM PATIENT_DATA..tbPatient WHERE IdNum = %2 UNION ALL "
@@ -64,7 +68,7 @@ db::Recordset addBill(db::Connection& conn, const db::Args& a) {
                               "'D', %12, %13, %14, %15, %16)")
                    .arg(db::Quote(a.text(0).trimmed()), db::Quote(idNum), db::Quote(db::StorageText(*when)), db::Quote(a.text(3)),
                         db::Quote(revenue), db::Quote(a.text(4).trimmed()), number(quantity), money(amount), textOrNull(a.text(11).trimmed()))
-                   .arg(db::Quote(kind), db::Quote(ledger), number(a.number(12)), textOrNull(a.text(13).trimmed()), textOrNull(a.text(14)),
+                   .arg(db::Quote(kind), db::Quote(ledger), number(markup), textOrNull(a.text(doctorAt).trimmed()), textOrNull(a.text(doctorAt + 1)),
                         db::Quote(a.text(7)), textOrNull(a.text(9))));
   return db::Recordset();
 }

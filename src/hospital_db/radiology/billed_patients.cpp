@@ -12,15 +12,18 @@ namespace {
 
 // Argument: a last name, matched at the start, or a whole admission or visit number. By position:
 // hospital number, admission or visit number, last, first and middle name, room, admission
-// date, discharge date, billing date. An empty text lists nobody: the list is not a census.
+// date, discharge date, billing date; then, for the entry forms' headers, the attending doctor,
+// age, sex and birth date. An empty text lists nobody: the list is not a census.
 db::Recordset billedPatients(db::Connection& conn, const db::Args& a) {
   const QString text = a.text(0).trimmed();
   const QString name = db::Quote(text + QLatin1Char('%'));
   const QString number = db::Quote(text);
+  const QString more = QStringLiteral(
+      ", P.DoctorID1 AS DoctorID, Clinical_Area.dbo.fn_ComputeAge(M.BirthDate, getdate()) AS Age, M.Sex, M.BirthDate ");
   const QString admission = QStringLiteral(
-      "SELECT M.HospNum, P.IdNum, M.LastName, M.FirstName, M.MiddleName, P.RoomID, P.AdmDate, P.DcrDate, P.BillingDate ");
+      "SELECT M.HospNum, P.IdNum, M.LastName, M.FirstName, M.MiddleName, P.RoomID, P.AdmDate, P.DcrDate, P.BillingDate") + more;
   const QString visit = QStringLiteral(
-      "SELECT M.HospNum, P.IdNum, M.LastName, M.FirstName, M.MiddleName, 'OPD' AS RoomID, P.AdmDate, P.DcrDate, P.BillingDate ");
+      "SELECT M.HospNum, P.IdNum, M.LastName, M.FirstName, M.MiddleName, 'OPD' AS RoomID, P.AdmDate, P.DcrDate, P.BillingDate") + more;
   // By name the patients are read in name order and their admissions looked up by hospital
   // number; by number the one admission or visit is read by its key.
   const QString byName = QStringLiteral("FROM PATIENT_DATA..tbMaster M CROSS JOIN %1 P "

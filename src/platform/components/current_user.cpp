@@ -28,6 +28,11 @@ void clsCurrentUser::EnsureDatabase(const QString& path) {
   if (fresh) db::RunSeeds(*conn);
 }
 
+db::Recordset clsCurrentUser::Execute(const QString& statement) const {
+  if (!conn_) throw db::DbError(QStringLiteral("No user is signed in"));
+  return conn_->Execute(statement);
+}
+
 void clsCurrentUser::showmain() {
   // Only the program's own place gets the demo hospital; a database named elsewhere that is
   // missing is an error at sign-in (a share that is not mounted must not become a new hospital).

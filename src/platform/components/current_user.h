@@ -26,6 +26,10 @@ class clsCurrentUser {
   QString ServerName() const;
   QString UserID() const { return userId_; }
   QString serverpassword() const { return QString(); }  // reports run on the open connection
+  // Runs a statement on the component's open connection and returns its rows (DbError when not
+  // connected). CursorLocation is kept for callers that set it: the rows always come whole.
+  db::Recordset Execute(const QString& statement) const;
+  int CursorLocation = 3;
 
   // The database file the dialog offers first: DemoDatabasePath, unless KAVDELL_DATABASE names
   // another file.

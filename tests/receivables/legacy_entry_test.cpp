@@ -1,0 +1,515 @@
+// The older receivable entry form: opened on the billed-patient search list's current cell (and
+// refused without one), its nurse and cash preloads, the look-ups and the portable and
+// STAT/BEDSIDE prices, "Save changes?", and its save: each department's statements, a cash-basis
+// save, refusals, blank rows, a failure at any statement leaving nothing, and the printed slip.
+#include <QCheckBox>
+#include <QGroupBox>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
+
+#include "core/globals.h"
+#include "platform/components/code_search.h"
+#include "platform/components/listing_window.h"
+#include "platform/db/registry.h"
+#include "platform/ui/charge_grid.h"
+#include "platform/ui/flexgrid.h"
+#include "platform/ui/form.h"
+#include "platform/ui/msgbox.h"
+#include "platform/ui/script.h"
+#include "receivables/frmReceivableEntry.h"
+#include "receivables/frmReceivableSearch.h"
+#include "receivables/receivable_pricing.h"
+#include "support/app_fixture.h"
+#include "support/report_capture.h"
+
+namespace {
+
+using F = frmReceivableEntry;
+
+// The program's code search, noting whether a save's transaction was open during a search.
+class WatchingCodeSearch : public clsCodeSearch {
+ public:
+  int searchesInTransaction = 0;
+  bool SearchListing(const QString& text, int listing) override {
+    if (gConn && gConn->TransactionLevel() > 0) ++searchesInTransaction;
+    return clsCodeSearch::SearchListing(text, listing);
+  }
+};
+
+class LegacyEntryTest : public testsupport::AppTest {
+ protected:
+  void SetUp() override {
+    AppTest::SetUp();
+    realSearch = gCodeSearch;
+    auto watching = std::make_shared<WatchingCodeSearch>();
+    watching->Connection = realSearch->Connection;
+    search = watching.get();
+    gCodeSearch = watching;
+  }
+  void TearDown() override {
+    if (form && form->IsLoaded()) {
+      form->Saved = true;  // no question on the way out
+      form->Unload();
+    }
+    ui::Form& list = ui::form<frmReceivableSearch>();
+    if (list.IsLoaded()) list.Unload();
+    gCodeSearch = realSearch;
+    AppTest::TearDown();
+  }
+
+  // The billed-patient search showing the patients for `text`, its cursor on `col` of the first.
+  void chooseInSearch(const QString& text, int col = 2) {
+    frmReceivableSearch& list = ui::form<frmReceivableSearch>();
+    list.Show();
+    list.txtSearch->setText(text);
+    list.Search_BilledPatients();
+    list.grdTable->setRow(1);
+    list.grdTable->setCol(col);
+  }
+  F& open(const QString& idNum, bool cashBasis = false, bool nurse = false, const QString& orNum = QString()) {
+    chooseInSearch(idNum);
+    ui::Form& f = *ui::formByName(QStringLiteral("frmReceivableEntry"));
+    f.setProperty("CashBasis", cashBasis);
+    f.setProperty("NurseCommnunication", nurse);
+    f.setProperty("CashOrNum", orNum);
+    f.Show();
+    form = &ui::form<F>();
+    grid = form->grdInput;
+    return *form;
+  }
+  // A line as the look-ups leave it (the save reads cells only).
+  void put(int row, const QString& dept, const QString& code, const QString& qty, const QString& amount) {
+    if (grid->Rows() <= row) grid->setRows(row + 1);
+    grid->setTextMatrix(row, F::kDept, dept);
+    grid->setTextMatrix(row, F::kCode, code);
+    grid->setTextMatrix(row, F::kDescription, code + QStringLiteral(" typed"));
+    grid->setTextMatrix(row, F::kQuantity, qty);
+    grid->setTextMatrix(row, F::kAmount, amount);
+    form->cmdSave->setEnabled(true);
+    form->cmdSavePrint->setEnabled(true);
+  }
+  void doctor(const QString& id = QStringLiteral("D0101"), const QString& name = QStringLiteral("RAMIREZ,JOSE MERCADO")) {
+    form->txtDoctorID->setText(id);
+    form->txtDoctor->setText(name);
+  }
+  QStringList column(const QString& sql) const {
+    QStringList out;
+    for (db::Recordset rs = gConn->Execute(sql); !rs.Eof(); rs.MoveNext()) out << rs.Fields(0).Text();
+    return out;
+  }
+  int slipCounter() const { return scalar("SELECT ChargeSlip FROM CLINICAL_AREA..tbPulmoSlip").toInt(); }
+  int requestCounter() const { return scalar("SELECT RequestNum FROM CLINICAL_AREA..tbPulmoRequestNum").toInt(); }
+  QString nextSlip() const { return QStringLiteral("C%1PA").arg(slipCounter()); }
+  int rowsOf(const QString& idNum) const {
+    int n = 0;
+    for (const char* table : {"CLINICAL_AREA..tbPulmoMaster", "BILLING..tbBillDailyBill", "CARDIO..tbHrtMaster", "BILLING..tbReceivableOtherInfo",
+                              "STATION..tbNurseLogBook"})
+      n += scalar(QStringLiteral("SELECT COUNT(*) FROM %1 WHERE IdNum = '%2'").arg(QLatin1String(table), idNum)).toInt();
+    return n;
+  }
+  QString logRemarks() const {
+    return scalar("SELECT Remarks FROM Clinical_Area..tbKVD_UserLogin WHERE EmployeeID = '1001' ORDER BY LoginDate DESC").toString();
+  }
+  void at(int row, int col) {
+    grid->setRow(row);
+    grid->setCol(col);
+  }
+  void enter(const QString& text) {
+    QTest::keyClicks(grid, text);
+    QTest::keyClick(grid, Qt::Key_Return);
+  }
+  double rateA(const char* exam) const {
+    return scalar(QStringLiteral("SELECT RateA FROM BUILD_FILE..tbCoKVDExam WHERE KVDExamID = '%1'").arg(QLatin1String(exam))).toDouble();
+  }
+
+  std::shared_ptr<clsCodeSearch> realSearch;
+  WatchingCodeSearch* search = nullptr;
+  F* form = nullptr;
+  ui::ChargeGrid* grid = nullptr;
+};
+
+// ---------------------------------------------------------------------------------------------
+// Opening
+
+TEST_F(LegacyEntryTest, WithoutABilledPatientSelectedItSaysSoAndDoesNotOpen) {
+  ui::Form& f = *ui::formByName(QStringLiteral("frmReceivableEntry"));
+  // The search list is not open at all.
+  ui::script().expectMsgBox("Select a billed patient in the search list first.", "Message", ui::vbOK);
+  f.Show();
+  EXPECT_FALSE(f.IsLoaded());
+  // Open, but nothing found for the text typed.
+  chooseInSearch(QStringLiteral("NOBODY"));
+  ui::script().expectMsgBox("Select a billed patient in the search list first.", "Message", ui::vbOK);
+  f.Show();
+  EXPECT_FALSE(f.IsLoaded());
+}
+
+TEST_F(LegacyEntryTest, TheHeaderComesFromTheSearchListsCurrentCell) {
+  const struct {
+    const char* idNum;
+    bool cashBasis;
+    const char* room;
+  } cases[] = {{"240110", false, "401"}, {"240110", true, "401"}, {"56008B", false, "OPD"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.idNum) + (c.cashBasis ? " cash" : ""));
+    F& f = open(QLatin1String(c.idNum), c.cashBasis, false, c.cashBasis ? "OR-NONE" : "");
+    ASSERT_TRUE(f.IsLoaded());
+    EXPECT_EQ(f.IdNumber, c.idNum);
+    EXPECT_EQ(f.txtIdNum->text(), c.idNum);
+    EXPECT_EQ(f.txtHospNum->text(), "100244");
+    EXPECT_EQ(f.txtLname->text(), "DELA PAZ");
+    EXPECT_EQ(f.txtFname->text(), "GLORIA");
+    EXPECT_EQ(f.txtBdate->text(), "08/05/1966");
+    EXPECT_EQ(f.txtSex->text(), "F");
+    EXPECT_FALSE(f.txtAge->text().isEmpty());
+    EXPECT_EQ(f.txtRoom->text(), c.room);
+    // The billed row's doctor is the requesting doctor only for a patient not on cash basis.
+    EXPECT_EQ(f.DoctorCode, c.cashBasis ? "" : (QLatin1String(c.idNum) == QLatin1String("240110") ? "D0101" : "D0102"));
+    EXPECT_EQ(grid->Cols(), 12);
+    EXPECT_EQ(grid->Rows(), 2);
+    EXPECT_TRUE(logRemarks().contains("Open Recievable Entry Form; "));
+    f.Saved = true;
+    f.Unload();
+  }
+}
+
+TEST_F(LegacyEntryTest, NursePreloadTakesTheStationsPendingOrders) {
+  F& f = open("240110", false, true);
+  ASSERT_EQ(grid->Rows(), 4);
+  EXPECT_EQ(QStringList({grid->TextMatrix(1, F::kDept), grid->TextMatrix(1, F::kCode), grid->TextMatrix(1, F::kDescription),
+                         grid->TextMatrix(1, F::kType), grid->TextMatrix(1, F::kRevenue)}),
+            QStringList({"HS", "HK01", "12-LEAD ECG", "STATION", "HS"}));
+  EXPECT_EQ(f.RequestNumbers.value(1), "HS-000001");
+  EXPECT_EQ(f.RequestNumbers.value(2), "HS-000002");
+  EXPECT_EQ(f.txtGross->text(), "3250.00");
+  EXPECT_TRUE(f.cmdSave->isEnabled());
+  EXPECT_TRUE(f.AskOnClose);
+  for (int col : {F::kCode, F::kDescription, F::kType, F::kQuantity, F::kAmount, F::kRevenue}) EXPECT_TRUE(grid->ColLocked(col)) << col;
+  EXPECT_FALSE(grid->ColLocked(F::kDept));
+  f.Saved = true;
+  f.Unload();
+
+  // A visit without orders: nothing preloaded, the buttons on all the same.
+  F& visit = open("56008B", false, true);
+  EXPECT_EQ(visit.txtGross->text(), "0.00");
+  EXPECT_TRUE(visit.cmdSavePrint->isEnabled());
+  EXPECT_TRUE(visit.AskOnClose);
+}
+
+TEST_F(LegacyEntryTest, CashPreloadShowsThePaidLinesLocked) {
+  const struct {
+    const char* orNum;
+    int lines;
+    const char* total;
+  } cases[] = {{"OR-50211", 2, "650.00"}, {"OR-NONE", 0, ".00"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.orNum);
+    F& f = open("240110", true, false, QLatin1String(c.orNum));
+    EXPECT_EQ(grid->Rows(), c.lines + 2);
+    EXPECT_EQ(f.txtOrNo->text(), c.orNum);
+    EXPECT_TRUE(f.txtOrNo->isEnabled());
+    EXPECT_EQ(f.txtGross->text(), c.total);
+    EXPECT_EQ(f.txtAmount->text(), c.total);
+    EXPECT_TRUE(f.cmdSave->isEnabled());
+    if (c.lines) {
+      EXPECT_EQ(QStringList({grid->TextMatrix(2, F::kDept), grid->TextMatrix(2, F::kCode), grid->TextMatrix(2, F::kPrice)}),
+                QStringList({"PA", "1008", ""}));
+      EXPECT_EQ(grid->TextMatrix(2, F::kQuantity).toDouble(), 2.0);
+      for (int col : {F::kDept, F::kCode, F::kDescription, F::kType, F::kQuantity, F::kPrice, F::kAmount}) EXPECT_TRUE(grid->ColLocked(col));
+    }
+    f.Saved = true;
+    f.Unload();
+  }
+}
+
+TEST_F(LegacyEntryTest, SeniorCitizenFrame) {
+  const struct {
+    const char* value;
+    bool senior;
+  } cases[] = {{"1", true}, {"0", false}, {"NULL", false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.value);
+    gConn->Execute(QStringLiteral("UPDATE PATIENT_DATA..tbMaster SET SeniorCitizen = %1 WHERE HospNum = '100244'").arg(QLatin1String(c.value)));
+    EXPECT_EQ(F::Is_SeniorCitizen("100244"), c.senior);
+    F& f = open("240110");
+    EXPECT_EQ(f.fmSenior->isVisibleTo(&f), c.senior);
+    f.Saved = true;
+    f.Unload();
+  }
+  EXPECT_FALSE(F::Is_SeniorCitizen("NO-SUCH"));
+}
+
+// ---------------------------------------------------------------------------------------------
+// Look-ups and prices
+
+TEST_F(LegacyEntryTest, PricesRateAPortableAndStatBedside) {
+  const struct {
+    bool portable;
+    const char* type;
+    double unit;  // added to RateA
+    double factor;
+  } cases[] = {{false, "STATION", 0, 1}, {true, "STATION", 500, 1}, {false, "STAT/BEDSIDE", 0, 1.25}, {true, "STAT/BEDSIDE", 500, 1.25}};
+  const double rate = rateA("1001");
+  ASSERT_GT(rate, 0);
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.type) + (c.portable ? " portable" : ""));
+    F& f = open("240110");
+    f.chkPortable->setChecked(c.portable);
+    grid->setTextMatrix(1, F::kDept, "PA");
+    at(1, F::kCode);
+    enter("1001");
+    EXPECT_EQ(grid->TextMatrix(1, F::kDescription), "ARTERIAL BLOOD GAS (ABG)");
+    EXPECT_EQ(grid->TextMatrix(1, F::kRevenue), "LR");
+    EXPECT_EQ(grid->TextMatrix(1, F::kPrice), QString::number(rate + c.unit, 'f', 2));
+    EXPECT_TRUE(f.cmdSave->isEnabled());
+    // Ticking the box afterwards does not reprice the line.
+    f.chkPortable->setChecked(!c.portable);
+    grid->setTextMatrix(1, F::kType, QLatin1String(c.type));
+    at(1, F::kQuantity);
+    enter("2");
+    EXPECT_EQ(grid->TextMatrix(1, F::kAmount), QString::number((rate + c.unit) * 2 * c.factor, 'f', 2));
+    EXPECT_EQ(f.txtGross->text(), QString::number((rate + c.unit) * 2 * c.factor, 'f', 2));
+    f.Saved = true;
+    f.Unload();
+  }
+  EXPECT_EQ(receivables::LegacyEntryAmount(0, 3, "STAT/BEDSIDE").toDouble(), 0.0);
+}
+
+TEST_F(LegacyEntryTest, DoctorLineOpensItsFee) {
+  open("240110");
+  grid->setTextMatrix(1, F::kDept, "MD");
+  ui::script().expectModal("frmCodeSearchList", [](ui::Form& w) {
+    auto& l = static_cast<ComponentListWindow&>(w);
+    l.txtSearch->setText("D0102");
+    l.Refresh();
+    l.cmdSelect->click();
+  });
+  at(1, F::kCode);
+  enter("X");
+  EXPECT_EQ(grid->TextMatrix(1, F::kCode), "D0102");
+  EXPECT_EQ(grid->TextMatrix(1, F::kDescription), "SANTIAGO,ELENA REYES");
+  EXPECT_EQ(grid->TextMatrix(1, F::kRevenue), "MD");
+  EXPECT_FALSE(grid->ColLocked(F::kAmount));
+  EXPECT_EQ(grid->Col(), int(F::kQuantity));
+  // Cancelling the list says so and sends the cursor to the department.
+  ui::script().expectModal("frmCodeSearchList", [](ui::Form& w) { static_cast<ComponentListWindow&>(w).cmdCancel->click(); });
+  ui::script().expectMsgBox("Doctor code not exist!", "Message", ui::vbOK);
+  at(1, F::kCode);
+  enter("Y");
+  EXPECT_EQ(grid->Col(), int(F::kDept));
+  EXPECT_EQ(grid->TextMatrix(1, F::kCode), "Y") << "the line keeps what it held";
+}
+
+TEST_F(LegacyEntryTest, DoctorCodeZeroTakesATypedName) {
+  F& f = open("240110");
+  f.txtDoctor->setText("OLD");
+  f.txtDoctorID->setText("0");
+  f.txtDoctorID->setFocus();
+  QTest::keyClick(f.txtDoctorID, Qt::Key_Return);
+  EXPECT_FALSE(f.cmdDoctor->isEnabled());
+  EXPECT_FALSE(f.txtDoctor->isReadOnly());
+  EXPECT_TRUE(f.txtDoctor->text().isEmpty());
+  QTest::keyClicks(f.txtDoctor, "dr. cruz");
+  EXPECT_EQ(f.txtDoctor->text(), "DR. CRUZ");
+  // Any other code: the doctor found fills both boxes.
+  search->SearchMode = true;  // as the last search anywhere left it: the exact code is taken
+  f.txtDoctorID->setText("D0102");
+  QTest::keyClick(f.txtDoctorID, Qt::Key_Return);
+  EXPECT_EQ(f.txtDoctor->text(), "SANTIAGO,ELENA REYES");
+  EXPECT_EQ(f.DoctorCode, "D0102");
+}
+
+TEST_F(LegacyEntryTest, ExitAsksSaveChangesUntilSaved) {
+  F& f = open("240110");
+  ui::script().expectMsgBox("Save changes?", "Message", ui::vbYes);
+  f.cmdClose->click();
+  EXPECT_TRUE(f.IsLoaded()) << "Yes keeps the form open for the save";
+  EXPECT_TRUE(logRemarks().contains("Click Exit; Exit Recievable Entry Form; "));
+  ui::script().expectMsgBox("Save changes?", "Message", ui::vbNo);
+  f.cmdClose->click();
+  EXPECT_FALSE(f.IsLoaded());
+  // The window's own close asks only after a nurse preload.
+  F& g = open("240110");
+  g.Unload();
+  EXPECT_FALSE(g.IsLoaded());
+}
+
+// ---------------------------------------------------------------------------------------------
+// Save
+
+TEST_F(LegacyEntryTest, EachDepartmentWritesItsStatements) {
+  const struct {
+    const char* idNum;
+    const char* dept;
+    const char* code;
+    const char* request;  // the department request row: "kind|dept|nurse number is the request number"
+    const char* bill;     // "kind|revenue|DrCr|doctor"
+    const char* cardio;   // "kind|dept"
+    const char* cardioBill;
+  } cases[] = {
+      {"240110", "PA", "1001", "O|PA|1", "O|PA|D|D0101", "", ""},
+      {"240110", "MD", "D0102", "", "O|MD|P|", "", ""},
+      {"240110", "HK", "HK01", "", "I|HK|D|D0101", "I|HK", "HS"},
+      {"56008B", "HK", "HK01", "", "O|HK|D|D0101", "O|HK", "HS"},
+      {"240110", "HM", "HM01", "", "", "I|HM", ""},
+      {"240110", "EQ", "EQ01", "", "", "", ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.idNum) + " " + c.dept);
+    F& f = open(QLatin1String(c.idNum));
+    doctor();
+    put(1, QLatin1String(c.dept), QLatin1String(c.code), "1", "450");
+    const QString slip = nextSlip();
+    const int requests = requestCounter();
+    ui::script().expectMsgBox("Data Successfully Saved!", "Message", ui::vbOK);
+    f.cmdSave->click();
+    EXPECT_FALSE(f.IsLoaded());
+    EXPECT_EQ(f.SlipNumber, slip);
+    EXPECT_EQ(requestCounter(), requests + 1) << "every line takes a request number";
+    const QString where = QStringLiteral(" WHERE RefNum = '%1'").arg(slip);
+    EXPECT_EQ(column("SELECT PatientType + '|' + RevenueID + '|' + CASE WHEN NurseRequestNum = RequestNum THEN '1' ELSE '0' END "
+                     "FROM CLINICAL_AREA..tbPulmoMaster" + where),
+              *c.request ? QStringList({c.request}) : QStringList());
+    EXPECT_EQ(column("SELECT PatientType + '|' + RevenueID + '|' + DrCr + '|' + isnull(DoctorID, '') FROM BILLING..tbBillDailyBill" + where),
+              *c.bill ? QStringList({c.bill}) : QStringList());
+    EXPECT_EQ(column("SELECT PatientType + '|' + RevenueID FROM CARDIO..tbHrtMaster" + where), *c.cardio ? QStringList({c.cardio}) : QStringList());
+    EXPECT_EQ(column("SELECT LocationID FROM BILLING..tbBillDailyBill WHERE RevenueID = 'HK' AND RefNum = '" + slip + "'"),
+              *c.cardioBill ? QStringList({c.cardioBill}) : QStringList());
+    EXPECT_EQ(scalar("SELECT COUNT(*) FROM STATION..tbNurseLogBook WHERE ReferenceNum = '" + slip + "'").toInt(), 0);
+    EXPECT_EQ(scalar("SELECT COUNT(*) FROM BILLING..tbReceivableOtherInfo WHERE IdNum = '" + QLatin1String(c.idNum) + "'").toInt(), 1);
+    EXPECT_TRUE(logRemarks().contains("Click Save; "));
+  }
+}
+
+TEST_F(LegacyEntryTest, ACashBasisSaveCarriesTheReceipt) {
+  F& f = open("240110", true, false, "OR-50211");
+  doctor();
+  put(3, "MD", "D0102", "1", "800");  // the entry row below the paid lines
+  const int slips = slipCounter();
+  const int lastBill = scalar("SELECT max(TransID) FROM BILLING..tbBillDailyBill").toInt();
+  ui::script().expectMsgBox("Data Successfully Saved!", "Message", ui::vbOK);
+  f.cmdSave->click();
+  EXPECT_EQ(slipCounter(), slips) << "no slip number for a cash-basis patient";
+  EXPECT_EQ(column("SELECT ItemID + '|' + RefNum + '|' + isnull(NurseRequestNum, '-') FROM CLINICAL_AREA..tbPulmoMaster "
+                   "WHERE IdNum = '240110' AND RefNum = 'OR-50211' ORDER BY ItemID"),
+            QStringList({"1003|OR-50211|-", "1008|OR-50211|-"}));
+  EXPECT_EQ(column(QStringLiteral("SELECT RevenueID + '|' + ItemID + '|' + RefNum FROM BILLING..tbBillDailyBill WHERE TransID > %1").arg(lastBill)),
+            QStringList({"MD|D0102|"}))
+      << "no department bill, the doctor's fee with an empty slip";
+}
+
+TEST_F(LegacyEntryTest, NurseLinesCarryTheStationsRequestNumbers) {
+  F& f = open("240110", false, true);
+  doctor();
+  grid->setTextMatrix(1, F::kDept, "PA");
+  grid->setTextMatrix(1, F::kCode, "1001");
+  const QString slip = nextSlip();
+  ui::script().expectMsgBox("Data Successfully Saved!", "Message", ui::vbOK);
+  f.cmdSave->click();
+  EXPECT_EQ(column("SELECT NurseRequestNum FROM CLINICAL_AREA..tbPulmoMaster WHERE RefNum = '" + slip + "'"), QStringList({"HS-000001"}));
+}
+
+TEST_F(LegacyEntryTest, RefusalsWriteNothing) {
+  const struct {
+    const char* doctorId;
+    const char* doctorName;
+    bool line;
+    const char* amount;
+    const char* message;
+    const char* title;
+  } cases[] = {
+      {"", "RAMIREZ,JOSE", true, "450", "Pls. supply requesting doctor.", "Message"},
+      {"D0101", "", true, "450", "Pls. supply requesting doctor.", "Message"},
+      {"D0101", "RAMIREZ,JOSE", false, "", "Item is Missing. Please check your entry.", "Kavdell"},
+      {"D0101", "RAMIREZ,JOSE", true, "abc", "Data Not Successfully Saved! Row 1 (1001): the amount \"abc\" is not a number.", "Message"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.message);
+    F& f = open("240110");
+    doctor(QLatin1String(c.doctorId), QLatin1String(c.doctorName));
+    if (c.line) put(1, "PA", "1001", "1", QLatin1String(c.amount));
+    f.cmdSave->setEnabled(true);
+    const int before = rowsOf("240110"), slips = slipCounter(), requests = requestCounter();
+    ui::script().expectMsgBox(QLatin1String(c.message), QLatin1String(c.title), ui::vbOK);
+    f.cmdSave->click();
+    EXPECT_TRUE(f.IsLoaded());
+    EXPECT_EQ(rowsOf("240110"), before);
+    EXPECT_EQ(slipCounter(), slips);
+    EXPECT_EQ(requestCounter(), requests);
+    f.Saved = true;
+    f.Unload();
+  }
+}
+
+TEST_F(LegacyEntryTest, BlankRowsBetweenLinesAreSkippedAndTheExamSearchRunsBeforeTheTransaction) {
+  F& f = open("240110");
+  doctor();
+  put(1, "PA", "1001", "1", "1200");
+  put(3, "PA", "1008", "2", "300");
+  const QString slip = nextSlip();
+  ui::script().expectMsgBox("Data Successfully Saved!", "Message", ui::vbOK);
+  f.cmdSave->click();
+  EXPECT_EQ(column("SELECT ItemID FROM CLINICAL_AREA..tbPulmoMaster WHERE RefNum = '" + slip + "' ORDER BY RequestNum"),
+            QStringList({"1001", "1008"}));
+  EXPECT_EQ(search->searchesInTransaction, 0);
+}
+
+TEST_F(LegacyEntryTest, AFailureAtAnyStatementLeavesNothing) {
+  const struct {
+    const char* db;
+    const char* procedure;
+  } cases[] = {
+      {"CLINICAL_AREA", "sp_pulmoaddrequest"}, {"CLINICAL_AREA", "sp_pulmoaddbill"},       {"CARDIO", "sp_hrtaddrequest"},
+      {"CARDIO", "sp_addbill"},                {"BILLING", "sp_Tibra_UpdateReceivableOtherInfo"}, {"CLINICAL_AREA", "sp_pulmoincrequestnum"},
+      {"CLINICAL_AREA", "sp_pulmoincrefnum"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.procedure);
+    F& f = open("240110");
+    doctor();
+    put(1, "PA", "1001", "1", "1200");
+    put(2, "MD", "D0102", "1", "800");
+    put(3, "HK", "HK01", "1", "450");
+    const int before = rowsOf("240110"), slips = slipCounter(), requests = requestCounter();
+    db::ProcedureOverride failing(QLatin1String(c.db), QLatin1String(c.procedure),
+                                  [](db::Connection&, const db::Args&) -> db::Recordset { throw db::DbError("server gone"); });
+    ui::script().expectMsgBox("Data Not Successfully Saved! server gone", "Message", ui::vbOK, ui::vbCritical);
+    f.cmdSavePrint->click();
+    EXPECT_TRUE(f.IsLoaded());
+    EXPECT_EQ(grid->TextMatrix(3, F::kCode), "HK01");
+    EXPECT_EQ(rowsOf("240110"), before);
+    EXPECT_EQ(slipCounter(), slips);
+    EXPECT_EQ(requestCounter(), requests);
+    EXPECT_EQ(gConn->TransactionLevel(), 0);
+    f.Saved = true;
+    f.Unload();
+  }
+}
+
+TEST_F(LegacyEntryTest, SaveAndPrintShowsTheSlip) {
+  const struct {
+    bool cashBasis;
+  } cases[] = {{false}, {true}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.cashBasis ? "cash basis" : "charge");
+    F& f = open("240110", c.cashBasis, false, c.cashBasis ? "OR-NONE" : "");
+    doctor();
+    put(1, "PA", "1001", "1", "1200");
+    put(3, "MD", "D0102", "1", "800");
+    const QString slip = c.cashBasis ? QString() : nextSlip();
+    testsupport::ShownReport shown;
+    ui::script().expectMsgBox("Data Successfully Saved!", "Message", ui::vbOK);
+    testsupport::expectReportViewer(shown);
+    f.cmdSavePrint->click();
+    EXPECT_FALSE(f.IsLoaded());
+    EXPECT_EQ(shown.title, "Charge Slip Printing");
+    EXPECT_EQ(shown.params, QStringList({slip, "240110", "PA", "1001", gCompany, gAddress}));
+    EXPECT_EQ(column("SELECT Code FROM CLINICAL_AREA..tbPulmoChargeSlip ORDER BY LineID"), QStringList({"1001", "D0102"}))
+        << "a blank row does not end the slip";
+    EXPECT_TRUE(shown.text.contains(QStringLiteral("Total\n\n\n2000\n"))) << shown.text.toStdString();
+    EXPECT_TRUE(logRemarks().contains("Click Save and Print; "));
+  }
+}
+
+}  // namespace
