@@ -37,9 +37,9 @@ frmResult_NOZAV::frmResult_NOZAV() : site_results::SecondGenerationForm(QStringL
   txtResult = ui_->txtResult, sstbResultEntry = ui_->sstbResultEntry;
   cmdCancel = ui_->cmdCancel, cmdPrintOnly = ui_->cmdPrintOnly;
 
-  for (int c = 0; c < 3; ++c) grdResult->setColWidth(c, 2350);
   grdResult->setCols(3);
   grdResult->setRows(kValues + 1);
+  for (int c = 0; c < 3; ++c) grdResult->setColWidth(c, 2350);
   grdResult->setRowHeight(0, 0);
   grdResult->setRowSelection(false);
   for (int r = 1; r <= kValues; ++r) {
