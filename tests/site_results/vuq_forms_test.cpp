@@ -302,6 +302,23 @@ TEST_F(VuqFormsTest, TheSecondTabUpdatesTheTrimmedRequestNumber) {
   EXPECT_EQ(stored("Interpret", kAbgRequest), "0|0|0|0|0|0|0|0|0|0|0|0|0|0|0|0|0|0|1|");
 }
 
+// The ticks' save is a success only when it changed the stored result.
+TEST_F(VuqFormsTest, TheSecondTabSucceedsOnlyWhenARowChanged) {
+  openVuq("frmABGResult_VUQ", false, [&](frmABGResult_VUQ& f) {
+    // The stored-result test says yes, yet no row carries the request.
+    db::ProcedureOverride seeming("CLINICAL_AREA", "sp_pulmosearchresult",
+                                  [](db::Connection& c, const db::Args&) { return c.Execute("SELECT '30038' AS RequestNum"); });
+    f.chkABG[4]->setChecked(true);
+    ui::script().expectMsgBoxPrefix("Data Not Successfully Saved!", "Message", ui::vbOK);
+    f.cmdPrint2->click();  // no viewer
+    EXPECT_TRUE(f.IsLoaded());
+    EXPECT_FALSE(f.IsSaved());
+    EXPECT_TRUE(f.chkABG[4]->isChecked());
+  });
+  EXPECT_EQ(stored("RequestNum", kAbgRequest), "<no row>");
+  EXPECT_FALSE(audit().contains("Save Result"));
+}
+
 // A failure anywhere in either tab's save undoes all of it, and the form stays open.
 TEST_F(VuqFormsTest, AFailingStatementLeavesNothingStored) {
   struct Case {
