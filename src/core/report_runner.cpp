@@ -59,8 +59,18 @@ QString ProgramPath(const QString& relative) {
   while (rel.startsWith(QLatin1Char('/'))) rel.remove(0, 1);
   const QString override = qEnvironmentVariable("KAVDELL_REPORTS_DIR");
   const int slash = rel.indexOf(QLatin1Char('/'));
-  if (!override.isEmpty() && slash > 0 && rel.left(slash).compare(QLatin1String("Reports"), Qt::CaseInsensitive) == 0)
+  const QString folder = slash > 0 ? rel.left(slash) : QString();
+  if (!override.isEmpty() && folder.compare(QLatin1String("Reports"), Qt::CaseInsensitive) == 0)
     return QDir(override).filePath(rel.mid(slash + 1));
+  // A site's own report folder (Reports_NOZAV) stands beside the Reports folder named there.
+  if (!override.isEmpty() && folder.startsWith(QLatin1String("Reports"), Qt::CaseInsensitive)) {
+    const QDir reportsDir(override);
+    QDir parent(reportsDir.absolutePath());
+    parent.cdUp();
+    const QString wanted = reportsDir.dirName() + folder.mid(7);
+    for (const QString& entry : parent.entryList(QDir::Dirs | QDir::NoDotAndDotDot))
+      if (entry.compare(wanted, Qt::CaseInsensitive) == 0) return parent.filePath(entry + rel.mid(slash));
+  }
   return QDir(App_Path()).filePath(rel);
 }
 

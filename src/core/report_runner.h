@@ -25,7 +25,8 @@ namespace modMain {
 // The program's folder.
 QString App_Path();
 // A path below the program's folder as the callers write it ("\Reports\ChargeSlipNew.rpt"), made
-// whole. The folder Reports is the one KAVDELL_REPORTS_DIR names when that is set (tests).
+// whole. The folder Reports is the one KAVDELL_REPORTS_DIR names when that is set (tests, a run
+// from the sources); a site's folder such as Reports_NOZAV is then the one beside it, when there.
 QString ProgramPath(const QString& relative);
 
 // Opens the report file RptPath (as passed; its name matched ignoring case) into gReport, hands

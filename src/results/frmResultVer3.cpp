@@ -84,11 +84,8 @@ void frmResultVer3::ClearValues() {
 }
 
 void frmResultVer3::ShowTechnician() {
-  db::Recordset rs = gConn->Execute(
-      QStringLiteral("SELECT isnull(Lastname,'') + ', ' + isnull(FirstName,'') + ' ' + isnull(Middlename,'') as UserName  "
-                     "FROM Password..tbPasswordMaster WHERE EmployeeID =") +
-      db::Quote(m_technicianCode));
-  if (rs.IsOpen() && !rs.Eof()) txtUserName->setText(rs["UserName"].Text());
+  const QString name = TechnicianName(m_technicianCode);
+  if (!name.isEmpty()) txtUserName->setText(name);
 }
 
 void frmResultVer3::ShowSiteScreen() {
@@ -189,19 +186,7 @@ void frmResultVer3::cmdSaveAndPrint_Click() {
 }
 
 bool frmResultVer3::Update_RequestStatus() {
-  db::Connection& conn = *gConn;
-  conn.BeginTrans();
-  try {
-    // The print's user, whom its audit line names too, resulted the request.
-    if (!ShowRecord) PropagateStatus(conn, txtRequestNum->text().trimmed(), gEmployeeCode);
-    conn.CommitTrans();
-  } catch (const std::exception& e) {
-    conn.RollbackTrans();
-    ui::MsgBox(QStringLiteral("The request's status was not updated; nothing is printed. ") + QString::fromUtf8(e.what()), ui::vbCritical,
-               QStringLiteral("Message"));
-    return false;
-  }
-  MarkClean();
+  if (!UpdateStatusOnly()) return false;
   m_isSaved = true;
   return true;
 }

@@ -85,6 +85,14 @@ QString ResultForm::DoctorName() {
   return d.LastName + QStringLiteral(", ") + d.FirstName + QLatin1Char(' ') + d.MiddleName;
 }
 
+QString ResultForm::TechnicianName(const QString& employeeId) {
+  db::Recordset rs = gConn->Execute(
+      QStringLiteral("SELECT isnull(Lastname,'') + ', ' + isnull(FirstName,'') + ' ' + isnull(Middlename,'') as UserName  "
+                     "FROM Password..tbPasswordMaster WHERE EmployeeID =") +
+      db::Quote(employeeId));
+  return rs.IsOpen() && !rs.Eof() ? rs["UserName"].Text() : QString();
+}
+
 QString ResultForm::ArgumentList(const QStringList& values, const QList<int>& tightAfter) {
   QString out;
   for (int i = 0; i < values.size(); ++i) {
@@ -139,8 +147,9 @@ void ResultForm::Form_Load() {
   m_dirty = false;
   OnLoad();
   ShowPatientHeader();
-  if (ShowRecord) {
-    ShowStoredHeader();
+  if (!ShowRecord) {
+    ShowRequestHeader();
+  } else if (ShowStoredHeader() || !ShowsRequestWhenNothingStored()) {
     RetrieveResult();
   } else {
     ShowRequestHeader();
@@ -201,9 +210,9 @@ void ResultForm::ShowRequestHeader() {
   ShowEntryDefaults(serverDate.toDateTime());
 }
 
-void ResultForm::ShowStoredHeader() {
+bool ResultForm::ShowStoredHeader() {
   db::Recordset rs = gConn->Execute(QStringLiteral("CLINICAL_AREA..sp_pulmosearchresult ") + db::Quote(PatRequestNum));
-  if (!rs.IsOpen() || rs.Eof()) return;
+  if (!rs.IsOpen() || rs.Eof()) return false;
   txtRequestNum->setText(PatRequestNum);
   txtTransDate->setText(rs["transdate"].Text());
   ShowResultDate(rs["resultdate"].Text(), rs["resultdate"].Value());
@@ -217,6 +226,7 @@ void ResultForm::ShowStoredHeader() {
     m_doctorCode = gCodeSearch->DoctorRecord.ResultCode;
     txtDoctor->setText(DoctorName());
   }
+  return true;
 }
 
 QString ResultForm::RetrievalStatement(const QString& requestNum) const {
@@ -267,9 +277,10 @@ bool ResultForm::Save_Result() {
     db::Recordset stored = conn.Execute(QStringLiteral("CLINICAL_AREA..sp_pulmosearchresult ") + db::Quote(requestNum));
     const QString mode = stored.IsOpen() && !stored.Eof() ? QStringLiteral("1") : QStringLiteral("0");
     stored.Close();
-    conn.Execute(db::CallText(QStringLiteral("Clinical_Area..sp_pulmosaveresult"),
-                              {mode, PatHospNum.trimmed(), PatIdNum.trimmed(), requestNum, m_itemId, DateArgument(txtTransDate->text()),
-                               DateArgument(ResultDateText()), m_patientType, m_user, m_doctorCode, HeaderInterpretation()}));
+    QStringList header{mode, PatHospNum.trimmed(), PatIdNum.trimmed(), requestNum, m_itemId, DateArgument(txtTransDate->text()),
+                       DateArgument(ResultDateText()), m_patientType, m_user, m_doctorCode};
+    if (HeaderCarriesInterpretation()) header << HeaderInterpretation();
+    conn.Execute(db::CallText(QStringLiteral("Clinical_Area..sp_pulmosaveresult"), header));
     conn.Execute(ValuesStatement(mode, requestNum, m_user));
     AfterValues(conn, requestNum);
     if (!ShowRecord) PropagateStatus(conn, requestNum, m_user);
@@ -315,6 +326,23 @@ void ResultForm::PropagateStatus(db::Connection& conn, const QString& requestNum
   logBook.Close();
 }
 
+bool ResultForm::UpdateStatusOnly() {
+  db::Connection& conn = *gConn;
+  conn.BeginTrans();
+  try {
+    // The print's user, whom its audit line names too, resulted the request.
+    if (!ShowRecord) PropagateStatus(conn, txtRequestNum->text().trimmed(), gEmployeeCode);
+    conn.CommitTrans();
+  } catch (const std::exception& e) {
+    conn.RollbackTrans();
+    ui::MsgBox(QStringLiteral("The request's status was not updated; nothing is printed. ") + QString::fromUtf8(e.what()), ui::vbCritical,
+               QStringLiteral("Message"));
+    return false;
+  }
+  m_dirty = false;
+  return true;
+}
+
 void ResultForm::cmdSave_Click() {
   if (!ButtonCheck()) return;
   const bool saved = Save_Result();
@@ -332,7 +360,7 @@ void ResultForm::cmdPrint_Click() {
 }
 
 void ResultForm::PrintResult() {
-  if (modMain::Open_Report(modMain::ProgramPath(QStringLiteral("\\Reports\\") + ReportFile()), QStringLiteral("CLINICAL_AREA"),
+  if (modMain::Open_Report(modMain::ProgramPath(ReportFolder() + ReportFile()), QStringLiteral("CLINICAL_AREA"),
                            ReportParameters()))
     modMain::Show_Report(false, ReportTitle(), false);
 }

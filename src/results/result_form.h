@@ -97,10 +97,14 @@ class ResultForm : public ui::Form {
   virtual void ShowEntryDefaults(const QDateTime& serverTime) { (void)serverTime; }
   // Whatever else the member shows as it loads, before the headers.
   virtual void OnLoad() {}
+  // True: a stored-result opening of a request with no stored result shows the request instead.
+  virtual bool ShowsRequestWhenNothingStored() const { return false; }
   // What else the member reads from the stored result header (sp_pulmosearchresult's row).
   virtual void ShowStoredHeaderRow(const db::Recordset& header) { (void)header; }
   // Argument 11 of the header statement.
   virtual QString HeaderInterpretation() const = 0;
+  // False: the header statement ends with the doctor, and leaves the stored interpretation alone.
+  virtual bool HeaderCarriesInterpretation() const { return true; }
   // The values statement, whole ("Clinical_Area..sp_PulmoSaveEntry ...").
   virtual QString ValuesStatement(const QString& mode, const QString& requestNum, const QString& user) const = 0;
   // Further writes of the member inside the save's transaction.
@@ -110,6 +114,8 @@ class ResultForm : public ui::Form {
   // The user recorded with the result; nullopt refuses the save without a message.
   virtual std::optional<QString> RecordingUser();
   virtual QString ReportFile() const = 0;
+  // The folder under the program's folder that holds ReportFile.
+  virtual QString ReportFolder() const { return QStringLiteral("\\Reports\\"); }
   virtual QVariantList ReportParameters() const = 0;
   virtual QString ReportTitle() const = 0;
   virtual void AfterPrint() {}
@@ -129,6 +135,9 @@ class ResultForm : public ui::Form {
 
   // Save's and Print's own steps, for members whose buttons run them in another order.
   void PrintResult();
+  // Print Only's status update: in entry mode the request and the station's rows to 'W' for the
+  // signed-in user, in one transaction. False, said so, when it failed and nothing changed.
+  bool UpdateStatusOnly();
   // The request, nurse communication and nurse log-book rows to 'W', with `user` as resultby.
   void PropagateStatus(db::Connection& conn, const QString& requestNum, const QString& user);
   // What a committed write leaves: nothing unsaved.
@@ -144,6 +153,8 @@ class ResultForm : public ui::Form {
   const QString& SavingUser() const { return m_user; }
   // A doctor's name as the family shows it.
   static QString DoctorName();
+  // "LAST, FIRST MIDDLE" of a user of the program; "" for an unknown code.
+  static QString TechnicianName(const QString& employeeId);
   // The form's own date text as the database takes it; "" when it is not a date.
   static QString DateArgument(const QString& text);
 
@@ -158,7 +169,7 @@ class ResultForm : public ui::Form {
   void ClearHeaders();
   void ShowPatientHeader();
   void ShowRequestHeader();
-  void ShowStoredHeader();
+  bool ShowStoredHeader();
   void RetrieveResult();
   void WatchKeys(QWidget* box);
   bool SearchDoctor(const QString& text);

@@ -63,15 +63,17 @@ void ensureRow(db::Connection& conn, const QString& requestNum) {
 
 // Arguments (11): mode ('0' new, '1' stored), hospital number, IdNum, request number, item, trans.
 // date, result date, patient type, user, requesting doctor, interpretation. The result's header,
-// and the request's row in the result log book.
+// and the request's row in the result log book. Sent without the interpretation (10), the stored
+// one is left as it is: that form sends it with its values.
 db::Recordset saveResult(db::Connection& conn, const db::Args& a) {
   const QString requestNum = requestNumber(a, 3, "sp_pulmosaveresult");
   ensureRow(conn, requestNum);
+  const QString interpretation = a.size() > 10 ? QStringLiteral(", Interpretation = ") + db::Quote(a.text(10)) : QString();
   conn.Execute(QStringLiteral("UPDATE CLINICAL_AREA..tbPulmoResult SET HospNum = %1, IdNum = %2, ItemID = %3, TransDate = %4, "
-                              "ResultDate = %5, PatientType = %6, UserID = %7, DoctorID = %8, Interpretation = %9 WHERE RequestNum = %10")
+                              "ResultDate = %5, PatientType = %6, UserID = %7, DoctorID = %8%9 WHERE RequestNum = %10")
                    .arg(db::Quote(a.text(1).trimmed()), db::Quote(a.text(2).trimmed()), db::Quote(a.text(4).trimmed()),
                         dateOrNull(a.text(5), "sp_pulmosaveresult"), dateOrNull(a.text(6), "sp_pulmosaveresult"),
-                        db::Quote(a.text(7).trimmed()), db::Quote(a.text(8)), textOrNull(a.text(9).trimmed()), db::Quote(a.text(10)))
+                        db::Quote(a.text(7).trimmed()), db::Quote(a.text(8)), textOrNull(a.text(9).trimmed()), interpretation)
                    .arg(db::Quote(requestNum)));
   db::Recordset log = conn.Execute(QStringLiteral("SELECT RequestNum FROM CLINICAL_AREA..tbPulmoLogBook WHERE RequestNum = %1")
                                        .arg(db::Quote(requestNum)));
@@ -126,6 +128,8 @@ void namedCheckShape(QStringList& sets, const db::Args& a, int values) {
 //   20 the electrolyte form: ... interpretation, fifteen values, pulmonologist, user;
 //   19 the site frame's fifteen-value forms: mode, request number, fifteen values, pulmonologist,
 //      user (their interpretation goes with the header);
+//   24 VUQ's blood-gas forms: ... interpretation, eighteen values, case number, pulmonologist,
+//      user (their check boxes are saved on their own);
 //   25 the detailed form: ... interpretation, eighteen values, check-box string, case number,
 //      pulmonologist, user (the technician);
 //   28 the blood-gas form: mode, request number, sample number, accession number, time of
@@ -156,6 +160,12 @@ db::Recordset saveEntry(db::Connection& conn, const db::Args& a) {
   } else if (a.size() == 19) {
     positional(sets, a, 2, 15);
     sets << QStringLiteral("Pulmonologist = %1").arg(textOrNull(a.text(17).trimmed()));
+  } else if (a.size() == 24) {
+    sets << QStringLiteral("Interpretation = %1").arg(db::Quote(a.text(2)));
+    positional(sets, a, 3, 18);
+    sets << QStringLiteral("CaseNum = %1").arg(db::Quote(a.text(21)));
+    sets << QStringLiteral("Pulmonologist = %1").arg(textOrNull(a.text(22).trimmed()));
+    sets << QStringLiteral("RT = %1").arg(db::Quote(a.text(23)));
   } else if (a.size() == 25) {
     sets << QStringLiteral("Interpretation = %1").arg(db::Quote(a.text(2)));
     positional(sets, a, 3, 18);
@@ -225,6 +235,36 @@ db::Recordset getResultPeak(db::Connection& conn, const db::Args& a) {
                           .arg(db::Quote(a.key(0).trimmed())));
 }
 KAVDELL_READING_PROCEDURE("CLINICAL_AREA", "sp_PulmoGetResultPeak", getResultPeak);
+
+// NOZAV's grid form keeps its values in the request's one result row like every other form, so
+// that the cancellation removes them too. Arguments (37): '0', request number, case number,
+// interpretation, the fifteen grid values, sixteen NULLs, pulmonologist, user. Every save adds
+// the row or replaces its values.
+db::Recordset saveEntryNozav(db::Connection& conn, const db::Args& a) {
+  if (a.size() != 37) throw db::DbError(QStringLiteral("sp_PulmoSaveEntry_NOZAV: %1 arguments, 37 expected").arg(a.size()));
+  const QString requestNum = requestNumber(a, 1, "sp_PulmoSaveEntry_NOZAV");
+  ensureRow(conn, requestNum);
+  QStringList sets{QStringLiteral("CaseNum = %1").arg(db::Quote(a.text(2).trimmed())),
+                   QStringLiteral("Interpretation = %1").arg(db::Quote(a.text(3)))};
+  positional(sets, a, 4, 15);
+  sets << QStringLiteral("Pulmonologist = %1").arg(textOrNull(a.text(35).trimmed()));
+  sets << QStringLiteral("RT = %1").arg(db::Quote(a.text(36)));
+  conn.Execute(QStringLiteral("UPDATE CLINICAL_AREA..tbPulmoResult SET %1 WHERE RequestNum = %2")
+                   .arg(sets.join(QStringLiteral(", ")), db::Quote(requestNum)));
+  return db::Recordset();
+}
+KAVDELL_PROCEDURE("Clinical_Area", "sp_PulmoSaveEntry_NOZAV", saveEntryNozav);
+
+// Argument: request number. NOZAV's stored values: the request, the patient and the visit, the
+// fifteen grid values (columns 3 to 17), then the named columns.
+db::Recordset retrieveResultsNozav(db::Connection& conn, const db::Args& a) {
+  QStringList columns{"RequestNum", "HospNum", "IdNum"};
+  for (int i = 0; i < 15; ++i) columns << QStringLiteral("Result%1").arg(i);
+  columns << "Interpretation" << "Pulmonologist AS pulmonologist" << "RT" << "CaseNum";
+  return conn.Execute(QStringLiteral("SELECT %1 FROM CLINICAL_AREA..tbPulmoResult WHERE RequestNum = %2")
+                          .arg(columns.join(QStringLiteral(", ")), db::Quote(a.key(0).trimmed())));
+}
+KAVDELL_READING_PROCEDURE("CLINICAL_AREA", "sp_PulmoRetrieveResults_NOZAV", retrieveResultsNozav);
 
 // Argument: hospital number. A walk-in patient's header.
 db::Recordset searchCashPatient(db::Connection& conn, const db::Args& a) {
