@@ -1,6 +1,7 @@
 #include "results/result_form.h"
 
 #include <QCoreApplication>
+#include <QDateTimeEdit>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -16,6 +17,7 @@
 #include "platform/components/current_user.h"
 #include "platform/components/patient_search.h"
 #include "platform/db/connection.h"
+#include "platform/db/datetime.h"
 #include "platform/db/quote.h"
 #include "platform/ui/handler.h"
 #include "platform/ui/msgbox.h"
@@ -27,6 +29,8 @@ void LogAction(const QString& text) { gLogFile().Update_LogFile(gEmployeeCode, t
 
 namespace {
 QString field(const db::Recordset& rs, const char* name) { return rs.HasField(QLatin1String(name)) ? rs[QLatin1String(name)].Text() : QString(); }
+// What a result date picker holds while no header has set it.
+const QDateTime kNoDate = db::WallClock(QDate(1900, 1, 1));
 }  // namespace
 
 ResultForm::ResultForm(const QString& name) : ui::Form(name) {}
@@ -129,7 +133,24 @@ void ResultForm::ClearHeaders() {
                        txtTransDate, txtExamName, txtResultDate, txtDoctor, txtPulmonologist})
     if (b) b->clear();
   m_doctorCode.clear(), m_pulmonologistCode.clear(), m_itemId.clear(), m_patientType.clear(), m_nurseRequestNum.clear();
+  if (m_resultDatePicker) m_resultDatePicker->setDateTime(kNoDate);
   m_saved = false;
+}
+
+void ResultForm::UseResultDatePicker(QDateTimeEdit* picker) {
+  m_resultDatePicker = picker;
+  picker->setTimeSpec(Qt::UTC);
+  picker->setMinimumDateTime(kNoDate);
+  picker->setSpecialValueText(QStringLiteral(" "));
+  picker->setDateTime(kNoDate);
+}
+
+void ResultForm::DropPulmonologistCodeOnTyping() {
+  connect(txtPulmonologist, &QLineEdit::textEdited, this, [this] { m_pulmonologistCode.clear(); });
+}
+
+bool ResultForm::PulmonologistChosen() const {
+  return !txtPulmonologist->text().trimmed().isEmpty() && !m_pulmonologistCode.trimmed().isEmpty();
 }
 
 void ResultForm::Form_Load() {
@@ -139,8 +160,9 @@ void ResultForm::Form_Load() {
   m_dirty = false;
   OnLoad();
   ShowPatientHeader();
-  if (ShowRecord) {
-    ShowStoredHeader();
+  if (!ShowRecord) {
+    ShowRequestHeader();
+  } else if (ShowStoredHeader() || !ShowsRequestWhenNothingStored()) {
     RetrieveResult();
   } else {
     ShowRequestHeader();
@@ -201,9 +223,9 @@ void ResultForm::ShowRequestHeader() {
   ShowEntryDefaults(serverDate.toDateTime());
 }
 
-void ResultForm::ShowStoredHeader() {
+bool ResultForm::ShowStoredHeader() {
   db::Recordset rs = gConn->Execute(QStringLiteral("CLINICAL_AREA..sp_pulmosearchresult ") + db::Quote(PatRequestNum));
-  if (!rs.IsOpen() || rs.Eof()) return;
+  if (!rs.IsOpen() || rs.Eof()) return false;
   txtRequestNum->setText(PatRequestNum);
   txtTransDate->setText(rs["transdate"].Text());
   ShowResultDate(rs["resultdate"].Text(), rs["resultdate"].Value());
@@ -217,6 +239,7 @@ void ResultForm::ShowStoredHeader() {
     m_doctorCode = gCodeSearch->DoctorRecord.ResultCode;
     txtDoctor->setText(DoctorName());
   }
+  return true;
 }
 
 QString ResultForm::RetrievalStatement(const QString& requestNum) const {
@@ -243,10 +266,21 @@ bool ResultForm::RequireRequestNumber() {
   return false;
 }
 
-QString ResultForm::ResultDateText() const { return txtResultDate ? txtResultDate->text() : QString(); }
+QString ResultForm::ResultDateText() const {
+  if (m_resultDatePicker)
+    return m_resultDatePicker->dateTime() <= kNoDate ? QString() : db::UsDateTimeText(m_resultDatePicker->dateTime());
+  return txtResultDate ? txtResultDate->text() : QString();
+}
 
-void ResultForm::ShowResultDate(const QString& text, const QVariant&) {
-  if (txtResultDate) txtResultDate->setText(text);
+void ResultForm::ShowResultDate(const QString& text, const QVariant& value) {
+  if (m_resultDatePicker) {
+    QDateTime at = value.toDateTime();
+    if (!at.isValid())
+      if (const auto parsed = db::ParseDateText(text.trimmed())) at = *parsed;
+    m_resultDatePicker->setDateTime(at.isValid() ? at : kNoDate);
+  } else if (txtResultDate) {
+    txtResultDate->setText(text);
+  }
 }
 
 bool ResultForm::Save_Result() {
@@ -272,7 +306,7 @@ bool ResultForm::Save_Result() {
                                DateArgument(ResultDateText()), m_patientType, m_user, m_doctorCode, HeaderInterpretation()}));
     conn.Execute(ValuesStatement(mode, requestNum, m_user));
     AfterValues(conn, requestNum);
-    if (!ShowRecord) PropagateStatus(conn, requestNum, m_user);
+    if (RunsStatusStep(mode == QLatin1String("0"))) PropagateStatus(conn, requestNum, m_user);
     conn.CommitTrans();
   } catch (const std::exception& e) {
     conn.RollbackTrans();

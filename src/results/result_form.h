@@ -35,6 +35,7 @@
 
 #include "platform/ui/form.h"
 
+class QDateTimeEdit;
 class QLineEdit;
 class QPushButton;
 namespace db {
@@ -105,6 +106,9 @@ class ResultForm : public ui::Form {
   virtual QString ValuesStatement(const QString& mode, const QString& requestNum, const QString& user) const = 0;
   // Further writes of the member inside the save's transaction.
   virtual void AfterValues(db::Connection& conn, const QString& requestNum) { (void)conn; (void)requestNum; }
+  // Whether a save marks the request and the station's rows resulted; `firstSave` when no result
+  // was stored before it.
+  virtual bool RunsStatusStep(bool firstSave) const { (void)firstSave; return !ShowRecord; }
   // False refuses the save (the member has told the user why).
   virtual bool PreCheck() { return true; }
   // The user recorded with the result; nullopt refuses the save without a message.
@@ -126,6 +130,15 @@ class ResultForm : public ui::Form {
   // The result date as the form shows it, and where the headers put it.
   virtual QString ResultDateText() const;
   virtual void ShowResultDate(const QString& text, const QVariant& value);
+  // A form whose result date is a date and time picker: blank until a header sets it.
+  void UseResultDatePicker(QDateTimeEdit* picker);
+  // ShowRecord True on a request without a stored result loads the request row instead, so the
+  // form never holds an empty request number.
+  virtual bool ShowsRequestWhenNothingStored() const { return false; }
+  // The pulmonologist saved is the one shown: typing in its box drops the code a load or a look-up
+  // set, so only a name chosen through the look-up carries one.
+  void DropPulmonologistCodeOnTyping();
+  bool PulmonologistChosen() const;
 
   // Save's and Print's own steps, for members whose buttons run them in another order.
   void PrintResult();
@@ -158,13 +171,14 @@ class ResultForm : public ui::Form {
   void ClearHeaders();
   void ShowPatientHeader();
   void ShowRequestHeader();
-  void ShowStoredHeader();
+  bool ShowStoredHeader();
   void RetrieveResult();
   void WatchKeys(QWidget* box);
   bool SearchDoctor(const QString& text);
   bool SearchExam(const QString& code);
 
   QString m_doctorCode, m_itemId, m_patientType, m_nurseRequestNum, m_user;
+  QDateTimeEdit* m_resultDatePicker = nullptr;
   bool m_dirty = false;
   bool m_saved = false;
 };
