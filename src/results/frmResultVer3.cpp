@@ -75,6 +75,7 @@ QLabel* frmResultVer3::Label5(int index) const { return findChild<QLabel*>(QStri
 QLineEdit* frmResultVer3::txtNormal(int index) const { return findChild<QLineEdit*>(QStringLiteral("txtNormal_%1").arg(index)); }
 
 void frmResultVer3::Form_Load() {
+  sstbResultEntry->setCurrentIndex(1);  // every opening starts on "Screen 2"
   results::AuditedResultForm::Form_Load();
   ShowSiteScreen();
 }

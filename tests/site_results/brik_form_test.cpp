@@ -17,7 +17,7 @@
 #include "platform/ui/script.h"
 #include "results/frmResultInq.h"
 #include "results/result_dispatch.h"
-#include "results/results_fixture.h"
+#include "site_results/site_results_fixture.h"
 #include "site_results/frmResult_BRIK.h"
 
 namespace {
@@ -28,15 +28,11 @@ using resultstest::kStoredResult;
 const QString kSaved = QStringLiteral("Data Successfully Saved!");
 const QString kNoPulmonologist = QStringLiteral("Pulmonologist is empty!");
 
-class BrikFormTest : public resultstest::ResultsTest {
+class BrikFormTest : public siteresultstest::SiteResultsTest {
  protected:
   void SetUp() override {
-    resultstest::ResultsTest::SetUp();
+    siteresultstest::SiteResultsTest::SetUp();
     setSite("BRIK");
-  }
-  static void setSite(const QString& site) {
-    gClientName = site;
-    gConn->Execute(QStringLiteral("UPDATE PATIENT_DATA..tbHospitalInfo SET ClientName = ") + db::Quote(site));
   }
   // Opens the form as the work list ('X' requests) or the inquiry opens it for the form type.
   void openBrik(bool fromInquiry, const char* formType, const QString& requestNum, std::function<void(frmResult_BRIK&)> drive) {
@@ -53,19 +49,6 @@ class BrikFormTest : public resultstest::ResultsTest {
     });
     EXPECT_TRUE(results::OpenResultForm(*choice, stored ? "100231" : "100233", stored ? "240101" : "240103", requestNum));
   }
-  struct Spy {
-    QStringList args;
-    int calls = 0;
-    db::ProcedureOverride over{"Clinical_Area", "sp_PulmoSaveEntry", [this](db::Connection& c, const db::Args& a) {
-                                 args.clear(), ++calls;
-                                 for (int i = 0; i < a.size(); ++i) args << a.text(i);
-                                 return over.original()(c, a);
-                               }};
-  };
-  static void choosePulmonologist(results::ResultForm& f) {
-    f.txtPulmonologist->setText("D0101");
-    f.cmdPulmonologist->click();
-  }
   // Values "B<i>", the given ticks, a case number, the interpretation and the pulmonologist.
   static void fill(frmResult_BRIK& f, std::initializer_list<int> ticked) {
     for (int i = 0; i < frmResult_BRIK::kEntries; ++i) f.txtEntry[i]->setText(QStringLiteral("B%1").arg(i));
@@ -73,10 +56,6 @@ class BrikFormTest : public resultstest::ResultsTest {
     f.txtCaseNum->setText("C-'9");  // pasted
     f.txtResult->setPlainText("MILD HYPOXEMIA");
     choosePulmonologist(f);
-  }
-  QString nurseLogStatus() const { return text("SELECT RecordStatus FROM STATION..tbNurseLogBook WHERE RequestNum = '30038'"); }
-  int auditCount(const QString& like) const {
-    return text(QStringLiteral("SELECT count(*) FROM Clinical_Area..tbUserLogs WHERE Remarks LIKE ") + db::Quote(like)).toInt();
   }
 };
 
@@ -159,8 +138,12 @@ TEST_F(BrikFormTest, StoresTheThreeScreensPrintsAndReopensEverything) {
 // nothing is stored, the stored values once saved; Print Only is hidden for it alone, and its
 // saves leave the request waiting.
 TEST_F(BrikFormTest, FormTypeBOpensTheRequestOrItsStoredValuesWithoutPrintOnly) {
-  openBrik(true, "A", kStoredResult, [&](frmResult_BRIK& f) { EXPECT_EQ(f.txtRequestNum->text(), kStoredResult); });
+  openBrik(true, "A", kStoredResult, [&](frmResult_BRIK& f) {
+    EXPECT_EQ(f.txtRequestNum->text(), kStoredResult);
+    f.sstbResultEntry->setCurrentIndex(2);
+  });
   openBrik(false, "B", kAbgRequest, [&](frmResult_BRIK& f) {
+    EXPECT_EQ(f.sstbResultEntry->currentIndex(), 1);  // every opening on "Screen 2"
     EXPECT_EQ(f.txtRequestNum->text(), kAbgRequest);
     EXPECT_FALSE(f.txtExamName->text().isEmpty());
     EXPECT_TRUE(f.txtEntry[0]->text().isEmpty());

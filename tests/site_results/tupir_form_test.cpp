@@ -15,7 +15,7 @@
 #include "platform/ui/msgbox.h"
 #include "platform/ui/script.h"
 #include "results/result_dispatch.h"
-#include "results/results_fixture.h"
+#include "site_results/site_results_fixture.h"
 #include "site_results/frmResult_TUPIR.h"
 
 namespace {
@@ -26,36 +26,16 @@ const QString kSaved = QStringLiteral("Data Successfully Saved!");
 const char* const kLabels[8] = {"PH", "PCO2", "PO2", "HCO3", "BE", "Total CO2", "O2Sat", "FIO2"};
 const char* const kRanges[8] = {"7.35 - 7.45", "35-45", "80 - 100 mmHg", "22 - 26 meq/L", "+/- 2", "", "95 - 100", ""};
 
-class TupirFormTest : public resultstest::ResultsTest {
+class TupirFormTest : public siteresultstest::SiteResultsTest {
  protected:
   void SetUp() override {
-    resultstest::ResultsTest::SetUp();
-    gClientName = "TUPIR";
-    gConn->Execute("UPDATE PATIENT_DATA..tbHospitalInfo SET ClientName = 'TUPIR'");
+    siteresultstest::SiteResultsTest::SetUp();
+    setSite("TUPIR");
   }
   void openTupir(std::function<void(frmResult_TUPIR&)> drive) {
     const auto choice = results::FormForWaitingRequest("TUPIR", "A");
     ASSERT_TRUE(choice);
     open<frmResult_TUPIR>(choice->form, "100233", "240103", kAbgRequest, choice->showRecord, drive);
-  }
-  struct Spy {
-    QStringList args;
-    int calls = 0;
-    db::ProcedureOverride over{"Clinical_Area", "sp_PulmoSaveEntry", [this](db::Connection& c, const db::Args& a) {
-                                 args.clear(), ++calls;
-                                 for (int i = 0; i < a.size(); ++i) args << a.text(i);
-                                 return over.original()(c, a);
-                               }};
-  };
-  static void choosePulmonologist(results::ResultForm& f) {
-    f.txtPulmonologist->setText("D0101");
-    f.cmdPulmonologist->click();
-  }
-  QString nurseLogStatus(const QString& requestNum = kAbgRequest) const {
-    return text(QStringLiteral("SELECT RecordStatus FROM STATION..tbNurseLogBook WHERE RequestNum = ") + db::Quote(requestNum));
-  }
-  int auditCount(const QString& like) const {
-    return text(QStringLiteral("SELECT count(*) FROM Clinical_Area..tbUserLogs WHERE Remarks LIKE ") + db::Quote(like)).toInt();
   }
 };
 
