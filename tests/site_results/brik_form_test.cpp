@@ -257,6 +257,27 @@ TEST_F(BrikFormTest, AFailingValuesStatementLeavesNothingAndTheFormOpen) {
   EXPECT_EQ(text("SELECT count(*) FROM Clinical_Area..tbUserLogs"), "0");
 }
 
+// A patient whose name holds an apostrophe saves, is audited and reads back whole.
+TEST_F(BrikFormTest, APatientNameWithAnApostropheIsSavedAndAudited) {
+  ui::script().expectModal("frmResult_BRIK", [&](ui::Form& form) {
+    auto& f = static_cast<frmResult_BRIK&>(form);
+    EXPECT_EQ(f.txtLname->text(), "D'ANGELO");
+    f.txtEntry[11]->setText("7.36");
+    choosePulmonologist(f);
+    ui::script().expectMsgBox(kSaved, "Message", ui::vbOK, ui::vbInformation);
+    Viewed viewed;
+    expectViewer(viewed);
+    f.cmdPrint->click();
+    EXPECT_FALSE(f.IsLoaded());
+    EXPECT_TRUE(viewed.all.contains("D'ANGELO, MARIA LOURDES")) << viewed.all.toStdString();
+  });
+  EXPECT_TRUE(results::OpenResultForm(*results::FormForWaitingRequest("BRIK", "A"), "100232", "240102", "30040"));
+  EXPECT_EQ(stored("Result11", "30040"), "7.36");
+  EXPECT_EQ(status("30040"), "W");
+  EXPECT_EQ(auditCount("Save Result for Patient: D'ANGELO,MARIA LOURDES ( 30040); "), 1);
+  EXPECT_EQ(auditCount("Save / Print Result for Patient: D'ANGELO,MARIA LOURDES ( 30040); "), 1);
+}
+
 // The same count of values is another form at another site: each is stored in its own columns
 // and read back under the names its form reads.
 TEST_F(BrikFormTest, EachSiteReadsItsOwnLayoutBack) {
