@@ -17,14 +17,21 @@
 //      follows a print (AfterPrint), whether Save closes (ClosesAfterSave), whether closing asks
 //      (AsksBeforeClosing), where a chosen interpretation lands (InterpretationBox), a check a
 //      button makes before it does anything at all (ButtonCheck), the success message's icon
-//      (SavedIcon), and a result date that is not a text box (ResultDateText, ShowResultDate).
+//      (SavedIcon), and a result date that is not a text box (ResultDateText, ShowResultDate, or
+//      a picker through UseResultDatePicker); whether an opening on a request without a stored
+//      result shows the request row (ShowsRequestWhenNothingStored) and when a save marks the
+//      request resulted (RunsStatusStep). DropPulmonologistCodeOnTyping and PulmonologistChosen
+//      keep the pulmonologist saved the one shown.
 //   3. Wire the form's own buttons to cmdSave_Click, cmdPrint_Click, OpenInterpretations and
-//      its cancel button; the base wires the doctor look-ups and the keystroke rules.
+//      its cancel button; the base wires the doctor look-ups and the keystroke rules. A form that
+//      names its technician, passes the validation gate and audits derives from
+//      AuditedResultForm (audited_result_form.h) instead.
 // The opener sets PatHospNum, PatIdNum, PatRequestNum (and Print Only's visibility, which a
 // member's load leaves alone) and ShowRecord, then shows the form modally (result_dispatch.h).
 //
 // A save runs in one transaction: the stored-result test, the header statement, the values
-// statement and, in entry mode, the request, nurse communication and nurse log-book rows to 'W'.
+// statement and, in entry mode (unless RunsStatusStep says otherwise), the request, nurse
+// communication and nurse log-book rows to 'W'.
 // Any failure rolls it all back, says so and keeps the form open with what was typed. A result
 // date that is not a date is refused before anything is written.
 #include <QDateTime>
