@@ -2,6 +2,7 @@
 
 #include <QDateTimeEdit>
 #include <QLabel>
+#include <QLayout>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -18,6 +19,9 @@ KAVDELL_REGISTER_FORM(frmResult_TUPIR)
 frmResult_TUPIR::frmResult_TUPIR()
     : results::AuditedResultForm(QStringLiteral("frmResult_TUPIR")), ui_(std::make_unique<Ui::frmResult_TUPIR>()) {
   ui_->setupUi(this);
+  // A fixed dialog: its close box, no minimize or maximize, no resizing.
+  setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
+  layout()->setSizeConstraint(QLayout::SetFixedSize);
   for (int i = 0; i < kValues; ++i) txtResult << findChild<QLineEdit*>(QStringLiteral("txtResult_%1").arg(i));
   txtInterpretation = ui_->txtInterpretation;
   dtpResultDate = ui_->txtResultDate;
