@@ -12,16 +12,10 @@
 
 KAVDELL_REGISTER_FORM(frmResultPeak)
 
-namespace {
-const QDateTime kNoDate = db::WallClock(QDate(1900, 1, 1));
-}
-
 frmResultPeak::frmResultPeak() : results::ResultForm(QStringLiteral("frmResultPeak")), ui_(std::make_unique<Ui::frmResultPeak>()) {
   ui_->setupUi(this);
   dtpResultDate = ui_->txtResultDate;
-  dtpResultDate->setTimeSpec(Qt::UTC);
-  dtpResultDate->setMinimumDateTime(kNoDate);
-  dtpResultDate->setSpecialValueText(QStringLiteral(" "));
+  UseResultDatePicker(dtpResultDate);
   txtHeight = ui_->txtHeight;
   txtTrials << ui_->txtTrials_0 << ui_->txtTrials_1 << ui_->txtTrials_2;
   cmdListInterpretations = ui_->cmdListInterpretations, cmdCancel = ui_->cmdCancel;
@@ -37,16 +31,6 @@ frmResultPeak::~frmResultPeak() = default;
 void frmResultPeak::ClearValues() {
   txtHeight->clear();
   for (QLineEdit* t : txtTrials) t->clear();
-  dtpResultDate->setDateTime(kNoDate);
-}
-
-QString frmResultPeak::ResultDateText() const {
-  return dtpResultDate->dateTime() <= kNoDate ? QString() : db::UsDateTimeText(dtpResultDate->dateTime());
-}
-
-void frmResultPeak::ShowResultDate(const QString&, const QVariant& value) {
-  const QDateTime at = value.toDateTime();
-  dtpResultDate->setDateTime(at.isValid() ? at : kNoDate);
 }
 
 QString frmResultPeak::RetrievalStatement(const QString& requestNum) const {

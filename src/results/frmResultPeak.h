@@ -37,8 +37,6 @@ class frmResultPeak : public results::ResultForm {
   QString ReportTitle() const override { return QStringLiteral("Peak Expiratory Flow Rate (PEFR) Result"); }
   void AfterPrint() override { Unload(); }
   bool AsksBeforeClosing() const override { return false; }
-  QString ResultDateText() const override;
-  void ShowResultDate(const QString& text, const QVariant& value) override;
 
  private:
   std::unique_ptr<Ui::frmResultPeak> ui_;

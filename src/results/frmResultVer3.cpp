@@ -46,20 +46,27 @@ void setDigit(QCheckBox* box, int value) {
 
 }  // namespace
 
-frmResultVer3::frmResultVer3() : results::ResultForm(QStringLiteral("frmResultVer3")), ui_(std::make_unique<Ui::frmResultVer3>()) {
+frmResultVer3::frmResultVer3() : frmResultVer3(QStringLiteral("frmResultVer3")) {
+  ui_ = std::make_unique<Ui::frmResultVer3>();
   ui_->setupUi(this);
+  BindDetailed();
+}
+
+frmResultVer3::frmResultVer3(const QString& name) : results::AuditedResultForm(name) {}
+
+void frmResultVer3::BindDetailed() {
   for (int i = 0; i < kEntries; ++i) txtEntry << findChild<QLineEdit*>(QStringLiteral("txtEntry_%1").arg(i));
   for (int i = 0; i < kChecks; ++i) chkABG << findChild<QCheckBox*>(QStringLiteral("chkABG_%1").arg(i));
-  txtCaseNum = ui_->txtCaseNum, txtUserName = ui_->txtUserName, txtResult = ui_->txtResult;
-  sstbResultEntry = ui_->sstbResultEntry;
-  cmdCancel = ui_->cmdCancel, cmdPrintOnly = ui_->cmdPrintOnly, cmdListInterpretations = ui_->cmdListInterpretations;
+  txtCaseNum = findChild<QLineEdit*>(QStringLiteral("txtCaseNum"));
+  txtResult = findChild<QPlainTextEdit*>(QStringLiteral("txtResult"));
+  sstbResultEntry = findChild<QTabWidget*>(QStringLiteral("sstbResultEntry"));
+  cmdCancel = findChild<QPushButton*>(QStringLiteral("cmdCancel"));
+  cmdListInterpretations = findChild<QPushButton*>(QStringLiteral("cmdListInterpretations"));
   for (int i = 0; i < kEntries - 1; ++i) setTabOrder(txtEntry[i], txtEntry[i + 1]);
-  BindContract();
-  ui::connectHandler(cmdSave, &QPushButton::clicked, this, &frmResultVer3::cmdSave_Click);
-  ui::connectHandler(cmdPrint, &QPushButton::clicked, this, &frmResultVer3::cmdSaveAndPrint_Click);
-  ui::connectHandler(cmdPrintOnly, &QPushButton::clicked, this, &frmResultVer3::cmdPrintOnly_Click);
+  BindAudited();
   ui::connectHandler(cmdCancel, &QPushButton::clicked, this, &frmResultVer3::cmdCancel_Click);
-  ui::connectHandler(cmdListInterpretations, &QPushButton::clicked, this, &frmResultVer3::OpenInterpretations);
+  if (cmdListInterpretations)
+    ui::connectHandler(cmdListInterpretations, &QPushButton::clicked, this, &frmResultVer3::OpenInterpretations);
 }
 
 frmResultVer3::~frmResultVer3() = default;
@@ -68,11 +75,8 @@ QLabel* frmResultVer3::Label5(int index) const { return findChild<QLabel*>(QStri
 QLineEdit* frmResultVer3::txtNormal(int index) const { return findChild<QLineEdit*>(QStringLiteral("txtNormal_%1").arg(index)); }
 
 void frmResultVer3::Form_Load() {
-  txtUserName->clear();
-  m_technicianCode = gCurrentUser ? gCurrentUser->employeecode() : QString();
-  m_isSaved = false;
-  results::ResultForm::Form_Load();
-  ShowTechnician();
+  sstbResultEntry->setCurrentIndex(1);  // every opening starts on "Screen 2"
+  results::AuditedResultForm::Form_Load();
   ShowSiteScreen();
 }
 
@@ -81,11 +85,6 @@ void frmResultVer3::ClearValues() {
   for (QCheckBox* c : chkABG) setDigit(c, 0);
   txtCaseNum->clear();
   txtResult->clear();
-}
-
-void frmResultVer3::ShowTechnician() {
-  const QString name = TechnicianName(m_technicianCode);
-  if (!name.isEmpty()) txtUserName->setText(name);
 }
 
 void frmResultVer3::ShowSiteScreen() {
@@ -108,7 +107,7 @@ void frmResultVer3::ShowStoredValues(const db::Recordset& v) {
     for (int i = 0; i < kEntries && i + 2 < v.FieldCount(); ++i) txtEntry[i]->setText(v[i + 2].Text());
     Load_Interpretation(v["Interpret"].Text());
   }
-  m_technicianCode = v["RT"].Text();
+  SetTechnician(v["RT"].Text());
   txtCaseNum->setText(v["CaseNum"].Text());
 }
 
@@ -144,21 +143,6 @@ QString frmResultVer3::ValuesStatement(const QString& mode, const QString& reque
   return QStringLiteral("Clinical_Area..sp_PulmoSaveEntry ") + parts.join(QString()) + db::Quote(user);
 }
 
-QString frmResultVer3::PatientText() const {
-  return txtLname->text() + QLatin1Char(',') + txtFname->text() + QStringLiteral(" ( ") + txtRequestNum->text() + QStringLiteral("); ");
-}
-
-// The audit line rides in the save's transaction: it is there exactly when the result is.
-void frmResultVer3::AfterValues(db::Connection&, const QString&) {
-  gGlobal().SaveAuditTrail_UserLogFile(gDeptCode, SavingUser(), QStringLiteral("Save Result for Patient: ") + PatientText());
-}
-
-std::optional<QString> frmResultVer3::RecordingUser() {
-  const std::optional<QString> user = posting::ProcessedBy();
-  if (!user) m_isSaved = false;
-  return user;
-}
-
 bool frmResultVer3::ButtonCheck() {
   if (!txtPulmonologist->text().isEmpty()) return true;
   ui::MsgBox(QStringLiteral("Pulmonologist is empty!"), ui::vbInformation, QStringLiteral("Message"));
@@ -166,37 +150,13 @@ bool frmResultVer3::ButtonCheck() {
   return false;
 }
 
-int frmResultVer3::SavedIcon() const { return ui::vbInformation; }
-
 QVariantList frmResultVer3::ReportParameters() const {
   return {PatRequestNum, gCompany, gAddress, QStringLiteral("RESPIRATORY CARE SECTION"), QStringLiteral("Arterial Blood Gas Result")};
 }
 
 bool frmResultVer3::EnterMovesOn(QWidget* box) const { return txtEntry.contains(qobject_cast<QLineEdit*>(box)); }
 
-void frmResultVer3::cmdSaveAndPrint_Click() {
-  if (!ButtonCheck()) return;
-  m_isSaved = Save_Result();
-  results::LogAction(QStringLiteral("Click Save and Print; "));
-  if (!m_isSaved) return;
-  gGlobal().SaveAuditTrail_UserLogFile(gDeptCode, gEmployeeCode, QStringLiteral("Save / Print Result for Patient: ") + PatientText());
-  PrintResult();
+void frmResultVer3::AfterPrint() {
   Unload();
   ui::form<frmResultInq>().Refresh();
 }
-
-bool frmResultVer3::Update_RequestStatus() {
-  if (!UpdateStatusOnly()) return false;
-  m_isSaved = true;
-  return true;
-}
-
-void frmResultVer3::cmdPrintOnly_Click() {
-  const bool updated = Update_RequestStatus();
-  results::LogAction(QStringLiteral("Click Save and Print; "));
-  if (!updated) return;
-  gGlobal().SaveAuditTrail_UserLogFile(gDeptCode, gEmployeeCode, QStringLiteral("Print Result for Patient: ") + PatientText());
-  PrintResult();
-  Unload();
-}
-

@@ -8,7 +8,7 @@
 
 #include <memory>
 
-#include "results/result_form.h"
+#include "results/audited_result_form.h"
 
 class QCheckBox;
 class QLabel;
@@ -18,7 +18,7 @@ namespace Ui {
 class frmResultVer3;
 }
 
-class frmResultVer3 : public results::ResultForm {
+class frmResultVer3 : public results::AuditedResultForm {
   Q_OBJECT
  public:
   frmResultVer3();
@@ -28,50 +28,42 @@ class frmResultVer3 : public results::ResultForm {
   static constexpr int kChecks = 18;
   QList<QLineEdit*> txtEntry;
   QList<QCheckBox*> chkABG;
-  QLineEdit *txtCaseNum, *txtUserName;
+  QLineEdit* txtCaseNum;
   QPlainTextEdit* txtResult;
   QTabWidget* sstbResultEntry;
-  QPushButton *cmdCancel, *cmdPrintOnly, *cmdListInterpretations;
+  QPushButton *cmdCancel, *cmdListInterpretations;  // cmdListInterpretations: null where a form has none
 
   // The Label5 label of a control array index (17 and 18 label txtEntry_16 and txtEntry_17).
   QLabel* Label5(int index) const;
   // The normal-range box of a control array index.
   QLineEdit* txtNormal(int index) const;
 
-  // The status update of Print Only: the request and nurse-station rows to 'W' in one
-  // transaction, in entry mode only. False (said so) when it failed and nothing changed.
-  bool Update_RequestStatus();
-  void cmdSaveAndPrint_Click();
-  void cmdPrintOnly_Click();
-
-  const QString& TechnicianCode() const { return m_technicianCode; }
-  bool IsSaved() const { return m_isSaved; }
   const QString& InterpretString() const { return m_interpretString; }
 
  protected:
+  // A form with this one's panel laid out in its own Designer file: setupUi, then BindDetailed().
+  explicit frmResultVer3(const QString& name);
+  void BindDetailed();
+  // The site's labels on the value panel.
+  virtual void ShowSiteScreen();
+
   void Form_Load() override;
   void ClearValues() override;
   void ShowStoredValues(const db::Recordset& values) override;
   QString HeaderInterpretation() const override;
   QString ValuesStatement(const QString& mode, const QString& requestNum, const QString& user) const override;
-  void AfterValues(db::Connection& conn, const QString& requestNum) override;
   bool PreCheck() override { return RequireRequestNumber(); }
-  std::optional<QString> RecordingUser() override;
   QString ReportFile() const override { return QStringLiteral("ABGResult.RPT"); }
   QVariantList ReportParameters() const override;
   QString ReportTitle() const override { return QStringLiteral("Arterial Blood Gas Official Result"); }
   bool ButtonCheck() override;
-  int SavedIcon() const override;
   bool EnterMovesOn(QWidget* box) const override;
+  // The inquiry beneath is repainted once the form has closed.
+  void AfterPrint() override;
 
  private:
-  void ShowTechnician();
-  void ShowSiteScreen();
   void Load_Interpretation(const QString& stored);
-  QString PatientText() const;
 
   std::unique_ptr<Ui::frmResultVer3> ui_;
-  QString m_technicianCode;
-  bool m_isSaved = false;
   mutable QString m_interpretString;
 };

@@ -1,6 +1,7 @@
 #include "results/result_form.h"
 
 #include <QCoreApplication>
+#include <QDateTimeEdit>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -16,6 +17,7 @@
 #include "platform/components/current_user.h"
 #include "platform/components/patient_search.h"
 #include "platform/db/connection.h"
+#include "platform/db/datetime.h"
 #include "platform/db/quote.h"
 #include "platform/ui/handler.h"
 #include "platform/ui/msgbox.h"
@@ -27,6 +29,8 @@ void LogAction(const QString& text) { gLogFile().Update_LogFile(gEmployeeCode, t
 
 namespace {
 QString field(const db::Recordset& rs, const char* name) { return rs.HasField(QLatin1String(name)) ? rs[QLatin1String(name)].Text() : QString(); }
+// What a result date picker holds while no header has set it.
+const QDateTime kNoDate = db::WallClock(QDate(1900, 1, 1));
 }  // namespace
 
 ResultForm::ResultForm(const QString& name) : ui::Form(name) {}
@@ -137,7 +141,24 @@ void ResultForm::ClearHeaders() {
                        txtTransDate, txtExamName, txtResultDate, txtDoctor, txtPulmonologist})
     if (b) b->clear();
   m_doctorCode.clear(), m_pulmonologistCode.clear(), m_itemId.clear(), m_patientType.clear(), m_nurseRequestNum.clear();
+  if (m_resultDatePicker) m_resultDatePicker->setDateTime(kNoDate);
   m_saved = false;
+}
+
+void ResultForm::UseResultDatePicker(QDateTimeEdit* picker) {
+  m_resultDatePicker = picker;
+  picker->setTimeSpec(Qt::UTC);
+  picker->setMinimumDateTime(kNoDate);
+  picker->setSpecialValueText(QStringLiteral(" "));
+  picker->setDateTime(kNoDate);
+}
+
+void ResultForm::DropPulmonologistCodeOnTyping() {
+  connect(txtPulmonologist, &QLineEdit::textEdited, this, [this] { m_pulmonologistCode.clear(); });
+}
+
+bool ResultForm::PulmonologistChosen() const {
+  return !txtPulmonologist->text().trimmed().isEmpty() && !m_pulmonologistCode.trimmed().isEmpty();
 }
 
 void ResultForm::Form_Load() {
@@ -253,10 +274,21 @@ bool ResultForm::RequireRequestNumber() {
   return false;
 }
 
-QString ResultForm::ResultDateText() const { return txtResultDate ? txtResultDate->text() : QString(); }
+QString ResultForm::ResultDateText() const {
+  if (m_resultDatePicker)
+    return m_resultDatePicker->dateTime() <= kNoDate ? QString() : db::UsDateTimeText(m_resultDatePicker->dateTime());
+  return txtResultDate ? txtResultDate->text() : QString();
+}
 
-void ResultForm::ShowResultDate(const QString& text, const QVariant&) {
-  if (txtResultDate) txtResultDate->setText(text);
+void ResultForm::ShowResultDate(const QString& text, const QVariant& value) {
+  if (m_resultDatePicker) {
+    QDateTime at = value.toDateTime();
+    if (!at.isValid())
+      if (const auto parsed = db::ParseDateText(text.trimmed())) at = *parsed;
+    m_resultDatePicker->setDateTime(at.isValid() ? at : kNoDate);
+  } else if (txtResultDate) {
+    txtResultDate->setText(text);
+  }
 }
 
 bool ResultForm::Save_Result() {
@@ -283,7 +315,7 @@ bool ResultForm::Save_Result() {
     conn.Execute(db::CallText(QStringLiteral("Clinical_Area..sp_pulmosaveresult"), header));
     conn.Execute(ValuesStatement(mode, requestNum, m_user));
     AfterValues(conn, requestNum);
-    if (!ShowRecord) PropagateStatus(conn, requestNum, m_user);
+    if (RunsStatusStep(mode == QLatin1String("0"))) PropagateStatus(conn, requestNum, m_user);
     conn.CommitTrans();
   } catch (const std::exception& e) {
     conn.RollbackTrans();

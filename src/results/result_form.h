@@ -17,14 +17,21 @@
 //      follows a print (AfterPrint), whether Save closes (ClosesAfterSave), whether closing asks
 //      (AsksBeforeClosing), where a chosen interpretation lands (InterpretationBox), a check a
 //      button makes before it does anything at all (ButtonCheck), the success message's icon
-//      (SavedIcon), and a result date that is not a text box (ResultDateText, ShowResultDate).
+//      (SavedIcon), and a result date that is not a text box (ResultDateText, ShowResultDate, or
+//      a picker through UseResultDatePicker); whether an opening on a request without a stored
+//      result shows the request row (ShowsRequestWhenNothingStored) and when a save marks the
+//      request resulted (RunsStatusStep). DropPulmonologistCodeOnTyping and PulmonologistChosen
+//      keep the pulmonologist saved the one shown.
 //   3. Wire the form's own buttons to cmdSave_Click, cmdPrint_Click, OpenInterpretations and
-//      its cancel button; the base wires the doctor look-ups and the keystroke rules.
+//      its cancel button; the base wires the doctor look-ups and the keystroke rules. A form that
+//      names its technician, passes the validation gate and audits derives from
+//      AuditedResultForm (audited_result_form.h) instead.
 // The opener sets PatHospNum, PatIdNum, PatRequestNum (and Print Only's visibility, which a
 // member's load leaves alone) and ShowRecord, then shows the form modally (result_dispatch.h).
 //
 // A save runs in one transaction: the stored-result test, the header statement, the values
-// statement and, in entry mode, the request, nurse communication and nurse log-book rows to 'W'.
+// statement and, in entry mode (unless RunsStatusStep says otherwise), the request, nurse
+// communication and nurse log-book rows to 'W'.
 // Any failure rolls it all back, says so and keeps the form open with what was typed. A result
 // date that is not a date is refused before anything is written.
 #include <QDateTime>
@@ -35,6 +42,7 @@
 
 #include "platform/ui/form.h"
 
+class QDateTimeEdit;
 class QLineEdit;
 class QPushButton;
 namespace db {
@@ -109,6 +117,9 @@ class ResultForm : public ui::Form {
   virtual QString ValuesStatement(const QString& mode, const QString& requestNum, const QString& user) const = 0;
   // Further writes of the member inside the save's transaction.
   virtual void AfterValues(db::Connection& conn, const QString& requestNum) { (void)conn; (void)requestNum; }
+  // Whether a save marks the request and the station's rows resulted; `firstSave` when no result
+  // was stored before it.
+  virtual bool RunsStatusStep(bool firstSave) const { (void)firstSave; return !ShowRecord; }
   // False refuses the save (the member has told the user why).
   virtual bool PreCheck() { return true; }
   // The user recorded with the result; nullopt refuses the save without a message.
@@ -132,6 +143,15 @@ class ResultForm : public ui::Form {
   // The result date as the form shows it, and where the headers put it.
   virtual QString ResultDateText() const;
   virtual void ShowResultDate(const QString& text, const QVariant& value);
+  // A form whose result date is a date and time picker: blank until a header sets it.
+  void UseResultDatePicker(QDateTimeEdit* picker);
+  // ShowRecord True on a request without a stored result loads the request row instead, so the
+  // form never holds an empty request number.
+  virtual bool ShowsRequestWhenNothingStored() const { return false; }
+  // The pulmonologist saved is the one shown: typing in its box drops the code a load or a look-up
+  // set, so only a name chosen through the look-up carries one.
+  void DropPulmonologistCodeOnTyping();
+  bool PulmonologistChosen() const;
 
   // Save's and Print's own steps, for members whose buttons run them in another order.
   void PrintResult();
@@ -176,6 +196,7 @@ class ResultForm : public ui::Form {
   bool SearchExam(const QString& code);
 
   QString m_doctorCode, m_itemId, m_patientType, m_nurseRequestNum, m_user;
+  QDateTimeEdit* m_resultDatePicker = nullptr;
   bool m_dirty = false;
   bool m_saved = false;
 };

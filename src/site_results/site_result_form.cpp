@@ -20,8 +20,7 @@ void SiteResultForm::BindSite() {
   cmdCancel = findChild<QPushButton*>(QStringLiteral("cmdCancel"));
   for (int i = 0; i < kEntries - 1; ++i) setTabOrder(txtEntry[i], txtEntry[i + 1]);
   BindContract();
-  // A name typed by hand is no longer the doctor whose code the box held.
-  connect(txtPulmonologist, &QLineEdit::textEdited, this, [this] { m_pulmonologistCode.clear(); });
+  DropPulmonologistCodeOnTyping();
   ui::connectHandler(cmdSave, &QPushButton::clicked, this, [this] {
     m_printing = false;
     cmdSave_Click();
@@ -65,7 +64,7 @@ QString SiteResultForm::ValuesStatement(const QString& mode, const QString& requ
 
 // A pulmonologist named by hand has no code to save: only the look-up gives one.
 bool SiteResultForm::ButtonCheck() {
-  if (!txtPulmonologist->text().trimmed().isEmpty() && !m_pulmonologistCode.trimmed().isEmpty()) return true;
+  if (PulmonologistChosen()) return true;
   ui::MsgBox(PulmonologistMessage(m_printing), ui::vbCritical);
   return false;
 }

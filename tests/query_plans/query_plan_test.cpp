@@ -23,6 +23,7 @@
 #include "platform/components/sivrane.h"
 #include "platform/ui/script.h"
 #include "platform/db/datetime.h"
+#include "platform/db/quote.h"
 #include "platform/db/registry.h"
 #include "platform/reports/definition.h"
 #include "platform/reports/report.h"
@@ -317,6 +318,36 @@ TEST_F(QueryPlans, EveryProcedureIsExercisedAndScansNoGrowingTable) {
     bool listed = false;
     for (const auto& [name, calls] : procedureCalls()) listed = listed || name.compare(key, Qt::CaseInsensitive) == 0;
     EXPECT_TRUE(listed) << key.toStdString() << " is registered but never called here: add its calls to procedureCalls()";
+  }
+  const QStringList found = scans(log);
+  EXPECT_TRUE(found.isEmpty()) << found.join(QStringLiteral("\n\n")).toStdString();
+}
+
+// The values layouts that only a site of their own uses: TUPIR's eight values, and BRIK's form,
+// whose check boxes are read back as values.
+TEST_F(QueryPlans, EachSitesValuesLayoutScansNoGrowingTable) {
+  testsupport::StatementLog log;
+  const QString twelve = QStringLiteral("'','','','','','','','','','','',''");
+  const QString eighteen = QStringLiteral("'1','2','3','4','5','6','7','8','9','10','11','12','13','14','15','16','17','18'");
+  const QString ticks = QStringLiteral("'1','0','0','0','0','0','0','0','0','0','0','0','0','0','1','0','0','0'");
+  const struct {
+    const char* site;
+    QString values;
+  } layouts[] = {
+      {"TUPIR", QStringLiteral("'0','30033','', '7.4', '40', '90', '24', '0', '25', '98', '21',") + twelve + QStringLiteral(", 'D0101', 'E0001'")},
+      {"BRIK", QStringLiteral("'0','30033', 'OK', ") + eighteen + QLatin1Char(',') + ticks + QStringLiteral(", 'C1', 'D0101','E0001'")},
+  };
+  for (const auto& layout : layouts) {
+    SCOPED_TRACE(layout.site);
+    conn_->BeginTrans();
+    try {
+      conn_->Execute(QStringLiteral("UPDATE PATIENT_DATA..tbHospitalInfo SET ClientName = ") + db::Quote(QString::fromLatin1(layout.site)));
+      conn_->Execute(QStringLiteral("Clinical_Area..sp_PulmoSaveEntry ") + layout.values);
+      conn_->Execute(QStringLiteral("CLINICAL_AREA..sp_PulmoRetrieveResults '30033'"));
+    } catch (const std::exception& e) {
+      ADD_FAILURE() << e.what();
+    }
+    conn_->RollbackTrans();
   }
   const QStringList found = scans(log);
   EXPECT_TRUE(found.isEmpty()) << found.join(QStringLiteral("\n\n")).toStdString();

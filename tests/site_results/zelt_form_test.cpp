@@ -12,7 +12,7 @@
 #include "platform/ui/msgbox.h"
 #include "platform/ui/script.h"
 #include "results/result_dispatch.h"
-#include "results/results_fixture.h"
+#include "site_results/site_results_fixture.h"
 #include "site_results/frmResult_KOV.h"
 #include "site_results/frmResult_RAB.h"
 #include "site_results/frmResult_ZELT.h"
@@ -24,31 +24,16 @@ using resultstest::kAbgRequest;
 const QString kSaved = QStringLiteral("Data Successfully Saved!");
 const QString kNoPulmonologist = QStringLiteral("Please enter pulmonologist");
 
-class ZeltFormTest : public resultstest::ResultsTest {
+class ZeltFormTest : public siteresultstest::SiteResultsTest {
  protected:
   void SetUp() override {
-    resultstest::ResultsTest::SetUp();
+    siteresultstest::SiteResultsTest::SetUp();
     gClientName = "ZELT";
     gConn->Execute("UPDATE PATIENT_DATA..tbHospitalInfo SET ClientName = 'ZELT'");
   }
   void openZelt(bool showRecord, std::function<void(frmResult_ZELT&)> drive) {
     open<frmResult_ZELT>(QStringLiteral("frmResult_ZELT"), "100233", "240103", kAbgRequest, showRecord, drive);
   }
-  // The arguments of the last values statement.
-  struct Spy {
-    QStringList args;
-    int calls = 0;
-    db::ProcedureOverride over{"Clinical_Area", "sp_PulmoSaveEntry", [this](db::Connection& c, const db::Args& a) {
-                                 args.clear(), ++calls;
-                                 for (int i = 0; i < a.size(); ++i) args << a.text(i);
-                                 return over.original()(c, a);
-                               }};
-  };
-  static void choosePulmonologist(results::ResultForm& f) {
-    f.txtPulmonologist->setText("D0101");
-    f.cmdPulmonologist->click();
-  }
-  QString nurseLogStatus() const { return text("SELECT RecordStatus FROM STATION..tbNurseLogBook WHERE RequestNum = '30038'"); }
 };
 
 TEST_F(ZeltFormTest, EveryFormTypeOfTheSiteOpensIt) {

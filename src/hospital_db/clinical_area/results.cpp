@@ -119,9 +119,11 @@ void namedCheckShape(QStringList& sets, const db::Args& a, int values) {
 }
 
 // The values of one result, in the shape its form sends. The site decides first: the detailed
-// form at VEB (40 arguments) and TROX (42) sends its check boxes one by one; KOV's fifteen-value
-// form (20) sends the site frame's nineteen values and the time of collection. Elsewhere the count
-// tells the form:
+// form at VEB (40 arguments) and TROX (42), and BRIK's form (42, the same places), send their
+// check boxes one by one; KOV's fifteen-value form (20) sends the site frame's nineteen values and
+// the time of collection; TUPIR's eight-value form (25) sends mode, request number,
+// interpretation, its values (kept as Result1 to Result8), twelve empty places, pulmonologist and
+// user. Elsewhere the count tells the form:
 //   16 the generic form: mode, request number, interpretation, eleven values, pulmonologist, user;
 //   18 the oxygen-device form: ... interpretation, eleven values, device string, diagnosis,
 //      pulmonologist, user;
@@ -142,8 +144,13 @@ db::Recordset saveEntry(db::Connection& conn, const db::Args& a) {
   QStringList sets;
   if (site == QLatin1String("VEB") && a.size() == 40) {
     namedCheckShape(sets, a, 16);
-  } else if (site == QLatin1String("TROX") && a.size() == 42) {
+  } else if ((site == QLatin1String("TROX") || site == QLatin1String("BRIK")) && a.size() == 42) {
     namedCheckShape(sets, a, 18);
+  } else if (site == QLatin1String("TUPIR") && a.size() == 25) {
+    sets << QStringLiteral("Interpretation = %1").arg(db::Quote(a.text(2)));
+    for (int i = 1; i <= 8; ++i) sets << QStringLiteral("Result%1 = %2").arg(i).arg(db::Quote(a.text(2 + i)));
+    sets << QStringLiteral("Pulmonologist = %1").arg(textOrNull(a.text(23).trimmed()));
+    sets << QStringLiteral("RT = %1").arg(db::Quote(a.text(24)));
   } else if (site == QLatin1String("KOV") && a.size() == 20) {
     positional(sets, a, 2, 15);
     sets << QStringLiteral("Pulmonologist = %1").arg(textOrNull(a.text(17).trimmed()));
@@ -201,13 +208,18 @@ db::Recordset searchResult(db::Connection& conn, const db::Args& a) {
 KAVDELL_READING_PROCEDURE("CLINICAL_AREA", "sp_pulmosearchresult", searchResult);
 
 // Argument: request number. The stored values: the value boxes by position (columns 2 to 19
-// are Result0 to Result17), then the named columns of every form.
+// are Result0 to Result17), then the named columns of every form. At BRIK its form reads the
+// eighteen check boxes back as Result18 to Result35.
 db::Recordset retrieveResults(db::Connection& conn, const db::Args& a) {
+  const bool checksAsResults = hospitalSite(conn) == QLatin1String("BRIK");
   QStringList columns{"RequestNum", "Interpretation"};
   for (int i = 0; i <= 17; ++i) columns << QStringLiteral("Result%1").arg(i);
   columns << "Pulmonologist AS pulmonologist" << "Interpret" << "RT" << "CaseNum" << "Diagnosis" << "ABG" << "SampleNum"
-          << "AccessionNum" << "TimeAnalysis" << "TimeDrawn" << "SampleType" << "Temperature" << "Result18" << "Result19" << "TimeCollect";
-  for (const char* c : kCheckColumns) columns << QLatin1String(c);
+          << "AccessionNum" << "TimeAnalysis" << "TimeDrawn" << "SampleType" << "Temperature" << "TimeCollect";
+  if (!checksAsResults) columns << "Result18" << "Result19";
+  for (int i = 0; i < 18; ++i)
+    columns << (checksAsResults ? QStringLiteral("CAST(%1 AS int) AS Result%2").arg(QLatin1String(kCheckColumns[i])).arg(18 + i)
+                                : QLatin1String(kCheckColumns[i]));
   return conn.Execute(QStringLiteral("SELECT %1 FROM CLINICAL_AREA..tbPulmoResult WHERE RequestNum = %2")
                           .arg(columns.join(QStringLiteral(", ")), db::Quote(a.key(0).trimmed())));
 }

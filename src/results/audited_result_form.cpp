@@ -1,0 +1,100 @@
+#include "results/audited_result_form.h"
+
+#include <QLineEdit>
+#include <QPushButton>
+
+#include "core/clsGlobal.h"
+#include "core/globals.h"
+#include "core/request_posting.h"
+#include "platform/components/current_user.h"
+#include "platform/db/connection.h"
+#include "platform/db/quote.h"
+#include "platform/db/recordset.h"
+#include "platform/ui/handler.h"
+#include "platform/ui/msgbox.h"
+
+namespace results {
+
+AuditedResultForm::AuditedResultForm(const QString& name) : ResultForm(name) {}
+
+void AuditedResultForm::BindAudited() {
+  txtUserName = findChild<QLineEdit*>(QStringLiteral("txtUserName"));
+  cmdPrintOnly = findChild<QPushButton*>(QStringLiteral("cmdPrintOnly"));
+  Q_ASSERT(txtUserName);
+  BindContract();
+  ui::connectHandler(cmdSave, &QPushButton::clicked, this, &AuditedResultForm::cmdSave_Click);
+  ui::connectHandler(cmdPrint, &QPushButton::clicked, this, &AuditedResultForm::cmdSaveAndPrint_Click);
+  if (cmdPrintOnly) ui::connectHandler(cmdPrintOnly, &QPushButton::clicked, this, &AuditedResultForm::cmdPrintOnly_Click);
+}
+
+void AuditedResultForm::Form_Load() {
+  txtUserName->clear();
+  m_technicianCode = gCurrentUser ? gCurrentUser->employeecode() : QString();
+  m_isSaved = false;
+  ResultForm::Form_Load();
+  ShowTechnician();
+}
+
+void AuditedResultForm::ShowTechnician() {
+  db::Recordset rs = gConn->Execute(
+      QStringLiteral("SELECT isnull(Lastname,'') + ', ' + isnull(FirstName,'') + ' ' + isnull(Middlename,'') as UserName  "
+                     "FROM Password..tbPasswordMaster WHERE EmployeeID =") +
+      db::Quote(m_technicianCode));
+  if (rs.IsOpen() && !rs.Eof()) txtUserName->setText(rs["UserName"].Text());
+}
+
+QString AuditedResultForm::PatientText() const {
+  return txtLname->text() + QLatin1Char(',') + txtFname->text() + QStringLiteral(" ( ") + txtRequestNum->text() + QStringLiteral("); ");
+}
+
+// The audit line rides in the save's transaction: it is there exactly when the result is.
+void AuditedResultForm::AfterValues(db::Connection&, const QString&) {
+  gGlobal().SaveAuditTrail_UserLogFile(gDeptCode, SavingUser(), QStringLiteral("Save Result for Patient: ") + PatientText());
+}
+
+std::optional<QString> AuditedResultForm::RecordingUser() {
+  const std::optional<QString> user = posting::ProcessedBy();
+  if (!user) m_isSaved = false;
+  return user;
+}
+
+int AuditedResultForm::SavedIcon() const { return ui::vbInformation; }
+
+void AuditedResultForm::cmdSaveAndPrint_Click() {
+  if (!ButtonCheck()) return;
+  m_isSaved = Save_Result();
+  LogAction(QStringLiteral("Click Save and Print; "));
+  if (!m_isSaved) return;
+  gGlobal().SaveAuditTrail_UserLogFile(gDeptCode, gEmployeeCode, QStringLiteral("Save / Print Result for Patient: ") + PatientText());
+  PrintResult();
+  AfterPrint();
+}
+
+bool AuditedResultForm::Update_RequestStatus() {
+  db::Connection& conn = *gConn;
+  conn.BeginTrans();
+  try {
+    // The print's user, whom its audit line names too, resulted the request.
+    if (!ShowRecord) PropagateStatus(conn, txtRequestNum->text().trimmed(), gEmployeeCode);
+    conn.CommitTrans();
+  } catch (const std::exception& e) {
+    conn.RollbackTrans();
+    ui::MsgBox(QStringLiteral("The request's status was not updated; nothing is printed. ") + QString::fromUtf8(e.what()), ui::vbCritical,
+               QStringLiteral("Message"));
+    return false;
+  }
+  MarkClean();
+  m_isSaved = true;
+  return true;
+}
+
+void AuditedResultForm::cmdPrintOnly_Click() {
+  const bool updated = Update_RequestStatus();
+  LogAction(QStringLiteral("Click Save and Print; "));
+  if (!updated) return;
+  gGlobal().SaveAuditTrail_UserLogFile(gDeptCode, gEmployeeCode, QStringLiteral("Print Result for Patient: ") + PatientText());
+  PrintResult();
+  Unload();
+}
+
+}  // namespace results
