@@ -17,13 +17,15 @@ namespace results {
 
 AuditedResultForm::AuditedResultForm(const QString& name) : ResultForm(name) {}
 
-void AuditedResultForm::BindAudited() {
+void AuditedResultForm::BindAudited(bool ownSaveButtons) {
   txtUserName = findChild<QLineEdit*>(QStringLiteral("txtUserName"));
   cmdPrintOnly = findChild<QPushButton*>(QStringLiteral("cmdPrintOnly"));
   Q_ASSERT(txtUserName);
   BindContract();
-  ui::connectHandler(cmdSave, &QPushButton::clicked, this, &AuditedResultForm::cmdSave_Click);
-  ui::connectHandler(cmdPrint, &QPushButton::clicked, this, &AuditedResultForm::cmdSaveAndPrint_Click);
+  if (!ownSaveButtons) {
+    ui::connectHandler(cmdSave, &QPushButton::clicked, this, &AuditedResultForm::cmdSave_Click);
+    ui::connectHandler(cmdPrint, &QPushButton::clicked, this, &AuditedResultForm::cmdSaveAndPrint_Click);
+  }
   if (cmdPrintOnly) ui::connectHandler(cmdPrintOnly, &QPushButton::clicked, this, &AuditedResultForm::cmdPrintOnly_Click);
 }
 
@@ -32,25 +34,23 @@ void AuditedResultForm::Form_Load() {
   m_technicianCode = gCurrentUser ? gCurrentUser->employeecode() : QString();
   m_isSaved = false;
   ResultForm::Form_Load();
-  ShowTechnician();
-}
-
-void AuditedResultForm::ShowTechnician() {
-  db::Recordset rs = gConn->Execute(
-      QStringLiteral("SELECT isnull(Lastname,'') + ', ' + isnull(FirstName,'') + ' ' + isnull(Middlename,'') as UserName  "
-                     "FROM Password..tbPasswordMaster WHERE EmployeeID =") +
-      db::Quote(m_technicianCode));
-  if (rs.IsOpen() && !rs.Eof()) txtUserName->setText(rs["UserName"].Text());
+  txtUserName->setText(TechnicianName(m_technicianCode));
 }
 
 QString AuditedResultForm::PatientText() const {
   return txtLname->text() + QLatin1Char(',') + txtFname->text() + QStringLiteral(" ( ") + txtRequestNum->text() + QStringLiteral("); ");
 }
 
-// The audit line rides in the save's transaction: it is there exactly when the result is.
-void AuditedResultForm::AfterValues(db::Connection&, const QString&) {
-  gGlobal().SaveAuditTrail_UserLogFile(gDeptCode, SavingUser(), QStringLiteral("Save Result for Patient: ") + PatientText());
+void AuditedResultForm::AuditSave(const QString& user) const {
+  gGlobal().SaveAuditTrail_UserLogFile(gDeptCode, user, QStringLiteral("Save Result for Patient: ") + PatientText());
 }
+
+void AuditedResultForm::AuditPrint(const QString& what) const {
+  gGlobal().SaveAuditTrail_UserLogFile(gDeptCode, gEmployeeCode, what + PatientText());
+}
+
+// The audit line rides in the save's transaction: it is there exactly when the result is.
+void AuditedResultForm::AfterValues(db::Connection&, const QString&) { AuditSave(SavingUser()); }
 
 std::optional<QString> AuditedResultForm::RecordingUser() {
   const std::optional<QString> user = posting::ProcessedBy();
@@ -65,7 +65,7 @@ void AuditedResultForm::cmdSaveAndPrint_Click() {
   m_isSaved = Save_Result();
   LogAction(QStringLiteral("Click Save and Print; "));
   if (!m_isSaved) return;
-  gGlobal().SaveAuditTrail_UserLogFile(gDeptCode, gEmployeeCode, QStringLiteral("Save / Print Result for Patient: ") + PatientText());
+  AuditPrint(QStringLiteral("Save / Print Result for Patient: "));
   PrintResult();
   AfterPrint();
 }
@@ -92,7 +92,7 @@ void AuditedResultForm::cmdPrintOnly_Click() {
   const bool updated = Update_RequestStatus();
   LogAction(QStringLiteral("Click Save and Print; "));
   if (!updated) return;
-  gGlobal().SaveAuditTrail_UserLogFile(gDeptCode, gEmployeeCode, QStringLiteral("Print Result for Patient: ") + PatientText());
+  AuditPrint(QStringLiteral("Print Result for Patient: "));
   PrintResult();
   Unload();
 }

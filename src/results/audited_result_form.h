@@ -31,12 +31,16 @@ class AuditedResultForm : public ResultForm {
 
  protected:
   explicit AuditedResultForm(const QString& name);
-  // After setupUi: the family's controls, txtUserName, and Save, Save/Print and Print Only wired.
-  void BindAudited();
+  // After setupUi: the family's controls, txtUserName, and Print Only wired; Save and Save/Print too,
+  // unless the form runs its own.
+  void BindAudited(bool ownSaveButtons = false);
   // The technician of a stored result, whose name the form shows.
   void SetTechnician(const QString& code) { m_technicianCode = code; }
   // "LAST,FIRST ( request); ", as the audit lines name the patient.
-  QString PatientText() const;
+  virtual QString PatientText() const;
+  // The audit line of a save, under the user of that save; of a print, under the signed-in user.
+  void AuditSave(const QString& user) const;
+  void AuditPrint(const QString& what) const;
 
   void Form_Load() override;
   void AfterValues(db::Connection& conn, const QString& requestNum) override;
@@ -44,11 +48,10 @@ class AuditedResultForm : public ResultForm {
   int SavedIcon() const override;
   void AfterPrint() override { Unload(); }
 
- private:
-  void ShowTechnician();
-
-  QString m_technicianCode;
   bool m_isSaved = false;
+
+ private:
+  QString m_technicianCode;
 };
 
 }  // namespace results

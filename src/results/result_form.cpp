@@ -358,23 +358,6 @@ void ResultForm::PropagateStatus(db::Connection& conn, const QString& requestNum
   logBook.Close();
 }
 
-bool ResultForm::UpdateStatusOnly() {
-  db::Connection& conn = *gConn;
-  conn.BeginTrans();
-  try {
-    // The print's user, whom its audit line names too, resulted the request.
-    if (!ShowRecord) PropagateStatus(conn, txtRequestNum->text().trimmed(), gEmployeeCode);
-    conn.CommitTrans();
-  } catch (const std::exception& e) {
-    conn.RollbackTrans();
-    ui::MsgBox(QStringLiteral("The request's status was not updated; nothing is printed. ") + QString::fromUtf8(e.what()), ui::vbCritical,
-               QStringLiteral("Message"));
-    return false;
-  }
-  m_dirty = false;
-  return true;
-}
-
 void ResultForm::cmdSave_Click() {
   if (!ButtonCheck()) return;
   const bool saved = Save_Result();

@@ -105,7 +105,8 @@ class ResultForm : public ui::Form {
   virtual void ShowEntryDefaults(const QDateTime& serverTime) { (void)serverTime; }
   // Whatever else the member shows as it loads, before the headers.
   virtual void OnLoad() {}
-  // True: a stored-result opening of a request with no stored result shows the request instead.
+  // True: a stored-result opening of a request with no stored result shows the request row
+  // instead, so the form never holds an empty request number.
   virtual bool ShowsRequestWhenNothingStored() const { return false; }
   // What else the member reads from the stored result header (sp_pulmosearchresult's row).
   virtual void ShowStoredHeaderRow(const db::Recordset& header) { (void)header; }
@@ -145,9 +146,6 @@ class ResultForm : public ui::Form {
   virtual void ShowResultDate(const QString& text, const QVariant& value);
   // A form whose result date is a date and time picker: blank until a header sets it.
   void UseResultDatePicker(QDateTimeEdit* picker);
-  // ShowRecord True on a request without a stored result loads the request row instead, so the
-  // form never holds an empty request number.
-  virtual bool ShowsRequestWhenNothingStored() const { return false; }
   // The pulmonologist saved is the one shown: typing in its box drops the code a load or a look-up
   // set, so only a name chosen through the look-up carries one.
   void DropPulmonologistCodeOnTyping();
@@ -155,9 +153,6 @@ class ResultForm : public ui::Form {
 
   // Save's and Print's own steps, for members whose buttons run them in another order.
   void PrintResult();
-  // Print Only's status update: in entry mode the request and the station's rows to 'W' for the
-  // signed-in user, in one transaction. False, said so, when it failed and nothing changed.
-  bool UpdateStatusOnly();
   // The request, nurse communication and nurse log-book rows to 'W', with `user` as resultby.
   void PropagateStatus(db::Connection& conn, const QString& requestNum, const QString& user);
   // What a committed write leaves: nothing unsaved.

@@ -35,7 +35,7 @@ frmResult_NOZAV::frmResult_NOZAV() : site_results::SecondGenerationForm(QStringL
   setWindowFlags(windowFlags() | Qt::WindowMinMaxButtonsHint);
   grdResult = ui_->grdResult, txtEntryABG = ui_->txtEntryABG, txtDiagnosis = ui_->txtDiagnosis, txtCaseNum = ui_->txtCaseNum;
   txtResult = ui_->txtResult, sstbResultEntry = ui_->sstbResultEntry;
-  cmdCancel = ui_->cmdCancel, cmdPrintOnly = ui_->cmdPrintOnly;
+  cmdCancel = ui_->cmdCancel;
 
   grdResult->setCols(3);
   grdResult->setRows(kValues + 1);
@@ -58,7 +58,6 @@ frmResult_NOZAV::frmResult_NOZAV() : site_results::SecondGenerationForm(QStringL
   ui::connectHandler(cmdSave, &QPushButton::clicked, this, [this] { Save(false); });
   ui::connectHandler(cmdPrint, &QPushButton::clicked, this, [this] { Save(true); });
   ui::connectHandler(cmdCancel, &QPushButton::clicked, this, &frmResult_NOZAV::cmdCancel_Click);
-  ui::connectHandler(cmdPrintOnly, &QPushButton::clicked, this, &frmResult_NOZAV::cmdPrintOnly_Click);
 }
 
 frmResult_NOZAV::~frmResult_NOZAV() = default;
@@ -166,13 +165,4 @@ void frmResult_NOZAV::Save(bool print) {
   m_refused = false;
   if (!FinishButton(print, Save_Result())) return;
   if (ui::Form* inquiry = ui::formByName(QStringLiteral("frmResultInq")); inquiry && inquiry->isVisible()) inquiry->update();
-}
-
-void frmResult_NOZAV::cmdPrintOnly_Click() {
-  m_isSaved = UpdateStatusOnly();
-  results::LogAction(QStringLiteral("Click Save and Print; "));
-  if (!m_isSaved) return;
-  AuditPrint(QStringLiteral("Print Result for Patient: "));
-  PrintResult();
-  Unload();
 }

@@ -31,11 +31,10 @@ class frmResult_NOZAV : public site_results::SecondGenerationForm {
   QLineEdit *txtEntryABG, *txtDiagnosis, *txtCaseNum;
   QPlainTextEdit* txtResult;
   QTabWidget* sstbResultEntry;
-  QPushButton *cmdCancel, *cmdPrintOnly;
+  QPushButton* cmdCancel;
 
   // The value of grid row `row` (1 to 15).
   QString Value(int row) const;
-  void cmdPrintOnly_Click();
 
  protected:
   void Form_Load() override;
