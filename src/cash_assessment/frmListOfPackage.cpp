@@ -74,6 +74,12 @@ bool frmListOfPackage::hasDataRow() const {
 void frmListOfPackage::Load_PackageList() {
   db::Recordset rs = gConn->Execute(kListCall);
   if (rs.Eof()) return;  // the grid stays as it is, without rows
+  bindList(rs);
+}
+
+// The user sees hospital number, visit number, name, exam and date; the other columns stay hidden,
+// also when a refresh brings the first rows.
+void frmListOfPackage::bindList(db::Recordset& rs) {
   ui::BindRecordset(*grdRequest, rs);
   const int widths[14] = {0, 1500, 1500, 2500, 3000, 0, 0, 3500, 0, 0, 1, 0, 1, 1};
   for (int c = 0; c < 14 && c < grdRequest->Cols(); ++c) grdRequest->setColWidth(c, widths[c]);
@@ -86,7 +92,7 @@ void frmListOfPackage::Refresh_PackageList() {
     ~Restore() { QApplication::restoreOverrideCursor(); }
   } restore;
   db::Recordset rs = gConn->Execute(kListCall);
-  ui::BindRecordset(*grdRequest, rs);
+  bindList(rs);
   showPlaceholders();
 }
 

@@ -11,6 +11,9 @@
 class QAbstractButton;
 class QLabel;
 class QToolButton;
+namespace db {
+class Recordset;
+}
 namespace ui {
 class FlexGrid;
 }
@@ -50,6 +53,7 @@ class frmListOfPackage : public ui::Form {
   void Load_PackageList();
   void Refresh_PackageList();
   void Print_PackageChargeSlip();
+  void bindList(db::Recordset& rs);
   void showPlaceholders();
   bool hasDataRow() const;
 

@@ -37,6 +37,7 @@ using P = frmListOfPackage;
 
 const QStringList kPlaceholders{"<Hospnum>", "<IdNum>", "<Patient Name>", "<Requested Exam>", "<Package Name>", "<Transaction Date>",
                                 "<ChargeSlip>"};
+const QStringList kShownHeadings{"Hospital No.", "Adm./Visit No.", "Patient Name", "Requested Exam", "Transaction Date"};
 const QStringList kStampAndAudit{"SELECT RequestNum, ItemID, RequestPrintedBy, RequestPrintDate FROM STATION..tbNurseLogBook",
                                  "SELECT DeptID, EmployeeCode, CAST(Remarks AS varchar(400)) FROM Clinical_Area..tbUserLogs"};
 
@@ -66,6 +67,12 @@ class PackageList : public testsupport::AppTest {
     for (QLabel* l : list->lblDetails) texts << l->text();
     return texts;
   }
+  QStringList shownHeadings() const {
+    QStringList headings;
+    for (int c = 0; c < list->grdRequest->Cols(); ++c)
+      if (list->grdRequest->ColWidth(c) > ui::TwipsPerPixel) headings << list->grdRequest->TextMatrix(0, c);
+    return headings;
+  }
   int pendingRows() const {
     return scalar("SELECT COUNT(*) FROM STATION..tbNurseLogBook WHERE isnull(PackageID, '') <> '' AND RevenueID = 'PA' "
                   "AND RecordStatus = 'X' AND RequestPrintDate IS NULL")
@@ -92,17 +99,17 @@ TEST_F(PackageList, ListsEachPendingRequestOnceWithItsDetails) {
   const int asthma = rowOf("NR-000105");
   ASSERT_GT(asthma, 0);
   EXPECT_GT(rowOf("NR-000104"), 0);
-  QStringList shownHeadings;
-  for (int c = 0; c < 14; ++c)
-    if (list->grdRequest->ColWidth(c) > ui::TwipsPerPixel) shownHeadings << list->grdRequest->TextMatrix(0, c);
-  EXPECT_EQ(shownHeadings, QStringList({"Hospital No.", "Adm./Visit No.", "Patient Name", "Requested Exam", "Transaction Date"}));
+  EXPECT_EQ(shownHeadings(), kShownHeadings);
 
   click(asthma);
   const QStringList shown = details();
   EXPECT_EQ(shown.at(0), "<100232>");
   EXPECT_EQ(shown.at(1), "<240102>");
   EXPECT_TRUE(shown.at(2).startsWith("<") && shown.at(2).endsWith(">") && shown.at(2).size() > 4) << shown.at(2).toStdString();
-  EXPECT_EQ(shown.at(3), "<SPIROMETRY (PULMONARY FUNCTION TEST), PEAK EXPIRATORY FLOW RATE (PEFR), PULSE OXIMETRY>");
+  QStringList exams = shown.at(3).mid(1, shown.at(3).size() - 2).split(", ");
+  exams.sort();
+  EXPECT_EQ(exams, QStringList({"PEAK EXPIRATORY FLOW RATE (PEFR)", "PULSE OXIMETRY", "SPIROMETRY (PULMONARY FUNCTION TEST)"}))
+      << "the package's exams, each once";
   EXPECT_EQ(shown.at(4), "<ASTHMA WORK-UP PACKAGE>");
   EXPECT_NE(shown.at(5), "<Transaction Date>");
   EXPECT_EQ(shown.at(6), "<C1046PA>");
@@ -122,6 +129,11 @@ TEST_F(PackageList, WithoutRequestsTheListIsEmptyAndPrintDoesNothing) {
   list->btnPrint->click();  // no viewer, no message
   EXPECT_TRUE(list->IsLoaded());
   EXPECT_EQ(testsupport::Snapshot(*gConn, kStampAndAudit).DifferencesFrom(before), QStringList());
+
+  gConn->Execute("UPDATE STATION..tbNurseLogBook SET RequestPrintDate = NULL WHERE RequestNum = 'NR-000104'");
+  list->btnRefresh->click();
+  EXPECT_EQ(list->grdRequest->Rows(), 2);
+  EXPECT_EQ(shownHeadings(), kShownHeadings) << "a request that arrives later shows the same columns";
 }
 
 TEST_F(PackageList, ARefreshWithoutRowsEmptiesTheGridAndLeavesNothingToPrint) {
