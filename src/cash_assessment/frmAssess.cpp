@@ -92,16 +92,7 @@ void frmAssess::grdTable_Click() { grdTable_EnterCell(); }
 void frmAssess::grdTable_EnterCell() {
   const int r = grdTable->Row(), c = grdTable->Col();
   if (r < 1 || c < 1 || c >= grdTable->Cols() || ColLocked[size_t(c)]) return;
-  {
-    const QSignalBlocker quiet(txtEntry);  // the cell already holds this text
-    txtEntry->setText(grdTable->TextMatrix(r, c));
-  }
-  const QRect cell = grdTable->visualRect(grdTable->model()->index(r - 1, c));
-  txtEntry->setGeometry(QRect(grdTable->viewport()->mapTo(this, cell.topLeft()), cell.size()));
-  txtEntry->show();
-  txtEntry->raise();
-  txtEntry->selectAll();
-  txtEntry->setFocus();
+  ui::ShowCellEditor(*grdTable, *txtEntry, r, c);
   txtEntry_GotFocus();
 }
 
