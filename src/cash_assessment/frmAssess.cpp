@@ -57,7 +57,7 @@ void frmAssess::Initialize_Table() {
   grdTable->setFixedRows(1);
   grdTable->setFixedCols(1);
   const char* headings[6] = {"", "Exam Code", "Exam Name", "Exam Price", "Quantity", "Amount"};
-  const int widths[6] = {200, 1000, 4000, 1000, 1000, 1000};
+  const int widths[6] = {200, 1200, 4000, 1200, 1000, 1000};  // the headings whole
   for (int c = 0; c < 6; ++c) {
     grdTable->setTextMatrix(0, c, QLatin1String(headings[c]));
     grdTable->setColWidth(c, widths[c]);
