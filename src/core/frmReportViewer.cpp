@@ -73,6 +73,7 @@ frmReportViewer::frmReportViewer() : ui::Form(QStringLiteral("frmReportViewer"))
   ui::connectHandler(cmdPrint, &QPushButton::clicked, this, [this] { cmdPrint_Click(); });
   ui::connectHandler(cmdMore, &QPushButton::clicked, this, [this] { cmdMore_Click(); });
   ui::connectHandler(imgExcel, &QToolButton::clicked, this, [this] { imgExcel_Click(); });
+  connect(CRViewer1, &reports::ReportView::printed, this, [this] { m_printed = true; });
   resize(1000, 720);
 }
 
@@ -82,6 +83,7 @@ void frmReportViewer::setCaption(const QString& caption) {
 }
 
 void frmReportViewer::Form_Load() {
+  m_printed = false;
   pctMore->hide();
   setWindowState(windowState() | Qt::WindowMaximized);
   CRViewer1->setReportSource(gReport);

@@ -23,6 +23,8 @@ class frmReportViewer : public ui::Form {
   void setDirectPrint(bool directPrint) { m_directPrint = directPrint; }
   // Setting the caption loads the window, as it did in the old viewer.
   void setCaption(const QString& caption);
+  // The report went to a printer while the window was open (a saved file does not count).
+  bool Printed() const { return m_printed; }
 
   reports::ReportView* CRViewer1;
   QPushButton* cmdPrint;
@@ -42,4 +44,5 @@ class frmReportViewer : public ui::Form {
  private:
   bool m_showGroupTree = false;
   bool m_directPrint = false;
+  bool m_printed = false;
 };

@@ -82,15 +82,16 @@ bool Open_ReportAtDatabase(const QString& RptPath, const QString& Database, cons
   return openReport(RptPath, Database, Params, true);
 }
 
-void Show_Report(bool ShowGroupTree, const QString& Caption, bool DirectPrint) {
-  if (!gReport) return;
+bool Show_Report(bool ShowGroupTree, const QString& Caption, bool DirectPrint) {
+  if (!gReport) return false;
   frmReportViewer viewer;
   viewer.setShowGroupTree(ShowGroupTree);
   viewer.setCaption(Caption);
   viewer.setDirectPrint(DirectPrint);
-  if (!viewer.IsLoaded()) return;  // its loading failed and said so
+  if (!viewer.IsLoaded()) return false;  // its loading failed and said so
   viewer.ShowModal();
   viewer.Unload();
+  return viewer.Printed();
 }
 
 bool File_Exists(const QString& Path) { return !reports::ResolveReportPath(Path).isEmpty(); }

@@ -39,7 +39,8 @@ bool Open_Report(const QString& RptPath, const QString& Database, const QVariant
 bool Open_ReportAtDatabase(const QString& RptPath, const QString& Database, const QVariantList& Params);
 // Shows gReport in a new frmReportViewer, modally; returns when it closes. Nothing happens
 // when no report is open. DirectPrint is handed to the viewer and changes nothing.
-void Show_Report(bool ShowGroupTree, const QString& Caption, bool DirectPrint);
+// True when the user printed the report from the viewer; an export or a PDF is no print.
+bool Show_Report(bool ShowGroupTree, const QString& Caption, bool DirectPrint);
 // True when the file exists (its name matched ignoring case, like the runner's).
 bool File_Exists(const QString& Path);
 // Logs one table on at Database with the login component's credentials and connection.

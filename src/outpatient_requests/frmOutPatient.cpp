@@ -140,14 +140,7 @@ void frmOutPatient::grdTable_EnterCell() {
   if (r < 1 || c < 0 || c >= int(LockedColumns.size()) || LockedColumns[c]) return;
   m_editRow = r;
   m_editCol = c;
-  txtEntry->setText(grdTable->TextMatrix(r, c));
-  const QRect cell = grdTable->visualRect(grdTable->model()->index(r - 1, c));
-  const QPoint at = grdTable->viewport()->mapTo(this, cell.topLeft());
-  txtEntry->setGeometry(QRect(at, cell.size()));
-  txtEntry->show();
-  txtEntry->raise();
-  txtEntry->selectAll();
-  txtEntry->setFocus();
+  ui::ShowCellEditor(*grdTable, *txtEntry, r, c);
 }
 
 void frmOutPatient::grdTable_LeaveCell() {

@@ -91,6 +91,16 @@ TEST_F(AssessmentList, TheReprintShowsTheAssessmentsOwnStoredLines) {
   EXPECT_EQ(scalar("SELECT COUNT(*) FROM BUILD_FILE..tbBuild_UserUpdateLog WHERE Action = 'REPRINT ASSESSMENT A0003'").toInt(), 1);
 }
 
+TEST_F(AssessmentList, AWalkInsReprintNamesTheWalkIn) {
+  search();
+  list->mfgrdPatient->setRow(rowOf("A0002"));
+  testsupport::ShownReport shown;
+  testsupport::expectReportViewer(shown);
+  list->cmdPrint->click();
+  EXPECT_TRUE(shown.text.split(QLatin1Char('\n')).contains("Patient: O'NEIL, MARGARET SANTOS     Adm./Visit No.: W1001     Room: WALK-IN"))
+      << shown.text.toStdString();
+}
+
 // The status column decides: any "OR" inside counts as paid; only an exact "REVOKED" is revoked.
 struct StatusCase {
   const char *status, *message;

@@ -196,4 +196,25 @@ TEST_F(AssessmentSave, PrintFillsThisWorkstationsSlipAndShowsTheOriginalCopy) {
             1);
 }
 
+// The slip names its patient by the number the assessment was saved under: a walk-in's is "CASH",
+// so the walk-in's own number and name come from the assessment's lines.
+struct SlipPatientCase {
+  const char *what, *idNum, *patientLine;
+};
+class SlipPatient : public AssessmentSave, public ::testing::WithParamInterface<SlipPatientCase> {};
+
+TEST_P(SlipPatient, ThePrintedSlipNamesThePatientAndNumber) {
+  fill(QStringLiteral("O'NEIL"), QString::fromLatin1(GetParam().idNum));
+  testsupport::ShownReport shown;
+  ui::script().expectMsgBox("Data Successfully Saved!", "Message", ui::vbOK);
+  testsupport::expectReportViewer(shown);
+  screen->cmdPrint->click();
+  EXPECT_TRUE(shown.text.split(QLatin1Char('\n')).contains(QString::fromLatin1(GetParam().patientLine))) << shown.text.toStdString();
+}
+INSTANTIATE_TEST_SUITE_P(
+    Patients, SlipPatient,
+    ::testing::Values(SlipPatientCase{"walk-in", "CASH", "Patient: O'NEIL, MARGARET SANTOS     Adm./Visit No.: W1001     Room: WALK-IN"},
+                      SlipPatientCase{"admission", "240111", "Patient: RAMOS, ELENA TORRES     Adm./Visit No.: 240111     Room: 201"}),
+    [](const auto& info) { return std::string(info.param.what) == "walk-in" ? std::string("WalkIn") : std::string("Admission"); });
+
 }  // namespace

@@ -23,9 +23,7 @@ const QStringList kTargets{
 };
 
 // Shrinks as the subsystems land: a form that now exists is taken off this list.
-const QStringList kStillMissing{
-    "frmListOfPackage",
-};
+const QStringList kStillMissing{};
 
 TEST(HandOver, FormsNotBuiltYet) {
   QStringList missing;

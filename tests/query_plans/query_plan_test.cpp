@@ -127,6 +127,7 @@ const std::map<QString, QStringList>& procedureCalls() {
       {"CLINICAL_AREA..sp_PulmoSaveChargeSlip2", {"'1001', 'ABG', '1', '1500', 'E0001', ''"}},
       {"CLINICAL_AREA..sp_PulmoAssessment", {"'', '{today}', '{today}'", "'CRUZ', '{today}', '{today}'"}},
       {"Clinical_Area..sp_PulmoAssessmentByAssessnum", {"'A0002'"}},
+      {"Clinical_Area..sp_Get_Package_List", {"'PA'"}},
       {"CLINICAL_AREA..spPulmo_DumpChargeSlip", {"'PA1001', 'ABG', '1', '1500', '1500', 'E0001'"}},
       {"Clinical_Area..spPulmo_AssessmentEntry",
        {"'', 'O''NEIL, MARGARET S', '{today}', 'PA', '1004', '1', '1800', 'E0001', 'PA1052', 'W1001', 'N', 'D001', 'W1001', "

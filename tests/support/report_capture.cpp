@@ -1,5 +1,6 @@
 #include "support/report_capture.h"
 
+#include "core/frmReportViewer.h"
 #include "core/report_runner.h"
 #include "platform/reports/document.h"
 #include "platform/reports/report.h"
@@ -8,8 +9,8 @@
 
 namespace testsupport {
 
-void expectReportViewer(ShownReport& shown) {
-  ui::script().expectModal(QStringLiteral("frmReportViewer"), [&shown](ui::Form& viewer) {
+void expectReportViewer(ShownReport& shown, std::function<void(frmReportViewer&)> act) {
+  ui::script().expectModal(QStringLiteral("frmReportViewer"), [&shown, act](ui::Form& viewer) {
     shown.title = viewer.windowTitle();
     if (gReport) {
       shown.file = gReport->Name();
@@ -17,7 +18,8 @@ void expectReportViewer(ShownReport& shown) {
       for (const reports::SheetRow& row : gReport->document().SheetRows())
         for (const reports::SheetCell& c : row) shown.text += c.value.toString() + QLatin1Char('\n');
     }
-    viewer.Unload();
+    if (act) act(static_cast<frmReportViewer&>(viewer));
+    if (viewer.IsLoaded()) viewer.Unload();
   });
 }
 

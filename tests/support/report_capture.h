@@ -8,6 +8,10 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
+
+class frmReportViewer;
+
 namespace testsupport {
 
 struct ShownReport {
@@ -17,6 +21,7 @@ struct ShownReport {
   QString text;         // every cell of the report's sheet, one a line
 };
 
-void expectReportViewer(ShownReport& shown);
+// `act`, when given, is what the user does in the viewer (print, export) before it is closed.
+void expectReportViewer(ShownReport& shown, std::function<void(frmReportViewer&)> act = {});
 
 }  // namespace testsupport

@@ -316,6 +316,7 @@ bool ReportView::PrintReport() {
     ui::MsgBox(e.message, ui::vbCritical, QStringLiteral("Message"));
     return false;
   }
+  emit printed();
   return true;
 }
 

@@ -66,8 +66,8 @@ class ReportView : public QWidget {
   void ShowNextPage() { ShowPage(CurrentPage() + 1); }
   void ShowPreviousPage() { ShowPage(CurrentPage() - 1); }
 
-  // Asks for a printer and prints the report. True when it was printed; a failure is shown in a
-  // message box.
+  // Asks for a printer and prints the report. True when it was printed (printed() is then
+  // raised); a failure is shown in a message box.
   bool PrintReport();
   // Asks for a file name and saves the report as PDF. True when saved.
   bool ExportPdf();
@@ -77,6 +77,8 @@ class ReportView : public QWidget {
 
  signals:
   void pageChanged(int page);
+  // The report went to a printer, from either print button.
+  void printed();
 
  protected:
   void resizeEvent(QResizeEvent* event) override;

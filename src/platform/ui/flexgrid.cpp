@@ -3,6 +3,8 @@
 #include <QDebug>
 #include <QHeaderView>
 #include <QKeyEvent>
+#include <QLineEdit>
+#include <QSignalBlocker>
 
 #include <algorithm>
 
@@ -304,6 +306,20 @@ void FlexGrid::restore(const QList<QStringList>& texts)
         for (int c = 0; c < texts[r].size() && c < Cols(); ++c)
             if (!texts[r][c].isEmpty())
                 setTextMatrix(r, c, texts[r][c]);
+}
+
+void ShowCellEditor(FlexGrid& grid, QLineEdit& editor, int row, int col) {
+  {
+    const QSignalBlocker quiet(&editor);
+    editor.setText(grid.TextMatrix(row, col));
+  }
+  const QRect cell = grid.visualRect(grid.model()->index(row - (grid.FixedRows() > 0 ? 1 : 0), col));
+  QWidget* window = editor.parentWidget();
+  editor.setGeometry(QRect(grid.viewport()->mapTo(window, cell.topLeft()), cell.size()));
+  editor.show();
+  editor.raise();
+  editor.selectAll();
+  editor.setFocus();
 }
 
 }  // namespace ui

@@ -18,6 +18,8 @@
 #include <QStringList>
 #include <QTableWidget>
 
+class QLineEdit;
+
 namespace ui {
 
 // Twips per pixel at the 96 dpi the VB layouts were made for.
@@ -88,5 +90,9 @@ private:
     int m_fixedCols = 1;
     QList<Qt::Alignment> m_alignments;
 };
+
+// Lays a text box (a child of the grid's window, outside its layouts) over a data cell as its
+// editor: the cell's text in it (raising no change), selected, with the focus.
+void ShowCellEditor(FlexGrid& grid, QLineEdit& editor, int row, int col);
 
 }  // namespace ui
