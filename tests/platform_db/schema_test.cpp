@@ -3,6 +3,10 @@
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 
+#include <QRegularExpression>
+#include <QSet>
+
+#include "platform/db/registry.h"
 #include "platform/db/translator.h"
 #include "support/db_fixture.h"
 
@@ -22,6 +26,24 @@ TEST_F(DbTest, SchemaOnAnExistingDatabaseKeepsItsOwnNumbering) {
   ASSERT_EQ(sqlite3_step(st), SQLITE_ROW) << "the number table read is not the database's";
   EXPECT_EQ(sqlite3_column_int(st, 0), 1);
   sqlite3_finalize(st);
+}
+
+// An index is created only if its name is free: a second declaration under a taken name would
+// silently leave its statements without the index they were written for.
+TEST(Schema, EveryIndexHasANameOfItsOwn) {
+  static const QRegularExpression kIndex(QStringLiteral("^CREATE\\s+(?:UNIQUE\\s+)?INDEX\\s+(\\w+)"),
+                                         QRegularExpression::CaseInsensitiveOption);
+  QSet<QString> seen;
+  QStringList twice;
+  for (const QString& ddl : db::Registry::schema()) {
+    const QRegularExpressionMatch m = kIndex.match(ddl.trimmed());
+    if (!m.hasMatch()) continue;
+    const QString name = m.captured(1).toLower();
+    if (seen.contains(name)) twice << name;
+    seen.insert(name);
+  }
+  EXPECT_TRUE(twice.isEmpty()) << twice.join(QStringLiteral(", ")).toStdString();
+  EXPECT_GT(seen.size(), 20);
 }
 
 }  // namespace

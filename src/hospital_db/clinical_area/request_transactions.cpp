@@ -14,7 +14,6 @@
 // A patient's requests and receipts are found by hospital number, and a day's by date.
 KAVDELL_SCHEMA("CREATE INDEX ixPulmoMaster_HospNum ON CLINICAL_AREA..tbPulmoMaster (HospNum, RefNum)");
 KAVDELL_SCHEMA("CREATE INDEX ixCashAssessment_HospNum ON BILLING..tbCashAssessment (HospNum, ORNumber)");
-KAVDELL_SCHEMA("CREATE INDEX ixCashAssessment_TransDate ON BILLING..tbCashAssessment (TransDate)");
 
 namespace {
 

@@ -32,7 +32,7 @@ KAVDELL_SCHEMA(R"(CREATE TABLE CLINICAL_AREA..tbPulmoCancelledResults (
     ReasonOfCancellation varchar(500)))");
 KAVDELL_SCHEMA("CREATE INDEX ixPulmoCancelledResults_RequestNum ON CLINICAL_AREA..tbPulmoCancelledResults (RequestNum)");
 
-KAVDELL_SCHEMA("CREATE INDEX ixPulmoMaster_HospNum ON CLINICAL_AREA..tbPulmoMaster (HospNum, RequestStatus)");
+KAVDELL_SCHEMA("CREATE INDEX ixPulmoMaster_HospNumStatus ON CLINICAL_AREA..tbPulmoMaster (HospNum, RequestStatus)");
 KAVDELL_SCHEMA("CREATE INDEX ixPulmoResult_HospNum ON CLINICAL_AREA..tbPulmoResult (HospNum)");
 
 namespace {
