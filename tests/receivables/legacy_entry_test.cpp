@@ -8,6 +8,8 @@
 #include <QPushButton>
 #include <QTest>
 
+#include <optional>
+
 #include "core/globals.h"
 #include "platform/components/code_search.h"
 #include "platform/components/listing_window.h"
@@ -21,6 +23,7 @@
 #include "receivables/frmReceivableSearch.h"
 #include "receivables/receivable_pricing.h"
 #include "support/app_fixture.h"
+#include "support/code_search_stand_in.h"
 #include "support/report_capture.h"
 
 namespace {
@@ -41,11 +44,8 @@ class LegacyEntryTest : public testsupport::AppTest {
  protected:
   void SetUp() override {
     AppTest::SetUp();
-    realSearch = gCodeSearch;
-    auto watching = std::make_shared<WatchingCodeSearch>();
-    watching->Connection = realSearch->Connection;
-    search = watching.get();
-    gCodeSearch = watching;
+    searchStandIn.emplace();
+    search = searchStandIn->get();
   }
   void TearDown() override {
     if (form && form->IsLoaded()) {
@@ -54,7 +54,7 @@ class LegacyEntryTest : public testsupport::AppTest {
     }
     ui::Form& list = ui::form<frmReceivableSearch>();
     if (list.IsLoaded()) list.Unload();
-    gCodeSearch = realSearch;
+    searchStandIn.reset();
     AppTest::TearDown();
   }
 
@@ -123,7 +123,7 @@ class LegacyEntryTest : public testsupport::AppTest {
     return scalar(QStringLiteral("SELECT RateA FROM BUILD_FILE..tbCoKVDExam WHERE KVDExamID = '%1'").arg(QLatin1String(exam))).toDouble();
   }
 
-  std::shared_ptr<clsCodeSearch> realSearch;
+  std::optional<testsupport::CodeSearchStandIn<WatchingCodeSearch>> searchStandIn;
   WatchingCodeSearch* search = nullptr;
   F* form = nullptr;
   ui::ChargeGrid* grid = nullptr;

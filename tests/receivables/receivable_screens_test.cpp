@@ -8,6 +8,7 @@
 #include <QTest>
 
 #include <map>
+#include <optional>
 
 #include "core/globals.h"
 #include "platform/components/code_search.h"
@@ -21,6 +22,7 @@
 #include "receivables/frmReceivableRequest.h"
 #include "receivables/frmReceivableSearch.h"
 #include "support/app_fixture.h"
+#include "support/code_search_stand_in.h"
 #include "support/form_stand_in.h"
 
 namespace {
@@ -66,11 +68,8 @@ class ReceivableTest : public testsupport::AppTest {
  protected:
   void SetUp() override {
     AppTest::SetUp();
-    realSearch = gCodeSearch;
-    auto counting = std::make_shared<CountingCodeSearch>();
-    counting->Connection = realSearch->Connection;
-    search = counting.get();
-    gCodeSearch = counting;
+    searchStandIn.emplace();
+    search = searchStandIn->get();
     realDrug = gDrug->Drug;
     auto drug = std::make_shared<CountingDrugItem>(gDrug->connection());
     drugs = drug.get();
@@ -79,7 +78,7 @@ class ReceivableTest : public testsupport::AppTest {
   }
   void TearDown() override {
     if (screen && screen->IsLoaded()) screen->Unload();
-    gCodeSearch = realSearch;
+    searchStandIn.reset();
     gDrug->Drug = realDrug;
     gClientName = savedSite;
     gAllowUnrestrictedValidation = false;
@@ -116,7 +115,7 @@ class ReceivableTest : public testsupport::AppTest {
   QStringList line(int row) const { return {cell(row, Dept), cell(row, Code), cell(row, Price), cell(row, Qty), cell(row, Amount)}; }
   int searches(int listing) const { return search->calls.count(listing) ? search->calls.at(listing) : 0; }
 
-  std::shared_ptr<clsCodeSearch> realSearch;
+  std::optional<testsupport::CodeSearchStandIn<CountingCodeSearch>> searchStandIn;
   std::shared_ptr<clsDrugItem> realDrug;
   CountingCodeSearch* search = nullptr;
   CountingDrugItem* drugs = nullptr;
