@@ -53,16 +53,21 @@ void useAccountLookups(PatientFacts& facts, const QString& number) {
 
 }  // namespace
 
-void UseInpatientLookups(PatientFacts& facts, const QString& idNum, const QString& room) {
+void UseAdmissionLookups(PatientFacts& facts, const QString& idNum, const QString& room) {
   const QString patient = idNum.trimmed();
   const QString patientType = facts.patientType;
   facts.setLookup(Fact::Hmo, [patient] { return modGlobals::Check_IfHMOAccount(patient); });
   facts.setLookup(Fact::HmoByRadiology, [idNum] { return rates::Check_IfHMO(idNum); });
   facts.setLookup(Fact::Icu, [patient] { return rates::Check_IfICURate(patient); });
   facts.setLookup(Fact::Corvida, [patient] { return rates::isCorvidaPatient(patient); });
-  facts.setLookup(Fact::International, [patient] { return rates::Check_IfInterNationalRate(patient); });
   facts.setLookup(Fact::Classification,
                   [idNum, patientType, room] { return modGlobals::Get_PatientClassification(idNum, patientType, room); });
+}
+
+void UseInpatientLookups(PatientFacts& facts, const QString& idNum, const QString& room) {
+  UseAdmissionLookups(facts, idNum, room);
+  const QString patient = idNum.trimmed();
+  facts.setLookup(Fact::International, [patient] { return rates::Check_IfInterNationalRate(patient); });
   useAccountLookups(facts, patient);
 }
 

@@ -96,8 +96,12 @@ class PatientFacts {
   std::array<int, static_cast<std::size_t>(Fact::Count)> asked_{};
 };
 
-// Sets the look-ups of an admitted patient's facts: the admission number and room as the
-// request screen shows them.
+// The look-ups every admitted patient's pricing asks (HMO, ICU, Corvida, classification): the
+// admission number and room as the screen shows them.
+void UseAdmissionLookups(PatientFacts& facts, const QString& idNum, const QString& room);
+
+// Sets the look-ups of an admitted patient's facts on the request screen: the admission facts,
+// the international rate and the account's company and mark-up.
 void UseInpatientLookups(PatientFacts& facts, const QString& idNum, const QString& room);
 
 // The same for an out-patient visit (or a walk-in's hospital number): the visit number as the

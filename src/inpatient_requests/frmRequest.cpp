@@ -44,8 +44,6 @@ KAVDELL_REGISTER_FORM(frmRequest)
 namespace {
 
 using C = RequestLines;
-constexpr int kWithItems = 11;
-constexpr int kInventoryCode = 14;
 const QString kMessage = QStringLiteral("Message");
 const QStringList kTypes = {QStringLiteral("ROUTINE"), QStringLiteral("STAT")};
 constexpr charges::AmountColumns kAmountColumns{C::kPrice, C::kQuantity, C::kAmount};
@@ -273,6 +271,22 @@ void frmRequest::LayOutRequestGrid(ui::ChargeGrid& grid) {
     grid.setColLocked(c, !(c == C::kDept || c == C::kCode || c == C::kType || c == C::kQuantity));
 }
 
+void frmRequest::ShowGridSwitches(QCheckBox* stat, QCheckBox* holiday, QCheckBox* statFee, QLabel* corvida, QLabel* cs, QLabel* ph,
+                                  const QString& idNum) {
+  stat->setVisible(gIsMarkup);
+  holiday->setVisible(gIsMarkup);
+  corvida->setVisible(gIsCorvida && rates::isCorvidaPatient(idNum.trimmed()));
+  modMain::Load_StockCardRevenueIDs();
+  if (!gRevenueIDCS.isEmpty()) {
+    cs->setText(gRevenueIDCS + QStringLiteral(" - Pulmo Supplies"));
+    ph->setText(gRevenueIDPH + QStringLiteral(" - Pulmo Meds"));
+  } else {
+    cs->clear();
+    ph->clear();
+  }
+  statFee->setVisible(gIsAllowMarkup);
+}
+
 void frmRequest::Initialize_TableInput(int Rows) {
   grdInput->setCols(15);
   grdInput->setRows(1);  // the old lines go
@@ -281,18 +295,7 @@ void frmRequest::Initialize_TableInput(int Rows) {
   clearFacts();
   LayOutRequestGrid(*grdInput);
 
-  chkStat->setVisible(gIsMarkup);
-  chkHoliday->setVisible(gIsMarkup);
-  lblCorvida->setVisible(gIsCorvida && rates::isCorvidaPatient(txtIdNum->text().trimmed()));
-  modMain::Load_StockCardRevenueIDs();
-  if (!gRevenueIDCS.isEmpty()) {
-    lblCS->setText(gRevenueIDCS + QStringLiteral(" - Pulmo Supplies"));
-    lblPH->setText(gRevenueIDPH + QStringLiteral(" - Pulmo Meds"));
-  } else {
-    lblCS->clear();
-    lblPH->clear();
-  }
-  chkStatFee->setVisible(gIsAllowMarkup);
+  ShowGridSwitches(chkStat, chkHoliday, chkStatFee, lblCorvida, lblCS, lblPH, txtIdNum->text());
 }
 
 void frmRequest::Form_Unload(bool&) {
@@ -390,7 +393,7 @@ void frmRequest::relockPricedColumns() {
 void frmRequest::grdInput_EnterCell() {
   relockPricedColumns();
   const int col = grdInput->Col();
-  if (col == C::kDescription || col == kWithItems || col == C::kLocation) grdInput->setCol(C::kDept);
+  if (col == C::kDescription || col == C::kWithItems || col == C::kLocation) grdInput->setCol(C::kDept);
   if (SkipTypeCell) {
     if (grdInput->Col() == C::kType) grdInput->setCol(C::kCode);
     SkipTypeCell = false;
@@ -427,7 +430,9 @@ void frmRequest::grdInput_ValidateCell(int) {
       const QString dept = cell(C::kDept);
       QString code = cell(C::kCode);
       if (dept == QLatin1String("MD")) {
-        Validate_DoctorCode(code);
+        m_lines->Load_DoctorLine(code);
+        // The doctor's fee is typed into the price; the quantity commit makes it the amount.
+        relockPricedColumns();
       } else if (dept == gDeptCode || dept == QLatin1String("EQ") || dept == QLatin1String("OX")) {
         m_lines->Load_ItemCode(code);
       } else if (!cell(C::kLocation).isEmpty()) {
@@ -470,7 +475,7 @@ void frmRequest::grdInput_ValidateCell(int) {
     }
     case C::kAmount:
       if (cell(C::kAmount).trimmed().isEmpty()) grdInput->setTextMatrix(r, C::kAmount, QStringLiteral("0"));
-      applyPriceFloor(r);
+      m_lines->ApplyPriceFloor(r);
       facts(r).amountTyped = true;
       refreshGross();
       break;
@@ -519,43 +524,9 @@ bool frmRequest::isStockLine(int row) const {
 }
 
 void frmRequest::acceptDepartment(int row, bool& toAmount) {
-  const clsRevenueCode& revenue = gRevenueCode();
-  grdInput->setTextMatrix(row, C::kDept, revenue.RevenueID());
-  grdInput->setTextMatrix(row, kInventoryCode, revenue.InventoryCode());
-  grdInput->setTextMatrix(row, C::kDescription, revenue.Revenue());
-  grdInput->setTextMatrix(row, kWithItems, revenue.WithItems());
-  grdInput->setTextMatrix(row, C::kLocation, revenue.LocationID());
-  const QString id = revenue.RevenueID();
-  toAmount = revenue.WithItems() != QLatin1String("Y") && !revenue.SearchInventory() && id != gRevenueIDPH && id != gRevenueIDCS &&
-             id != QLatin1String("PA");
+  toAmount = m_lines->AcceptDepartment(row);
   // A department without items is charged by the amount typed for it.
   facts(row).amountOpen = toAmount;
-  relockPricedColumns();
-}
-
-void frmRequest::applyPriceFloor(int row) {
-  if (db::Number(grdInput->TextMatrix(row, C::kPrice)) > db::Number(grdInput->TextMatrix(row, C::kAmount))) {
-    ui::MsgBox(QStringLiteral("You cannot enter amount lesser than the price."), ui::vbOKOnly | ui::vbInformation, kMessage);
-    grdInput->setTextMatrix(row, C::kAmount, grdInput->TextMatrix(row, C::kPrice));
-  }
-}
-
-void frmRequest::Validate_DoctorCode(const QString& Code) {
-  clsCodeSearch& search = *gCodeSearch;
-  const int r = grdInput->Row();
-  search.SearchMode = true;
-  if (search.SearchListing(Code, clsCodeSearch::kDoctorListing)) {
-    const clsDoctorRecord& doctor = search.DoctorRecord;
-    grdInput->setTextMatrix(r, C::kCode, doctor.ResultCode);
-    grdInput->setTextMatrix(r, C::kDescription, doctor.LastName + QLatin1Char(',') + doctor.FirstName);
-    grdInput->setTextMatrix(r, C::kAmount, QStringLiteral("0"));
-    grdInput->setTextMatrix(r, C::kQuantity, QStringLiteral("1"));
-    grdInput->setTextMatrix(r, C::kPrice, QStringLiteral("0"));
-    grdInput->setTextMatrix(r, C::kBasePrice, QStringLiteral("0"));
-  } else if (search.Cancelled) {
-    ui::MsgBox(QStringLiteral("Invalid Doctor!"), ui::vbOKOnly | ui::vbExclamation, QStringLiteral("Invalid Code"));
-  }
-  // The doctor's fee is typed into the price; the quantity commit makes it the amount.
   relockPricedColumns();
 }
 
@@ -722,7 +693,7 @@ void frmRequest::Timer3_Timer() {
 }
 
 // ---------------------------------------------------------------------------------------------
-// Requesting doctor and precautions
+// Precautions
 
 void frmRequest::cmdPrecaution_Click() {
   patients::ShowWithProperties(QStringLiteral("frmPrecautions"), {{"IDNum", txtIdNum->text().trimmed()}}, patients::Modal);
@@ -802,7 +773,7 @@ std::vector<posting::Line> frmRequest::GridLines(const ui::ChargeGrid& grid) {
   for (int r = 1; r < grid.Rows(); ++r) {
     const auto cell = [&](int c) { return grid.TextMatrix(r, c); };
     lines.push_back({r, cell(C::kDept), cell(C::kCode), cell(C::kDescription), cell(C::kType), cell(C::kQuantity), cell(C::kAmount),
-                     cell(kWithItems), cell(C::kLocation), cell(kInventoryCode)});
+                     cell(C::kWithItems), cell(C::kLocation), cell(C::kInventoryCode)});
   }
   return lines;
 }
@@ -849,9 +820,9 @@ void frmRequest::ShowRevenues(ui::ChargeGrid& grid, const std::vector<posting::L
     if (line.IsEmpty()) continue;
     grid.setTextMatrix(line.row, C::kDept, line.dept);
     grid.setTextMatrix(line.row, C::kDescription, line.description);
-    grid.setTextMatrix(line.row, kWithItems, line.withItems);
+    grid.setTextMatrix(line.row, C::kWithItems, line.withItems);
     grid.setTextMatrix(line.row, C::kLocation, line.locationId);
-    grid.setTextMatrix(line.row, kInventoryCode, line.inventoryCode);
+    grid.setTextMatrix(line.row, C::kInventoryCode, line.inventoryCode);
   }
 }
 

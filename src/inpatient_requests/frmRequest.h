@@ -68,6 +68,10 @@ class frmRequest : public ui::Form {
   // The 15 columns of a request grid: headings, widths, editors, formats and the locked columns
   // (the receivable screen lays its grid out the same way).
   static void LayOutRequestGrid(ui::ChargeGrid& grid);
+  // The surcharge and mark-up switches a charge screen shows beside its grid, the Corvida mark of
+  // the patient and the names of the stock-card departments.
+  static void ShowGridSwitches(QCheckBox* stat, QCheckBox* holiday, QCheckBox* statFee, QLabel* corvida, QLabel* cs, QLabel* ph,
+                               const QString& idNum);
 
   // Controls.
   QLineEdit *txtLname, *txtFname, *txtMname, *txtBdate, *txtAge, *txtSex, *txtHeight, *txtWeight, *txtBloodType;
@@ -135,8 +139,6 @@ class frmRequest : public ui::Form {
   void grdInput_ValidateCell(int key);
   void refreshGross();
   void acceptDepartment(int row, bool& toAmount);
-  void applyPriceFloor(int row);
-  void Validate_DoctorCode(const QString& Code);
   bool isStockLine(int row) const;
   void relockPricedColumns();
 

@@ -6,6 +6,7 @@
 #include <cmath>
 
 #include "core/charge_pricing.h"
+#include "core/clsRevenueCode.h"
 #include "core/globals.h"
 #include "core/modGlobals_lookups.h"
 #include "core/modMain_lookups.h"
@@ -255,3 +256,39 @@ bool RequestLines::Search_DrugSupply(QString& Code, QString& Location) {
 }
 
 void RequestLines::Check_OnHand(const QString& Item, const QString& Location) { modGlobals::Get_OnHand(Item, Location); }
+
+bool RequestLines::AcceptDepartment(int row) {
+  const clsRevenueCode& revenue = gRevenueCode();
+  const QString id = revenue.RevenueID();
+  grid_.setTextMatrix(row, kDept, id);
+  grid_.setTextMatrix(row, kInventoryCode, revenue.InventoryCode());
+  grid_.setTextMatrix(row, kDescription, revenue.Revenue());
+  grid_.setTextMatrix(row, kWithItems, revenue.WithItems());
+  grid_.setTextMatrix(row, kLocation, revenue.LocationID());
+  return revenue.WithItems() != QLatin1String("Y") && !revenue.SearchInventory() && id != gRevenueIDPH && id != gRevenueIDCS &&
+         id != QLatin1String("PA");
+}
+
+void RequestLines::Load_DoctorLine(const QString& Code) {
+  clsCodeSearch& search = *gCodeSearch;
+  const int r = grid_.Row();
+  search.SearchMode = true;
+  if (search.SearchListing(Code, clsCodeSearch::kDoctorListing)) {
+    const clsDoctorRecord& doctor = search.DoctorRecord;
+    grid_.setTextMatrix(r, kCode, doctor.ResultCode);
+    grid_.setTextMatrix(r, kDescription, doctor.LastName + QLatin1Char(',') + doctor.FirstName);
+    grid_.setTextMatrix(r, kAmount, QStringLiteral("0"));
+    grid_.setTextMatrix(r, kQuantity, QStringLiteral("1"));
+    grid_.setTextMatrix(r, kPrice, QStringLiteral("0"));
+    grid_.setTextMatrix(r, kBasePrice, QStringLiteral("0"));
+  } else if (search.Cancelled) {
+    ui::MsgBox(QStringLiteral("Invalid Doctor!"), ui::vbOKOnly | ui::vbExclamation, QStringLiteral("Invalid Code"));
+  }
+}
+
+void RequestLines::ApplyPriceFloor(int row) {
+  if (db::Number(grid_.TextMatrix(row, kPrice)) > db::Number(grid_.TextMatrix(row, kAmount))) {
+    ui::MsgBox(QStringLiteral("You cannot enter amount lesser than the price."), ui::vbOKOnly | ui::vbInformation, QStringLiteral("Message"));
+    grid_.setTextMatrix(row, kAmount, grid_.TextMatrix(row, kPrice));
+  }
+}

@@ -42,8 +42,10 @@ class RequestLines {
     kPrice = 5,
     kQuantity = 6,
     kAmount = 7,
+    kWithItems = 11,
     kLocation = 12,
     kBasePrice = 13,
+    kInventoryCode = 14,
   };
 
   explicit RequestLines(ui::ChargeGrid& grid) : grid_(grid) {}
@@ -90,6 +92,15 @@ class RequestLines {
   static double CountedQuantity(double quantity);
   // True when a row other than the current one holds the department and code, compared exactly.
   bool Check_IfItemExist(const QString& Code, const QString& Dept) const;
+
+  // Writes the department just validated by gRevenueCode() into the row; True when the department
+  // has no items and is charged by the amount typed for it.
+  bool AcceptDepartment(int row);
+  // A doctor's fee line on the current row from the doctor's code: the doctor named, price and
+  // amount 0 (the fee is typed as the price). "Invalid Doctor!" when the look-up was cancelled.
+  void Load_DoctorLine(const QString& Code);
+  // An amount below the row's price is raised to it, with a message.
+  void ApplyPriceFloor(int row);
 
   // Looks a medicine or supply up for the current row; True when the row was filled.
   bool Search_DrugSupply(QString& Code, QString& Location);

@@ -42,8 +42,6 @@ KAVDELL_REGISTER_FORM(frmReceivableRequest)
 namespace {
 
 using C = RequestLines;
-constexpr int kWithItems = 11;
-constexpr int kInventoryCode = 14;
 constexpr double kLargestQuantity = 32767;
 const QString kMessage = QStringLiteral("Message");
 const QStringList kTypes = {QStringLiteral("ROUTINE"), QStringLiteral("STAT")};
@@ -204,18 +202,7 @@ void frmReceivableRequest::Initialize_TableInput(int Rows) {
   frmRequest::LayOutRequestGrid(*grdInput);
   grdInput->setColFormat(C::kQuantity, QStringLiteral("0"));
 
-  chkStat->setVisible(gIsMarkup);
-  chkHoliday->setVisible(gIsMarkup);
-  lblCorvida->setVisible(gIsCorvida && rates::isCorvidaPatient(txtIdNum->text().trimmed()));
-  modMain::Load_StockCardRevenueIDs();
-  if (!gRevenueIDCS.isEmpty()) {
-    lblCS->setText(gRevenueIDCS + QStringLiteral(" - Pulmo Supplies"));
-    lblPH->setText(gRevenueIDPH + QStringLiteral(" - Pulmo Meds"));
-  } else {
-    lblCS->clear();
-    lblPH->clear();
-  }
-  chkStatFee->setVisible(gIsAllowMarkup);
+  frmRequest::ShowGridSwitches(chkStat, chkHoliday, chkStatFee, lblCorvida, lblCS, lblPH, txtIdNum->text());
 }
 
 void frmReceivableRequest::Form_Unload(bool&) { Timer2->stop(); }
@@ -321,7 +308,7 @@ void frmReceivableRequest::relockPricedColumns() {
 void frmReceivableRequest::grdInput_EnterCell() {
   relockPricedColumns();
   const int col = grdInput->Col();
-  if (col == C::kDescription || col == kWithItems || col == C::kLocation) grdInput->setCol(C::kDept);
+  if (col == C::kDescription || col == C::kWithItems || col == C::kLocation) grdInput->setCol(C::kDept);
   if (ReturnToCode) {
     if (grdInput->Col() == C::kType) grdInput->setCol(C::kCode);
     ReturnToCode = false;
@@ -382,8 +369,7 @@ void frmReceivableRequest::grdInput_AfterEdit(int col) {
 }
 
 void frmReceivableRequest::validateDepartment(int r) {
-  clsRevenueCode& revenue = gRevenueCode();
-  if (!revenue.ValidateRevenue(grdInput->TextMatrix(r, C::kDept))) {
+  if (!gRevenueCode().ValidateRevenue(grdInput->TextMatrix(r, C::kDept))) {
     // The total keeps following the amounts: a refused department suspends nothing.
     m_lines->ItemNotFound = true;
     grdInput->setTextMatrix(r, C::kDept, QString());
@@ -392,19 +378,11 @@ void frmReceivableRequest::validateDepartment(int r) {
   }
   // The department now stands: an earlier refusal no longer sends the cursor back to it.
   m_lines->ItemNotFound = false;
-  const QString id = revenue.RevenueID();
-  grdInput->setTextMatrix(r, C::kDept, id);
-  grdInput->setTextMatrix(r, kInventoryCode, revenue.InventoryCode());
-  grdInput->setTextMatrix(r, C::kDescription, revenue.Revenue());
-  grdInput->setTextMatrix(r, kWithItems, revenue.WithItems());
-  grdInput->setTextMatrix(r, C::kLocation, revenue.LocationID());
-  const bool toCode = revenue.WithItems() == QLatin1String("Y") || revenue.SearchInventory() || id == gRevenueIDPH || id == gRevenueIDCS ||
-                      id == QLatin1String("PA");
   if (r >= int(m_amountOpen.size())) m_amountOpen.resize(r + 1, false);
   // A department without items is charged by the amount typed for it.
-  m_amountOpen[r] = !toCode;
+  m_amountOpen[r] = m_lines->AcceptDepartment(r);
   relockPricedColumns();
-  grdInput->setCol(toCode ? C::kCode : C::kAmount);
+  grdInput->setCol(m_amountOpen[r] ? C::kAmount : C::kCode);
   ReturnToCode = true;
 }
 
@@ -421,7 +399,9 @@ void frmReceivableRequest::commitCode(int r) {
     return;  // no look-up of a code just cleared
   }
   if (dept == QLatin1String("MD")) {
-    Validate_DoctorCode(code);
+    m_lines->Load_DoctorLine(code);
+    // The doctor's fee is typed as the price.
+    relockPricedColumns();
   } else if (dept == gDeptCode || dept == QLatin1String("EQ") || dept == QLatin1String("OX")) {
     m_lines->Load_ItemCode(code);
     const QString now = grdInput->TextMatrix(r, C::kDept);
@@ -444,32 +424,6 @@ void frmReceivableRequest::commitCode(int r) {
 }
 
 void frmReceivableRequest::applyAmountRule(int r) {
-  if (db::Number(grdInput->TextMatrix(r, C::kPrice)) > db::Number(grdInput->TextMatrix(r, C::kAmount))) {
-    ui::MsgBox(QStringLiteral("You cannot enter amount lesser than the price."), ui::vbOKOnly | ui::vbInformation, kMessage);
-    grdInput->setTextMatrix(r, C::kAmount, grdInput->TextMatrix(r, C::kPrice));
-  }
+  m_lines->ApplyPriceFloor(r);
   refreshTotal();
 }
-
-void frmReceivableRequest::Validate_DoctorCode(const QString& Code) {
-  clsCodeSearch& search = *gCodeSearch;
-  const int r = grdInput->Row();
-  search.SearchMode = true;
-  if (search.SearchListing(Code, clsCodeSearch::kDoctorListing)) {
-    const clsDoctorRecord& doctor = search.DoctorRecord;
-    grdInput->setTextMatrix(r, C::kCode, doctor.ResultCode);
-    grdInput->setTextMatrix(r, C::kDescription, doctor.LastName + QLatin1Char(',') + doctor.FirstName);
-    grdInput->setTextMatrix(r, C::kAmount, QStringLiteral("0"));
-    grdInput->setTextMatrix(r, C::kQuantity, QStringLiteral("1"));
-    grdInput->setTextMatrix(r, C::kPrice, QStringLiteral("0"));
-    grdInput->setTextMatrix(r, C::kBasePrice, QStringLiteral("0"));
-  } else if (search.Cancelled) {
-    ui::MsgBox(QStringLiteral("Invalid Doctor!"), ui::vbOKOnly | ui::vbExclamation, QStringLiteral("Invalid Code"));
-  }
-  // The doctor's fee is typed as the price.
-  relockPricedColumns();
-}
-
-// ---------------------------------------------------------------------------------------------
-// Requesting doctor
-

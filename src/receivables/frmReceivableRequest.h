@@ -82,7 +82,6 @@ class frmReceivableRequest : public ui::Form {
   void applyAmountRule(int row);
   void refreshTotal();
   void relockPricedColumns();
-  void Validate_DoctorCode(const QString& Code);
   void cmdClose_Click();
   void cmdSave_Click();
   void cmdSavePrint_Click();

@@ -1,6 +1,5 @@
 #include "receivables/receivable_pricing.h"
 
-#include "core/modGlobals_lookups.h"
 #include "core/rate_lookups.h"
 #include "platform/components/code_search.h"
 
@@ -11,15 +10,9 @@ using pricing::Fact;
 using pricing::ItemLine;
 
 void UseLookups(pricing::PatientFacts& facts, const QString& idNum, const QString& room) {
+  pricing::UseAdmissionLookups(facts, idNum, room);
   const QString patient = idNum.trimmed();
-  const QString patientType = facts.patientType;
-  facts.setLookup(Fact::Hmo, [patient] { return modGlobals::Check_IfHMOAccount(patient); });
-  facts.setLookup(Fact::HmoByRadiology, [idNum] { return rates::Check_IfHMO(idNum); });
-  facts.setLookup(Fact::Icu, [patient] { return rates::Check_IfICURate(patient); });
-  facts.setLookup(Fact::Corvida, [patient] { return rates::isCorvidaPatient(patient); });
   facts.setLookup(Fact::Er, [patient] { return rates::Check_IfERRate(patient); });
-  facts.setLookup(Fact::Classification,
-                  [idNum, patientType, room] { return modGlobals::Get_PatientClassification(idNum, patientType, room); });
   facts.setLookup(Fact::OutpatientVisit, [patient] { return patient.endsWith(QLatin1Char('B')); });
 }
 
