@@ -70,7 +70,7 @@ class Save {
   Save(db::Connection& conn, const Request& r, const QString& by, Outcome& out) : conn_(conn), r_(r), by_(by), out_(out) {}
 
   void run(const std::vector<PostedLine>& lines) {
-    out_.postDate = single(conn_, QStringLiteral("select getdate() as [server date]"), QStringLiteral("server date")).toDateTime();
+    out_.postDate = ServerTime(conn_);
     out_.chargeSlipNum = drawSlip();
     for (const PostedLine& l : lines) postLine(l);
     LogUserUpdate(conn_, by_, gDeptCode, r_.userLogAction + (r_.userLogNamesSlip ? out_.chargeSlipNum : r_.patIdNum.trimmed()));
@@ -240,6 +240,10 @@ QStringList FillChargeSlipTable(const std::vector<Line>& lines, const QString& u
 QString NextRequestNumber(db::Connection& conn) {
   return drawCounter(conn, QStringLiteral("CLINICAL_AREA..sp_pulmogetrequestnum"), QStringLiteral("Requestnum"),
                      QStringLiteral("CLINICAL_AREA..sp_pulmoincrequestnum"));
+}
+
+QDateTime ServerTime(db::Connection& conn) {
+  return single(conn, QStringLiteral("select getdate() as [server date]"), QStringLiteral("server date")).toDateTime();
 }
 
 QString FailureText(const std::exception& e) { return errorText(e); }

@@ -139,6 +139,9 @@ QString NextDepartmentSlip(db::Connection& conn);
 // The next request number of the department's counter, read and then advanced on the connection
 // (inside the caller's transaction, which holds the write lock). Throws when the counter has no row.
 QString NextRequestNumber(db::Connection& conn);
+// The server's time on the connection, as a save stamps its rows. Throws when none comes back.
+QDateTime ServerTime(db::Connection& conn);
+
 // The reason of a failed statement, as the saves tell it.
 QString FailureText(const std::exception& e);
 

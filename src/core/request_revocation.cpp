@@ -61,7 +61,7 @@ class Reversal {
 
   void run() {
     patientType_ = r_.room == QLatin1String("OPD") ? QStringLiteral("O") : QStringLiteral("I");
-    if (settlement_ != Settlement::Cash) serverTime_ = serverTime();
+    if (settlement_ != Settlement::Cash) serverTime_ = posting::ServerTime(conn_);
     markRequestRevoked();
     switch (settlement_) {
       case Settlement::Cash:
@@ -93,12 +93,6 @@ class Reversal {
   }
 
  private:
-  QDateTime serverTime() {
-    db::Recordset rs = conn_.Execute(QStringLiteral("SELECT getdate() as [server date]"));
-    if (!rs.IsOpen() || rs.Eof()) throw db::DbError(QStringLiteral("The server's time could not be read"));
-    return rs[QStringLiteral("server date")].Value().toDateTime();
-  }
-
   // Only a request still waiting is revoked, so one request is never reversed twice.
   void markRequestRevoked() {
     conn_.Execute(QStringLiteral("UPDATE CLINICAL_AREA..tbPulmoMaster SET reasoncancellation = %1, requeststatus = 'R' "

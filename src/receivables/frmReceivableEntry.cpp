@@ -569,9 +569,7 @@ bool frmReceivableEntry::Save_Data() {
 
   SuspendTotal = true;
   const QString failure = posting::InTransaction([&](db::Connection& conn) {
-    db::Recordset now = conn.Execute(QStringLiteral("select getdate() as [server date]"));
-    if (now.Eof()) throw db::DbError(QStringLiteral("The server gave no time"));
-    const QString billedAt = db::UsDateTimeText(now[QStringLiteral("server date")].Value().toDateTime());
+    const QString billedAt = db::UsDateTimeText(posting::ServerTime(conn));
     slip = CashBasis ? QString() : posting::NextDepartmentSlip(conn);
     for (const Posted& p : posted) {
       const posting::Line& l = *p.line;
