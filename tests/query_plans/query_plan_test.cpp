@@ -237,7 +237,7 @@ const std::map<QString, QStringList>& procedureCalls() {
       {"CLINICAL_AREA..spPulmo_SearchProgramAccess", {"''", "'CASH'", "'7'"}},
       {"CLINICAL_AREA..spPulmo_SaveProgramSettings", {"'A', '0', 'PLAN TEST', 'A'", "'B', '1', 'PLAN TEST', 'I'"}},
       {"CLINICAL_AREA..spPulmo_SearchPulmoUsers", {"'PA', ''", "'PA', 'D'", "'PA', 'USER10'"}},
-      {"CLINICAL_AREA..spPulmo_SaveUserRights", {"'1002', '|3|6', '1001'", "'E9999', '', '1001'"}},
+      {"CLINICAL_AREA..spPulmo_SaveUserRights", {"'1002', '|3|6', '1001'", "'1010', '', '1001'"}},
       {"Clinical_area..LoadUserLogs", {"'{today}', '{today}', 'PA', ''", "'{yearAgo}', '{today}', 'PA', 'USER1001'", "'{today}', '{today}', 'PA', '1001'"}},
       {"Clinical_Area..sp_KVD_Search_User", {"'3', '', ''", "'1', 'USER10', ''", "'1', '', ''", "'2', '5', ''"}},
       {"Clinical_Area..sp_Load_Pulmo_UserLogs", {"'{yearAgo}', '{today}', ''", "'{today}', '{today}', 'USER1001'"}},

@@ -65,12 +65,14 @@ db::Recordset searchPulmoUsers(db::Connection& conn, const db::Args& a) {
 KAVDELL_READING_PROCEDURE("CLINICAL_AREA", "spPulmo_SearchPulmoUsers", searchPulmoUsers);
 
 // Arguments: employee, rights text, the saving user. Replaces the employee's rights row, or adds
-// it, stamped with the saving user and the server's time. An empty employee is refused: such a
-// row would belong to nobody.
+// it, stamped with the saving user and the server's time. An empty employee, or one that is no
+// user of the hospital, is refused: such a row would belong to nobody.
 db::Recordset saveUserRights(db::Connection& conn, const db::Args& a) {
   const QString employee = a.key(0).trimmed();
   if (employee.isEmpty()) throw db::DbError(QStringLiteral("No employee was given for the rights."));
   const QString who = db::Quote(employee), rights = db::Quote(a.text(1)), by = db::Quote(a.text(2).trimmed());
+  db::Recordset user = conn.Execute(QStringLiteral("SELECT top 1 EmployeeID FROM Password..tbPasswordMaster WHERE EmployeeID = ") + who);
+  if (user.Eof()) throw db::DbError(QStringLiteral("There is no user with the employee code %1.").arg(employee));
   db::Recordset have = conn.Execute(QStringLiteral("SELECT count(*) AS n FROM CLINICAL_AREA..tbPulmoUserRights WHERE EmployeeID = ") + who);
   if (have["n"].Value().toInt() > 0)
     conn.Execute(QStringLiteral("UPDATE CLINICAL_AREA..tbPulmoUserRights SET EmployeeRights = %1, UserID = %2, LastUpdate = getdate() "
