@@ -109,7 +109,9 @@ TEST_F(MainWindowTest, TakingUpANurseRequestAsksTheRequestScreensRight) {
     EXPECT_EQ(request.isVisible(), c.reaches);
     // The list stays for a refused hand-over and closes for a taken one.
     EXPECT_EQ(list.IsLoaded(), !c.reaches);
-    if (!c.reaches) EXPECT_FALSE(request.cmdSave->isVisible());
+    if (!c.reaches) {
+      EXPECT_FALSE(request.cmdSave->isVisible());
+    }
     request.Unload();
     list.Unload();
   }

@@ -85,7 +85,9 @@ TEST(PlainNumber, ATextIsANumberAndNothingMore) {
     SCOPED_TRACE(c.text);
     const auto n = db::PlainNumber(QString::fromLatin1(c.text));
     ASSERT_EQ(n.has_value(), c.number);
-    if (c.number) EXPECT_DOUBLE_EQ(*n, c.value);
+    if (c.number) {
+      EXPECT_DOUBLE_EQ(*n, c.value);
+    }
   }
 }
 
