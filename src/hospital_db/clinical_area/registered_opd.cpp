@@ -23,7 +23,11 @@ db::Recordset registeredOpd(db::Connection& conn, const db::Args& a) {
                                 : QStringLiteral("PATIENT_DATA..tbMaster M CROSS JOIN PATIENT_DATA..tbOutPatient O");
   QString where = byNumber ? QStringLiteral("O.IdNum LIKE %1").arg(startsWith(text.trimmed()))
                            : QStringLiteral("M.LastName LIKE %1 AND O.HospNum = M.HospNum").arg(startsWith(text.trimmed()));
-  if (current) where += QStringLiteral(" AND O.DcrDate IS NULL AND isnull(O.OPDStatus, '') <> 'R'");
+  // By number the visits are read in number order from the typed start, and only then is a
+  // visit's being open checked: the visits never closed pile up over the years, and reading them
+  // all first (as the engine would for a plain DcrDate IS NULL) costs more the older the hospital.
+  const QString open = byNumber ? QStringLiteral("COALESCE(O.DcrDate, O.DcrDate) IS NULL") : QStringLiteral("O.DcrDate IS NULL");
+  if (current) where += QStringLiteral(" AND ") + open + QStringLiteral(" AND isnull(O.OPDStatus, '') <> 'R'");
   return conn.Execute(
       QStringLiteral("SELECT O.IdNum AS IDNum, M.LastName, M.FirstName, M.MiddleName, O.AdmDate, O.HospNum, O.AccountNum, "
                      "%1 AS Company, O.DcrDate, O.BillingDate, %2 AS CivilStatus, M.Sex, M.BirthDate, %3 AS Age, "

@@ -9,7 +9,6 @@
 #include "platform/db/registry.h"
 #include "platform/db/values.h"
 
-#include <map>
 
 // A patient's requests and receipts are found by hospital number, and a day's by date.
 KAVDELL_SCHEMA("CREATE INDEX ixPulmoMaster_HospNum ON CLINICAL_AREA..tbPulmoMaster (HospNum, RefNum)");
@@ -17,101 +16,81 @@ KAVDELL_SCHEMA("CREATE INDEX ixCashAssessment_HospNum ON BILLING..tbCashAssessme
 
 namespace {
 
-// What a search of the transactions matches: the day's slips for an empty text; otherwise the
-// slips of the patients whose hospital number is the text or whose last name starts with it, and
-// the slip whose number is the text.
-QString condition(const QString& text, const QString& hospNum, const QString& slip) {
-  if (text.isEmpty()) {
-    const QString today = db::Quote(db::StorageText(QDateTime(clk::serverNow().date(), QTime(0, 0))));
-    return QStringLiteral("%1 >= %2").arg(hospNum.left(hospNum.indexOf(QLatin1Char('.'))) + QStringLiteral(".TransDate"), today);
-  }
-  return QStringLiteral("(%1 = %2 OR %3 = %2 OR %1 IN (SELECT HospNum FROM PATIENT_DATA..tbMaster WHERE LastName LIKE %4))")
-      .arg(hospNum, db::Quote(text), slip, db::Quote(text + QLatin1Char('%')));
-}
-
-struct Slip {
-  QString key, hospNum, idNum, name, kind, items, date, amount, slip, printed;
-};
-
-// The request slips (and with cash, the receipts) that match, newest first. The lines are read
-// and gathered per slip here: a grouping in the statement would lead the engine to walk a whole
-// index in slip order rather than seek the day's or the patient's lines.
-std::vector<Slip> transactions(db::Connection& conn, const QString& dept, const QString& text, bool cash) {
-  std::vector<Slip> out;
-  std::map<QString, size_t> index;
-  std::map<QString, double> amounts;
-  // A receipt whose exams were charged as requests under its number is one slip: its
-  // assessment lines add no items, only their printed mark.
-  std::map<QString, bool> fromRequests;
-  auto read = [&](const QString& sql, bool receipts) {
-    for (db::Recordset rs = conn.Execute(sql); !rs.Eof(); rs.MoveNext()) {
-      const QString slip = rs["Slip"].Text();
-      const QString hospNum = rs["HospNum"].Text();
-      const QString key = slip + QLatin1Char('|') + hospNum;
-      const QVariant when = rs["TransDate"].Value();
-      const QString date = when.typeId() == QMetaType::QDateTime ? db::StorageText(when.toDateTime()) : when.toString();
-      auto it = index.find(key);
-      if (it == index.end()) {
-        Slip s;
-        s.key = key;
-        s.slip = slip;
-        s.hospNum = hospNum;
-        s.idNum = rs["IdNum"].Text();
-        s.name = rs["PatientName"].Text();
-        s.kind = rs["Kind"].Text();
-        s.items = QStringLiteral("0");
-        s.date = date;
-        it = index.emplace(key, out.size()).first;
-        out.push_back(s);
-      }
-      Slip& s = out[it->second];
-      if (!receipts) fromRequests[key] = true;
-      if (!(receipts && fromRequests[key])) {
-        s.items = QString::number(s.items.toInt() + 1);
-        if (!date.isEmpty() && (s.date.isEmpty() || date < s.date)) s.date = date;
-        amounts[key] += db::Number(rs["Amount"].Value());
-      }
-      // Every line of a slip is marked at once; one marked line marks the slip.
-      const QString printed = rs["Printed"].Text();
-      if (s.printed.isEmpty() || printed == QLatin1String("Y")) s.printed = printed;
-    }
+// One slip per row: its lines added up as they are read. A receipt whose exams were charged as
+// requests under its number is that request slip: its assessment lines add no items, only their
+// printed mark.
+//
+// The slips that match, in parts read one after the other: for an empty text the day's slips,
+// newest first; otherwise the slips whose hospital number or slip number is the text, then those
+// of the patients whose last name starts with it, patient by patient. Every part is
+// grouped in the order its index reads (no part is sorted whole), so a common surname shows its
+// first slips before the last are read, and the list reads on as it is scrolled.
+QString slipStatement(const QString& dept, const QString& text, bool cash, bool slipBeforeAmount) {
+  const QString quotedDept = db::Quote(dept);
+  const QString today = db::Quote(db::StorageText(QDateTime(clk::serverNow().date(), QTime(0, 0))));
+  const QString number = db::Quote(text);
+  const QString name = db::Quote(text + QLatin1Char('%'));
+  // A receipt's lines on the slip of the same number (the request's printed mark takes theirs).
+  const QString receiptOf = QStringLiteral("SELECT 1 FROM BILLING..tbCashAssessment Y WHERE Y.HospNum = P.HospNum AND Y.ORNumber = P.RefNum "
+                                           "AND isnull(Y.RevenueID, '') = %1").arg(quotedDept);
+  const QString requestOf = QStringLiteral("SELECT 1 FROM CLINICAL_AREA..tbPulmoMaster X WHERE X.HospNum = C.HospNum AND X.RefNum = C.ORNumber "
+                                           "AND isnull(X.RequestStatus, '') <> 'R'");
+  auto columns = [&](const QString& slip, const QString& hospNum, const QString& idNum, const QString& patient, const QString& kind,
+                     const QString& line, const QString& printed) {
+    // the amount as money is written, with its two places
+    const QString amount = QStringLiteral("CAST(CAST(SUM(%1.Amount) AS decimal(12, 2)) AS varchar(20))").arg(line);
+    return QStringLiteral("SELECT %1 + '|' + %2 AS [Key], %2 AS [Hosp. No.], MIN(%3) AS [Adm. No.], MIN(%4) AS [Patient Name], %5 AS [Type], "
+                          "MIN(%6.TransDate) AS [Date], COUNT(*) AS [Items], %7, %8, %9 AS [Printed] ")
+        .arg(slip, hospNum, idNum, patient, kind, line, slipBeforeAmount ? slip + QStringLiteral(" AS [Slip No.]") : amount + QStringLiteral(" AS [Amount]"),
+             slipBeforeAmount ? amount + QStringLiteral(" AS [Amount]") : slip + QStringLiteral(" AS [Slip No.]"), printed);
   };
-  const QString trimmed = text.trimmed();
-  read(QStringLiteral("SELECT P.RefNum AS Slip, P.HospNum, P.IdNum, %1 AS PatientName, "
-                      "CASE WHEN P.PatientType = 'I' THEN 'IN' ELSE 'OUT' END AS Kind, P.TransDate, P.Amount, isnull(P.Printed, '') AS Printed "
-                      "FROM CLINICAL_AREA..tbPulmoMaster P LEFT JOIN PATIENT_DATA..tbMaster M ON M.HospNum = P.HospNum "
-                      "WHERE %2 AND isnull(P.RefNum, '') <> '' AND isnull(P.RequestStatus, '') <> 'R'")
-           .arg(patientsql::FullName(QStringLiteral("M")), condition(trimmed, QStringLiteral("P.HospNum"), QStringLiteral("P.RefNum"))),
-       false);
-  if (cash) {
-    read(QStringLiteral("SELECT C.ORNumber AS Slip, C.HospNum, C.IdNum, C.PatientName, 'CASH' AS Kind, C.TransDate, C.Amount, "
-                        "isnull(C.Printed, '') AS Printed FROM BILLING..tbCashAssessment C "
-                        "WHERE %1 AND C.RevenueID = %2 AND isnull(C.ORNumber, '') <> ''")
-             .arg(condition(trimmed, QStringLiteral("C.HospNum"), QStringLiteral("C.ORNumber")), db::Quote(dept)),
-         true);
+  const QString requestPrinted =
+      cash ? QStringLiteral("CASE WHEN EXISTS (%1 AND Y.Printed = 'Y') THEN 'Y' ELSE MAX(isnull(P.Printed, '')) END").arg(receiptOf)
+           : QStringLiteral("MAX(isnull(P.Printed, ''))");
+  const QString requests = columns(QStringLiteral("P.RefNum"), QStringLiteral("P.HospNum"), QStringLiteral("P.IdNum"),
+                                   patientsql::FullName(QStringLiteral("M")),
+                                   QStringLiteral("CASE WHEN MIN(P.PatientType) = 'I' THEN 'IN' ELSE 'OUT' END"), QStringLiteral("P"), requestPrinted);
+  const QString receipts = columns(QStringLiteral("C.ORNumber"), QStringLiteral("C.HospNum"), QStringLiteral("C.IdNum"), QStringLiteral("C.PatientName"),
+                                   QStringLiteral("'CASH'"), QStringLiteral("C"), QStringLiteral("MAX(isnull(C.Printed, ''))"));
+  // A slip number is sought beside the hospital number (a patient's lines then come in slip
+  // order, grouped as they are read); the status and the department are checked on the line,
+  // never sought by: a department's receipts are most of them.
+  const QString requestLine = QStringLiteral("P.RefNum > '' AND isnull(P.RequestStatus, '') <> 'R'");
+  const QString receiptLine = QStringLiteral("isnull(C.RevenueID, '') = %1 AND C.ORNumber > '' AND NOT EXISTS (%2)").arg(quotedDept, requestOf);
+  // The day's and the numbers' few lines are grouped by their slip's key, which no index orders:
+  // the engine then finds them by date or number rather than walk a whole index in slip order.
+  const QString requestKey = QStringLiteral("P.RefNum + '|' + P.HospNum"), receiptKey = QStringLiteral("C.ORNumber + '|' + C.HospNum");
+  QStringList parts;
+  if (text.isEmpty()) {
+    const QString requestsToday = requests + QStringLiteral("FROM CLINICAL_AREA..tbPulmoMaster P LEFT JOIN PATIENT_DATA..tbMaster M ON M.HospNum = P.HospNum "
+                                                            "WHERE P.TransDate >= %1 AND %2 GROUP BY %3").arg(today, requestLine, requestKey);
+    const QString receiptsToday = receipts + QStringLiteral("FROM BILLING..tbCashAssessment C WHERE C.TransDate >= %1 AND %2 "
+                                                            "GROUP BY %3").arg(today, receiptLine, receiptKey);
+    return (cash ? requestsToday + QStringLiteral(" UNION ALL ") + receiptsToday : requestsToday) + QStringLiteral(" ORDER BY 6 DESC");
   }
-  for (Slip& s : out) s.amount = db::Currency::fromDouble(amounts[s.key]).toString(2);
-  std::stable_sort(out.begin(), out.end(), [](const Slip& a, const Slip& b) { return a.date > b.date; });
-  return out;
-}
-
-QVariant shownDate(const QString& stored) {
-  const std::optional<QDateTime> when = db::ParseDateText(stored);
-  return when ? db::UsDateTimeText(*when) : stored;
+  const QString byNumber = QStringLiteral("(%1.HospNum = %2 OR %3 = %2)");
+  parts << requests + QStringLiteral("FROM CLINICAL_AREA..tbPulmoMaster P LEFT JOIN PATIENT_DATA..tbMaster M ON M.HospNum = P.HospNum "
+                                     "WHERE %1 AND %2 GROUP BY %3")
+                          .arg(byNumber.arg(QStringLiteral("P"), number, QStringLiteral("P.RefNum")), requestLine, requestKey);
+  if (cash)
+    parts << receipts + QStringLiteral("FROM BILLING..tbCashAssessment C WHERE %1 AND %2 GROUP BY %3")
+                            .arg(byNumber.arg(QStringLiteral("C"), number, QStringLiteral("C.ORNumber")), receiptLine, receiptKey);
+  // The patients of the name are gathered first (a few thousand numbers at most); their lines are
+  // then read in hospital-number and slip order, each slip whole before the next.
+  const QString ofName = QStringLiteral("%1.HospNum IN (SELECT HospNum FROM PATIENT_DATA..tbMaster WHERE LastName LIKE %2)");
+  parts << requests + QStringLiteral("FROM CLINICAL_AREA..tbPulmoMaster P LEFT JOIN PATIENT_DATA..tbMaster M ON M.HospNum = P.HospNum "
+                                     "WHERE %1 AND %2 AND NOT %3 GROUP BY P.HospNum, P.RefNum")
+                          .arg(ofName.arg(QStringLiteral("P"), name), requestLine, byNumber.arg(QStringLiteral("P"), number, QStringLiteral("P.RefNum")));
+  if (cash)
+    parts << receipts + QStringLiteral("FROM BILLING..tbCashAssessment C WHERE %1 AND %2 AND NOT %3 GROUP BY C.HospNum, C.ORNumber")
+                            .arg(ofName.arg(QStringLiteral("C"), name), receiptLine, byNumber.arg(QStringLiteral("C"), number, QStringLiteral("C.ORNumber")));
+  return parts.join(QStringLiteral(" UNION ALL "));
 }
 
 // The rows of a list: 0 key, 1 hospital number, 2 admission number, 3 name, 4 kind, 5 date,
 // 6 items, then the slip number and the amount (in the order asked), 9 printed flag.
 db::Recordset slipList(db::Connection& conn, const db::Args& a, bool cash, bool slipBeforeAmount) {
-  std::vector<std::vector<QVariant>> rows;
-  for (const Slip& s : transactions(conn, a.key(0), a.text(1), cash)) {
-    rows.push_back({s.key, s.hospNum, s.idNum, s.name, s.kind, shownDate(s.date), s.items, slipBeforeAmount ? s.slip : s.amount,
-                    slipBeforeAmount ? s.amount : s.slip, s.printed});
-  }
-  const QString slip = QStringLiteral("Slip No."), amount = QStringLiteral("Amount");
-  return db::Recordset::FromRows({"Key", "Hosp. No.", "Adm. No.", "Patient Name", "Type", "Date", "Items", slipBeforeAmount ? slip : amount,
-                                  slipBeforeAmount ? amount : slip, "Printed"},
-                                 std::move(rows));
+  return conn.Execute(slipStatement(a.key(0), a.text(1).trimmed(), cash, slipBeforeAmount));
 }
 
 // Arguments: department code, search text. Request slips and receipts; the slip number is

@@ -25,16 +25,18 @@ db::Recordset billedPatients(db::Connection& conn, const db::Args& a) {
   const QString visit = QStringLiteral(
       "SELECT M.HospNum, P.IdNum, M.LastName, M.FirstName, M.MiddleName, 'OPD' AS RoomID, P.AdmDate, P.DcrDate, P.BillingDate") + more;
   // By name the patients are read in name order and their admissions looked up by hospital
-  // number; by number the one admission or visit is read by its key.
+  // number; by number the one admission or visit is read by its key. The four parts are merged in
+  // the list's order as they are read, so that a common surname shows its first rows before the
+  // last are read: a name is never a number, so no row comes twice.
   const QString byName = QStringLiteral("FROM PATIENT_DATA..tbMaster M CROSS JOIN %1 P "
                                         "WHERE %2 <> '' AND M.LastName LIKE %3 AND P.HospNum = M.HospNum AND P.BillingDate IS NOT NULL ");
   const QString byNumber = QStringLiteral("FROM %1 P LEFT JOIN PATIENT_DATA..tbMaster M ON M.HospNum = P.HospNum "
                                           "WHERE P.IdNum = %2 AND P.BillingDate IS NOT NULL ");
   const QString admissions = QStringLiteral("PATIENT_DATA..tbPatient");
   const QString visits = QStringLiteral("PATIENT_DATA..tbOutPatient");
-  return conn.Execute(admission + byName.arg(admissions, number, name) + QStringLiteral("UNION ") +
-                      visit + byName.arg(visits, number, name) + QStringLiteral("UNION ") +
-                      admission + byNumber.arg(admissions, number) + QStringLiteral("UNION ") +
+  return conn.Execute(admission + byName.arg(admissions, number, name) + QStringLiteral("UNION ALL ") +
+                      visit + byName.arg(visits, number, name) + QStringLiteral("UNION ALL ") +
+                      admission + byNumber.arg(admissions, number) + QStringLiteral("UNION ALL ") +
                       visit + byNumber.arg(visits, number) + QStringLiteral("ORDER BY 3, 4, 7 DESC"));
 }
 KAVDELL_READING_PROCEDURE("RADIOLOGY", "spGlobal_BilledPatients", billedPatients);
