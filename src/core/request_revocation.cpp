@@ -44,8 +44,8 @@ Settlement settlementOf(const ChargedRequest& r) {
 
 QString employee() { return gCurrentUser ? gCurrentUser->employeecode() : gEmployeeCode; }
 
-// The record of the attempt that billing is told about: the audit row and the user-update row.
-void logAttempt(db::Connection& conn, const ChargedRequest& r) {
+// The record of a cancellation: the audit row and the user-update row.
+void logCancellation(db::Connection& conn, const ChargedRequest& r) {
   gGlobal().SaveAuditTrail_UserLogFile(QStringLiteral("PA"), employee(),
                                        QStringLiteral("Cancel Request : ") + r.slip.trimmed() + QStringLiteral(" - ") + r.itemId);
   LogUserUpdate(conn, employee(), gDeptCode, QStringLiteral("CANCEL REQUEST ") + r.slip);
@@ -89,7 +89,7 @@ class Reversal {
       case Settlement::ClosedAccount:
         break;
     }
-    logAttempt(conn_, r_);
+    logCancellation(conn_, r_);
   }
 
  private:
@@ -244,9 +244,9 @@ Revocation Revoke(const ChargedRequest& request, const QString& quantityText, co
   {
     WaitCursor wait;
     try {
-      if (settlement == Settlement::ClosedAccount)
-        inTransaction(conn, [&] { logAttempt(conn, request); });
-      else
+      // A closed account is told to billing by the user; nothing was cancelled, so nothing is
+      // recorded as a cancellation.
+      if (settlement != Settlement::ClosedAccount)
         inTransaction(conn, [&] { Reversal(conn, request, quantity, reason, settlement).run(); });
     } catch (const NotWaiting&) {
       notWaiting = true;

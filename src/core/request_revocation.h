@@ -36,7 +36,7 @@ enum class Revocation {
   Refused,          // a check failed and told the user; nothing written
   QuantityRefused,  // the quantity is zero, negative, not a number or above the charged one
   Revoked,          // committed
-  AccountClosed,    // nothing reversed; only the attempt's audit and user-update rows committed
+  AccountClosed,    // nothing reversed and nothing written
   NotFound,         // the request is no longer waiting (revoked elsewhere); all rolled back
   Failed,           // rolled back, the reason told to the user
 };

@@ -224,7 +224,8 @@ TEST_F(CancellationForm, AClearedPatientOrNoReasonWritesNothing) {
   EXPECT_EQ(testsupport::Snapshot(*gConn, kEverything).DifferencesFrom(before), QStringList());
 }
 
-TEST_F(CancellationForm, AClosedAccountReversesNothingAndRecordsTheAttempt) {
+// Nothing was cancelled, so no record says a request was: no audit line, no user-update row.
+TEST_F(CancellationForm, AClosedAccountReversesNothingAndWritesNothing) {
   const QString requestNum = postExam();
   const testsupport::Snapshot before(*gConn, kEverything);
   // Admission 240110 has been billed.
@@ -236,15 +237,7 @@ TEST_F(CancellationForm, AClosedAccountReversesNothingAndRecordsTheAttempt) {
   f.cmdRevoke->click();
   EXPECT_FALSE(f.IsLoaded());
   EXPECT_TRUE(gIsCancelMode);
-  const QStringList logs = {"SELECT count(*) FROM Clinical_Area..tbUserLogs", "SELECT count(*) FROM BUILD_FILE..tbBuild_UserUpdateLog"};
-  QStringList expected;
-  for (const QString& sql : logs) {
-    const QString n = scalar(sql).toString();
-    expected << sql.section(QLatin1Char(' '), 3, 3) + QStringLiteral(" + ") + n
-             << sql.section(QLatin1Char(' '), 3, 3) + QStringLiteral(" - ") + QString::number(n.toInt() - 1);
-  }
-  expected.sort();
-  EXPECT_EQ(testsupport::Snapshot(*gConn, kEverything).DifferencesFrom(before), expected);
+  EXPECT_EQ(testsupport::Snapshot(*gConn, kEverything).DifferencesFrom(before), QStringList());
   EXPECT_EQ(text(QStringLiteral("SELECT RequestStatus FROM CLINICAL_AREA..tbPulmoMaster WHERE RequestNum = ") + db::Quote(requestNum)),
             QStringLiteral("X"));
 }
