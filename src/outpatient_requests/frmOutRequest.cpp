@@ -72,7 +72,7 @@ void frmOutRequest::afterSave() { modStoredProcs::Show_NextChargeSlip(); }
 
 void frmOutRequest::afterUnload() {
   // The main window's character that announced the screen says no more once it is closed.
-  if (agent::Character* bonzi = agent::LoadedCharacter(QStringLiteral("Bonzi"))) bonzi->Stop();
+  for (agent::Character* bonzi : agent::LoadedCharacters(QStringLiteral("Bonzi"))) bonzi->Stop();
 }
 
 QString frmOutRequest::stockLimitText(const QString& onHand) const {

@@ -280,10 +280,11 @@ Character* Agent::Characters(const QString& name) const {
 
 void Agent::Unload(const QString& name) { chars_.erase(name.toLower()); }
 
-Character* LoadedCharacter(const QString& name) {
+QList<Character*> LoadedCharacters(const QString& name) {
+  QList<Character*> found;
   for (QWidget* w : QApplication::topLevelWidgets())
-    if (auto* c = qobject_cast<Character*>(w); c && c->Name().compare(name, Qt::CaseInsensitive) == 0) return c;
-  return nullptr;
+    if (auto* c = qobject_cast<Character*>(w); c && c->Name().compare(name, Qt::CaseInsensitive) == 0) found << c;
+  return found;
 }
 
 void Agent::StopAll() {

@@ -89,9 +89,9 @@ class Character : public QWidget {
   QPoint dragFrom_;
 };
 
-// The character of that name (case ignored) that some window has loaded; nullptr when none has.
-// For a form that must quiet another window's character without reaching into that window.
-Character* LoadedCharacter(const QString& name);
+// The characters of that name (case ignored) that the windows have loaded. For a form that must
+// quiet another window's character without reaching into that window.
+QList<Character*> LoadedCharacters(const QString& name);
 
 // The control holding the characters of one window.
 class Agent {
