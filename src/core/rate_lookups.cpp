@@ -66,13 +66,20 @@ bool Check_IfHMO(const QString& idNum) {
                    QStringLiteral("Class")) == QLatin1String("P");
 }
 
-bool GetCompanyPrice(const QString& idNum) {
+namespace {
+// The record's hospital and account numbers differ; no record: not a company's patient.
+bool chargedToCompany(const QString& table, const QString& idNum) {
   db::Recordset rs = run(QStringLiteral("Select isnull(HospNum,'') as HospNum,isnull(AccountNum,'') as AccountNum "
-                                        " From Patient_data..tbpatient  Where Idnum = %1")
-                             .arg(db::Quote(idNum)));
+                                        " From Patient_data..") +
+                         table + QStringLiteral("  Where Idnum = ") + db::Quote(idNum));
   if (!rs.IsOpen() || rs.Eof()) return false;
   return rs[QStringLiteral("HospNum")].Text() != rs[QStringLiteral("AccountNum")].Text();
 }
+}  // namespace
+
+bool GetCompanyPrice(const QString& idNum) { return chargedToCompany(QStringLiteral("tbpatient"), idNum); }
+
+bool GetVisitCompanyPrice(const QString& visitNum) { return chargedToCompany(QStringLiteral("tboutpatient"), visitNum); }
 
 bool isCorvidaPatient(const QString& idNum) {
   return firstText(run(QStringLiteral("Select isnull(AdmissionTypeID,'') as Corvida  From Patient_Data..tbPatient2  Where Idnum = %1")

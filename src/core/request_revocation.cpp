@@ -210,10 +210,20 @@ std::optional<double> RevocableQuantity(const ChargedRequest& request, const QSt
   return db::PlainNumber(quantityText);
 }
 
+QString PatientNotLoadedText() {
+  return QStringLiteral("The patient of this request is not loaded. Nothing was revoked.");
+}
+
 Revocation Revoke(const ChargedRequest& request, const QString& quantityText, const QString& reason) {
   if (!gConn) {
     tellFailure(QStringLiteral("No user is signed in"));
     return Revocation::Failed;
+  }
+  // A credit goes to the account the charge was posted to, and only with that patient on screen.
+  const QString charged = request.idNum.trimmed();
+  if (charged.isEmpty() || request.shownIdNum.trimmed().compare(charged, Qt::CaseInsensitive) != 0) {
+    ui::MsgBox(PatientNotLoadedText(), ui::vbOKOnly | ui::vbExclamation, kMessage);
+    return Revocation::Refused;
   }
   db::Connection& conn = *gConn;
   Settlement settlement = Settlement::Cash;

@@ -237,7 +237,9 @@ bool RequestLines::Search_DrugSupply(QString& Code, QString& Location) {
     return false;
   }
   db::Currency price = pricing::ItemLine::cents(Outpatient ? db::Number(drug.Invent.SellingPriceOut) : drug.Invent.SellingPriceIn);
-  if (gClientName.trimmed() == QLatin1String("ZELT") && rates::GetCompanyPrice(text(txtIdNum))) {
+  // A visit's company account is on the visit's own record, an admission's on the admission's.
+  if (gClientName.trimmed() == QLatin1String("ZELT") &&
+      (Outpatient ? rates::GetVisitCompanyPrice(text(txtIdNum)) : rates::GetCompanyPrice(text(txtIdNum)))) {
     db::Recordset rs = CurrentUserConnection().Execute(
         QStringLiteral("Inventory..sp_Get_CompanyPrice %1,%2").arg(db::Quote(item), db::Quote(Location)));
     // An item without a company price keeps its selling price, not the last item's company price.
