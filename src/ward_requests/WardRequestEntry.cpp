@@ -104,6 +104,7 @@ void WardRequestEntry::log(const QString& text) const {
 // Opening, closing and the buttons
 
 void WardRequestEntry::Form_Load() {
+  acceptedOutpatient_ = false;
   for (QLineEdit* box : {txtPname, txtHospNum, txtIdNum, txtRoomNo, txtAgeSex}) box->clear();
   for (QRadioButton* option : {optType[1], optType[2]}) {
     option->setAutoExclusive(false);
@@ -236,6 +237,7 @@ void WardRequestEntry::txtPname_Enter() {
     return;
   }
   if (!accepted) return;
+  acceptedOutpatient_ = optType[1]->isChecked();
   fmeItemList->setEnabled(true);
   cmdMedOption[0]->setEnabled(true);
   mshflexEntry->setEnabled(true);

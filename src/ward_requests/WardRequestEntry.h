@@ -103,6 +103,7 @@ class WardRequestEntry : public ui::Form {
   // Empties the patient and locks the item list until another one is accepted.
   bool refusePatient(const QString& text, const QString& title, int style);
   bool outPatient() const;
+  bool acceptedOutpatient_ = false;  // the accepted patient is an out-patient: the prices follow it
 
   // Grid
   void prepareGrid();
