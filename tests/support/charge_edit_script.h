@@ -44,17 +44,6 @@ inline std::vector<Step> operator+(std::vector<Step> a, const std::vector<Step>&
   return a;
 }
 
-inline const char* name(Leave l) {
-  switch (l) {
-    case Leave::Enter: return "Enter";
-    case Leave::Tab: return "Tab";
-    case Leave::Arrow: return "arrow";
-    case Leave::Click: return "click";
-    case Leave::Open: return "left open";
-  }
-  return "";
-}
-
 struct ChargeScreen {
   ui::ChargeGrid* grid;
   QCheckBox* stat;
