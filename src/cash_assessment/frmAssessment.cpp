@@ -11,6 +11,7 @@
 #include <QToolButton>
 
 #include "cash_assessment/assessment_pricing.h"
+#include "core/charge_rule.h"
 #include "core/clsGlobal.h"
 #include "core/clsRevenueCode.h"
 #include "core/globals.h"
@@ -22,7 +23,6 @@
 #include "core/request_posting.h"
 #include "core/user_update_log.h"
 #include "core/validation_globals.h"
-#include "inpatient_requests/line_amounts.h"
 #include "inpatient_requests/holiday_marquee.h"
 #include "inpatient_requests/request_lines.h"
 #include "patients/clsCashPatientSearch.h"
@@ -49,7 +49,6 @@ KAVDELL_REGISTER_FORM(frmAssessment)
 
 namespace {
 
-constexpr charges::AmountColumns kAmounts{frmAssessment::kPrice, frmAssessment::kQuantity, frmAssessment::kAmount};
 const QString kRoutine = QStringLiteral("ROUTINE");
 const QString kStat = QStringLiteral("STAT");
 
@@ -125,6 +124,10 @@ frmAssessment::frmAssessment() : ui::Form(QStringLiteral("frmAssessment")), ui_(
     if (col == kDept || col == kCode) grdTable->setTextMatrix(row, col, text.toUpper());
   });
   grdTable->onAfterEdit([this](int row, int col) { grdTable_AfterEdit(row, col); });
+  grdTable->onRowDeleted([this](int row) {
+    if (row < int(m_lines_.size())) m_lines_.erase(m_lines_.begin() + row);
+    Compute_GrossTotal();
+  });
 
   ui::connectHandler(cmdDoctor, &QToolButton::clicked, this, &frmAssessment::cmdDoctor_Click);
   ui::connectHandler(chkStat, &QCheckBox::toggled, this, &frmAssessment::chkStat_Click);
@@ -185,6 +188,7 @@ void frmAssessment::Initialize_Table() {
   grdTable->setRows(1);  // drops the lines of an earlier opening
   grdTable->setCols(14);
   grdTable->setRows(2);
+  m_lines_.clear();
   for (int c = 0; c < 14; ++c) grdTable->setTextMatrix(1, c, QString());
   grdTable->setColWidths({200, 1200, 800, 4000, 1500, 1000, 1000, 1000, 0, 0, 0, 0, 0, 0});
   const char* headers[] = {"", "Department", "Code", "Particular", "Type", "Price", "Quantity", "Amount",
@@ -308,16 +312,18 @@ bool frmAssessment::isStockLine(int row) const {
   return dept != QLatin1String("PA") && dept != QLatin1String("MD") && !grdTable->TextMatrix(row, kLocation).trimmed().isEmpty();
 }
 
+// Entering Type offers the priority the Stat box gives; passing over the quantity changes nothing.
 void frmAssessment::grdTable_EnterCell(int row, int col) {
   grdTable->setColLocked(kAmount, !amountOpen(row));
-  if (col == kType) grdTable->setTextMatrix(row, kType, kRoutine);
-  if (col == kQuantity) grdTable->setTextMatrix(row, kQuantity, QStringLiteral("1"));
+  if (col == kType) grdTable->setTextMatrix(row, kType, gIsMarkup && chkStat->isChecked() ? kStat : kRoutine);
 }
 
 void frmAssessment::grdTable_AfterEdit(int row, int col) {
+  // Every commit runs the same look-up and amount; only Enter and Tab also move the cursor on
+  // (an arrow or a click has already taken it where the user wanted).
   const int key = m_commitKey;
   m_commitKey = 0;
-  if (key != 13 && key != 9) return;  // arrows and clicks only move
+  m_moveOn = key == 13 || key == 9;
   switch (col) {
     case kDept:
       acceptDepartment(row);
@@ -327,17 +333,19 @@ void frmAssessment::grdTable_AfterEdit(int row, int col) {
       return;
     case kQuantity:
       if (stockLimitExceeded(row)) return;
-      grdTable->setTextMatrix(row, kAmount, charges::LineAmount(*grdTable, kAmounts, row, takesSurcharge(row) ? surchargePercent() : 0));
+      facts(row).amountTyped = false;
+      applyRule(row);
       Compute_GrossTotal();
       break;
     case kAmount:
-      grdTable->setTextMatrix(row, kAmount, money(charges::LeadingNumber(grdTable->TextMatrix(row, kAmount))));
+      grdTable->setTextMatrix(row, kAmount, money(db::LeadingNumber(grdTable->TextMatrix(row, kAmount))));
+      facts(row).amountTyped = true;
       Compute_GrossTotal();
       break;
     default:
       break;
   }
-  Move_NextCell();
+  if (m_moveOn) Move_NextCell();
 }
 
 void frmAssessment::acceptDepartment(int row) {
@@ -346,6 +354,8 @@ void frmAssessment::acceptDepartment(int row) {
     grdTable->setCol(kDept);
     return;
   }
+  // Another department: whatever the line was priced for is gone.
+  facts(row) = LineFacts{};
   const QString id = revenue.RevenueID();
   grdTable->setTextMatrix(row, kDept, id);
   grdTable->setTextMatrix(row, kParticular, revenue.Revenue());
@@ -357,7 +367,9 @@ void frmAssessment::acceptDepartment(int row) {
   // The department's own exams are always looked up by their code.
   const bool coded = id == QLatin1String("PA") || revenue.WithItems() == QLatin1String("Y") || revenue.SearchInventory() || id == QLatin1String("RU") ||
                      id == QLatin1String("TM") || id == QLatin1String("MD");
-  grdTable->setCol(coded ? kCode : kAmount);
+  // A department without items is charged by the amount typed for it.
+  facts(row).byHand = !coded;
+  if (m_moveOn) grdTable->setCol(coded ? kCode : kAmount);
 }
 
 void frmAssessment::Search_Code(int row) {
@@ -373,10 +385,19 @@ void frmAssessment::Search_Code(int row) {
   } else if (!grdTable->TextMatrix(row, kLocation).trimmed().isEmpty()) {
     found = Search_DrugSupply(code, grdTable->TextMatrix(row, kLocation));
   }
-  if (found)
-    Move_NextCell();
-  else
+  if (found) {
+    LineFacts& f = facts(row);
+    f.pricedCode = grdTable->TextMatrix(row, kCode).trimmed();
+    f.amountTyped = false;
+    f.holidayRate = dept == QLatin1String("PA") && modMain::HolidayToday() ? gHolidayRate : 0;
+    // A new line is of the priority the Stat box gives.
+    if (gIsMarkup) grdTable->setTextMatrix(row, kType, chkStat->isChecked() ? kStat : kRoutine);
+    applyRule(row);
+    Compute_GrossTotal();
+    if (m_moveOn) Move_NextCell();
+  } else if (m_moveOn) {
     grdTable->setCol(grdTable->Col());
+  }
 }
 
 bool frmAssessment::Search_DoctorFee(const QString& Code) {
@@ -388,7 +409,7 @@ bool frmAssessment::Search_DoctorFee(const QString& Code) {
   grdTable->setTextMatrix(row, kCode, d.ResultCode);
   grdTable->setTextMatrix(row, kParticular, QStringLiteral("(PF) DR. ") + d.LastName + QStringLiteral(", ") + d.FirstName);
   grdTable->setTextMatrix(row, kPrice, QString());
-  grdTable->setTextMatrix(row, kQuantity, QString());
+  grdTable->setTextMatrix(row, kQuantity, QStringLiteral("1"));
   return true;
 }
 
@@ -419,7 +440,8 @@ bool frmAssessment::Search_Exam(const QString& Code) {
   grdTable->setTextMatrix(row, kParticular, exam.KVDExam);
   grdTable->setTextMatrix(row, kRoutinePrice, price);
   grdTable->setTextMatrix(row, kPrice, price);
-  grdTable->setTextMatrix(row, kAmount, charges::LineAmount(*grdTable, kAmounts, row, 0));
+  grdTable->setTextMatrix(row, kQuantity, QStringLiteral("1"));
+  grdTable->setTextMatrix(row, kAmount, price);
   grdTable->setTextMatrix(row, kFixRate, exam.Fixrate == QLatin1String("N") ? QStringLiteral("Y") : QStringLiteral("N"));
   if (modMain::HolidayToday()) {
     m_lines->Apply_HolidayRate();
@@ -457,6 +479,7 @@ bool frmAssessment::Search_DrugSupply(const QString& Code, const QString& Locati
   grdTable->setTextMatrix(row, kParticular, drug.DrugName);
   grdTable->setTextMatrix(row, kRoutinePrice, price);
   grdTable->setTextMatrix(row, kPrice, price);
+  grdTable->setTextMatrix(row, kQuantity, QStringLiteral("1"));
   return true;
 }
 
@@ -503,17 +526,44 @@ void frmAssessment::Compute_GrossTotal() {
 
 // Priced lines only; an amount the user typed (fixed rate, doctor's fee) is the user's.
 bool frmAssessment::takesSurcharge(int row) const {
-  return !grdTable->TextMatrix(row, kCode).trimmed().isEmpty() && !grdTable->TextMatrix(row, kAmount).trimmed().isEmpty() &&
-         !amountOpen(row);
+  return !grdTable->TextMatrix(row, kCode).trimmed().isEmpty() && !amountOpen(row);
 }
 
-double frmAssessment::surchargePercent() const {
-  if (!gIsMarkup) return 0;
-  return charges::SurchargePercent(chkStat->isChecked(), chkHoliday->isChecked());
+frmAssessment::LineFacts& frmAssessment::facts(int row) {
+  if (row >= int(m_lines_.size())) m_lines_.resize(row + 1);
+  return m_lines_[row];
 }
 
+charges::Boxes frmAssessment::boxes() const { return charges::BoxesOf(chkStat, chkHoliday, chkStatFee, MarkupPercent); }
+
+charges::Line frmAssessment::ruleLine(int r) const {
+  const LineFacts f = r < int(m_lines_.size()) ? m_lines_[r] : LineFacts{};
+  const QString code = grdTable->TextMatrix(r, kCode).trimmed();
+  charges::Line line;
+  const bool byHand = f.byHand;
+  line.priced = byHand || (!code.isEmpty() && f.pricedCode == code);
+  const QString base = grdTable->TextMatrix(r, kRoutinePrice).trimmed();
+  line.base = db::Currency::fromDouble(db::LeadingNumber(base.isEmpty() ? grdTable->TextMatrix(r, kPrice) : base)).round(2);
+  line.quantity = grdTable->TextMatrix(r, kQuantity).trimmed();
+  line.takesSurcharge = takesSurcharge(r);
+  line.takesMarkup = line.takesSurcharge;
+  line.holidayRate = f.holidayRate;
+  if (byHand || amountOpen(r) || f.amountTyped) line.typed = db::Currency::fromDouble(db::LeadingNumber(grdTable->TextMatrix(r, kAmount)));
+  return line;
+}
+
+void frmAssessment::applyRule(int r) {
+  const charges::Line line = ruleLine(r);
+  if (!line.priced || line.typed) return;
+  grdTable->setTextMatrix(r, kAmount, charges::Amount(line, boxes()).toString(2));
+}
+
+// A box the user changes takes back the typed amounts it applies to and holds every line to the rule.
 void frmAssessment::applySurcharges() {
-  charges::RewriteAmounts(*grdTable, kAmounts, surchargePercent(), [this](int r) { return takesSurcharge(r); });
+  for (int r = 1; r < grdTable->Rows(); ++r) {
+    if (takesSurcharge(r)) facts(r).amountTyped = false;
+    applyRule(r);
+  }
   Compute_GrossTotal();
 }
 
@@ -535,8 +585,7 @@ void frmAssessment::chkStatFee_Click() {
     return;
   }
   MarkupPercent = 0;
-  charges::RewriteAmounts(*grdTable, kAmounts, 0, [this](int r) { return takesSurcharge(r); });
-  Compute_GrossTotal();
+  applySurcharges();
   pctMarkup->hide();
 }
 
@@ -547,8 +596,7 @@ void frmAssessment::grdMarkup_Click() {
   const double percent = grdMarkup->TextMatrix(grdMarkup->Row(), 2).trimmed().toDouble(&ok);
   if (!ok) return;  // the heading or an empty panel
   MarkupPercent = percent;
-  charges::RewriteAmounts(*grdTable, kAmounts, MarkupPercent, [this](int r) { return takesSurcharge(r); });
-  Compute_GrossTotal();
+  applySurcharges();
   pctMarkup->hide();
 }
 
@@ -598,7 +646,15 @@ bool frmAssessment::entryChecks() {
   return true;
 }
 
+bool frmAssessment::checkLinesByRule() {
+  return charges::CheckLines(
+      1, grdTable->Rows() - 1, [this](int r) { return !grdTable->TextMatrix(r, kCode).trimmed().isEmpty(); },
+      [this](int r) { return ruleLine(r); }, boxes(), [this](int r) { return grdTable->TextMatrix(r, kAmount); },
+      [this](int r) { return grdTable->TextMatrix(r, kCode); });
+}
+
 void frmAssessment::cmdSave_Click() {
+  grdTable->CommitEdit();
   if (!entryChecks()) return;
   QString number;
   if (!Save_Assessment(number)) return;
@@ -607,6 +663,7 @@ void frmAssessment::cmdSave_Click() {
 }
 
 void frmAssessment::cmdPrint_Click() {
+  grdTable->CommitEdit();
   if (!entryChecks()) return;
   QString number;
   // A refused or failed save keeps the lines on the screen for correction.
@@ -674,6 +731,8 @@ bool frmAssessment::Save_Assessment(QString& AssessmentNum) {
     ui::MsgBox(QStringLiteral("Item Code is Missing. Please check your entry."), ui::vbInformation);
     return false;
   }
+  // Every line as the charge rule gives it, before anything is written.
+  if (!checkLinesByRule()) return false;
 
   const QString today = clk::workstationNow().date().toString(QStringLiteral("MM/dd/yyyy"));
   QString number;

@@ -6,6 +6,7 @@
 #include <QString>
 
 #include <memory>
+#include <vector>
 
 #include "platform/ui/form.h"
 
@@ -19,6 +20,10 @@ class HolidayMarquee;
 class QToolButton;
 class QFrame;
 class RequestLines;
+namespace charges {
+struct Boxes;
+struct Line;
+}  // namespace charges
 namespace db {
 class Connection;
 }
@@ -112,8 +117,21 @@ class frmAssessment : public ui::Form {
 
   // Surcharges and mark-up.
   bool takesSurcharge(int row) const;
-  double surchargePercent() const;
   void applySurcharges();
+  // The charge rule on this screen's lines.
+  struct LineFacts {
+    QString pricedCode;        // the code the line was priced for
+    bool byHand = false;       // a department without items, charged by the amount typed
+    bool amountTyped = false;  // the user's own amount: stands until the line or a box changes
+    double holidayRate = 0;    // the holiday rate that priced the line
+  };
+  LineFacts& facts(int row);
+  charges::Boxes boxes() const;
+  charges::Line ruleLine(int row) const;
+  void applyRule(int row);
+  bool checkLinesByRule();
+  std::vector<LineFacts> m_lines_;
+  bool m_moveOn = true;  // the commit was by Enter or Tab
   void chkStat_Click();
   void chkHoliday_Click();
   void chkStatFee_Click();

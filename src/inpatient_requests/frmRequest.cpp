@@ -9,6 +9,7 @@
 #include <QTimer>
 #include <QToolButton>
 
+#include "core/charge_rule.h"
 #include "core/clsRevenueCode.h"
 #include "core/globals.h"
 #include "core/modGlobals_lookups.h"
@@ -17,7 +18,6 @@
 #include "core/request_posting.h"
 #include "core/validation_globals.h"
 #include "inpatient_requests/holiday_marquee.h"
-#include "inpatient_requests/line_amounts.h"
 #include "inpatient_requests/request_header.h"
 #include "inpatient_requests/requesting_doctor.h"
 #include "inpatient_requests/request_lines.h"
@@ -46,14 +46,10 @@ namespace {
 using C = RequestLines;
 const QString kMessage = QStringLiteral("Message");
 const QStringList kTypes = {QStringLiteral("ROUTINE"), QStringLiteral("STAT")};
-constexpr charges::AmountColumns kAmountColumns{C::kPrice, C::kQuantity, C::kAmount};
 
 void log(const QString& text) { gLogFile().Update_LogFile(gEmployeeCode, text); }
 
-// A cell's value as the surcharges read it: the number its text starts with, 0 when none.
-double leadingNumber(const QString& text) { return charges::LeadingNumber(text); }
-
-double countedQuantity(const QString& text) { return RequestLines::CountedQuantity(leadingNumber(text)); }
+double countedQuantity(const QString& text) { return charges::CountedQuantity(text); }
 
 
 // VB's "##,###.00": digit groups, two decimals, and no leading zero (0 shows as ".00").
@@ -156,7 +152,6 @@ frmRequest::frmRequest(const QString& formName, const std::function<void(QDialog
     if (row < int(m_facts.size())) m_facts.erase(m_facts.begin() + row);
     if (row < NurseRequestNums.size()) NurseRequestNums.removeAt(row);
     HasPendingLines = true;
-    m_surchargeStale = true;
     refreshGross();
   });
 
@@ -206,7 +201,6 @@ void frmRequest::Form_Load() {
   MarkupPercent = 0;
   ChargeSlipNum.clear();
   ExamFormType.clear();
-  m_surchargeStale = false;
   {
     const QSignalBlocker a(chkStat), b(chkHoliday), c(chkStatFee);
     chkStat->setChecked(false);
@@ -434,24 +428,35 @@ void frmRequest::grdInput_ValidateCell(int) {
       }
       const QString dept = cell(C::kDept);
       QString code = cell(C::kCode);
+      bool priced = false;
       if (dept == QLatin1String("MD")) {
-        m_lines->Load_DoctorLine(code);
+        priced = m_lines->Load_DoctorLine(code);
         // The doctor's fee is typed into the price; the quantity commit makes it the amount.
         relockPricedColumns();
       } else if (dept == gDeptCode || dept == QLatin1String("EQ") || dept == QLatin1String("OX")) {
+        m_lines->ItemNotFound = false;
         m_lines->Load_ItemCode(code);
+        priced = !m_lines->ItemNotFound;
       } else if (!cell(C::kLocation).isEmpty()) {
         QString location = cell(C::kLocation);
-        if (m_lines->Search_DrugSupply(code, location))
+        priced = m_lines->Search_DrugSupply(code, location);
+        if (priced)
           grdInput->setCol(C::kType);
         else
           SkipTypeCell = true;
       }
+      if (priced) linePriced(r);
       cmdSave->setEnabled(true);
       cmdSavePrint->setEnabled(true);
-      m_surchargeStale = true;
       break;
     }
+    case C::kPrice:
+      // A price typed by hand (a doctor's fee, a free-rate exam) is the line's base price.
+      grdInput->setTextMatrix(r, C::kBasePrice, db::Currency::fromDouble(db::LeadingNumber(cell(C::kPrice))).round(2).toString(2));
+      facts(r).amountTyped = false;
+      applyRule(r);
+      refreshGross();
+      break;
     case C::kType:
       SkipTypeCell = true;
       break;
@@ -469,9 +474,9 @@ void frmRequest::grdInput_ValidateCell(int) {
       }
       // The request, the bill and the stock card get the quantity that was charged.
       grdInput->setTextMatrix(r, C::kQuantity, QString::number(countedQuantity(cell(C::kQuantity)), 'f', 0));
-      grdInput->setTextMatrix(r, C::kAmount, m_lines->Compute_Amount().round(2).toString(2));
+      facts(r).amountTyped = false;
+      applyRule(r);
       grdInput->setCol(C::kAmount);
-      m_surchargeStale = true;
       refreshGross();
       break;
     }
@@ -497,6 +502,8 @@ void frmRequest::grdInput_ValidateCell(int) {
       }
       bool toAmount = false;
       if (gRevenueCode().ValidateRevenue(cell(C::kDept))) {
+        // The department now stands: an earlier refusal no longer sends the cursor back to it.
+        m_lines->ItemNotFound = false;
         acceptDepartment(r, toAmount);
         grdInput->setCol(toAmount ? C::kAmount : C::kCode);
         SkipTypeCell = true;
@@ -560,6 +567,9 @@ void frmRequest::prefillFromNurseRequest() {
     grdInput->setTextMatrix(i, C::kPrice, unit);
     grdInput->setTextMatrix(i, C::kAmount, amount.round(2).toString(2));
     grdInput->setTextMatrix(i, C::kFixRate, rates::IsFixrateComm(field("ItemID")) ? QStringLiteral("Y") : QStringLiteral("N"));
+    facts(i).pricedCode = field("ItemID");
+    // An amount no unit price gives stands as the request has it.
+    facts(i).amountTyped = charges::RuleAmount(countedQuantity(field("Quantity")), db::Currency::fromText(unit), 0) != amount.round(2);
     NurseRequestNums[i] = field("Requestnum");
   }
   refreshGross();
@@ -569,17 +579,18 @@ void frmRequest::prefillFromNurseRequest() {
       if (grdInput->TextMatrix(r, C::kDept) != gDeptCode) continue;
       grdInput->setRow(r);
       m_lines->Apply_HolidayRate();
+      facts(r).holidayRate = gHolidayRate;
     }
   } else {
     lblHoliday->clear();
   }
+  // The boxes the request ticked apply to every line at once.
+  applyRuleToAll();
   grdInput->setCol(C::kCode);
   grdInput->setRow(1);
   cmdSave->setEnabled(true);
   cmdSavePrint->setEnabled(true);
   HasPendingLines = true;
-  // The request's own amounts stand until the user changes a box or a line.
-  m_surchargeStale = false;
   if (n == 0) NurseRequestNums = QStringList(6, QString());
 }
 
@@ -613,48 +624,72 @@ void frmRequest::prefillFromCashReceipt() {
 // ---------------------------------------------------------------------------------------------
 // Surcharges and mark-up
 
-bool frmRequest::keepsAmount(int row) const {
-  return fact(row, &RowFacts::fromReceipt) || fact(row, &RowFacts::amountTyped);
+charges::Boxes frmRequest::boxes() const { return charges::BoxesOf(chkStat, chkHoliday, chkStatFee, MarkupPercent); }
+
+charges::Line frmRequest::ruleLine(int r) const {
+  const auto cell = [&](int c) { return grdInput->TextMatrix(r, c).trimmed(); };
+  charges::Line line;
+  const bool byHand = fact(r, &RowFacts::fromReceipt) || fact(r, &RowFacts::amountOpen);
+  line.priced = byHand || (!cell(C::kCode).isEmpty() && r < int(m_facts.size()) && m_facts[r].pricedCode == cell(C::kCode));
+  const QString base = cell(C::kBasePrice);
+  line.base = db::Currency::fromDouble(db::LeadingNumber(base.isEmpty() ? cell(C::kPrice) : base)).round(2);
+  line.quantity = cell(C::kQuantity);
+  // A paid line and a department charged by the amount typed for it keep that amount.
+  line.takesSurcharge = !byHand;
+  line.takesMarkup = !byHand && cell(C::kDept) == QLatin1String("PA");
+  line.holidayRate = r < int(m_facts.size()) ? m_facts[r].holidayRate : 0;
+  if (byHand || fact(r, &RowFacts::amountTyped)) line.typed = db::Currency::fromDouble(db::LeadingNumber(cell(C::kAmount)));
+  return line;
 }
 
-// Amount = counted quantity x price x (1 + rate/100), from each line's own price, so a surcharge
-// is never compounded; paid and typed amounts stay.
-void frmRequest::recomputeSurcharges(double rate) {
-  charges::RewriteAmounts(*grdInput, kAmountColumns, rate,
-                          [this](int r) { return !grdInput->TextMatrix(r, C::kAmount).trimmed().isEmpty() && !keepsAmount(r); });
+void frmRequest::applyRule(int r) {
+  const charges::Line line = ruleLine(r);
+  // Nothing priced yet: the row keeps what it shows until its code is looked up.
+  if (!line.priced || line.typed) return;
+  grdInput->setTextMatrix(r, C::kAmount, charges::Amount(line, boxes()).toString(2));
+}
+
+void frmRequest::applyRuleToAll() {
+  for (int r = 1; r < grdInput->Rows(); ++r) applyRule(r);
   refreshGross();
+}
+
+void frmRequest::linePriced(int r) {
+  RowFacts& f = facts(r);
+  f.pricedCode = grdInput->TextMatrix(r, C::kCode).trimmed();
+  f.amountTyped = false;
+  f.holidayRate = grdInput->TextMatrix(r, C::kDept) == QLatin1String("PA") && modMain::HolidayToday() ? gHolidayRate : 0;
+  // A line added while Stat is ticked is charged and saved as STAT.
+  if (gIsMarkup && chkStat->isChecked()) grdInput->setTextMatrix(r, C::kType, kTypes[1]);
+  applyRule(r);
+}
+
+// A box or mark-up the user changes takes back the typed amounts it applies to.
+void frmRequest::retakeTypedAmounts(bool markupOnly) {
+  for (int r = 1; r < grdInput->Rows(); ++r) {
+    const charges::Line line = ruleLine(r);
+    if (markupOnly ? line.takesMarkup : line.takesSurcharge) facts(r).amountTyped = false;
+  }
+  applyRuleToAll();
 }
 
 void frmRequest::surcharge(QCheckBox* box) {
   if (!gIsMarkup) return;
-  recomputeSurcharges(box->isChecked() ? 30 : 0);
+  retakeTypedAmounts(false);
   if (box == chkStat) {
     for (int r = 1; r < grdInput->Rows(); ++r)
       if (!grdInput->TextMatrix(r, C::kAmount).trimmed().isEmpty())
         grdInput->setTextMatrix(r, C::kType, chkStat->isChecked() ? kTypes[1] : kTypes[0]);
   }
-  m_surchargeStale = true;
 }
 
 void frmRequest::chkStat_Click() { surcharge(chkStat); }
 void frmRequest::chkHoliday_Click() { surcharge(chkHoliday); }
 
+// The refresh holds every line to the rule; what it shows is what each change already showed.
 void frmRequest::Timer1_Timer() {
-  // Only after a box or a line changed, and never under the user's typing.
-  if (!gIsMarkup || !m_surchargeStale || grdInput->Editor()) return;
-  m_surchargeStale = false;
-  const bool stat = chkStat->isChecked(), holiday = chkHoliday->isChecked();
-  if (!stat && !holiday) return;
-  recomputeSurcharges(charges::SurchargePercent(stat, holiday));
-}
-
-// Mark-up or its removal on the department's own exam lines, quantity included.
-void frmRequest::applyMarkup(double percent) {
-  charges::RewriteAmounts(*grdInput, kAmountColumns, percent, [this](int r) {
-    return grdInput->TextMatrix(r, C::kDept) == QLatin1String("PA") && !grdInput->TextMatrix(r, C::kCode).trimmed().isEmpty() &&
-           !fact(r, &RowFacts::fromReceipt);
-  });
-  refreshGross();
+  if (grdInput->Editor()) return;
+  applyRuleToAll();
 }
 
 void frmRequest::chkStatFee_Click() {
@@ -665,7 +700,7 @@ void frmRequest::chkStatFee_Click() {
   }
   // No stale percentage reaches the bills once the mark-up is taken off.
   MarkupPercent = 0;
-  applyMarkup(0);
+  retakeTypedAmounts(true);
   pctMarkup->hide();
 }
 
@@ -675,7 +710,7 @@ void frmRequest::grdMarkup_Click() {
   const double percent = text.toDouble(&ok);
   if (!ok) return;  // the heading or an empty row
   MarkupPercent = percent;
-  applyMarkup(MarkupPercent);
+  retakeTypedAmounts(true);
   pctMarkup->hide();
 }
 
@@ -746,8 +781,16 @@ void frmRequest::RestartPendingPoll() {
     if (auto* poll = menu->findChild<QTimer*>(QStringLiteral("Timer1"))) poll->start();
 }
 
+bool frmRequest::checkLinesByRule() {
+  return charges::CheckLines(
+      1, grdInput->Rows() - 1, [this](int r) { return !grdInput->TextMatrix(r, C::kCode).trimmed().isEmpty(); },
+      [this](int r) { return ruleLine(r); }, boxes(), [this](int r) { return grdInput->TextMatrix(r, C::kAmount); },
+      [this](int r) { return grdInput->TextMatrix(r, C::kCode); });
+}
+
 void frmRequest::cmdSave_Click() {
-  if (!checkBeforePosting()) return;
+  grdInput->CommitEdit();
+  if (!checkBeforePosting() || !checkLinesByRule()) return;
   Save_Data();
   log(QStringLiteral("Click Save; "));
   afterSave();
@@ -756,7 +799,8 @@ void frmRequest::cmdSave_Click() {
 }
 
 void frmRequest::cmdSavePrint_Click() {
-  if (!checkBeforePosting()) return;
+  grdInput->CommitEdit();
+  if (!checkBeforePosting() || !checkLinesByRule()) return;
   Save_Data();
   if (IsSaved) Print_ChargeSlip();
   log(QStringLiteral("Click Save and Print; "));

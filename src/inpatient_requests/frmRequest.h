@@ -6,7 +6,7 @@
 //
 // Per line the screen remembers two things the grid's cells cannot tell: the line came from a
 // cash receipt (its amount was paid and never changes), and the user typed its amount (the
-// surcharge refresh leaves it alone).
+// line's surcharges take it back).
 #include <QDateTime>
 #include <QStringList>
 
@@ -31,6 +31,10 @@ namespace ui {
 class ChargeGrid;
 class FlexGrid;
 }  // namespace ui
+namespace charges {
+struct Boxes;
+struct Line;
+}  // namespace charges
 namespace posting {
 struct Line;
 struct Request;
@@ -154,9 +158,13 @@ class frmRequest : public ui::Form {
   void chkHoliday_Click();
   void chkStatFee_Click();
   void surcharge(QCheckBox* box);
-  void recomputeSurcharges(double rate);
-  void applyMarkup(double percent);
-  bool keepsAmount(int row) const;
+  charges::Boxes boxes() const;
+  charges::Line ruleLine(int row) const;
+  void applyRule(int row);
+  void applyRuleToAll();
+  void linePriced(int row);
+  void retakeTypedAmounts(bool markupOnly);
+  bool checkLinesByRule();
   void grdMarkup_Click();
   void ToolbarButton1_Click();
 
@@ -190,8 +198,10 @@ class frmRequest : public ui::Form {
   // Per-row facts the cells cannot tell; kept in step with the grid's rows.
   struct RowFacts {
     bool fromReceipt = false;  // paid on the receipt: its amount never changes
-    bool amountTyped = false;  // the user's own amount: no surcharge refresh rewrites it
+    bool amountTyped = false;  // the user's own amount: stands until the line or a box changes
     bool amountOpen = false;   // a department charged by the amount typed for it
+    QString pricedCode;        // the code the line was priced for
+    double holidayRate = 0;    // the holiday rate that priced the line
   };
   RowFacts& facts(int row);
   bool fact(int row, bool RowFacts::*which) const;
@@ -204,7 +214,6 @@ class frmRequest : public ui::Form {
 
  private:
   std::vector<RowFacts> m_facts;
-  bool m_surchargeStale = false;  // a box or a line changed since the last refresh
   bool SuspendGrossRefresh = false;
   bool SkipTypeCell = false;
 };

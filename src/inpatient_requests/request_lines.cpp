@@ -3,9 +3,9 @@
 #include <QLabel>
 #include <QLineEdit>
 #include "inpatient_requests/holiday_marquee.h"
-#include <cmath>
 
 #include "core/charge_pricing.h"
+#include "core/charge_rule.h"
 #include "core/clsRevenueCode.h"
 #include "core/globals.h"
 #include "core/modGlobals_lookups.h"
@@ -69,7 +69,8 @@ void RequestLines::loadOtherRevenue(const QString& code) {
   search.OtherSectionID = grid_.TextMatrix(row, kDept) == QLatin1String("OX") ? QStringLiteral("OX") : QStringLiteral("EQ");
   if (!search.SearchListing(code, clsCodeSearch::kOtherRevenueListing)) {
     ItemNotFound = true;
-    ui::MsgBox(search.Cancelled ? kDoctorMissing : kItemMissing, ui::vbOKOnly, kMessage);
+    // The doctor's message belongs to doctor lines: an item line says its item is missing.
+    ui::MsgBox(kItemMissing, ui::vbOKOnly, kMessage);
     grid_.setCol(kCode);
     return;
   }
@@ -94,7 +95,7 @@ void RequestLines::loadExam(const QString& code) {
   search.OtherSectionID = gDeptCode;
   if (!search.SearchListing(code, clsCodeSearch::kExamListing)) {
     ItemNotFound = true;
-    ui::MsgBox(search.Cancelled ? kDoctorMissing : kItemMissing, ui::vbOKOnly, kMessage);
+    ui::MsgBox(kItemMissing, ui::vbOKOnly, kMessage);
     grid_.setCol(search.Cancelled ? kCode : kDept);
     return;
   }
@@ -171,7 +172,7 @@ void RequestLines::Apply_HolidayRate() {
     const QString base = grid_.TextMatrix(row, kBasePrice).trimmed();
     const db::Currency unit = db::Currency::fromText(base.isEmpty() ? price : base);
     grid_.setTextMatrix(row, kPrice, (unit + unit * (gHolidayRate / 100.0)).round(2).toString(2));
-    grid_.setTextMatrix(row, kAmount, Compute_Amount().round(2).toString(2));
+    grid_.setTextMatrix(row, kAmount, charges::RuleAmount(charges::CountedQuantity(grid_.TextMatrix(row, kQuantity)), unit, gHolidayRate).toString(2));
   }
   showGross();
   if (pctMarkup) pctMarkup->hide();
@@ -185,12 +186,7 @@ void RequestLines::Apply_HolidayRate() {
 
 db::Currency RequestLines::Compute_Amount() const {
   const int row = grid_.Row();
-  return db::Currency::fromText(grid_.TextMatrix(row, kPrice)) * CountedQuantity(db::Number(grid_.TextMatrix(row, kQuantity)));
-}
-
-double RequestLines::CountedQuantity(double quantity) {
-  const double whole = std::nearbyint(quantity);
-  return whole <= 0 ? 1 : whole;
+  return charges::RuleAmount(charges::CountedQuantity(grid_.TextMatrix(row, kQuantity)), db::Currency::fromText(grid_.TextMatrix(row, kPrice)), 0);
 }
 
 void RequestLines::showGross() {
@@ -200,7 +196,8 @@ void RequestLines::showGross() {
 bool RequestLines::Check_IfItemExist(const QString& Code, const QString& Dept) const {
   const int current = grid_.Row();
   for (int r = 1; r < grid_.Rows(); ++r) {
-    if (r == current) continue;
+    // An empty row (the entry row at the end) is no line to be a duplicate of.
+    if (r == current || grid_.TextMatrix(r, kCode).isEmpty()) continue;
     if (grid_.TextMatrix(r, kDept) == Dept && grid_.TextMatrix(r, kCode) == Code) return true;
   }
   return false;
@@ -271,7 +268,7 @@ bool RequestLines::AcceptDepartment(int row) {
          id != QLatin1String("PA");
 }
 
-void RequestLines::Load_DoctorLine(const QString& Code) {
+bool RequestLines::Load_DoctorLine(const QString& Code) {
   clsCodeSearch& search = *gCodeSearch;
   const int r = grid_.Row();
   search.SearchMode = true;
@@ -283,9 +280,10 @@ void RequestLines::Load_DoctorLine(const QString& Code) {
     grid_.setTextMatrix(r, kQuantity, QStringLiteral("1"));
     grid_.setTextMatrix(r, kPrice, QStringLiteral("0"));
     grid_.setTextMatrix(r, kBasePrice, QStringLiteral("0"));
-  } else if (search.Cancelled) {
-    ui::MsgBox(QStringLiteral("Invalid Doctor!"), ui::vbOKOnly | ui::vbExclamation, QStringLiteral("Invalid Code"));
+    return true;
   }
+  if (search.Cancelled) ui::MsgBox(QStringLiteral("Invalid Doctor!"), ui::vbOKOnly | ui::vbExclamation, QStringLiteral("Invalid Code"));
+  return false;
 }
 
 void RequestLines::ApplyPriceFloor(int row) {

@@ -86,10 +86,8 @@ class RequestLines {
   void Check_DailyCharges(const QString& Code);
   // The holiday surcharge on the current row, from its base price.
   void Apply_HolidayRate();
-  // The current row's amount: its price times its quantity in whole units (1 when none).
+  // The current row's amount before any surcharge: its price times its counted quantity.
   db::Currency Compute_Amount() const;
-  // A quantity as it is charged: whole units, halves to the even number; none or fewer counts as one.
-  static double CountedQuantity(double quantity);
   // True when a row other than the current one holds the department and code, compared exactly.
   bool Check_IfItemExist(const QString& Code, const QString& Dept) const;
 
@@ -98,7 +96,8 @@ class RequestLines {
   bool AcceptDepartment(int row);
   // A doctor's fee line on the current row from the doctor's code: the doctor named, price and
   // amount 0 (the fee is typed as the price). "Invalid Doctor!" when the look-up was cancelled.
-  void Load_DoctorLine(const QString& Code);
+  // True when a doctor was chosen.
+  bool Load_DoctorLine(const QString& Code);
   // An amount below the row's price is raised to it, with a message.
   void ApplyPriceFloor(int row);
 

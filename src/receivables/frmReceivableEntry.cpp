@@ -344,14 +344,15 @@ void frmReceivableEntry::grdInput_Change() {
 
 // The grid raises ValidateCell and then AfterEdit for every accepted commit: the look-up runs in
 // AfterEdit alone, once.
+// However the cell is left, a changed quantity, price or type gives the line's amount at once;
+// only Enter moves on to the amount.
 void frmReceivableEntry::grdInput_ValidateCell(int col, int key) {
-  if (key != 13) return;
   const int r = grdInput->Row();
-  if (col == kQuantity || col == kPrice) {
+  if (col == kQuantity || col == kPrice || (col == kType && !grdInput->TextMatrix(r, kAmount).trimmed().isEmpty())) {
     const double quantity = posting::CellNumber(grdInput->TextMatrix(r, kQuantity)).value_or(0);
     const double price = posting::CellNumber(grdInput->TextMatrix(r, kPrice)).value_or(0);
     grdInput->setTextMatrix(r, kAmount, hashFormat(receivables::LegacyEntryAmount(price, quantity, grdInput->TextMatrix(r, kType)).toDouble()));
-    grdInput->setCol(kAmount);
+    if (key == 13 && col != kType) grdInput->setCol(kAmount);
   }
   refreshTotal();
 }
@@ -489,6 +490,7 @@ void frmReceivableEntry::txtDoctorID_KeyPress() {
 // Save, Save and Print
 
 void frmReceivableEntry::cmdSave_Click() {
+  grdInput->CommitEdit();
   // A refused or failed save keeps the form open with its lines.
   if (!Save_Data()) return;
   Saved = true;
@@ -497,6 +499,7 @@ void frmReceivableEntry::cmdSave_Click() {
 }
 
 void frmReceivableEntry::cmdSavePrint_Click() {
+  grdInput->CommitEdit();
   if (!Save_Data()) return;
   Print_ChargeSlip();
   Saved = true;

@@ -10,6 +10,7 @@
 #include <QToolButton>
 
 #include "core/clsRevenueCode.h"
+#include "core/charge_rule.h"
 #include "core/globals.h"
 #include "core/modGlobals_lookups.h"
 #include "core/modMain_lookups.h"
@@ -105,8 +106,7 @@ frmReceivableRequest::frmReceivableRequest()
   grdInput->onValidateCell([this](int, int col, const QString&, int, bool& cancel) { grdInput_ValidateCell(col, cancel); });
   grdInput->onAfterEdit([this](int, int col) { grdInput_AfterEdit(col); });
   grdInput->onRowDeleted([this](int row) {
-    if (row < int(m_amountOpen.size())) m_amountOpen.erase(m_amountOpen.begin() + row);
-    if (row < int(m_holidayPrice.size())) m_holidayPrice.erase(m_holidayPrice.begin() + row);
+    if (row < int(m_rows.size())) m_rows.erase(m_rows.begin() + row);
     refreshTotal();
   });
 
@@ -200,8 +200,7 @@ void frmReceivableRequest::Initialize_TableInput(int Rows) {
   grdInput->setRows(1);  // the old lines go
   grdInput->setRows(std::max(Rows, 2));
   grdInput->setEntryRow(true);
-  m_amountOpen.clear();
-  m_holidayPrice.clear();
+  m_rows.clear();
   frmRequest::LayOutRequestGrid(*grdInput);
   grdInput->setColFormat(C::kQuantity, QStringLiteral("0"));
 
@@ -218,7 +217,26 @@ void frmReceivableRequest::cmdClose_Click() {
 // ---------------------------------------------------------------------------------------------
 // Save, Save and Print
 
+frmReceivableRequest::RowFacts& frmReceivableRequest::rowFacts(int row) {
+  if (row >= int(m_rows.size())) m_rows.resize(row + 1);
+  return m_rows[row];
+}
+
+charges::Line frmReceivableRequest::ruleLine(int r) const {
+  const RowFacts f = rowFactsOf(r);
+  const QString code = grdInput->TextMatrix(r, C::kCode).trimmed();
+  charges::Line line;
+  line.priced = f.amountOpen || (!code.isEmpty() && f.pricedCode == code);
+  // The price the line's bill carries, holiday surcharge included.
+  line.base = db::Currency::fromDouble(db::LeadingNumber(grdInput->TextMatrix(r, C::kPrice))).round(2);
+  line.quantity = grdInput->TextMatrix(r, C::kQuantity).trimmed();
+  line.takesSurcharge = false;
+  if (f.amountOpen || f.amountTyped) line.typed = db::Currency::fromDouble(db::LeadingNumber(grdInput->TextMatrix(r, C::kAmount)));
+  return line;
+}
+
 void frmReceivableRequest::cmdSave_Click() {
+  grdInput->CommitEdit();
   if (!frmRequest::CheckLinesBeforePosting(*grdInput, txtDoctorID, txtDoctor)) return;
   const bool saved = Save_Data();
   log(QStringLiteral("Click Save; "));
@@ -228,6 +246,7 @@ void frmReceivableRequest::cmdSave_Click() {
 }
 
 void frmReceivableRequest::cmdSavePrint_Click() {
+  grdInput->CommitEdit();
   if (!frmRequest::CheckLinesBeforePosting(*grdInput, txtDoctorID, txtDoctor)) return;
   if (Save_Data()) Print_ChargeSlip();
   log(QStringLiteral("Click Save and Print; "));
@@ -264,7 +283,7 @@ bool frmReceivableRequest::Save_Data() {
   std::vector<posting::Line> lines = frmRequest::GridLines(*grdInput);
   posting::CheckRevenues(lines);
   for (posting::Line& line : lines)
-    line.holidayPrice = line.row < int(m_holidayPrice.size()) ? m_holidayPrice[line.row] : 0;
+    line.holidayPrice = rowFactsOf(line.row).holidayPrice;
 
   const posting::Request request = PostingRequest();
   SuspendTotal = true;
@@ -303,7 +322,7 @@ void frmReceivableRequest::Print_ChargeSlip() {
 void frmReceivableRequest::relockPricedColumns() {
   const int r = grdInput->Row();
   const bool free = grdInput->TextMatrix(r, C::kFixRate) == QLatin1String("N");
-  const bool amountOpen = r < int(m_amountOpen.size()) && m_amountOpen[r];
+  const bool amountOpen = rowFactsOf(r).amountOpen;
   // Price and Amount open for the line whose flag or department opens them, and only for it.
   grdInput->setColLocked(C::kPrice, !(free || grdInput->TextMatrix(r, C::kDept) == QLatin1String("MD")));
   grdInput->setColLocked(C::kAmount, !(free || amountOpen));
@@ -351,15 +370,25 @@ void frmReceivableRequest::grdInput_ValidateCell(int col, bool& cancel) {
         return;
       }
       // The line is charged for the quantity counted: whole units, none or fewer counting one.
-      grdInput->setTextMatrix(r, C::kQuantity, QString::number(RequestLines::CountedQuantity(typed), 'f', 0));
-      grdInput->setTextMatrix(r, C::kAmount, m_lines->Compute_Amount().round(2).toString(2));
+      grdInput->setTextMatrix(r, C::kQuantity, QString::number(charges::CountedQuantity(typed), 'f', 0));
+      rowFacts(r).amountTyped = false;
+      if (ruleLine(r).priced && !rowFactsOf(r).amountOpen)
+        grdInput->setTextMatrix(r, C::kAmount, charges::Amount(ruleLine(r), charges::Boxes{}).toString(2));
       grdInput->setCol(C::kAmount);
       refreshTotal();
       break;
     }
+    case C::kPrice:
+      // A fee or free-rate price typed by hand: the amount follows it.
+      rowFacts(r).amountTyped = false;
+      if (ruleLine(r).priced && !rowFactsOf(r).amountOpen)
+        grdInput->setTextMatrix(r, C::kAmount, charges::Amount(ruleLine(r), charges::Boxes{}).toString(2));
+      refreshTotal();
+      break;
     case C::kAmount:
       if (grdInput->TextMatrix(r, C::kAmount).trimmed().isEmpty()) grdInput->setTextMatrix(r, C::kAmount, QStringLiteral("0"));
       applyAmountRule(r);
+      rowFacts(r).amountTyped = true;
       break;
     default:
       break;
@@ -382,11 +411,11 @@ void frmReceivableRequest::validateDepartment(int r) {
   }
   // The department now stands: an earlier refusal no longer sends the cursor back to it.
   m_lines->ItemNotFound = false;
-  if (r >= int(m_amountOpen.size())) m_amountOpen.resize(r + 1, false);
   // A department without items is charged by the amount typed for it.
-  m_amountOpen[r] = m_lines->AcceptDepartment(r);
+  rowFacts(r) = RowFacts{};
+  rowFacts(r).amountOpen = m_lines->AcceptDepartment(r);
   relockPricedColumns();
-  grdInput->setCol(m_amountOpen[r] ? C::kAmount : C::kCode);
+  grdInput->setCol(rowFacts(r).amountOpen ? C::kAmount : C::kCode);
   ReturnToCode = true;
 }
 
@@ -402,28 +431,35 @@ void frmReceivableRequest::commitCode(int r) {
     grdInput->setCol(C::kCode);
     return;  // no look-up of a code just cleared
   }
+  bool priced = false;
   if (dept == QLatin1String("MD")) {
-    m_lines->Load_DoctorLine(code);
+    priced = m_lines->Load_DoctorLine(code);
     // The doctor's fee is typed as the price.
     relockPricedColumns();
   } else if (dept == gDeptCode || dept == QLatin1String("EQ") || dept == QLatin1String("OX")) {
+    m_lines->ItemNotFound = false;
     m_lines->Load_ItemCode(code);
+    priced = !m_lines->ItemNotFound;
     const QString now = grdInput->TextMatrix(r, C::kDept);
     if (now == gDeptCode && !m_lines->ItemNotFound && grdInput->Col() == C::kCode) grdInput->setCol(C::kType);
     // Each visit's exam bill carries its own line's surcharged price, kept with the row.
-    if (r >= int(m_holidayPrice.size())) m_holidayPrice.resize(r + 1, 0);
-    m_holidayPrice[r] = 0;
+    rowFacts(r).holidayPrice = 0;
     if (now == gDeptCode && !m_lines->ItemNotFound && gIsHolidayToday) {
       HolidayPrice = db::Number(grdInput->TextMatrix(r, C::kPrice));
-      m_holidayPrice[r] = HolidayPrice;
+      rowFacts(r).holidayPrice = HolidayPrice;
     }
     relockPricedColumns();
   } else if (!grdInput->TextMatrix(r, C::kLocation).isEmpty()) {
     QString location = grdInput->TextMatrix(r, C::kLocation);
-    if (m_lines->Search_DrugSupply(code, location))
+    priced = m_lines->Search_DrugSupply(code, location);
+    if (priced)
       grdInput->setCol(C::kType);
     else
       ReturnToCode = true;
+  }
+  if (priced) {
+    rowFacts(r).pricedCode = grdInput->TextMatrix(r, C::kCode).trimmed();
+    rowFacts(r).amountTyped = false;
   }
 }
 

@@ -20,6 +20,9 @@ class QPushButton;
 class HolidayMarquee;
 class RequestLines;
 class RequestingDoctor;
+namespace charges {
+struct Line;
+}  // namespace charges
 namespace ui {
 class ChargeGrid;
 }
@@ -91,10 +94,18 @@ class frmReceivableRequest : public ui::Form {
   std::unique_ptr<Ui::frmReceivableRequest> m_ui;
   std::unique_ptr<RequestLines> m_lines;
   RequestingDoctor* m_doctor = nullptr;
-  // Per row: a department charged by the amount typed for it (kept in step with the rows).
-  std::vector<bool> m_amountOpen;
-  // Per row: the holiday-surcharged unit price its visit's bill carries (0: not surcharged).
-  std::vector<double> m_holidayPrice;
+  // Per row, kept in step with the rows.
+  struct RowFacts {
+    bool amountOpen = false;   // a department charged by the amount typed for it
+    double holidayPrice = 0;   // the holiday-surcharged unit price its visit's bill carries (0: not surcharged)
+    QString pricedCode;        // the code the line was priced for
+    bool amountTyped = false;  // the user's own amount: stands until the line changes
+  };
+  std::vector<RowFacts> m_rows;
+  RowFacts& rowFacts(int row);
+  RowFacts rowFactsOf(int row) const { return row < int(m_rows.size()) ? m_rows[row] : RowFacts{}; }
+  // The charge rule on this screen's lines (no surcharge boxes act here).
+  charges::Line ruleLine(int row) const;
   // Of the last committed save.
   QString ChargeSlipNo;
   QString FormType;

@@ -1,5 +1,7 @@
 #include "receivables/receivable_pricing.h"
 
+#include "core/charge_rule.h"
+
 #include "core/rate_lookups.h"
 #include "platform/components/code_search.h"
 
@@ -81,8 +83,8 @@ const pricing::RuleTable& LegacyEntryRules() {
 }
 
 Currency LegacyEntryAmount(double unitPrice, double quantity, const QString& type) {
-  const double amount = unitPrice * quantity * (type == QLatin1String("STAT/BEDSIDE") ? 1.25 : 1.0);
-  return Currency::fromDouble(amount).round(2);
+  // The one surcharge of this screen: a quarter for a STAT or bedside line.
+  return charges::RuleAmount(quantity, Currency::fromDouble(unitPrice), type == QLatin1String("STAT/BEDSIDE") ? 25 : 0);
 }
 
 }  // namespace receivables

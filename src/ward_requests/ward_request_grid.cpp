@@ -17,6 +17,7 @@
 #include "platform/ui/msgbox.h"
 #include "ward_requests/WardRequestEntry.h"
 
+
 namespace {
 
 // The editor's length limit per column (0: none).
@@ -299,7 +300,8 @@ bool WardRequestEntry::applyQuantity(int row, const QString& quantity) {
   }
   setCell(row, kQuantity, quantity);
   // Central supply charges an out-patient the out-patient price, a confined patient the in-patient
-  // one; the pharmacy's unit price is the in-patient price.
+  // one, by the patient the form accepted (not the radio button as it now stands); the
+  // pharmacy's unit price is the in-patient price.
   const int priceColumn = settings_.supplyPricing && !outPatient() ? kPriceIn : kPrice;
   setCell(row, kAmount, plain(n * db::LeadingNumber(cell(row, priceColumn))));
   return true;

@@ -67,16 +67,22 @@ class AssessmentSave : public testsupport::AppTest {
     line(1, "PA", "1004", "SPIROMETRY", "STAT", "1", "1800.00", "1800.00");
     line(2, "PA", "1008", "NEB'S TREATMENT", "ROUTINE", "3", "450.00", "150.00");
   }
+  // A line typed and looked up as the user does; its particular and type then as given.
   void line(int r, const char* dept, const char* code, const char* particular, const char* type, const char* qty, const char* amount,
             const char* base) {
     ui::ChargeGrid* g = screen->grdTable;
-    g->setTextMatrix(r, A::kDept, dept);
-    g->setTextMatrix(r, A::kCode, code);
+    screen->txtRoomClassID->setText(QStringLiteral("A"));  // as the patient search sets it
+    g->setFocus();
+    g->setRow(r);
+    g->setCol(A::kDept);
+    for (const char* typed : {dept, code, "r", qty}) {
+      QTest::keyClicks(g, QString::fromLatin1(typed));
+      QTest::keyClick(g, Qt::Key_Return);
+    }
+    ASSERT_EQ(g->TextMatrix(r, A::kAmount), QString::fromLatin1(amount)) << code;
+    ASSERT_EQ(g->TextMatrix(r, A::kRoutinePrice), QString::fromLatin1(base)) << code;
     g->setTextMatrix(r, A::kParticular, particular);
     g->setTextMatrix(r, A::kType, type);
-    g->setTextMatrix(r, A::kQuantity, qty);
-    g->setTextMatrix(r, A::kAmount, amount);
-    g->setTextMatrix(r, A::kRoutinePrice, base);
   }
   QString text(const QString& sql) const { return scalar(sql).toString(); }
 

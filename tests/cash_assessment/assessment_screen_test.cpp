@@ -180,7 +180,7 @@ TEST_F(AssessmentTest, StockLimitsOnlyStockLines) {
   enter("MD");
   enter("D0101");
   enter("300");
-  EXPECT_EQ(cell(2, A::kQuantity), "") << "a doctor's fee has no quantity";
+  EXPECT_EQ(cell(2, A::kQuantity), "1") << "a doctor's fee counts once: no line saves a quantity of nothing";
   EXPECT_EQ(cell(2, A::kAmount), "300.00");
   const int onHand = scalar("SELECT OnHand FROM INVENTORY..tbinvent WHERE ItemID = '20001' AND LocationID = '21'").toInt();
   ASSERT_GT(onHand, 0);

@@ -196,9 +196,10 @@ TEST_F(RequestLinesTest, RefusedExams) {
   EXPECT_FALSE(lines.ItemNotFound);
   EXPECT_EQ(cell(3, C::kDescription), "SPIROMETRY (PULMONARY FUNCTION TEST)");
 
-  // A code not in the catalogue opens the list; leaving it keeps the old wording.
+  // A code not in the catalogue opens the list; leaving it says the item is missing (the doctor's
+  // message belongs to doctor lines).
   expectLeftWindow();
-  ui::script().expectMsgBox("Doctor code not exist!", "Message", ui::vbOK);
+  ui::script().expectMsgBox("Item Code does not exist.", "Message", ui::vbOK);
   load(4, "", "ZZZ");
   EXPECT_TRUE(lines.ItemNotFound);
   EXPECT_EQ(grid.Col(), C::kCode);
@@ -239,7 +240,7 @@ TEST_F(RequestLinesTest, EquipmentAndOxygenLines) {
 
   // The section decides the list: an oxygen code on an EQ line is not taken at once.
   expectLeftWindow();
-  ui::script().expectMsgBox("Doctor code not exist!", "Message", ui::vbOK);
+  ui::script().expectMsgBox("Item Code does not exist.", "Message", ui::vbOK);
   load(4, "EQ", "OX01");
   EXPECT_TRUE(lines.ItemNotFound);
 

@@ -118,7 +118,7 @@ TEST_F(RequestScreenTest, KeyboardRoadPricesEveryKindOfLine) {
   enter("D0101");
   EXPECT_EQ(cell(2, Desc).count(','), 1);
   EXPECT_FALSE(cell(2, Desc).contains(", ")) << "no blank after the comma";
-  EXPECT_EQ(line(2), QStringList({"MD", "D0101", "0", "1", "0"}));
+  EXPECT_EQ(line(2), QStringList({"MD", "D0101", "0", "1", "0.00"}));
   at(2, Price);
   enter("1500");
   at(2, Qty);
@@ -277,14 +277,17 @@ TEST_F(RequestScreenTest, SurchargeBoxesFromThePriceWithTheQuantity) {
   EXPECT_EQ(f.txtGross->text(), "200.00");
 }
 
-TEST_F(RequestScreenTest, SurchargeRefreshLeavesTypedAmountsAndWaitsForTheEditor) {
+TEST_F(RequestScreenTest, SurchargeRefreshWaitsForTheEditorAndTakesBackTypedAmounts) {
   frmRequest& f = open();
   typeLine(1, "PA", "1001", "1");
   typeLine(2, "PA", "1015", "1");
   at(2, Amount);
   enter("900");  // the user's own amount
+  f.Timer1_Timer();
+  EXPECT_EQ(cell(2, Amount).toDouble(), 900) << "a typed amount stands";
   f.chkHoliday->click();
-  EXPECT_EQ(cell(2, Amount).toDouble(), 900);
+  EXPECT_EQ(cell(2, Amount), QString::number(cell(2, Price).toDouble() * 1.3, 'f', 2))
+      << "until a surcharge applied to it changes: the rule takes it back";
   EXPECT_EQ(cell(1, Amount), "2028.00");
 
   // A line changed while a cell is being edited: the refresh waits for the edit to end.
@@ -514,14 +517,14 @@ TEST_F(PrefillTest, NurseRequestLinesPricedPerUnit) {
   EXPECT_EQ(line(1), QStringList({"PA", "1001", "1560.00", "2", "4056.00"})) << "ticked STAT by the second line: 2 x 1560 x 1.3";
   EXPECT_EQ(cell(1, Type), "STAT");
   EXPECT_EQ(cell(1, Base), "1560.00");
-  EXPECT_EQ(line(2), QStringList({"PA", "1008", "180.00", "1", "180.00"})) << "the STAT line keeps the request's amount";
+  EXPECT_EQ(line(2), QStringList({"PA", "1008", "180.00", "1", "234.00"})) << "the STAT box applies to the STAT line too";
   EXPECT_TRUE(f.chkStat->isChecked());
   EXPECT_EQ(f.NurseRequestNums.value(1), "NR-T1");
   EXPECT_EQ(f.NurseRequestNums.value(2), "NR-T1");
   EXPECT_EQ(f.txtDoctorID->text(), "D0102");
   EXPECT_TRUE(f.HasPendingLines);
   f.Timer1_Timer();
-  EXPECT_EQ(cell(2, Amount), "180.00") << "no box or line changed since";
+  EXPECT_EQ(cell(2, Amount), "234.00") << "a second later the screen shows what it showed at once";
 }
 
 TEST_F(PrefillTest, NurseRequestWithoutMarkupKeepsItsAmounts) {

@@ -395,6 +395,18 @@ TEST_P(WardEntryTest, TheSupplyFormPricesAnOutPatientAtTheOutPatientPrice) {
   EXPECT_EQ(cell(1, C::kAmount), money(pharmacy() ? item().priceIn : item().priceOut));
 }
 
+// The price follows the patient the form accepted, not the radio button clicked since.
+TEST_P(WardEntryTest, AConfinedPatientKeepsTheInPatientPriceAfterTheOutPatientButton) {
+  open();
+  confined();
+  enter(item().brand);
+  if (pharmacy()) enter("BID");
+  form->optType[1]->click();
+  grid->setCol(C::kQuantity);
+  enter("3");
+  EXPECT_EQ(cell(1, C::kAmount), money(3 * item().priceIn));
+}
+
 TEST_P(WardEntryTest, ADuplicateIsRefusedExceptAgainstTheLastRow) {
   open();
   confined();

@@ -141,6 +141,9 @@ public:
 
     // The open editor, nullptr when no cell is edited.
     QWidget* Editor() const { return m_editor; }
+    // Commits the open editor as leaving its cell does (a changed text only); a button that acts
+    // on the lines calls it first, so what was typed counts.
+    void CommitEdit() { commitEditor(0, 0); }
 
     void onEnterCell(CellHandler handler) { m_enterCell = std::move(handler); }
     void onChange(ChangeHandler handler) { m_change = std::move(handler); }

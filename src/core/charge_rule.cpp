@@ -1,0 +1,89 @@
+#include "core/charge_rule.h"
+
+#include <QAbstractButton>
+
+#include <cmath>
+
+#include "core/globals.h"
+
+#include "platform/ui/msgbox.h"
+
+namespace charges {
+
+double SurchargePercent(bool stat, bool holiday) {
+  if (stat && holiday) return 50;
+  return stat || holiday ? 30 : 0;
+}
+
+Boxes BoxesOf(const QAbstractButton* stat, const QAbstractButton* holiday, const QAbstractButton* markup, double markupPercent) {
+  Boxes b;
+  b.stat = gIsMarkup && stat->isChecked();
+  b.holiday = gIsMarkup && holiday->isChecked();
+  b.markup = markup->isChecked();
+  b.markupPercent = markupPercent;
+  return b;
+}
+
+double Percent(const Line& line, const Boxes& boxes) {
+  if (line.takesSurcharge) {
+    const bool holiday = boxes.holiday || line.holidayRate > 0;
+    if (boxes.stat || boxes.holiday) return SurchargePercent(boxes.stat, holiday);
+    if (line.holidayRate > 0) return line.holidayRate;
+  }
+  if (line.takesMarkup && boxes.markup) return boxes.markupPercent;
+  return 0;
+}
+
+double CountedQuantity(double quantity) {
+  const double whole = std::nearbyint(quantity);
+  return whole <= 0 ? 1 : whole;
+}
+
+double CountedQuantity(const QString& quantity) { return CountedQuantity(db::LeadingNumber(quantity)); }
+
+db::Currency RuleAmount(double quantity, const db::Currency& base, double percent) {
+  if (!std::isfinite(quantity) || !std::isfinite(percent)) return db::Currency();
+  const double b = base.toDouble();
+  return db::Currency::fromDouble(quantity * (b + b * percent / 100.0)).round(2);
+}
+
+db::Currency Amount(const Line& line, const Boxes& boxes) {
+  if (line.typed) return line.typed->round(2);
+  return RuleAmount(CountedQuantity(line.quantity), line.base, Percent(line, boxes));
+}
+
+std::optional<Fault> Check(const Line& line, const Boxes& boxes, const QString& shownAmount) {
+  if (!line.priced) return Fault::NotLookedUp;
+  if (line.quantity.trimmed().isEmpty() || db::LeadingNumber(line.quantity) <= 0) return Fault::NoQuantity;
+  if (db::Currency::fromDouble(db::LeadingNumber(shownAmount)).round(2) != Amount(line, boxes)) return Fault::WrongAmount;
+  return std::nullopt;
+}
+
+QString FaultText(Fault fault, int row, const QString& code, const db::Currency& ruleAmount) {
+  const QString head = QStringLiteral("Line %1 (%2): ").arg(QString::number(row), code.trimmed());
+  switch (fault) {
+    case Fault::NotLookedUp:
+      return head + QStringLiteral("the code was not looked up. Please enter the code again.");
+    case Fault::NoQuantity:
+      return head + QStringLiteral("the quantity is missing. Please enter the quantity.");
+    case Fault::WrongAmount:
+      return head + QStringLiteral("the amount should be ") + ruleAmount.toString(2) + QStringLiteral(". Please check your entry.");
+  }
+  return head;
+}
+
+bool CheckLines(int from, int to, const std::function<bool(int row)>& counts, const std::function<Line(int row)>& lineOf,
+                const Boxes& boxes, const std::function<QString(int row)>& shownAmount,
+                const std::function<QString(int row)>& codeOf) {
+  for (int r = from; r <= to; ++r) {
+    if (!counts(r)) continue;
+    const Line line = lineOf(r);
+    if (const std::optional<Fault> fault = Check(line, boxes, shownAmount(r))) {
+      ui::MsgBox(FaultText(*fault, r, codeOf(r), Amount(line, boxes)), ui::vbOKOnly | ui::vbInformation, QStringLiteral("Message"));
+      return false;
+    }
+  }
+  return true;
+}
+
+}  // namespace charges

@@ -1,0 +1,93 @@
+#pragma once
+// The charge rule: how every charge screen (in- and out-patient requests, the cash assessment,
+// the receivable screens, the ward's central supply) arrives at the quantity and amount a line
+// saves. The screens differ only in which boxes they have and which lines a box applies to;
+// the arithmetic and the save check are here, once.
+//
+// 1. Base price: what the pricing engine (charge_pricing.h) gave for the code that stands in the
+//    Code cell now, for this patient. A code typed but never looked up has no price.
+// 2. Amount = counted quantity x base price x (1 + p / 100), p being the ONE percent the
+//    screen's boxes give the line: 50 when Stat and Holiday are both ticked, 30 when one of them
+//    is, otherwise the chosen mark-up percent on the lines the mark-up applies to while the
+//    mark-up box is ticked, otherwise 0. Never two percents added or compounded, always onto the
+//    base price. A line a holiday rate already priced counts as holiday: the holiday box does not
+//    charge the holiday a second time, and without a box its percent is that holiday rate.
+//    The amount depends only on the line and the boxes as they are now, never on the order of
+//    the clicks: a refresh (the screens' timers) gives what the screen shows at once.
+// 3. A typed amount (a fixed-rate exam, a doctor's fee, a line the user prices by hand) stands
+//    until the user changes the line's code, its quantity, or a surcharge or mark-up that applies
+//    to it; then the rule recomputes it, and a ticked surcharge is never dropped.
+// 4. One commit: however an edited cell is left (Enter, Tab, an arrow, a click, a button, Save
+//    included) the same look-up and the same rule run. Save first commits the open editor.
+//    Passing over a cell without typing changes nothing.
+// 5. Save checks every line against the rule before anything is written: a code not looked up,
+//    an empty or zero quantity, or an amount other than the rule's (a standing typed amount
+//    aside) is refused with a message naming the line, and nothing is written.
+//
+//   charges::Boxes boxes{stat, holiday, markupTicked, markupPercent};
+//   charges::Line line;  line.priced = ...; line.base = ...; line.quantity = cell(kQuantity); ...
+//   grid.setTextMatrix(row, kAmount, charges::Amount(line, boxes).toString(2));
+//   if (!charges::CheckLines(rows, lineOf, boxes, amountOf, nameOf)) return;   // at Save
+#include <QString>
+
+#include <functional>
+#include <optional>
+
+#include "platform/db/values.h"
+
+class QAbstractButton;
+
+namespace charges {
+
+// The surcharge and mark-up boxes of a screen as they stand.
+struct Boxes {
+  bool stat = false;
+  bool holiday = false;
+  bool markup = false;       // "Mark-up Fee" ticked
+  double markupPercent = 0;  // the mark-up chosen in its panel
+};
+
+// The boxes a screen shows (the surcharge boxes count only under the surcharge setting).
+Boxes BoxesOf(const QAbstractButton* stat, const QAbstractButton* holiday, const QAbstractButton* markup, double markupPercent);
+
+// What the rule reads of one line.
+struct Line {
+  bool priced = false;               // the Code cell holds the code the engine priced (or a line priced by hand)
+  db::Currency base;                 // that price, before any surcharge
+  QString quantity;                  // the Quantity cell as it stands
+  bool takesSurcharge = true;        // the Stat and Holiday boxes apply to the line
+  bool takesMarkup = false;          // the mark-up applies to the line
+  double holidayRate = 0;            // a holiday rate of this percent already priced the line
+  std::optional<db::Currency> typed; // the user's own amount, standing
+};
+
+// What the ticked surcharge boxes add: both 50 %, one of them 30 %, none 0.
+double SurchargePercent(bool stat, bool holiday);
+
+// The one percent the boxes give the line.
+double Percent(const Line& line, const Boxes& boxes);
+
+// A quantity as it is charged: whole units, halves to the even number; none or fewer counts as one.
+double CountedQuantity(double quantity);
+double CountedQuantity(const QString& quantity);
+
+// Quantity x base x (1 + percent / 100), to the cent.
+db::Currency RuleAmount(double quantity, const db::Currency& base, double percent);
+
+// The line's amount: its standing typed amount, else the rule's.
+db::Currency Amount(const Line& line, const Boxes& boxes);
+
+// Why a line may not be saved; nullopt when it may.
+enum class Fault { NotLookedUp, NoQuantity, WrongAmount };
+std::optional<Fault> Check(const Line& line, const Boxes& boxes, const QString& shownAmount);
+
+// The refusal of a line: "Line 2 (1001): ...".
+QString FaultText(Fault fault, int row, const QString& code, const db::Currency& ruleAmount);
+
+// Checks the lines from..to (those `counts` accepts) and tells the user of the first refused
+// one; false when one was refused.
+bool CheckLines(int from, int to, const std::function<bool(int row)>& counts, const std::function<Line(int row)>& lineOf,
+                const Boxes& boxes, const std::function<QString(int row)>& shownAmount,
+                const std::function<QString(int row)>& codeOf);
+
+}  // namespace charges

@@ -1,0 +1,291 @@
+// The charge rule held on the request screen: a line saves the quantity and amount its own state
+// gives, whatever keys, clicks and boxes led there.
+#include <QCheckBox>
+#include <QTest>
+
+#include <random>
+
+#include "core/charge_rule.h"
+#include "core/globals.h"
+#include "core/modMain_lookups.h"
+#include "inpatient_requests/frmRequest.h"
+#include "platform/db/connection.h"
+#include "platform/db/values.h"
+#include "platform/ui/charge_grid.h"
+#include "platform/ui/msgbox.h"
+#include "platform/ui/script.h"
+#include "support/app_fixture.h"
+#include "support/charge_edit_script.h"
+
+namespace {
+
+using namespace testsupport;
+enum Col { Dept = 1, Code = 2, Desc = 3, Price = 5, Qty = 6, Amount = 7 };
+
+// The rule itself, apart from any screen.
+TEST(ChargeRule, OnePercentOntoTheBasePrice) {
+  const db::Currency base = db::Currency::fromDouble(100);
+  struct Case {
+    const char* what;
+    charges::Boxes boxes;
+    bool markupLine;
+    double holidayRate;
+    const char* amount;  // for quantity 2
+  } cases[] = {
+      {"no box", {}, true, 0, "200.00"},
+      {"Stat", {true, false, false, 0}, true, 0, "260.00"},
+      {"Holiday", {false, true, false, 0}, true, 0, "260.00"},
+      {"both: one rate of 50", {true, true, false, 0}, true, 0, "300.00"},
+      {"mark-up 10", {false, false, true, 10}, true, 0, "220.00"},
+      {"mark-up on a line it does not apply to", {false, false, true, 10}, false, 0, "200.00"},
+      {"Stat over the mark-up", {true, false, true, 10}, true, 0, "260.00"},
+      {"holiday-rate line", {}, true, 30, "260.00"},
+      {"holiday-rate line, Holiday ticked: not twice", {false, true, false, 0}, true, 30, "260.00"},
+      {"holiday-rate line, Stat ticked: both", {true, false, false, 0}, true, 30, "300.00"},
+  };
+  for (const Case& c : cases) {
+    charges::Line line;
+    line.priced = true;
+    line.base = base;
+    line.quantity = "2";
+    line.takesMarkup = c.markupLine;
+    line.holidayRate = c.holidayRate;
+    EXPECT_EQ(charges::Amount(line, c.boxes).toString(2), c.amount) << c.what;
+    EXPECT_FALSE(charges::Check(line, c.boxes, c.amount)) << c.what;
+  }
+}
+
+TEST(ChargeRule, SaveRefusesLinesOffTheRule) {
+  charges::Line line;
+  line.priced = true;
+  line.base = db::Currency::fromDouble(1560);
+  line.quantity = "3";
+  EXPECT_FALSE(charges::Check(line, {}, "4680.00"));
+  EXPECT_EQ(charges::Check(line, {}, "1560.00"), charges::Fault::WrongAmount);
+  line.typed = db::Currency::fromDouble(1560);
+  EXPECT_FALSE(charges::Check(line, {}, "1560.00")) << "a standing typed amount";
+  line.quantity = "";
+  EXPECT_EQ(charges::Check(line, {}, "1560.00"), charges::Fault::NoQuantity);
+  line.quantity = "0";
+  EXPECT_EQ(charges::Check(line, {}, "1560.00"), charges::Fault::NoQuantity);
+  line.priced = false;
+  EXPECT_EQ(charges::Check(line, {}, "1560.00"), charges::Fault::NotLookedUp);
+  EXPECT_EQ(charges::FaultText(charges::Fault::NotLookedUp, 2, "1004", {}),
+            "Line 2 (1004): the code was not looked up. Please enter the code again.");
+}
+
+class RequestRuleTest : public AppTest {
+ protected:
+  void TearDown() override {
+    if (screen && screen->IsLoaded()) screen->Unload();
+    gIsHolidayToday = false;
+    AppTest::TearDown();
+  }
+  ChargeScreen open() {
+    // Each sequence starts on a patient charged nothing today.
+    gConn->Execute("DELETE FROM BILLING..tbBillDailyBill");
+    gConn->Execute("DELETE FROM CLINICAL_AREA..tbPulmoMaster");
+    screen = &ui::form<frmRequest>();
+    screen->PatIdNum = "240101";
+    screen->CashBasis = false;
+    screen->PatientType = "I";
+    screen->NurseCommnunication = false;
+    screen->Show();
+    return {screen->grdInput, screen->chkStat, screen->chkHoliday, screen->chkStatFee, screen->grdMarkup, screen->cmdSave, Desc};
+  }
+  // The saved lines: item, quantity, amount, Stat.
+  QStringList saved() const {
+    QStringList out;
+    for (db::Recordset rs = gConn->Execute("SELECT ItemID + ' ' + CAST(Quantity AS varchar) + ' ' + CAST(Amount AS varchar) + ' ' + "
+                                           "Stat FROM CLINICAL_AREA..tbPulmoMaster WHERE IdNum = '240101' ORDER BY RequestNum");
+         !rs.Eof(); rs.MoveNext())
+      out << rs.Fields(0).Text();
+    return out;
+  }
+  frmRequest* screen = nullptr;
+};
+
+// A line typed from its department on, the code by Enter.
+std::vector<Step> line(int row, const char* code, const char* quantity = nullptr, Leave leave = Leave::Enter) {
+  std::vector<Step> steps = {edit(row, Dept, "PA"), edit(row, Code, code)};
+  if (quantity) steps.push_back(edit(row, Qty, quantity, leave));
+  return steps;
+}
+
+TEST_F(RequestRuleTest, EditSequencesSaveWhatTheRuleGives) {
+  struct Case {
+    const char* what;
+    bool holidayToday;
+    std::vector<Step> steps;
+    QStringList rows;  // item quantity amount Stat
+  };
+  const Case cases[] = {
+      {"typed amount, then the quantity: STAT still applies", false,
+       line(1, "1015", "1") + std::vector<Step>{edit(1, Price, "100"), stat(), edit(1, Amount, "150"), edit(1, Qty, "2")},
+       {"1015 2 260.00 Y"}},
+      {"holiday rate, then the Holiday box: not charged twice", true, line(1, "1001") + std::vector<Step>{holiday()},
+       {"1001 1 2028.00 N"}},
+      {"quantity left by a click", false, line(1, "1001", "3", Leave::Click), {"1001 3 4680.00 N"}},
+      {"quantity left by an arrow", false, line(1, "1001", "3", Leave::Arrow), {"1001 3 4680.00 N"}},
+      {"quantity left by Tab", false, line(1, "1001", "3", Leave::Tab), {"1001 3 4680.00 N"}},
+      {"quantity still being typed when Save is clicked", false, line(1, "1001", "2", Leave::Open), {"1001 2 3120.00 N"}},
+      {"passing over the quantity changes nothing", false, line(1, "1001", "3") + std::vector<Step>{pass(1, Qty)},
+       {"1001 3 4680.00 N"}},
+      {"Stat ticked and unticked", false, line(1, "1001", "2") + std::vector<Step>{stat(), stat()}, {"1001 2 3120.00 N"}},
+      {"a line added while Stat is ticked", false, std::vector<Step>{stat()} + line(1, "1001", "2"), {"1001 2 4056.00 Y"}},
+      {"mark-up, then the quantity", false, line(1, "1001") + std::vector<Step>{markupFee(), markup(10), edit(1, Qty, "2")},
+       {"1001 2 3432.00 N"}},
+      {"mark-up picked under Stat: Stat stays", false, line(1, "1001") + std::vector<Step>{stat(), markupFee(), markup(10)},
+       {"1001 1 2028.00 Y"}},
+      {"mark-up taken off under Stat: Stat stays", false,
+       line(1, "1001") + std::vector<Step>{stat(), markupFee(), markup(10), markupFee()}, {"1001 1 2028.00 Y"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    gIsHolidayToday = c.holidayToday;
+    const ChargeScreen s = open();
+    s.play(c.steps);
+    ui::script().expectMsgBoxPrefix("Data Successfully Saved!", "Message", ui::vbOK);
+    s.play(save());
+    EXPECT_FALSE(screen->IsLoaded());
+    EXPECT_EQ(saved(), c.rows);
+    gIsHolidayToday = false;
+  }
+}
+
+TEST_F(RequestRuleTest, SaveRefusesALineWhoseCodeWasNotLookedUp) {
+  const ChargeScreen s = open();
+  s.play(line(1, "1001", "2"));
+  // A code typed over a priced line but never looked up: the old price does not go with it.
+  screen->grdInput->setTextMatrix(1, Code, "1004");
+  ui::script().expectMsgBox("Line 1 (1004): the code was not looked up. Please enter the code again.", "Message", ui::vbOK,
+                            ui::vbOKOnly | ui::vbInformation);
+  s.play(save());
+  EXPECT_TRUE(screen->IsLoaded());
+  EXPECT_EQ(saved(), QStringList());
+}
+
+// A few hundred random edit sequences on a request: every line saved equals the rule applied to
+// its saved state and the boxes at the save.
+TEST_F(RequestRuleTest, RandomEditSequencesSaveByTheRule) {
+  const unsigned seed = 20261213;
+  std::mt19937 random(seed);
+  const auto pick = [&](int n) { return int(random() % unsigned(n)); };
+  const auto rateC = [&](const QString& code) {
+    return db::Currency::fromDouble(scalar("SELECT RateC FROM Build_File..tbcoKVDExam WHERE KVDExamID = '" + code + "'").toDouble());
+  };
+  const QStringList rowCodes[3] = {{}, {"1001", "1008"}, {"1003", "1015"}};
+  const Leave leaves[] = {Leave::Enter, Leave::Tab, Leave::Arrow, Leave::Click};
+  const double percents[] = {10, 20, 30, 50};
+
+  for (int sequence = 0; sequence < 200; ++sequence) {
+    SCOPED_TRACE("seed " + std::to_string(seed) + ", sequence " + std::to_string(sequence));
+    const ChargeScreen s = open();
+    // The model: what each line must save.
+    struct Model {
+      QString code;
+      QString price;  // as last typed
+      int quantity = 1;
+      db::Currency base;
+      std::optional<db::Currency> typed;
+    } lines[3];
+    bool statOn = false, holidayOn = false, feeOn = false;
+    double percent = 0;
+    const auto retake = [&] {
+      for (Model& m : lines) m.typed.reset();
+    };
+    for (int r = 1; r <= 2; ++r) {
+      lines[r].code = rowCodes[r][pick(2)];
+      lines[r].base = rateC(lines[r].code);
+      s.play(line(r, lines[r].code.toLatin1().constData()));
+    }
+    const int steps = 3 + pick(6);
+    for (int i = 0; i < steps; ++i) {
+      const int r = 1 + pick(2);
+      Model& m = lines[r];
+      const Leave leave = leaves[pick(4)];
+      // An arrow or a click commits only a changed text; Enter and Tab always commit.
+      const auto commits = [&](const QString& before, const QString& typed) {
+        return typed != before || leave == Leave::Enter || leave == Leave::Tab;
+      };
+      switch (pick(8)) {
+        case 0: {  // a code, typed and left any way: looked up afresh
+          const QString code = rowCodes[r][pick(2)];
+          if (commits(m.code, code)) {
+            m = Model{code, {}, 1, rateC(code), std::nullopt};
+          }
+          s.play(edit(r, Code, code, leave));
+          break;
+        }
+        case 1: {
+          const int quantity = 1 + pick(4);
+          if (commits(QString::number(m.quantity), QString::number(quantity))) {
+            m.quantity = quantity;
+            m.typed.reset();
+          }
+          s.play(edit(r, Qty, QString::number(quantity), leave));
+          break;
+        }
+        case 2:
+          s.play(pass(r, pick(2) ? Qty : Amount));
+          break;
+        case 3:
+          statOn = !statOn;
+          retake();
+          s.play(stat());
+          break;
+        case 4:
+          holidayOn = !holidayOn;
+          retake();
+          s.play(holiday());
+          break;
+        case 5:
+          if (feeOn) {
+            percent = 0;
+            retake();
+          }
+          feeOn = !feeOn;
+          s.play(markupFee());
+          break;
+        case 6:
+          if (!feeOn) break;
+          percent = percents[pick(4)];
+          retake();
+          s.play(markup(percent));
+          break;
+        case 7: {  // a free-rate line's own price and amount
+          if (m.code != "1015") break;
+          const QString price = QString::number(100 + 50 * pick(10));
+          if (commits(m.price, price)) {
+            m.price = price;
+            m.base = db::Currency::fromDouble(price.toDouble());
+            m.typed.reset();
+          }
+          s.play(edit(r, Price, price, leave));
+          if (pick(2)) {
+            m.typed = db::Currency::fromDouble(5000);
+            s.play(edit(r, Amount, "5000", Leave::Enter));
+          }
+          break;
+        }
+      }
+    }
+    ui::script().expectMsgBoxPrefix("Data Successfully Saved!", "Message", ui::vbOK);
+    s.play(save());
+    ASSERT_FALSE(screen->IsLoaded()) << "the save was refused";
+    const charges::Boxes boxes{statOn, holidayOn, feeOn, percent};
+    QStringList expected;
+    for (int r = 1; r <= 2; ++r) {
+      charges::Line l;
+      l.priced = true;
+      l.base = lines[r].base;
+      l.quantity = QString::number(lines[r].quantity);
+      l.takesMarkup = true;
+      l.typed = lines[r].typed;
+      expected << lines[r].code + ' ' + l.quantity + ' ' + charges::Amount(l, boxes).toString(2) + (statOn ? " Y" : " N");
+    }
+    ASSERT_EQ(saved(), expected);
+  }
+}
+
+}  // namespace
