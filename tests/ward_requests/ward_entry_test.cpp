@@ -395,13 +395,20 @@ TEST_P(WardEntryTest, TheSupplyFormPricesAnOutPatientAtTheOutPatientPrice) {
   EXPECT_EQ(cell(1, C::kAmount), money(pharmacy() ? item().priceIn : item().priceOut));
 }
 
-// The price follows the patient the form accepted, not the radio button clicked since.
+// The price follows the patient the form accepted, not the radio button clicked since: the
+// out-patient button gives the confined patient up with its row, and taking the patient up again
+// prices as confined.
 TEST_P(WardEntryTest, AConfinedPatientKeepsTheInPatientPriceAfterTheOutPatientButton) {
   open();
   confined();
   enter(item().brand);
   if (pharmacy()) enter("BID");
   form->optType[1]->click();
+  EXPECT_EQ(cell(1, C::kCode), "");
+  EXPECT_EQ(cell(1, C::kAmount), "");
+  confined();
+  enter(item().brand);
+  if (pharmacy()) enter("BID");
   grid->setCol(C::kQuantity);
   enter("3");
   EXPECT_EQ(cell(1, C::kAmount), money(3 * item().priceIn));
