@@ -11,6 +11,7 @@
 #include "platform/ui/handler.h"
 #include "platform/ui/msgbox.h"
 #include "ui_frmChargeslipsetting.h"
+#include "platform/db/statement.h"
 
 namespace {
 
@@ -59,7 +60,7 @@ bool frmChargeslipsetting::eventFilter(QObject* watched, QEvent* event) {
 
 bool frmChargeslipsetting::Get_Refnum(const QString& RefNum) {
   const QString number = QStringLiteral("C") + RefNum + QStringLiteral("W");
-  db::Recordset rs = connection().Execute(QStringLiteral("Laboratory..Verifiy_Chargeslip ") + db::Quote(number));
+  db::Recordset rs = connection().Execute(db::Sql(QStringLiteral("Laboratory..Verifiy_Chargeslip %1"), number));
   return !rs.Eof();
 }
 
@@ -73,10 +74,9 @@ qlonglong frmChargeslipsetting::IssuedFrom(qlonglong from) {
     const QString low = length == digits ? QString::number(from) : QStringLiteral("1") + QString(length - 1, QLatin1Char('0'));
     const QString high(length, QLatin1Char('9'));
     db::Recordset rs = connection().Execute(
-        QStringLiteral("SELECT RefNum FROM CLINICAL_AREA..tbPulmoMaster WHERE RefNum >= %1 AND RefNum <= %2 AND RefNum LIKE %3 "
-                       "ORDER BY RefNum DESC")
-            .arg(db::Quote(QStringLiteral("C") + low + QStringLiteral("R")), db::Quote(QStringLiteral("C") + high + QStringLiteral("R")),
-                 db::Quote(QStringLiteral("C") + QString(length, QLatin1Char('_')) + QStringLiteral("R"))));
+        db::Sql(QStringLiteral("SELECT RefNum FROM CLINICAL_AREA..tbPulmoMaster WHERE RefNum >= %1 AND RefNum <= %2 AND RefNum LIKE %3 "
+                       "ORDER BY RefNum DESC"),
+        QStringLiteral("C") + low + QStringLiteral("R"), QStringLiteral("C") + high + QStringLiteral("R"), QStringLiteral("C") + QString(length, QLatin1Char('_')) + QStringLiteral("R")));
     for (; !rs.Eof(); rs.MoveNext()) {
       const QRegularExpressionMatch m = slip.match(rs["RefNum"].Text().trimmed());
       if (!m.hasMatch() || m.captured(1).size() != length) continue;
@@ -105,7 +105,7 @@ void frmChargeslipsetting::Label2_Click() {
     ui::MsgBox(kUsed, ui::vbInformation, QStringLiteral("Message"));
     return;
   }
-  connection().Execute(QStringLiteral("Update  CLINICAL_AREA..tbPulmoSlip set chargeslip = ") + db::Quote(QString::number(number)));
+  connection().Execute(db::Sql(QStringLiteral("Update  CLINICAL_AREA..tbPulmoSlip set chargeslip = %1"), QString::number(number)));
   Unload();
   modStoredProcs::Show_NextChargeSlip();
 }

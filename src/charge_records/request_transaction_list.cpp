@@ -13,6 +13,7 @@
 #include "platform/ui/flexgrid.h"
 #include "platform/ui/grid_binding.h"
 #include "platform/ui/handler.h"
+#include "platform/db/statement.h"
 
 namespace charge_records {
 
@@ -72,7 +73,7 @@ bool SearchBoxKey(QEvent* event, QLineEdit* box, QWidget* list, const std::funct
 }
 
 int ShowTransactions(ui::FlexGrid& grid, const QString& procedure, const QString& text, const QList<int>& widths, int slipCol) {
-  db::Recordset rs = CurrentUserConnection().Execute(procedure + QStringLiteral(" 'PA',") + db::Quote(text));
+  db::Recordset rs = CurrentUserConnection().Execute(db::Sql(procedure + QStringLiteral(" 'PA',%1"), text));
   if (rs.Eof()) return 0;
   const int rows = ui::BindRecordset(grid, rs);
   grid.setTextMatrix(0, 0, QString());

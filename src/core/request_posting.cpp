@@ -19,6 +19,7 @@
 #include "platform/db/values.h"
 #include "platform/ui/form.h"
 #include "platform/ui/msgbox.h"
+#include "platform/db/statement.h"
 
 namespace posting {
 
@@ -180,19 +181,16 @@ class Save {
     db::Recordset order = conn_.Execute(call(QStringLiteral("CLINICAL_AREA..sp_pulmochecknursecommunicationfile"),
                                              {QStringLiteral("0"), r_.patientKind, dept, code, r_.patIdNum, nurseRequest}));
     if (order.IsOpen() && !order.Eof()) {
-      conn_.Execute(QStringLiteral("UPDATE STATION..tbNurseCommunicationFile SET ReferenceNum = %1, RecordStatus = 'X' "
-                                   "WHERE IdNum = %2 AND RequestNum = %3")
-                        .arg(db::Quote(slip), db::Quote(order[QStringLiteral("IdNum")].Text()),
-                             db::Quote(order[QStringLiteral("RequestNum")].Text())));
+      conn_.Execute(db::Sql(QStringLiteral("UPDATE STATION..tbNurseCommunicationFile SET ReferenceNum = %1, RecordStatus = 'X' "
+                                   "WHERE IdNum = %2 AND RequestNum = %3"),
+        slip, order[QStringLiteral("IdNum")].Text(), order[QStringLiteral("RequestNum")].Text()));
     }
     db::Recordset book = conn_.Execute(call(QStringLiteral("CLINICAL_AREA..sp_pulmochecknurselogbook"),
                                             {QStringLiteral("0"), r_.patientKind, r_.idNum, gDeptCode, code, nurseRequest}));
     if (book.IsOpen() && !book.Eof()) {
-      conn_.Execute(QStringLiteral("UPDATE STATION..tbNurseLogBook SET ReferenceNum = %1, RecordStatus = 'X', ProcessBy = %2, "
-                                   "ProcessDate = %3 WHERE RequestNum = %4 AND IdNum = %5 AND ItemID = %6")
-                        .arg(db::Quote(slip), db::Quote(by_), db::QuoteDate(out_.postDate),
-                             db::Quote(book[QStringLiteral("RequestNum")].Text()), db::Quote(book[QStringLiteral("IdNum")].Text()),
-                             db::Quote(book[QStringLiteral("ItemID")].Text())));
+      conn_.Execute(db::Sql(QStringLiteral("UPDATE STATION..tbNurseLogBook SET ReferenceNum = %1, RecordStatus = 'X', ProcessBy = %2, "
+                                   "ProcessDate = %3 WHERE RequestNum = %4 AND IdNum = %5 AND ItemID = %6"),
+        slip, by_, out_.postDate, book[QStringLiteral("RequestNum")].Text(), book[QStringLiteral("IdNum")].Text(), book[QStringLiteral("ItemID")].Text()));
     }
   }
 
@@ -229,7 +227,7 @@ QStringList FillChargeSlipTable(const std::vector<Line>& lines, const QString& u
     const auto quantity = CellNumber(l.quantity);
     const auto amount = CellNumber(l.amount);
     if (!quantity || !amount)
-      throw db::DbError(QStringLiteral("Row %1 (%2): the quantity or amount is not a number.").arg(l.row).arg(l.code.trimmed()));
+      throw db::DbError(QStringLiteral("Row %1 (%2): the quantity or amount is not a number.").arg(QString::number(l.row), l.code.trimmed()));
     gConn->Execute(call(QStringLiteral("CLINICAL_AREA..sp_PulmoSaveChargeSlip2"),
                         {l.code, l.description, number(*quantity), number(*amount), userId, QString()}));
     codes << l.code.trimmed();
@@ -305,8 +303,7 @@ Outcome Post(const Request& request, const std::vector<Line>& lines, const QStri
     const auto amount = CellNumber(l.amount);
     if (!quantity || !amount) {
       out.error = QStringLiteral("Row %1 (%2): the %3 \"%4\" is not a number.")
-                      .arg(l.row)
-                      .arg(l.code.trimmed(), !quantity ? QStringLiteral("quantity") : QStringLiteral("amount"),
+                      .arg(QString::number(l.row), l.code.trimmed(), !quantity ? QStringLiteral("quantity") : QStringLiteral("amount"),
                            !quantity ? l.quantity : l.amount);
       ui::MsgBox(kNotSaved + out.error, ui::vbCritical, kMessage);
       return out;

@@ -19,6 +19,7 @@
 #include "platform/ui/msgbox.h"
 #include "receivables/late_charges.h"
 #include "ui_frmReceivableSearch.h"
+#include "platform/db/statement.h"
 
 KAVDELL_REGISTER_FORM(frmReceivableSearch)
 
@@ -100,7 +101,7 @@ void frmReceivableSearch::Search_BilledPatients() {
   struct Restore {
     ~Restore() { QApplication::restoreOverrideCursor(); }
   } restore;
-  db::Recordset rs = CurrentUserConnection().Execute(QStringLiteral("RADIOLOGY..spGlobal_BilledPatients ") + db::Quote(txtSearch->text()));
+  db::Recordset rs = CurrentUserConnection().Execute(db::Sql(QStringLiteral("RADIOLOGY..spGlobal_BilledPatients %1"), txtSearch->text()));
   if (!rs.IsOpen() || rs.Eof()) {
     grdTable->setDataSource({}, {});
     grdTable->setRows(2);

@@ -10,6 +10,7 @@
 #include "platform/db/values.h"
 
 #include <map>
+#include "platform/db/statement.h"
 
 // A patient's requests and receipts are found by hospital number, and a day's by date.
 KAVDELL_SCHEMA("CREATE INDEX ixPulmoMaster_HospNum ON CLINICAL_AREA..tbPulmoMaster (HospNum, RefNum)");
@@ -20,13 +21,13 @@ namespace {
 // What a search of the transactions matches: the day's slips for an empty text; otherwise the
 // slips of the patients whose hospital number is the text or whose last name starts with it, and
 // the slip whose number is the text.
-QString condition(const QString& text, const QString& hospNum, const QString& slip) {
+db::SqlText condition(const QString& text, const QString& hospNum, const QString& slip) {
   if (text.isEmpty()) {
-    const QString today = db::Quote(db::StorageText(QDateTime(clk::serverNow().date(), QTime(0, 0))));
-    return QStringLiteral("%1 >= %2").arg(hospNum.left(hospNum.indexOf(QLatin1Char('.'))) + QStringLiteral(".TransDate"), today);
+    const db::SqlValue today(db::StorageText(QDateTime(clk::serverNow().date(), QTime(0, 0))));
+    return db::Sql(u"%1 >= %2", db::SqlText::Trusted(hospNum.left(hospNum.indexOf(QLatin1Char('.'))) + QStringLiteral(".TransDate")), today);
   }
-  return QStringLiteral("(%1 = %2 OR %3 = %2 OR %1 IN (SELECT HospNum FROM PATIENT_DATA..tbMaster WHERE LastName LIKE %4))")
-      .arg(hospNum, db::Quote(text), slip, db::Quote(text + QLatin1Char('%')));
+  return db::Sql(QStringLiteral("(%1 = %2 OR %3 = %2 OR %1 IN (SELECT HospNum FROM PATIENT_DATA..tbMaster WHERE LastName LIKE %4))"),
+        db::SqlText::Trusted(hospNum), text, db::SqlText::Trusted(slip), text + QLatin1Char('%'));
 }
 
 struct Slip {
@@ -77,17 +78,17 @@ std::vector<Slip> transactions(db::Connection& conn, const QString& dept, const 
     }
   };
   const QString trimmed = text.trimmed();
-  read(QStringLiteral("SELECT P.RefNum AS Slip, P.HospNum, P.IdNum, %1 AS PatientName, "
+  read(db::Sql(QStringLiteral("SELECT P.RefNum AS Slip, P.HospNum, P.IdNum, %1 AS PatientName, "
                       "CASE WHEN P.PatientType = 'I' THEN 'IN' ELSE 'OUT' END AS Kind, P.TransDate, P.Amount, isnull(P.Printed, '') AS Printed "
                       "FROM CLINICAL_AREA..tbPulmoMaster P LEFT JOIN PATIENT_DATA..tbMaster M ON M.HospNum = P.HospNum "
-                      "WHERE %2 AND isnull(P.RefNum, '') <> '' AND isnull(P.RequestStatus, '') <> 'R'")
-           .arg(patientsql::FullName(QStringLiteral("M")), condition(trimmed, QStringLiteral("P.HospNum"), QStringLiteral("P.RefNum"))),
+                      "WHERE %2 AND isnull(P.RefNum, '') <> '' AND isnull(P.RequestStatus, '') <> 'R'"),
+        patientsql::FullName(QStringLiteral("M")), condition(trimmed, QStringLiteral("P.HospNum"), QStringLiteral("P.RefNum"))),
        false);
   if (cash) {
-    read(QStringLiteral("SELECT C.ORNumber AS Slip, C.HospNum, C.IdNum, C.PatientName, 'CASH' AS Kind, C.TransDate, C.Amount, "
+    read(db::Sql(QStringLiteral("SELECT C.ORNumber AS Slip, C.HospNum, C.IdNum, C.PatientName, 'CASH' AS Kind, C.TransDate, C.Amount, "
                         "isnull(C.Printed, '') AS Printed FROM BILLING..tbCashAssessment C "
-                        "WHERE %1 AND C.RevenueID = %2 AND isnull(C.ORNumber, '') <> ''")
-             .arg(condition(trimmed, QStringLiteral("C.HospNum"), QStringLiteral("C.ORNumber")), db::Quote(dept)),
+                        "WHERE %1 AND C.RevenueID = %2 AND isnull(C.ORNumber, '') <> ''"),
+        condition(trimmed, QStringLiteral("C.HospNum"), QStringLiteral("C.ORNumber")), dept),
          true);
   }
   for (Slip& s : out) s.amount = db::Currency::fromDouble(amounts[s.key]).toString(2);
@@ -125,7 +126,8 @@ KAVDELL_READING_PROCEDURE("Clinical_area", "spPulmo_RequestTransaction_chargesli
 
 // Argument: a slip number. A row when that slip has already been issued.
 db::Recordset verifyChargeSlip(db::Connection& conn, const db::Args& a) {
-  return conn.Execute(QStringLiteral("SELECT top 1 RefNum FROM CLINICAL_AREA..tbPulmoMaster WHERE RefNum = %1").arg(db::Quote(a.key(0))));
+  return conn.Execute(db::Sql(QStringLiteral("SELECT top 1 RefNum FROM CLINICAL_AREA..tbPulmoMaster WHERE RefNum = %1"),
+        a.key(0)));
 }
 KAVDELL_READING_PROCEDURE("Laboratory", "Verifiy_Chargeslip", verifyChargeSlip);
 

@@ -35,7 +35,7 @@ Form* OpenForm(const QString& formName, Showing how, const std::function<void(Fo
 }
 
 QWidget* ControlArrayElement(const QWidget& form, const QString& name, int index) {
-  for (const QString& exact : {QStringLiteral("%1_%2").arg(name).arg(index), QStringLiteral("%1(%2)").arg(name).arg(index)})
+  for (const QString& exact : {QStringLiteral("%1_%2").arg(name, QString::number(index)), QStringLiteral("%1(%2)").arg(name, QString::number(index))})
     if (auto* control = form.findChild<QWidget*>(exact)) return control;
   const QList<QWidget*> same = form.findChildren<QWidget*>(name);
   return index < same.size() ? same.at(index) : nullptr;
