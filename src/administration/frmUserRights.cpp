@@ -46,6 +46,7 @@ frmUserRights::frmUserRights() : ui::Form(QStringLiteral("frmUserRights")), ui_(
   ui::connectHandler(chkSelectAll, &QCheckBox::clicked, this, &frmUserRights::chkSelectAll_Click);
   ui::connectHandler(cmdSave, &QPushButton::clicked, this, &frmUserRights::cmdSave_Click);
   ui::connectHandler(cmdClose, &QPushButton::clicked, this, &frmUserRights::cmdClose_Click);
+  ui::connectHandler(txtEmployeeID, &QLineEdit::textEdited, this, &frmUserRights::WithdrawChoice);
   txtEmployeeID->installEventFilter(this);
 }
 
@@ -68,7 +69,13 @@ void frmUserRights::Form_Load() {
 void frmUserRights::OpeningState() {
   Load_Rights();
   txtEmployeeID->clear();
+  WithdrawChoice();
+}
+
+void frmUserRights::WithdrawChoice() {
+  m_chosenEmployee.clear();
   txtEmployee->clear();
+  lstRights->clearSelection();
   chkSelectAll->setChecked(false);
   Frame2->setEnabled(false);
   cmdSave->setEnabled(false);
@@ -115,6 +122,7 @@ void frmUserRights::Format_UserGrid() {
 void frmUserRights::grdUsers_Choose() {
   const int row = grdUsers->Row();
   if (row < grdUsers->FixedRows() || grdUsers->TextMatrix(row, 1).trimmed().isEmpty()) return;
+  m_chosenEmployee = grdUsers->TextMatrix(row, 1).trimmed();
   txtEmployeeID->setText(grdUsers->TextMatrix(row, 1));
   txtEmployee->setText(grdUsers->TextMatrix(row, 2));
   Load_UserRights();
@@ -127,7 +135,8 @@ void frmUserRights::Load_UserRights() {
   // The list shows exactly the chosen user's rights, never marks left from an earlier choice.
   lstRights->clearSelection();
   chkSelectAll->setChecked(false);
-  db::Recordset rs = CurrentUserConnection().Execute(db::Sql(QStringLiteral("SELECT * FROM CLINICAL_AREA..tbPulmoUserRights WHERE EmployeeID = %1"), txtEmployeeID->text().trimmed()));
+  db::Recordset rs = CurrentUserConnection().Execute(
+      db::Sql(u"SELECT * FROM CLINICAL_AREA..tbPulmoUserRights WHERE EmployeeID = %1", m_chosenEmployee));
   const QString rights = rs.Eof() ? QString() : rs["EmployeeRights"].Text();
   rs.Close();
   if (rights.size() < 2) return;
@@ -148,7 +157,7 @@ void frmUserRights::chkSelectAll_Click() {
 }
 
 void frmUserRights::cmdSave_Click() {
-  const QString employee = txtEmployeeID->text().trimmed();
+  const QString employee = m_chosenEmployee;
   if (employee.isEmpty() || !cmdSave->isEnabled()) return;
   QString rights;
   for (int i = 0; i < lstRights->count(); ++i)
@@ -161,7 +170,7 @@ void frmUserRights::cmdSave_Click() {
   conn.BeginTrans();
   try {
     conn.Execute(db::Sql(QStringLiteral("CLINICAL_AREA..spPulmo_SaveUserRights %1,%2,%3"), employee, rights, user));
-    LogUserUpdate(conn, user, QStringLiteral("User Rights"), QStringLiteral("SAVE/EDIT USER RIGHTS; EmployeeCode:") + txtEmployeeID->text());
+    LogUserUpdate(conn, user, QStringLiteral("User Rights"), QStringLiteral("SAVE/EDIT USER RIGHTS; EmployeeCode:") + employee);
     gGlobal().SaveAuditTrail_UserLogFile(QStringLiteral("PA"), user,
                                          QStringLiteral("User Rights Updated : ") + employee + QStringLiteral(" ( ") + rights + QStringLiteral(" ); "));
     conn.CommitTrans();

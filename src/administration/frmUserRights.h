@@ -67,6 +67,13 @@ class frmUserRights : public ui::Form {
   void Load_UserRights();
   // Nothing chosen: rights and Save disabled, both boxes empty, nothing marked.
   void OpeningState();
+  // Typing into the ID box withdraws the choice: the marks would otherwise be saved for whatever
+  // the box holds.
+  void WithdrawChoice();
+
+  // The employee code of the row chosen from the search; "" while none is chosen. A save writes
+  // the rights of this user only, never what the ID box holds.
+  QString m_chosenEmployee;
 
   std::unique_ptr<Ui::frmUserRights> ui_;
 };

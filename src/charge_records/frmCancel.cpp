@@ -159,10 +159,10 @@ void frmCancel::restoreQuantity() {
   QTimer::singleShot(0, txtQuantity, [box = txtQuantity] { box->setFocus(); });
 }
 
-void frmCancel::showPrice() { txtPrice->setText(plainNumber(db::LeadingNumber(txtQuantity->text()) * UnitPrice)); }
+void frmCancel::showPrice() { txtPrice->setText(plainNumber(db::PlainNumber(txtQuantity->text()).value_or(0) * UnitPrice)); }
 
 void frmCancel::txtQuantity_Change() {
-  if (db::LeadingNumber(txtQuantity->text()) > ChargedQuantity) {
+  if (db::PlainNumber(txtQuantity->text()).value_or(0) > ChargedQuantity) {
     ui::MsgBox(QStringLiteral("You cannot post a quantity higher than what is originally charged."), ui::vbInformation, kMessage);
     restoreQuantity();
   }
@@ -170,12 +170,9 @@ void frmCancel::txtQuantity_Change() {
 }
 
 void frmCancel::txtQuantity_Validate() {
-  const double q = db::LeadingNumber(txtQuantity->text());
-  if (q > ChargedQuantity) {
-    ui::MsgBox(QStringLiteral("You cannot post a quantity higher than what is originally charged."), ui::vbInformation, kMessage);
-    restoreQuantity();
-  } else if (q <= 0) {
-    ui::MsgBox(QStringLiteral("You cannot post a zero quantity."), ui::vbInformation, kMessage);
+  const QString refusal = posting::QuantityRefusal(ChargedQuantity, txtQuantity->text());
+  if (!refusal.isEmpty()) {
+    ui::MsgBox(refusal, ui::vbInformation, kMessage);
     restoreQuantity();
   }
   showPrice();

@@ -65,23 +65,31 @@ bool frmChargeslipsetting::Get_Refnum(const QString& RefNum) {
 }
 
 qlonglong frmChargeslipsetting::IssuedFrom(qlonglong from) {
-  // Slip numbers are texts: "C<m>R" with m of one length lie together in the slips' order, so
+  // The counter numbers the request screens' slips "C<n>PA" and the other charge forms' "C<n>R",
+  // and "C<n>W" is the form the verification asks about: a number of any of them is issued. A
+  // slip's rows lie in the request rows, the bills and the heart station's requests.
+  static const QRegularExpression slip(QStringLiteral("^C([0-9]+)(R|W|PA)$"), QRegularExpression::CaseInsensitiveOption);
+  static const db::SqlText kTables[] = {u"CLINICAL_AREA..tbPulmoMaster", u"BILLING..tbBillDailyBill", u"CARDIO..tbHrtMaster"};
+  // Slip numbers are texts: with m of one length, "C<m>..." lie together in the numbers' order, so
   // each length from the number's own on is one range of the index.
-  static const QRegularExpression slip(QStringLiteral("^C([0-9]+)R$"), QRegularExpression::CaseInsensitiveOption);
   const int digits = int(QString::number(from).size());
   qlonglong highest = -1;
-  for (int length = digits; length <= 10; ++length) {
-    const QString low = length == digits ? QString::number(from) : QStringLiteral("1") + QString(length - 1, QLatin1Char('0'));
-    const QString high(length, QLatin1Char('9'));
-    db::Recordset rs = connection().Execute(
-        db::Sql(QStringLiteral("SELECT RefNum FROM CLINICAL_AREA..tbPulmoMaster WHERE RefNum >= %1 AND RefNum <= %2 AND RefNum LIKE %3 "
-                       "ORDER BY RefNum DESC"),
-        QStringLiteral("C") + low + QStringLiteral("R"), QStringLiteral("C") + high + QStringLiteral("R"), QStringLiteral("C") + QString(length, QLatin1Char('_')) + QStringLiteral("R")));
-    for (; !rs.Eof(); rs.MoveNext()) {
-      const QRegularExpressionMatch m = slip.match(rs["RefNum"].Text().trimmed());
-      if (!m.hasMatch() || m.captured(1).size() != length) continue;
-      highest = std::max(highest, m.captured(1).toLongLong());
-      break;
+  for (const db::SqlText& table : kTables) {
+    for (int length = digits; length <= 10; ++length) {
+      const QString low = length == digits ? QString::number(from) : QStringLiteral("1") + QString(length - 1, QLatin1Char('0'));
+      const QString high(length, QLatin1Char('9'));
+      const QString any = QStringLiteral("C") + QString(length, QLatin1Char('_'));
+      db::Recordset rs = connection().Execute(
+          db::Sql(u"SELECT RefNum FROM %1 WHERE RefNum >= %2 AND RefNum <= %3 AND (RefNum LIKE %4 OR RefNum LIKE %5 OR "
+                  u"RefNum LIKE %6) ORDER BY RefNum DESC",
+                  table, QStringLiteral("C") + low, QStringLiteral("C") + high + QStringLiteral("W"), any + QStringLiteral("R"),
+                  any + QStringLiteral("W"), any + QStringLiteral("PA")));
+      for (; !rs.Eof(); rs.MoveNext()) {
+        const QRegularExpressionMatch m = slip.match(rs["RefNum"].Text().trimmed());
+        if (!m.hasMatch() || m.captured(1).size() != length) continue;
+        highest = std::max(highest, m.captured(1).toLongLong());
+        break;
+      }
     }
   }
   return highest;

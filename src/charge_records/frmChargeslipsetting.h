@@ -31,7 +31,8 @@ class frmChargeslipsetting : public ui::Form {
   // Proceed: checks the typed number and stores it.
   void Label2_Click();
 
-  // The highest number m of an issued slip "C<m>R" at or above `from`; -1 when there is none.
+  // The highest number m of a slip this counter issued ("C<m>R", "C<m>PA", "C<m>W") at or above
+  // `from`; -1 when there is none.
   static qlonglong IssuedFrom(qlonglong from);
 
  protected:

@@ -74,17 +74,13 @@ void frmTransaction::Form_Load() {
 void frmTransaction::ShowList() {
   filling_ = true;
   const int rows = charge_records::ShowTransactions(*grdList, QStringLiteral("Clinical_area..spPulmo_RequestTransaction"),
-                                                    txtTextSearch->text(), {250, 1, 1000, 1000, 2500, 800, 2500, 1, 1000}, kSlip);
+                                                    txtTextSearch->text(), {250, 1, 1000, 1000, 2500, 800, 2500, 1, 1000}, kSlip,
+                                                    kPrinted);
   if (rows == 0) {
     filling_ = false;
     EmptySearch = QStringLiteral("0");
     ui::MsgBox(QStringLiteral("No Patient Found."), ui::vbInformation, QStringLiteral("Message"));
     return;
-  }
-  for (int r = 1; r <= rows; ++r) {
-    grdList->setTextMatrix(r, 0, QString());
-    if (QTableWidgetItem* cell = grdList->item(r - 1, 0))
-      cell->setIcon(charge_records::PrintedPicture(grdList->TextMatrix(r, kPrinted) == QLatin1String("Y") ? 2 : 1));
   }
   grdList->setCurrentCell(-1, -1);
   EmptySearch.clear();

@@ -9,6 +9,7 @@
 
 #include "core/globals.h"
 #include "platform/components/current_user.h"
+#include "platform/db/connection.h"
 #include "platform/db/quote.h"
 #include "platform/ui/flexgrid.h"
 #include "platform/ui/grid_binding.h"
@@ -72,18 +73,31 @@ bool SearchBoxKey(QEvent* event, QLineEdit* box, QWidget* list, const std::funct
   return false;
 }
 
-int ShowTransactions(ui::FlexGrid& grid, const QString& procedure, const QString& text, const QList<int>& widths, int slipCol) {
-  db::Recordset rs = CurrentUserConnection().Execute(db::Sql(procedure + QStringLiteral(" 'PA',%1"), text));
+int ShowTransactions(ui::FlexGrid& grid, const QString& procedure, const QString& text, const QList<int>& widths, int slipCol,
+                     int printedCol) {
+  // A common surname matches a great many slips: the first screenful now, the rest as the list
+  // scrolls; what the last list would still read is let go first.
+  ui::ReleaseRecordset(grid);
+  db::Connection& conn = CurrentUserConnection();
+  db::FetchLater later(conn, ui::kFirstRows);
+  db::Recordset rs = conn.Execute(db::Sql(procedure + QStringLiteral(" 'PA',%1"), text));
   if (rs.Eof()) return 0;
-  const int rows = ui::BindRecordset(grid, rs);
+  const QColor slipText = SlipTextColour();
+  // Each row its colour (and picture) as it comes into the list.
+  auto format = [&grid, slipCol, printedCol, slipText](int first, int last) {
+    for (int r = first; r <= last; ++r) {
+      const bool receipt = IsReceipt(grid.TextMatrix(r, slipCol));
+      for (int c = 1; c < grid.Cols(); ++c) paint(grid, r, c, receipt ? CashRowColour() : SlipRowColour(), receipt ? nullptr : &slipText);
+      if (printedCol < 0) continue;
+      grid.setTextMatrix(r, 0, QString());
+      if (QTableWidgetItem* cell = grid.item(r - 1, 0))
+        cell->setIcon(PrintedPicture(grid.TextMatrix(r, printedCol) == QLatin1String("Y") ? 2 : 1));
+    }
+  };
+  const int rows = ui::BindRecordset(grid, rs, format);
   grid.setTextMatrix(0, 0, QString());
   for (int c = 0; c < widths.size() && c < grid.Cols(); ++c)
     if (widths[c] >= 0) grid.setColWidth(c, widths[c]);
-  const QColor slipText = SlipTextColour();
-  for (int r = 1; r <= rows; ++r) {
-    const bool receipt = IsReceipt(grid.TextMatrix(r, slipCol));
-    for (int c = 1; c < grid.Cols(); ++c) paint(grid, r, c, receipt ? CashRowColour() : SlipRowColour(), receipt ? nullptr : &slipText);
-  }
   grid.viewport()->update();
   return rows;
 }

@@ -36,7 +36,10 @@ bool SearchBoxKey(QEvent* event, QLineEdit* box, QWidget* list, const std::funct
 
 // Runs "<procedure> 'PA',<text quoted>" and, when it returns rows, binds them to the grid, sets
 // the widths (twips, from column 0; a negative width leaves the column as bound) and colours the
-// data rows by the slip number in column slipCol. The rows shown; 0 leaves the grid as it was.
-int ShowTransactions(ui::FlexGrid& grid, const QString& procedure, const QString& text, const QList<int>& widths, int slipCol);
+// data rows by the slip number in column slipCol; with a printedCol, column 0 shows each row's
+// printed picture by that column's flag. The first screenful is read at once and the rest as the
+// list scrolls, each row coloured as it comes. The rows shown; 0 leaves the grid as it was.
+int ShowTransactions(ui::FlexGrid& grid, const QString& procedure, const QString& text, const QList<int>& widths, int slipCol,
+                     int printedCol = -1);
 
 }  // namespace charge_records

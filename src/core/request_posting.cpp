@@ -202,12 +202,25 @@ class Save {
 
 }  // namespace
 
-std::optional<double> CellNumber(const QString& cell) {
-  QString text = cell.trimmed();
-  text.remove(QLatin1Char(','));
-  bool ok = false;
-  const double v = text.toDouble(&ok);
-  return ok ? std::optional<double>(v) : std::nullopt;
+std::optional<double> CellNumber(const QString& cell) { return db::PlainNumber(cell); }
+
+LineValues CheckLine(const Line& line) {
+  LineValues out;
+  const auto quantity = CellNumber(line.quantity);
+  const auto amount = CellNumber(line.amount);
+  const auto refuse = [&](const QString& what, const QString& cell, const QString& why) {
+    out.refusal = QStringLiteral("Row %1 (%2): the %3 \"%4\" %5").arg(QString::number(line.row), line.code.trimmed(), what, cell, why);
+    return out;
+  };
+  const QString q = QStringLiteral("quantity"), a = QStringLiteral("amount");
+  if (!quantity) return refuse(q, line.quantity, QStringLiteral("is not a number."));
+  if (!amount) return refuse(a, line.amount, QStringLiteral("is not a number."));
+  if (*quantity <= 0) return refuse(q, line.quantity, QStringLiteral("must be more than zero."));
+  if (*amount < 0) return refuse(a, line.amount, QStringLiteral("cannot be negative."));
+  if (!db::Currency::fits(*amount)) return refuse(a, line.amount, QStringLiteral("is out of range."));
+  out.quantity = *quantity;
+  out.amount = *amount;
+  return out;
 }
 
 QString NextDepartmentSlip(db::Connection& conn) {
@@ -224,12 +237,10 @@ QStringList FillChargeSlipTable(const std::vector<Line>& lines, const QString& u
   modStoredProcs::Clear_ChargeSlipTable();
   for (const Line& l : lines) {
     if (l.IsEmpty()) continue;
-    const auto quantity = CellNumber(l.quantity);
-    const auto amount = CellNumber(l.amount);
-    if (!quantity || !amount)
-      throw db::DbError(QStringLiteral("Row %1 (%2): the quantity or amount is not a number.").arg(QString::number(l.row), l.code.trimmed()));
+    const LineValues values = CheckLine(l);
+    if (!values.refusal.isEmpty()) throw db::DbError(values.refusal);
     gConn->Execute(call(QStringLiteral("CLINICAL_AREA..sp_PulmoSaveChargeSlip2"),
-                        {l.code, l.description, number(*quantity), number(*amount), userId, QString()}));
+                        {l.code, l.description, number(values.quantity), number(values.amount), userId, QString()}));
     codes << l.code.trimmed();
   }
   return codes;
@@ -299,16 +310,13 @@ Outcome Post(const Request& request, const std::vector<Line>& lines, const QStri
   std::vector<PostedLine> posted;
   for (const Line& l : lines) {
     if (l.IsEmpty()) continue;
-    const auto quantity = CellNumber(l.quantity);
-    const auto amount = CellNumber(l.amount);
-    if (!quantity || !amount) {
-      out.error = QStringLiteral("Row %1 (%2): the %3 \"%4\" is not a number.")
-                      .arg(QString::number(l.row), l.code.trimmed(), !quantity ? QStringLiteral("quantity") : QStringLiteral("amount"),
-                           !quantity ? l.quantity : l.amount);
+    const LineValues values = CheckLine(l);
+    if (!values.refusal.isEmpty()) {
+      out.error = values.refusal;
       ui::MsgBox(kNotSaved + out.error, ui::vbCritical, kMessage);
       return out;
     }
-    posted.push_back({&l, *quantity, *amount});
+    posted.push_back({&l, values.quantity, values.amount});
   }
   if (posted.empty()) return out;
   if (!gConn) {

@@ -104,8 +104,8 @@ void CheckRevenues(std::vector<Line>& lines);
 
 // Posts the non-empty lines in one transaction on gConn, then tells the user the slip number
 // ("Data Successfully Saved! ..."); a failure is rolled back and told to the user instead
-// ("Data Not Successfully Saved!" and the reason). A line whose quantity or amount is not a number
-// refuses the save before anything is written. A grid without any line posts nothing, draws no
+// ("Data Not Successfully Saved!" and the reason). A line that CheckLine refuses refuses the save
+// before anything is written. A grid without any line posts nothing, draws no
 // number and shows nothing (saved stays false).
 Outcome Post(const Request& request, const std::vector<Line>& lines, const QString& processedBy);
 
@@ -129,8 +129,18 @@ QString InTransaction(const std::function<void(db::Connection&)>& statements);
 // quantity or amount is not a number.
 QStringList FillChargeSlipTable(const std::vector<Line>& lines, const QString& userId);
 
-// A grid cell read as a number (blanks and digit grouping ignored); nullopt when it holds none.
+// A grid cell read as a number: a sign, digits with digit grouping and one decimal point, blanks
+// around; nullopt for anything else (an exponent, "inf", "nan", words).
 std::optional<double> CellNumber(const QString& cell);
+
+// A line's quantity and amount as the posting takes them, or why the line cannot be posted: a
+// quantity or amount that is no number, a quantity that is not above zero, a negative amount or
+// one beyond what money holds. A charge is never a credit: credits go through the revocation.
+struct LineValues {
+  double quantity = 0, amount = 0;
+  QString refusal;  // "" when the line can be posted
+};
+LineValues CheckLine(const Line& line);
 
 // The department's charge-slip number "C<n>PA", read and then advanced on the connection (inside
 // the caller's transaction). Throws when the counter has no row.

@@ -195,10 +195,20 @@ double ReversedAmount(const ChargedRequest& request, double quantity) {
   return db::Currency::fromDouble(quantity * request.amount / request.chargedQuantity).round(2).toDouble();
 }
 
+QString QuantityRefusal(double chargedQuantity, const QString& quantityText) {
+  const std::optional<double> typed = db::PlainNumber(quantityText);
+  if (!typed && !quantityText.trimmed().isEmpty()) return QStringLiteral("The quantity must be a number.");
+  const double q = typed.value_or(0);
+  if (q > chargedQuantity && chargedQuantity > 0)
+    return QStringLiteral("You cannot post a quantity higher than what is originally charged.");
+  if (q < 0) return QStringLiteral("You cannot post a negative quantity.");
+  if (q == 0 || q > chargedQuantity) return QStringLiteral("You cannot post a zero quantity.");
+  return QString();
+}
+
 std::optional<double> RevocableQuantity(const ChargedRequest& request, const QString& quantityText) {
-  const double q = db::LeadingNumber(quantityText);
-  if (q <= 0 || q > request.chargedQuantity) return std::nullopt;
-  return q;
+  if (!QuantityRefusal(request.chargedQuantity, quantityText).isEmpty()) return std::nullopt;
+  return db::PlainNumber(quantityText);
 }
 
 Revocation Revoke(const ChargedRequest& request, const QString& quantityText, const QString& reason) {
@@ -218,13 +228,9 @@ Revocation Revoke(const ChargedRequest& request, const QString& quantityText, co
       ui::MsgBox(QStringLiteral("Please Enter Reason for Cancellation."), ui::vbOKOnly | ui::vbInformation, kMessage);
       return Revocation::Refused;
     }
-    const double q = db::LeadingNumber(quantityText);
-    if (q > request.chargedQuantity && request.chargedQuantity > 0) {
-      ui::MsgBox(QStringLiteral("You cannot post a quantity higher than what is originally charged."), ui::vbInformation, kMessage);
-      return Revocation::QuantityRefused;
-    }
-    if (!RevocableQuantity(request, quantityText)) {
-      ui::MsgBox(QStringLiteral("You cannot post a zero quantity."), ui::vbInformation, kMessage);
+    const QString refusal = QuantityRefusal(request.chargedQuantity, quantityText);
+    if (!refusal.isEmpty()) {
+      ui::MsgBox(refusal, ui::vbInformation, kMessage);
       return Revocation::QuantityRefused;
     }
     settlement = settlementOf(request);

@@ -48,8 +48,12 @@ bool Check_PAClearance(const QString& idNum);
 // its share rounded to the cent.
 double ReversedAmount(const ChargedRequest& request, double quantity);
 
-// The quantity typed, when it may be reversed: above zero and not above the charged quantity.
+// The quantity typed, when it may be reversed: a number and nothing more, above zero and not
+// above the charged quantity.
 std::optional<double> RevocableQuantity(const ChargedRequest& request, const QString& quantityText);
+// Why a typed quantity may not be reversed, in the cancellation form's words; "" when it may. An
+// empty box counts as zero; a text that holds more than a number ("1e308", "2 TABS") is refused.
+QString QuantityRefusal(double chargedQuantity, const QString& quantityText);
 
 // Checks, reverses and tells the user the outcome ("Data Successfully Revoked.", the closed-account
 // notice, "No data found." or "Data Not Successfully Revoked!" with the reason).

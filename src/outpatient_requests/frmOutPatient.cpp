@@ -30,13 +30,7 @@ void log(const QString& text) { gLogFile().Update_LogFile(gEmployeeCode, text); 
 QString money(double v) { return db::Currency::fromDouble(v).round(2).toString(2); }
 
 // A cell's number; text that is none reads as 0.
-double cellNumber(const QString& text) {
-  QString t = text.trimmed();
-  t.remove(QLatin1Char(','));
-  bool ok = false;
-  const double v = t.toDouble(&ok);
-  return ok ? v : 0;
-}
+double cellNumber(const QString& text) { return db::PlainNumber(text).value_or(0); }
 
 }  // namespace
 
@@ -151,10 +145,25 @@ void frmOutPatient::grdTable_LeaveCell() {
     grdTable->setFocus();
   }
   if (r < 1 || r >= grdTable->Rows() || (c != kPrice && c != kQuantity)) return;
-  // What the user corrected is what is saved: the amount follows price and quantity.
+  // What the user corrected is what is saved: the amount follows price and quantity. A box that
+  // holds more than a number, a negative number or an amount money cannot hold is refused, and
+  // the cell keeps what it had.
   const QString typed = txtEntry->text().trimmed();
-  grdTable->setTextMatrix(r, c, c == kPrice ? money(cellNumber(typed)) : typed);
-  grdTable->setTextMatrix(r, kAmount, money(cellNumber(grdTable->TextMatrix(r, kPrice)) * cellNumber(grdTable->TextMatrix(r, kQuantity))));
+  const std::optional<double> number = typed.isEmpty() ? std::optional<double>(0) : db::PlainNumber(typed);
+  const QString refusal = !number   ? (c == kPrice ? QStringLiteral("The price must be a number.") : QStringLiteral("The quantity must be a number."))
+                          : *number < 0 ? (c == kPrice ? QStringLiteral("The price cannot be negative.")
+                                                       : QStringLiteral("You cannot post a negative quantity."))
+                                        : QString();
+  const double price = c == kPrice ? number.value_or(0) : cellNumber(grdTable->TextMatrix(r, kPrice));
+  const double quantity = c == kQuantity ? number.value_or(0) : cellNumber(grdTable->TextMatrix(r, kQuantity));
+  const std::optional<db::Currency> amount = db::Currency::checked(price * quantity);
+  if (!refusal.isEmpty() || !amount) {
+    ui::MsgBox(!refusal.isEmpty() ? refusal : QStringLiteral("The amount is out of range."), ui::vbOKOnly | ui::vbInformation,
+               QStringLiteral("Outpatient Charges"));
+    return;
+  }
+  grdTable->setTextMatrix(r, c, c == kPrice ? money(price) : typed);
+  grdTable->setTextMatrix(r, kAmount, amount->round(2).toString(2));
 }
 
 bool frmOutPatient::checkLines(bool byReceipt) {

@@ -34,11 +34,13 @@ bool ShowWithProperties(const QString& formName, const Properties& values, Showi
     ui::NotAvailableYet(formName);
     return false;
   }
-  if (how == Modal)
+  if (how == Modal) {
     form->ShowModal();
-  else
-    form->Show();
-  return true;
+    return true;
+  }
+  form->Show();
+  // A form refused at its rights gate stays unloaded.
+  return form->IsLoaded();
 }
 
 QWidget* FormControl(const QWidget& form, const QString& name, int index) {

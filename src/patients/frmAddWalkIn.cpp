@@ -190,10 +190,6 @@ void frmAddWalkIn::Form_Load() {
   cmdSave->setIcon(style()->standardIcon(QStyle::SP_DialogSaveButton));
   cmdIgnore->setIcon(style()->standardIcon(QStyle::SP_DialogResetButton));
   cmdExit->setIcon(style()->standardIcon(QStyle::SP_DialogCloseButton));
-  if (gConn)
-    ui::FitToColumns(*gConn, QStringLiteral("PATIENT_DATA..tbCashPatient"),
-                     {{txtLastName, "LastName"}, {txtFirstName, "FirstName"}, {txtMiddleName, "MiddleName"},
-                      {txtHouse, "Address1"}, {txtBarangay, "Address2"}, {txtAge, "Age"}});
   log("Open Walk-In Patient Form; ");
 }
 

@@ -129,10 +129,6 @@ void frmPatients::Form_Load() {
   m_civilTyped = m_townTyped = false;
   changed(false);
   cmdSave->setEnabled(true);
-  if (gConn)
-    ui::FitToColumns(*gConn, QStringLiteral("PATIENT_DATA..tbCashPatient"),
-                     {{txtLastName, "LastName"}, {txtFirstName, "FirstName"}, {txtMiddleName, "MiddleName"},
-                      {txtHouse, "Address1"}, {txtBarangay, "Address2"}, {txtAge, "Age"}});
   log("Open Walk-In Patient Form; ");
 }
 

@@ -11,9 +11,12 @@
 #include "core/globals.h"
 #include "patients/patient_globals.h"
 #include "platform/components/patient_search.h"
+#include "platform/components/current_user.h"
+#include "platform/db/connection.h"
 #include "platform/db/quote.h"
 #include "platform/db/values.h"
 #include "platform/ui/flexgrid.h"
+#include "platform/ui/grid_binding.h"
 #include "platform/ui/handler.h"
 #include "platform/ui/msgbox.h"
 #include "platform/db/statement.h"
@@ -86,24 +89,26 @@ void frmSearchPatient::resizeEvent(QResizeEvent* event) {
 }
 
 void frmSearchPatient::cmdSearch_Click() {
-  db::Recordset rs = CurrentUserConnection().Execute(
-      db::Sql(u"STATION..spKidney_GetPatient %1,%2,%3,%4", inpatients() ? "A" : "O", txtSearch[0]->text(), txtSearch[1]->text(),
-              txtSearch[2]->text()));
+  // The open visits of an empty search are thousands: the first screenful now, the rest as the
+  // list scrolls; what the last list would still read is let go first.
+  ui::ReleaseRecordset(*MSHFlexList);
+  db::Connection& conn = CurrentUserConnection();
+  db::FetchLater later(conn, ui::kFirstRows);
+  db::Recordset rs = conn.Execute(db::Sql(u"STATION..spKidney_GetPatient %1,%2,%3,%4", inpatients() ? "A" : "O", txtSearch[0]->text(),
+                                          txtSearch[1]->text(), txtSearch[2]->text()));
   const QString headings[] = {QStringLiteral("  "), QStringLiteral("Hospital #"), QStringLiteral("ADM. Num."),
                               QStringLiteral(" Patient Name                    "), QStringLiteral("Admission Date     "),
                               QStringLiteral("Billing Date")};
   MSHFlexList->setDataSource({}, {});
   MSHFlexList->setCols(6);
   MSHFlexList->setRows(1);
+  // The procedure's columns are the list's, in its order.
+  if (!rs.Eof()) ui::BindRecordset(*MSHFlexList, rs);
   const QFontMetrics metrics(MSHFlexList->font());
   for (int c = 0; c < 6; ++c) {
     MSHFlexList->setTextMatrix(0, c, headings[c]);
     MSHFlexList->setColWidth(c, (metrics.horizontalAdvance(headings[c]) + 12) * ui::TwipsPerPixel);
   }
-  for (; !rs.Eof(); rs.MoveNext())
-    MSHFlexList->AddItem(QStringLiteral("\t") + rs["Hospital #"].Text() + QLatin1Char('\t') + rs["Admission #"].Text() +
-                         QLatin1Char('\t') + rs["Patient Name"].Text() + QLatin1Char('\t') + rs["admission date"].Text() +
-                         QLatin1Char('\t') + rs["Billing Date"].Text());
 }
 
 void frmSearchPatient::ChooseRow(int row, bool doubleClick) {

@@ -540,12 +540,9 @@ bool frmReceivableEntry::Save_Data() {
   };
   std::vector<Posted> posted;
   for (posting::Line& l : lines) {
-    const auto quantity = posting::CellNumber(l.quantity);
-    const auto amount = posting::CellNumber(l.amount);
-    if (!quantity || !amount) {
-      ui::MsgBox(QStringLiteral("Data Not Successfully Saved! Row %1 (%2): the %3 \"%4\" is not a number.")
-                     .arg(QString::number(l.row), l.code.trimmed(), !quantity ? QStringLiteral("quantity") : QStringLiteral("amount"), !quantity ? l.quantity : l.amount),
-                 ui::vbCritical, kMessage);
+    const posting::LineValues values = posting::CheckLine(l);
+    if (!values.refusal.isEmpty()) {
+      ui::MsgBox(QStringLiteral("Data Not Successfully Saved! ") + values.refusal, ui::vbCritical, kMessage);
       return false;
     }
     if (l.dept == QLatin1String("PA")) {
@@ -554,7 +551,7 @@ bool frmReceivableEntry::Save_Data() {
       search.OtherSectionID = gDeptCode;
       if (search.SearchListing(l.code, clsCodeSearch::kExamListing)) l.code = search.KVDExamRecord.ResultCode;
     }
-    posted.push_back({&l, *quantity, *amount});
+    posted.push_back({&l, values.quantity, values.amount});
   }
 
   DoctorCode = txtDoctorID->text().trimmed();

@@ -101,7 +101,11 @@ void frmReceivableSearch::Search_BilledPatients() {
   struct Restore {
     ~Restore() { QApplication::restoreOverrideCursor(); }
   } restore;
-  db::Recordset rs = CurrentUserConnection().Execute(db::Sql(QStringLiteral("RADIOLOGY..spGlobal_BilledPatients %1"), txtSearch->text()));
+  // A common surname matches a great many: the first screenful now, the rest as the list scrolls.
+  ui::ReleaseRecordset(*grdTable);
+  db::Connection& conn = CurrentUserConnection();
+  db::FetchLater later(conn, ui::kFirstRows);
+  db::Recordset rs = conn.Execute(db::Sql(u"RADIOLOGY..spGlobal_BilledPatients %1", txtSearch->text()));
   if (!rs.IsOpen() || rs.Eof()) {
     grdTable->setDataSource({}, {});
     grdTable->setRows(2);

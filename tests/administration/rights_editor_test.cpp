@@ -210,4 +210,56 @@ TEST_F(RightsEditor, F12HandsOverToTheCatalogueAndTheEditorClosesWithIt) {
       << activityLog().toStdString();
 }
 
+// Rights go only to the user chosen from the list: whatever is typed into the ID box afterwards
+// withdraws the choice, and no save reaches the user the box names, nor a row for a search text.
+TEST_F(RightsEditor, EditingTheIdBoxWithdrawsTheChoice) {
+  struct Case {
+    const char* typed;
+    bool selectAll;
+  };
+  const Case cases[] = {{"1003", true}, {"1003", false}, {"THERAPIST", true}, {" ", false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.typed);
+    frmUserRights& f = open();
+    choose(f, "THERAPIST", "1002");
+    ASSERT_TRUE(f.cmdSave->isEnabled());
+    if (c.selectAll) f.chkSelectAll->click();
+    f.txtEmployeeID->setFocus();
+    f.txtEmployeeID->selectAll();
+    QTest::keyClicks(f.txtEmployeeID, QString::fromLatin1(c.typed));
+    EXPECT_FALSE(f.cmdSave->isEnabled());
+    EXPECT_FALSE(f.Frame2->isEnabled());
+    EXPECT_TRUE(f.txtEmployee->text().isEmpty());
+    EXPECT_TRUE(marked(f).isEmpty());
+    QTest::mouseClick(f.cmdSave, Qt::LeftButton);
+    f.cmdSave_Click();  // even called directly, there is nobody to save for
+    ui::script().finish();
+    EXPECT_EQ(stored("1002"), "|3|6|7|9");
+    EXPECT_EQ(stored("1003"), "|10");
+    EXPECT_EQ(scalar("SELECT count(*) FROM CLINICAL_AREA..tbPulmoUserRights").toInt(), 3);
+    EXPECT_FALSE(clsCheckAccess().WithRights("1003", "3"));
+    f.Unload();
+  }
+
+  // Choosing again from the list is what makes a user the one saved for.
+  frmUserRights& f = open();
+  choose(f, "THERAPIST", "1002");
+  choose(f, "1003", "1003");
+  EXPECT_EQ(f.txtEmployee->text().left(10), "VILLANUEVA");
+  mark(f, "7");
+  save(f);
+  EXPECT_EQ(stored("1003"), "|7|10");
+  EXPECT_EQ(stored("1002"), "|3|6|7|9");
+}
+
+// The save procedure itself takes no employee code that is no user of the hospital.
+TEST_F(RightsEditor, TheSaveProcedureRefusesAnUnknownEmployee) {
+  for (const char* employee : {"THERAPIST", "9999", "1003 OR 1=1"}) {
+    SCOPED_TRACE(employee);
+    EXPECT_THROW(gConn->Execute("CLINICAL_AREA..spPulmo_SaveUserRights " + db::Quote(QString::fromLatin1(employee)) + ",'|1|2|3','1001'"),
+                 db::DbError);
+  }
+  EXPECT_EQ(scalar("SELECT count(*) FROM CLINICAL_AREA..tbPulmoUserRights").toInt(), 3);
+}
+
 }  // namespace

@@ -69,21 +69,38 @@ BENCHMARK_CAPTURE(BM_Search, walk_in_DELA, "Clinical_Area..spPulmo_CashPatient '
 BENCHMARK_CAPTURE(BM_Search, cash_inpatients, "Clinical_Area..sp_pulmoget_cashinpatient")->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_Search, station_inpatients, "STATION..spKidney_GetPatient 'A', 'DE', '', ''")->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_Search, station_outpatients, "STATION..spKidney_GetPatient 'O', 'DE', '', ''")->Unit(benchmark::kMillisecond);
+// The empty boxes: every open visit, in name order.
+BENCHMARK_CAPTURE(BM_Search, station_outpatients_all, "STATION..spKidney_GetPatient 'O', '', '', ''")->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_Search, registered_visits_all, "Clinical_Area..spGlobal_RegisteredOPD '0', '0', ''")->Unit(benchmark::kMillisecond);
+// The request transactions of the day (the window's opening list): the requests and receipts of
+// today found by their date, not among all the department's receipts.
+BENCHMARK_CAPTURE(BM_Search, transactions_today, "Clinical_area..spPulmo_RequestTransaction 'PA', ''")->Unit(benchmark::kMillisecond);
 
-// One round of the main window's polls.
+// One round of the main window's polls, as its timers run them: the pending-request count and
+// the discharge-notice count.
 void BM_PollRound(benchmark::State& state) {
   db::Connection& conn = hospital();
   for (auto _ : state) {
-    benchmark::DoNotOptimize(conn.Execute(QStringLiteral("Clinical_Area..sp_PulmoCheckPending")).RecordCount());
-    benchmark::DoNotOptimize(conn.Execute(QStringLiteral("Clinical_Area..sp_PulmoCommunication")).RecordCount());
-    benchmark::DoNotOptimize(conn.Execute(QStringLiteral("Clinical_Area..sp_Pulmo_LoadDischargeNoticeCount")).RecordCount());
+    benchmark::DoNotOptimize(conn.Execute(QStringLiteral("Clinical_area..sp_PulmoCheckPending")).RecordCount());
+    benchmark::DoNotOptimize(conn.Execute(QStringLiteral("Clinical_Area..sp_Pulmo_LoadDischargeNoticeCount ")).RecordCount());
   }
   state.counters["budget_ms"] = 1;
 }
 BENCHMARK(BM_PollRound)->Unit(benchmark::kMillisecond);
 
-// A year's report, from opening to its first page painted.
-void BM_YearReport(benchmark::State& state, const char* file) {
+// The pending-request list, read when the user opens it (not by the timers): a search's budget.
+void BM_PendingRequestList(benchmark::State& state) {
+  db::Connection& conn = hospital();
+  int rows = 0;
+  for (auto _ : state) rows = conn.Execute(QStringLiteral("Clinical_Area..sp_PulmoCommunication")).RecordCount();
+  state.counters["rows"] = rows;
+  state.counters["budget_ms"] = 20;
+}
+BENCHMARK(BM_PendingRequestList)->Unit(benchmark::kMillisecond);
+
+// A year's report, from opening to its first page painted: 1 s, and the one-page year summary
+// half of that.
+void BM_YearReport(benchmark::State& state, const char* file, int budgetMs) {
   db::Connection& conn = hospital();
   const QString dir = QString::fromLocal8Bit(qgetenv("KAVDELL_REPORTS_DIR"));
   // the definitions of the source tree unless told otherwise
@@ -111,25 +128,27 @@ void BM_YearReport(benchmark::State& state, const char* file) {
     state.ResumeTiming();
   }
   state.counters["pages"] = pages;
-  state.counters["budget_ms"] = 1000;
+  state.counters["budget_ms"] = budgetMs;
 }
-BENCHMARK_CAPTURE(BM_YearReport, income_detailed, "IncomeReport_Detailed.RPT")->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(BM_YearReport, income_inpatients, "IncomeReport_Newer.rpt")->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(BM_YearReport, income_by_patient_kind, "ReportIncome.rpt")->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(BM_YearReport, income_summary, "IncomeReport_Summary.RPT")->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(BM_YearReport, monthly, "PulmoMonthlyReport.RPT")->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(BM_YearReport, daily_income, "PulmoDailyIncomeReport.RPT")->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_YearReport, income_detailed, "IncomeReport_Detailed.RPT", 1000)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_YearReport, income_inpatients, "IncomeReport_Newer.rpt", 1000)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_YearReport, income_by_patient_kind, "ReportIncome.rpt", 1000)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_YearReport, income_summary, "IncomeReport_Summary.RPT", 500)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_YearReport, monthly, "PulmoMonthlyReport.RPT", 1000)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_YearReport, daily_income, "PulmoDailyIncomeReport.RPT", 1000)->Unit(benchmark::kMillisecond);
 
-// The statement behind the detailed income report alone, for a year: every bill line of the
-// department with its patient (no budget of its own: it is part of the report's).
-void BM_YearIncomeLines(benchmark::State& state) {
+// The statements behind the detailed income report (every bill line of the department with its
+// patient) and the one-page summary (those lines added up per exam), alone, for a year: no budget
+// of their own, they are part of their reports'.
+void BM_YearStatement(benchmark::State& state, const char* procedure, const char* more) {
   db::Connection& conn = hospital();
-  const QString text = QStringLiteral("CLINICAL_AREA..spPulmo_IncomeReport '%1', '%2', 'PA', ''").arg(usDate(365), usDate(0));
+  const QString text = QStringLiteral("%1 '%2', '%3', 'PA'%4").arg(QString::fromLatin1(procedure), usDate(365), usDate(0), QString::fromLatin1(more));
   int rows = 0;
   for (auto _ : state) rows = conn.Execute(text).RecordCount();
   state.counters["rows"] = rows;
 }
-BENCHMARK(BM_YearIncomeLines)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_YearStatement, income_lines, "CLINICAL_AREA..spPulmo_IncomeReport", ", ''")->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_YearStatement, income_summary, "CLINICAL_AREA..spPulmo_IncomeSummary", "")->Unit(benchmark::kMillisecond);
 
 // The statement layer against the engine on the same 17,000-row statement: the layer's time
 // over the engine's is the "ratio" counter of the layer's line (budget 1.5).

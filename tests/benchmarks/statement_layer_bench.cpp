@@ -82,6 +82,8 @@ void BM_SelectByKey_Layer(benchmark::State& state) {
                                        key(i++ * 7919) + "'");
     readRow(rs);
   }
+  // A single row is where the layer's own cost per call shows most.
+  state.counters["budget_ratio"] = 1.3;
 }
 BENCHMARK(BM_SelectByKey_Layer)->Unit(benchmark::kMicrosecond);
 

@@ -38,8 +38,13 @@ const CounterCase kCases[] = {
     {"AtAnIssuedSlip", {"C1060R"}, "1060", kUsed, 1050},
     {"BelowAnIssuedSlip", {"C1060R"}, "1055", kUsed, 1050},
     {"IssuedSlipWithMoreDigits", {"C10000R"}, "9999", kUsed, 1050},
-    {"NumbersCompareAsNumbersNotTexts", {"C999R", "C9999PA"}, "1000", nullptr, 1000},
-    {"OtherSeriesDoNotCount", {"C5000PA", "C5000W1", "OR5000"}, "4000", nullptr, 4000},
+    {"NumbersCompareAsNumbersNotTexts", {"C999R", "C999PA"}, "1000", nullptr, 1000},
+    // The request screens draw "C<n>PA" from the same counter: such a slip is issued too.
+    {"BackToARequestSlip", {"C1041PA"}, "1041", kUsed, 1050},
+    {"BelowARequestSlip", {"C5000PA"}, "4000", kUsed, 1050},
+    {"ARequestSlipWithMoreDigits", {"C10000PA"}, "9999", kUsed, 1050},
+    {"AboveEveryIssuedSlip", {"C1041PA", "C1042R", "C1043W"}, "1044", nullptr, 1044},
+    {"OtherSeriesDoNotCount", {"C5000W1", "OR5000", "C5000PH", "C50A0PA"}, "4000", nullptr, 4000},
     {"NotANumber", {}, "12A", kNotWhole, 1050},
     {"Fraction", {}, "1100.5", kNotWhole, 1050},
     {"Empty", {}, "", kNotWhole, 1050},
@@ -66,8 +71,10 @@ class ChargeslipSetting : public testsupport::AppTest, public ::testing::WithPar
 
 TEST_P(ChargeslipSetting, StoresOrRefusesTheTypedNumber) {
   const CounterCase& c = GetParam();
-  // A number used on the department's requests is not a slip of this counter unless it is C<n>R.
-  gConn->Execute("DELETE FROM CLINICAL_AREA..tbPulmoMaster WHERE RefNum LIKE 'C%R' AND RefNum >= 'C0' AND RefNum < 'C:'");
+  // Only the case's slips are issued.
+  gConn->Execute("DELETE FROM CLINICAL_AREA..tbPulmoMaster WHERE RefNum >= 'C0' AND RefNum < 'C:'");
+  gConn->Execute("DELETE FROM BILLING..tbBillDailyBill WHERE RefNum >= 'C0' AND RefNum < 'C:'");
+  gConn->Execute("DELETE FROM CARDIO..tbHrtMaster WHERE RefNum >= 'C0' AND RefNum < 'C:'");
   for (const char* slip : c.issued) issue(slip);
   auto& f = ui::form<frmChargeslipsetting>();
   f.Show();
@@ -95,14 +102,24 @@ class ChargeslipSettingAlone : public testsupport::AppTest {};
 // The check of issued slips reads only the index of slip numbers, whatever the number's length.
 TEST_F(ChargeslipSettingAlone, TheIssuedCheckReadsRangesOfTheIndex) {
   testsupport::StatementLog log;
-  EXPECT_EQ(frmChargeslipsetting::IssuedFrom(7), -1);
+  EXPECT_GT(frmChargeslipsetting::IssuedFrom(7), 7);  // the demo's request slips
   int checked = 0;
   for (const auto& [engineSql, original] : log.statements()) {
-    if (!original.contains(QLatin1String("tbPulmoMaster"))) continue;
+    if (!original.contains(QLatin1String("RefNum LIKE"))) continue;
     ++checked;
     for (const QString& line : testsupport::QueryPlan(*gConn, engineSql)) EXPECT_FALSE(line.startsWith(QLatin1String("SCAN"))) << line.toStdString();
   }
-  EXPECT_GE(checked, 1);
+  EXPECT_GE(checked, 3);
+}
+
+// A slip whose rows are only bills (a doctor's fee) or heart-station requests is issued as well.
+TEST_F(ChargeslipSettingAlone, SlipsOnBillsAndHeartStationRequestsCount) {
+  gConn->Execute("INSERT INTO BILLING..tbBillDailyBill (PatientType, IdNum, RefNum, RevenueID, ItemID, Amount) "
+                 "VALUES ('I', '240103', 'C7001PA', 'MD', 'D1', 500)");
+  gConn->Execute("INSERT INTO CARDIO..tbHrtMaster (RequestNum, IdNum, RefNum) VALUES ('H1', '240103', 'C7005PA')");
+  EXPECT_EQ(frmChargeslipsetting::IssuedFrom(7000), 7005);
+  EXPECT_EQ(frmChargeslipsetting::IssuedFrom(7002), 7005);
+  EXPECT_EQ(frmChargeslipsetting::IssuedFrom(7006), -1);
 }
 
 // Clicking the label is Proceed; the mouse over it swaps its colour between navy and purple.

@@ -1,6 +1,9 @@
 // The request transactions and the charge-slip search: the rows' colours, pictures and marks for
 // receipts and request slips, which row a print takes and what it marks printed.
+#include <QCoreApplication>
 #include <QLineEdit>
+#include <QScrollBar>
+#include <QSet>
 #include <QShortcut>
 #include <QTest>
 
@@ -13,7 +16,9 @@
 #include "platform/clock.h"
 #include "platform/db/datetime.h"
 #include "platform/db/quote.h"
+#include "platform/db/values.h"
 #include "platform/ui/flexgrid.h"
+#include "platform/ui/grid_binding.h"
 #include "platform/ui/msgbox.h"
 #include "platform/ui/script.h"
 #include "support/app_fixture.h"
@@ -175,6 +180,62 @@ TEST_F(RequestTransactions, AReceiptChargedAsRequestsIsOneSlipThatShowsItsMark) 
   f.ShowList();
   EXPECT_EQ(f.grdList->item(rowOf(*f.grdList, frmTransaction::kSlip, "OR-9002") - 1, 0)->icon().cacheKey(),
             charge_records::PrintedPicture(2).cacheKey());
+  f.Unload();
+}
+
+// A surname many patients share: the first screenful at once, the rest as the list scrolls, each
+// slip once with its lines added up, coloured and pictured as it comes; a receipt among them too.
+TEST_F(RequestTransactions, ACommonSurnameShowsEverySlipOnceAsTheListScrolls) {
+  constexpr int kPatients = 3, kSlipsEach = 90;
+  gConn->BeginTrans();
+  for (int p = 0; p < kPatients; ++p) {
+    const QString hospNum = QStringLiteral("8800%1").arg(p);
+    gConn->Execute(QStringLiteral("INSERT INTO PATIENT_DATA..tbMaster (HospNum, LastName, FirstName, MiddleName) VALUES (%1, 'SANTOSO', %2, 'A')")
+                       .arg(db::Quote(hospNum), db::Quote(QStringLiteral("CHILD %1").arg(p))));
+    for (int k = 0; k < kSlipsEach; ++k) {
+      const QString slip = QStringLiteral("S%1-%2").arg(p).arg(k, 3, 10, QLatin1Char('0'));
+      // Two lines a slip, the earlier one last.
+      for (int line : {1, 0})
+        gConn->Execute(QStringLiteral("INSERT INTO CLINICAL_AREA..tbPulmoMaster (RequestNum, HospNum, IdNum, ItemID, Amount, PatientType, RefNum, "
+                                      "TransDate, RequestStatus, Printed) VALUES (%1, %2, '240101', '1003', 350, 'I', %3, %4, 'X', %5)")
+                           .arg(db::Quote(slip + QString::number(line)), db::Quote(hospNum), db::Quote(slip),
+                                db::Quote(db::StorageText(QDateTime(QDate(2024, 1, 1).addDays(k), QTime(8 + line, 0)))),
+                                db::Quote(line == 1 && k % 2 ? QStringLiteral("Y") : QString())));
+    }
+  }
+  gConn->Execute("INSERT INTO BILLING..tbCashAssessment (RefNum, PatientName, TransDate, RevenueID, ItemID, Quantity, Amount, HospNum, ORNumber) "
+                 "VALUES ('A9', 'SANTOSO, CHILD 1', '2024-02-01 08:00:00.000', 'PA', '1003', 1, 350, '88001', 'OR-7777')");
+  gConn->CommitTrans();
+
+  auto& f = open();
+  f.txtTextSearch->setText("SANTOSO");
+  f.ShowList();
+  EXPECT_EQ(f.grdList->Rows() - 1, ui::kFirstRows);
+  QScrollBar* bar = f.grdList->verticalScrollBar();
+  for (int shown = 0; shown != f.grdList->Rows();) {
+    shown = f.grdList->Rows();
+    QCoreApplication::processEvents();  // the scroll bar learns of the rows added
+    bar->setValue(bar->maximum());
+  }
+  ASSERT_EQ(f.grdList->Rows() - 1, kPatients * kSlipsEach + 1);
+  QSet<QString> slips;
+  for (int r = 1; r < f.grdList->Rows(); ++r) {
+    const QString slip = f.grdList->TextMatrix(r, frmTransaction::kSlip);
+    SCOPED_TRACE(slip.toStdString());
+    EXPECT_FALSE(slips.contains(slip));
+    slips << slip;
+    const bool receipt = slip == QLatin1String("OR-7777");
+    EXPECT_EQ(f.grdList->TextMatrix(r, 7), receipt ? "1" : "2");  // items
+    EXPECT_EQ(f.grdList->item(r - 1, 4)->background().color(), receipt ? QColor(255, 192, 192) : QColor(128, 128, 255));
+    const bool printed = !receipt && slip.mid(slip.indexOf('-') + 1).toInt() % 2 == 1;
+    EXPECT_EQ(f.grdList->item(r - 1, 0)->icon().cacheKey(), charge_records::PrintedPicture(printed ? 2 : 1).cacheKey());
+    if (!receipt) {
+      // the slip's date is that of its first line
+      const int k = slip.mid(slip.indexOf('-') + 1).toInt();
+      EXPECT_EQ(f.grdList->TextMatrix(r, 6), db::Text(QDateTime(QDate(2024, 1, 1).addDays(k), QTime(8, 0))));
+      EXPECT_EQ(f.grdList->TextMatrix(r, 8), "700.00");  // amount
+    }
+  }
   f.Unload();
 }
 

@@ -1304,7 +1304,11 @@ Counts Generate(db::Connection& conn, double scale) {
   db::ApplySchema(conn);
   db::Recordset exams = conn.Execute("SELECT count(*) AS n FROM BUILD_FILE..tbCoKVDExam");
   if (exams["n"].Value().toInt() == 0) db::RunSeeds(conn);
-  return Hospital(conn, scale).write();
+  const Counts made = Hospital(conn, scale).write();
+  // Statistics of what was loaded, as after any bulk load: the planner's choices then follow the
+  // hospital's real figures, not its guesses.
+  conn.ExecEngine(QStringLiteral("ANALYZE"));
+  return made;
 }
 
 db::ConnectionPtr GenerateHospital(const QString& path, double scale, Counts* made) {

@@ -181,6 +181,22 @@ QByteArray digest(db::Connection& conn) {
   return hash.result();
 }
 
+// As after any bulk load, the planner has the statistics of what was loaded.
+TEST_F(HospitalGenerator, TheLoadLeavesThePlannersStatistics) {
+  for (const char* table : {"PATIENT_DATA..tbMaster", "BILLING..tbBillDailyBill", "BILLING..tbCashAssessment", "PATIENT_DATA..tbOutPatient"}) {
+    SCOPED_TRACE(table);
+    const QString name = QString::fromLatin1(table);
+    const QString engine = db::EngineName(name.section(QLatin1String(".."), 0, 0), name.section(QLatin1String(".."), 1));
+    sqlite3_stmt* st = nullptr;
+    ASSERT_EQ(sqlite3_prepare_v2(conn->handle(), "SELECT count(*) FROM sqlite_stat1 WHERE tbl = ?1", -1, &st, nullptr), SQLITE_OK);
+    const QByteArray b = engine.toUtf8();
+    sqlite3_bind_text(st, 1, b.constData(), b.size(), SQLITE_TRANSIENT);
+    ASSERT_EQ(sqlite3_step(st), SQLITE_ROW);
+    EXPECT_GT(sqlite3_column_int(st, 0), 0);
+    sqlite3_finalize(st);
+  }
+}
+
 TEST_F(HospitalGenerator, SameScaleSameHospital) {
   // This time into a database that has its tables already, as a test's own database has.
   db::ConnectionPtr again = db::Connection::OpenFile(dir->filePath(QStringLiteral("again.db")));

@@ -149,6 +149,42 @@ TEST_F(CashRequestFormTest, OnlyPriceAndQuantityOpenTheEditor) {
   EXPECT_EQ(f.grdTable->TextMatrix(1, 2), "1001");
 }
 
+// A price or quantity box holds a number or is refused; the line keeps what it had.
+TEST_F(CashRequestFormTest, APriceOrQuantityThatIsNoNumberIsRefused) {
+  struct Case {
+    int col;
+    const char* typed;
+    const char* message;  // nullptr: taken
+    const char *price, *quantity, *amount;
+  };
+  const Case cases[] = {
+      {5, "2", nullptr, "1200.00", "2", "2400.00"},
+      {5, "1e308", "The quantity must be a number.", "1200.00", "1", "1200.00"},
+      {5, "inf", "The quantity must be a number.", "1200.00", "1", "1200.00"},
+      {5, "2 TABS", "The quantity must be a number.", "1200.00", "1", "1200.00"},
+      {5, "-1", "You cannot post a negative quantity.", "1200.00", "1", "1200.00"},
+      {5, "99999999999999999999", "The amount is out of range.", "1200.00", "1", "1200.00"},
+      {4, "nan", "The price must be a number.", "1200.00", "1", "1200.00"},
+      {4, "-1560", "The price cannot be negative.", "1200.00", "1", "1200.00"},
+      {4, "99999999999999999999", "The amount is out of range.", "1200.00", "1", "1200.00"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.typed);
+    frmOutPatient& f = fill("A0002", {{"PA", "1001", "ABG", "1200.00", "1", "1200.00"}});
+    f.grdTable->setRow(1);
+    f.grdTable->setCol(c.col);
+    f.grdTable_EnterCell();
+    f.txtEntry->setText(QString::fromLatin1(c.typed));
+    if (c.message) ui::script().expectMsgBox(QString::fromLatin1(c.message), "Outpatient Charges", ui::vbOK, ui::vbInformation);
+    f.grdTable_LeaveCell();
+    ui::script().finish();
+    EXPECT_EQ(f.grdTable->TextMatrix(1, 4), QString::fromLatin1(c.price));
+    EXPECT_EQ(f.grdTable->TextMatrix(1, 5), QString::fromLatin1(c.quantity));
+    EXPECT_EQ(f.grdTable->TextMatrix(1, 6), QString::fromLatin1(c.amount));
+    f.Unload();
+  }
+}
+
 TEST_F(CashRequestFormTest, AFailingStatementLeavesNothing) {
   const int slips = slipCounter(), before = requestCount();
   frmOutPatient& f = fill("A0002", {{"PA", "1001", "ABG", "1200.00", "1", "1200.00"}, {"MD", "D0101", "DR. SANTOS", "500.00", "1", "500.00"}});

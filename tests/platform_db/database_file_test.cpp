@@ -154,6 +154,25 @@ TEST_F(DatabaseFile, OtherFilesAreRefusedNamingTheFileAndLeftAsTheyWere) {
   }
 }
 
+// The planner's statistics follow the tables as they grow: a table searched through an index that
+// has none gets them when the connection closes; a table nobody searched is left as it was.
+TEST_F(DatabaseFile, ClosingGathersTheStatisticsOfTheTablesSearched) {
+  const QString file = path("hospital.db");
+  {
+    db::ConnectionPtr conn = db::Connection::OpenFile(file);
+    for (const char* table : {"tbStatSearched", "tbStatIdle"}) {
+      conn->Execute(QStringLiteral("CREATE TABLE Clinical_Area..%1 (Code varchar(10), Name varchar(40))").arg(QLatin1String(table)));
+      conn->Execute(QStringLiteral("CREATE INDEX ix%1_Code ON Clinical_Area..%1 (Code)").arg(QLatin1String(table)));
+      conn->ExecEngine(QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 0 UNION ALL SELECT i + 1 FROM n WHERE i < 999) "
+                                      "INSERT INTO \"CLINICAL_AREA__%1\" SELECT 'K' || i, 'ITEM' FROM n").arg(QLatin1String(table)));
+    }
+    EXPECT_EQ(conn->Execute("SELECT Name FROM Clinical_Area..tbStatSearched WHERE Code = 'K5'").RecordCount(), 1);
+  }
+  db::ConnectionPtr again = db::Connection::OpenFile(file);
+  EXPECT_EQ(engineValue(*again, "SELECT stat FROM sqlite_stat1 WHERE tbl = 'CLINICAL_AREA__tbStatSearched' AND idx IS NOT NULL"), "1000 1");
+  EXPECT_EQ(engineValue(*again, "SELECT count(*) FROM sqlite_stat1 WHERE tbl = 'CLINICAL_AREA__tbStatIdle'"), "0");
+}
+
 TEST_F(DatabaseFile, ClosingCheckpointsSoTheFileAloneIsACompleteCopy) {
   const QString file = path("hospital.db");
   db::ConnectionPtr other = db::Connection::OpenFile(file);

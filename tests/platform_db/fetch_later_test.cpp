@@ -16,6 +16,13 @@ db::Recordset listLines(db::Connection& conn, const db::Args&) {
 }
 KAVDELL_READING_PROCEDURE("Clinical_Area", "spTest_ListLines", listLines);
 
+// The lines in two parts, the second read only after the first: its table is opened late.
+db::Recordset listLinesInParts(db::Connection& conn, const db::Args&) {
+  return conn.Execute("SELECT LineNo, Name FROM Clinical_Area..tbTestLine WHERE LineNo <= 500 "
+                      "UNION ALL SELECT LineNo, Name FROM Clinical_Area..tbTestLine WHERE LineNo > 500");
+}
+KAVDELL_READING_PROCEDURE("Clinical_Area", "spTest_ListLinesInParts", listLinesInParts);
+
 class FetchLaterTest : public DbTest {
  protected:
   void SetUp() override {
@@ -86,6 +93,24 @@ TEST_F(FetchLaterTest, InsideATransactionEveryRowAtOnce) {
   EXPECT_TRUE(rs.AllFetched());
   EXPECT_EQ(rs.FetchedCount(), 1000);
   conn->RollbackTrans();
+}
+
+// A reading procedure's rows read later come whole even when a later part of the statement opens
+// its table after the procedure has ended; the next write on the connection is allowed again.
+TEST_F(FetchLaterTest, AStatementInPartsIsReadToItsEndAndWritesFollow) {
+  {
+    db::FetchLater later(*conn, 100);
+    db::Recordset rs = conn->Execute("Clinical_Area..spTest_ListLinesInParts");
+    EXPECT_EQ(rs.FetchedCount(), 100);
+    EXPECT_FALSE(rs.AllFetched());
+    rs.Fetch(800);
+    EXPECT_EQ(rs.FetchedCount(), 800);
+    EXPECT_EQ(rs.Cell(799, 0).toInt(), 800);
+    conn->Execute("UPDATE Clinical_Area..tbTestLine SET Name = 'CHANGED' WHERE LineNo = 1000");
+    EXPECT_EQ(rs.RecordCount(), 1000);
+    EXPECT_EQ(rs.Cell(999, 1).toString(), "LINE 1000");  // read before the change
+  }
+  EXPECT_EQ(conn->Execute("SELECT Name FROM Clinical_Area..tbTestLine WHERE LineNo = 1000").Fields(0).Text(), "CHANGED");
 }
 
 }  // namespace

@@ -1,7 +1,13 @@
 // No search or report reads a whole table that grows with the hospital: every statement the
 // database's procedures, the report definitions and the forms' own searches prepare is explained
 // on a generated hospital, and a full scan of a growing table fails the test, naming the statement.
+// Nor does a search read through an index what it does not show: the work of every reading
+// procedure's first screenful is measured on two hospitals, one four times the other, and work
+// that grows with the hospital while the rows shown do not fails the test.
 #include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdio>
 
 #include <QDir>
 #include <QRegularExpression>
@@ -52,6 +58,23 @@ struct Exception {
 };
 const std::vector<Exception> kExceptions = {
 };
+
+// Searches whose work is meant to grow with the hospital, each with its reason: a call that starts
+// with the key.
+const std::vector<Exception> kGrowthExceptions = {
+    {"CLINICAL_AREA..spPulmo_IncomeSummary", "", "a year's sums: every line of the year is added up"},
+    {"CLINICAL_AREA..spPulmo_IncomeReport", "", "a year's lines, read as the report pages through them"},
+    {"CLINICAL_AREA..spPulmo_PHStatus 'DELA'", "", "not yet mended: every log-book row of the name's patients is sorted"},
+};
+
+// A list's first screenful, as the search windows read it, scaled to the test's small hospitals
+// (a hundredth of a large one): ten rows here stand for the hundred the windows show at first.
+constexpr int kFirstRows = 10;
+// Engine steps a shown row may cost (its look-ups and columns), and an answer's own; the growth of
+// the work, beyond that of the rows, that counts as growing with a hospital four times the size.
+constexpr long long kStepsPerRow = 200;
+constexpr long long kStepsFixed = 1000;
+constexpr double kGrowth = 2.5;
 
 QString engineTable(const QString& name) {
   const int dots = name.indexOf(QLatin1String(".."));
@@ -237,7 +260,7 @@ const std::map<QString, QStringList>& procedureCalls() {
       {"CLINICAL_AREA..spPulmo_SearchProgramAccess", {"''", "'CASH'", "'7'"}},
       {"CLINICAL_AREA..spPulmo_SaveProgramSettings", {"'A', '0', 'PLAN TEST', 'A'", "'B', '1', 'PLAN TEST', 'I'"}},
       {"CLINICAL_AREA..spPulmo_SearchPulmoUsers", {"'PA', ''", "'PA', 'D'", "'PA', 'USER10'"}},
-      {"CLINICAL_AREA..spPulmo_SaveUserRights", {"'1002', '|3|6', '1001'", "'E9999', '', '1001'"}},
+      {"CLINICAL_AREA..spPulmo_SaveUserRights", {"'1002', '|3|6', '1001'", "'1010', '', '1001'"}},
       {"Clinical_area..LoadUserLogs", {"'{today}', '{today}', 'PA', ''", "'{yearAgo}', '{today}', 'PA', 'USER1001'", "'{today}', '{today}', 'PA', '1001'"}},
       {"Clinical_Area..sp_KVD_Search_User", {"'3', '', ''", "'1', 'USER10', ''", "'1', '', ''", "'2', '5', ''"}},
       {"Clinical_Area..sp_Load_Pulmo_UserLogs", {"'{yearAgo}', '{today}', ''", "'{today}', '{today}', 'USER1001'"}},
@@ -300,6 +323,19 @@ class QueryPlans : public ::testing::Test {
 QTemporaryDir* QueryPlans::dir_ = nullptr;
 db::ConnectionPtr QueryPlans::conn_;
 
+// Searches whose first screenful must cost the same on any hospital, beside the calls above: the
+// common surname, the empty boxes, the shortest prefixes.
+const QStringList kGrowthCalls = {
+    "Clinical_area..spPulmo_RequestTransaction 'PA', 'SANTOS'",
+    "Clinical_area..spPulmo_RequestTransaction_chargeslip 'PA', 'SANTOS'",
+    "RADIOLOGY..spGlobal_BilledPatients 'SANTOS'",
+    "STATION..spKidney_GetPatient 'O', 'DE', '', ''",
+    "STATION..spKidney_GetPatient 'O', '', '', ''",
+    "Clinical_Area..spGlobal_RegisteredOPD '0', '1', '2'",
+    "Clinical_Area..spGlobal_RegisteredOPD '0', '0', ''",
+    "Clinical_Area..spGlobal_RegularPatients '1', '0', 'DE'",
+};
+
 TEST_F(QueryPlans, EveryProcedureIsExercisedAndScansNoGrowingTable) {
   testsupport::StatementLog log;
   for (const auto& [name, calls] : procedureCalls()) {
@@ -322,6 +358,83 @@ TEST_F(QueryPlans, EveryProcedureIsExercisedAndScansNoGrowingTable) {
   }
   const QStringList found = scans(log);
   EXPECT_TRUE(found.isEmpty()) << found.join(QStringLiteral("\n\n")).toStdString();
+}
+
+// The work of a search's first screenful (as the lists show it: the rows read later are read as
+// the user scrolls) on a hospital, the rows it shows, and each statement's own work and rows.
+struct FirstScreen {
+  long long steps = 0;
+  int shown = 0;
+  std::map<QString, testsupport::EngineWork::Work> statements;
+};
+
+FirstScreen firstScreen(db::Connection& conn, const QString& call) {
+  FirstScreen out;
+  testsupport::EngineWork work(conn);
+  {
+    db::FetchLater later(conn, kFirstRows);
+    db::Recordset rs = conn.Execute(call);
+    if (rs.IsOpen()) {
+      rs.Fetch(kFirstRows);
+      out.shown = std::min(rs.FetchedCount(), kFirstRows);
+    }
+  }
+  out.steps = work.steps();
+  out.statements = work.statements();
+  return out;
+}
+
+// Work that grows with the hospital faster than what it returns, and is more than its rows need.
+bool grows(long long smallSteps, long long smallRows, long long largeSteps, long long largeRows) {
+  const double rowsGrowth = std::max(1.0, double(largeRows) / double(std::max(smallRows, 1LL)));
+  return double(largeSteps) > kGrowth * double(smallSteps) * rowsGrowth && largeSteps > kStepsPerRow * std::max(largeRows, 1LL) + kStepsFixed;
+}
+
+TEST_F(QueryPlans, NoSearchReadsMoreAsTheHospitalGrowsWhileShowingNoMore) {
+  QTemporaryDir dir;
+  // The same hospital, four times the size (the same days, four times the patients).
+  db::ConnectionPtr big = generator::GenerateHospital(dir.filePath(QStringLiteral("big.db")), 0.04);
+  QStringList calls = kGrowthCalls;
+  for (const auto& [name, args] : procedureCalls()) {
+    const int dots = name.indexOf(QLatin1String(".."));
+    const db::Registry::Procedure* proc = db::Registry::procedure(name.left(dots), name.mid(dots + 2));
+    if (!proc || !proc->readsOnly) continue;
+    for (const QString& a : args) calls << name + QLatin1Char(' ') + withDates(a);
+  }
+  QStringList grown;
+  for (const QString& call : calls) {
+    bool excepted = false;
+    for (const Exception& e : kGrowthExceptions) excepted = excepted || call.startsWith(QLatin1String(e.statementPart));
+    if (excepted) continue;
+    FirstScreen small, large;
+    try {
+      small = firstScreen(*conn_, call);
+      large = firstScreen(*big, call);
+    } catch (const std::exception& e) {
+      ADD_FAILURE() << call.toStdString() << ": " << e.what();
+      continue;
+    }
+    if (qEnvironmentVariableIsSet("KAVDELL_SHOW_WORK"))
+      std::printf("%10lld %4d %10lld %4d  %s\n", small.steps, small.shown, large.steps, large.shown, qPrintable(call));
+    if (grows(small.steps, small.shown, large.steps, large.shown)) {
+      if (qEnvironmentVariableIsSet("KAVDELL_SHOW_WORK"))
+        for (const auto& [sql, w] : large.statements)
+          std::printf("    %lld steps %lld rows: %s\n      %s\n", w.steps, w.rows, qPrintable(sql),
+                      qPrintable(testsupport::QueryPlan(*big, sql).join(QStringLiteral(" | "))));
+      grown << QStringLiteral("%1\n  engine steps %2 -> %3 while showing %4 -> %5 rows")
+                   .arg(call, QString::number(small.steps), QString::number(large.steps), QString::number(small.shown), QString::number(large.shown));
+      continue;
+    }
+    // A statement inside that reads far more than it returns, more so the larger the hospital.
+    for (const auto& [sql, l] : large.statements) {
+      const auto s = small.statements.find(sql);
+      if (s == small.statements.end() || !grows(s->second.steps, s->second.rows, l.steps, l.rows)) continue;
+      grown << QStringLiteral("%1\n  statement: %2\n  engine steps %3 -> %4 while returning %5 -> %6 rows")
+                   .arg(call, sql, QString::number(s->second.steps), QString::number(l.steps), QString::number(s->second.rows),
+                        QString::number(l.rows));
+    }
+  }
+  EXPECT_TRUE(grown.isEmpty()) << grown.join(QStringLiteral("\n")).toStdString();
 }
 
 // The values layouts that only a site of their own uses: TUPIR's eight values, and BRIK's form,

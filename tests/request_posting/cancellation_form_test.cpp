@@ -9,6 +9,7 @@
 #include "charge_records/frmCancel.h"
 #include "core/request_revocation.h"
 #include "platform/db/registry.h"
+#include "platform/db/values.h"
 #include "posting_fixture.h"
 #include "support/table_snapshot.h"
 
@@ -146,7 +147,7 @@ TEST_P(QuantityRules, LeavingTheBox) {
   EXPECT_EQ(f.txtPrice->text(), QStringLiteral("1,000.00"));
   f.cmdCM->click();
   // Typing only checks the upper bound, on the text the key produces.
-  if (QString::fromLatin1(c.typed).toDouble() > 4) ui::script().expectMsgBox(kHigher, kMessage, ui::vbOK);
+  if (db::PlainNumber(QString::fromLatin1(c.typed)).value_or(0) > 4) ui::script().expectMsgBox(kHigher, kMessage, ui::vbOK);
   retype(f.txtQuantity, QString::fromLatin1(c.typed));
   if (c.message) ui::script().expectMsgBox(QString::fromLatin1(c.message), kMessage, ui::vbOK);
   leave(f.txtQuantity);
@@ -160,9 +161,12 @@ INSTANTIATE_TEST_SUITE_P(Typed, QuantityRules,
                                            QuantityCase{"Whole", "4", nullptr, "4", "1000"},
                                            QuantityCase{"Higher", "5", nullptr, "4", "1000"},
                                            QuantityCase{"Zero", "0", "You cannot post a zero quantity.", "4", "1000"},
-                                           QuantityCase{"Negative", "-1", "You cannot post a zero quantity.", "4", "1000"},
+                                           QuantityCase{"Negative", "-1", "You cannot post a negative quantity.", "4", "1000"},
                                            QuantityCase{"Empty", "", "You cannot post a zero quantity.", "4", "1000"},
-                                           QuantityCase{"NotANumber", "abc", "You cannot post a zero quantity.", "4", "1000"}),
+                                           QuantityCase{"NotANumber", "abc", "The quantity must be a number.", "4", "1000"},
+                                           QuantityCase{"Exponent", "1e308", "The quantity must be a number.", "4", "1000"},
+                                           QuantityCase{"NumberAndWord", "2 TABS", "The quantity must be a number.", "4", "1000"},
+                                           QuantityCase{"Infinity", "inf", "The quantity must be a number.", "4", "1000"}),
                          [](const ::testing::TestParamInfo<QuantityCase>& info) { return std::string(info.param.name); });
 
 // Cancel refuses what leaving the box refuses, before anything is written.
@@ -173,13 +177,19 @@ TEST_P(CancelQuantity, RefusedBeforeAnythingIsWritten) {
   const testsupport::Snapshot before(*gConn, kEverything);
   f.txtQuantity->setText(QString::fromLatin1(GetParam()));
   f.txtReason->setText(QStringLiteral("wrong item"));
-  ui::script().expectMsgBox(QString::fromLatin1(GetParam()) == QLatin1String("5") ? kHigher : kZero, kMessage, ui::vbOK);
+  const QString typed = QString::fromLatin1(GetParam());
+  const QString expected = typed == QLatin1String("5")    ? kHigher
+                           : typed == QLatin1String("-2") ? QStringLiteral("You cannot post a negative quantity.")
+                           : typed == QLatin1String("abc") || typed == QLatin1String("1e308") || typed == QLatin1String("nan")
+                               ? QStringLiteral("The quantity must be a number.")
+                               : kZero;
+  ui::script().expectMsgBox(expected, kMessage, ui::vbOK);
   f.cmdRevoke->click();
   EXPECT_TRUE(f.IsLoaded());
   EXPECT_EQ(f.txtQuantity->text(), QStringLiteral("4"));
   EXPECT_EQ(testsupport::Snapshot(*gConn, kEverything).DifferencesFrom(before), QStringList());
 }
-INSTANTIATE_TEST_SUITE_P(Typed, CancelQuantity, ::testing::Values("0", "-2", "", "abc", "5"));
+INSTANTIATE_TEST_SUITE_P(Typed, CancelQuantity, ::testing::Values("0", "-2", "", "abc", "5", "1e308", "nan"));
 
 TEST_F(CancellationForm, AStoredQuantityOfNothingOpensAndIsRefusedAtCancel) {
   const QString requestNum = postExam();

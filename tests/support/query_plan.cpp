@@ -25,4 +25,26 @@ StatementLog::StatementLog() {
 
 StatementLog::~StatementLog() { db::Connection::WatchStatements({}); }
 
+int EngineWork::trace(unsigned what, void* context, void* statement, void*) {
+  auto* self = static_cast<EngineWork*>(context);
+  auto* st = static_cast<sqlite3_stmt*>(statement);
+  const char* sql = sqlite3_sql(st);
+  Work& w = self->statements_[QString::fromUtf8(sql ? sql : "")];
+  if (what == SQLITE_TRACE_ROW) {
+    ++w.rows;
+    ++self->total_.rows;
+  } else {
+    const int steps = sqlite3_stmt_status(st, SQLITE_STMTSTATUS_VM_STEP, 1);
+    w.steps += steps;
+    self->total_.steps += steps;
+  }
+  return 0;
+}
+
+EngineWork::EngineWork(db::Connection& conn) : conn_(conn) {
+  sqlite3_trace_v2(conn_.handle(), SQLITE_TRACE_PROFILE | SQLITE_TRACE_ROW, trace, this);
+}
+
+EngineWork::~EngineWork() { sqlite3_trace_v2(conn_.handle(), 0, nullptr, nullptr); }
+
 }  // namespace testsupport

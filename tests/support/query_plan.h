@@ -27,4 +27,27 @@ class StatementLog {
   std::map<QString, QString> statements_;
 };
 
+// For as long as it lives, adds up the engine's work on the connection: the virtual-machine steps
+// of every statement that finishes (a statement's steps grow with the rows it reads, found or not)
+// and the rows it returned, in all and statement by statement (by engine SQL).
+class EngineWork {
+ public:
+  struct Work {
+    long long steps = 0;
+    long long rows = 0;
+  };
+  explicit EngineWork(db::Connection& conn);
+  ~EngineWork();
+  EngineWork(const EngineWork&) = delete;
+  EngineWork& operator=(const EngineWork&) = delete;
+  long long steps() const { return total_.steps; }
+  const std::map<QString, Work>& statements() const { return statements_; }
+
+ private:
+  static int trace(unsigned what, void* context, void* statement, void*);
+  db::Connection& conn_;
+  Work total_;
+  std::map<QString, Work> statements_;
+};
+
 }  // namespace testsupport

@@ -45,19 +45,26 @@ db::Recordset incomeLines(db::Connection& conn, const db::Args& a) {
 KAVDELL_READING_PROCEDURE("CLINICAL_AREA", "spPulmo_IncomeReport", incomeLines);
 
 // Arguments: first day, last day, department. One row per exam: how many and how much for
-// in-patients, for out-patients and in all.
+// in-patients, for out-patients and in all. The year's lines are first added up per code as
+// stored (a comparison of plain bytes, with no exam looked up per line), and only those few sums
+// are then joined to the exams and put together under the hospital's text comparison.
 db::Recordset incomeSummary(db::Connection& conn, const db::Args& a) {
   return conn.Execute(db::Sql(
-      QStringLiteral("SELECT B.ItemID, COALESCE(E.KVDExam, MAX(B.Description), B.ItemID) AS Description, "
+      QStringLiteral("SELECT S.ItemID, COALESCE(E.KVDExam, MAX(S.Description), S.ItemID) AS Description, "
                      "CASE E.Classification WHEN 'A' THEN 'EXAMINATIONS' WHEN 'B' THEN 'THERAPY AND PROCEDURES' "
                      "ELSE 'OTHER CHARGES' END AS Classification, "
+                     "SUM(S.InPatientCount) AS InPatientCount, SUM(S.InPatientAmount) AS InPatientAmount, "
+                     "SUM(S.OutPatientCount) AS OutPatientCount, SUM(S.OutPatientAmount) AS OutPatientAmount, "
+                     "SUM(S.TotalCount) AS TotalCount, SUM(S.TotalAmount) AS TotalAmount "
+                     "FROM (SELECT rtrim(B.ItemID) AS ItemID, MAX(B.Description) AS Description, "
                      "SUM(CASE WHEN B.PatientType = 'I' THEN B.Quantity ELSE 0 END) AS InPatientCount, "
                      "SUM(CASE WHEN B.PatientType = 'I' THEN B.Amount ELSE 0 END) AS InPatientAmount, "
                      "SUM(CASE WHEN B.PatientType = 'I' THEN 0 ELSE B.Quantity END) AS OutPatientCount, "
                      "SUM(CASE WHEN B.PatientType = 'I' THEN 0 ELSE B.Amount END) AS OutPatientAmount, "
                      "SUM(B.Quantity) AS TotalCount, SUM(B.Amount) AS TotalAmount "
-                     "FROM BILLING..tbBillDailyBill B LEFT JOIN BUILD_FILE..tbCoKVDExam E ON E.KVDExamID = B.ItemID "
-                     "WHERE %1 GROUP BY B.ItemID, E.KVDExam, E.Classification ORDER BY Description"),
+                     "FROM BILLING..tbBillDailyBill B WHERE %1 GROUP BY rtrim(B.ItemID)) S "
+                     "LEFT JOIN BUILD_FILE..tbCoKVDExam E ON E.KVDExamID = S.ItemID "
+                     "GROUP BY S.ItemID, E.KVDExam, E.Classification ORDER BY Description"),
       billsOfPeriod(a)));
 }
 KAVDELL_READING_PROCEDURE("CLINICAL_AREA", "spPulmo_IncomeSummary", incomeSummary);

@@ -23,7 +23,11 @@ db::Recordset registeredOpd(db::Connection& conn, const db::Args& a) {
                                 : QStringLiteral("PATIENT_DATA..tbMaster M CROSS JOIN PATIENT_DATA..tbOutPatient O");
   db::SqlText where = byNumber ? db::Sql(u"O.IdNum LIKE %1", db::StartsWith(text.trimmed()))
                                : db::Sql(u"M.LastName LIKE %1 AND O.HospNum = M.HospNum", db::StartsWith(text.trimmed()));
-  if (current) where += db::SqlText(u" AND O.DcrDate IS NULL AND isnull(O.OPDStatus, '') <> 'R'");
+  // By number the visits are read in number order from the typed start, and only then is a
+  // visit's being open checked: the visits never closed pile up over the years, and reading them
+  // all first (as the engine would for a plain DcrDate IS NULL) costs more the older the hospital.
+  const db::SqlText open = byNumber ? db::SqlText(u"COALESCE(O.DcrDate, O.DcrDate) IS NULL") : db::SqlText(u"O.DcrDate IS NULL");
+  if (current) where += db::Sql(u" AND %1 AND isnull(O.OPDStatus, '') <> 'R'", open);
   return conn.Execute(
       db::Sql(QStringLiteral("SELECT O.IdNum AS IDNum, M.LastName, M.FirstName, M.MiddleName, O.AdmDate, O.HospNum, O.AccountNum, "
                      "%1 AS Company, O.DcrDate, O.BillingDate, %2 AS CivilStatus, M.Sex, M.BirthDate, %3 AS Age, "

@@ -7,10 +7,9 @@
 #include "platform/db/datetime.h"
 #include "platform/db/quote.h"
 #include "platform/db/registry.h"
+#include "platform/db/statement.h"
 #include "platform/db/values.h"
 
-#include <map>
-#include "platform/db/statement.h"
 
 // A patient's requests and receipts are found by hospital number, and a day's by date.
 KAVDELL_SCHEMA("CREATE INDEX ixPulmoMaster_HospNum ON CLINICAL_AREA..tbPulmoMaster (HospNum, RefNum)");
@@ -18,101 +17,88 @@ KAVDELL_SCHEMA("CREATE INDEX ixCashAssessment_HospNum ON BILLING..tbCashAssessme
 
 namespace {
 
-// What a search of the transactions matches: the day's slips for an empty text; otherwise the
-// slips of the patients whose hospital number is the text or whose last name starts with it, and
-// the slip whose number is the text.
-db::SqlText condition(const QString& text, const QString& hospNum, const QString& slip) {
-  if (text.isEmpty()) {
-    const db::SqlValue today(db::StorageText(QDateTime(clk::serverNow().date(), QTime(0, 0))));
-    return db::Sql(u"%1 >= %2", db::SqlText::Trusted(hospNum.left(hospNum.indexOf(QLatin1Char('.'))) + QStringLiteral(".TransDate")), today);
-  }
-  return db::Sql(QStringLiteral("(%1 = %2 OR %3 = %2 OR %1 IN (SELECT HospNum FROM PATIENT_DATA..tbMaster WHERE LastName LIKE %4))"),
-        db::SqlText::Trusted(hospNum), text, db::SqlText::Trusted(slip), text + QLatin1Char('%'));
-}
-
-struct Slip {
-  QString key, hospNum, idNum, name, kind, items, date, amount, slip, printed;
-};
-
-// The request slips (and with cash, the receipts) that match, newest first. The lines are read
-// and gathered per slip here: a grouping in the statement would lead the engine to walk a whole
-// index in slip order rather than seek the day's or the patient's lines.
-std::vector<Slip> transactions(db::Connection& conn, const QString& dept, const QString& text, bool cash) {
-  std::vector<Slip> out;
-  std::map<QString, size_t> index;
-  std::map<QString, double> amounts;
-  // A receipt whose exams were charged as requests under its number is one slip: its
-  // assessment lines add no items, only their printed mark.
-  std::map<QString, bool> fromRequests;
-  auto read = [&](const QString& sql, bool receipts) {
-    for (db::Recordset rs = conn.Execute(sql); !rs.Eof(); rs.MoveNext()) {
-      const QString slip = rs["Slip"].Text();
-      const QString hospNum = rs["HospNum"].Text();
-      const QString key = slip + QLatin1Char('|') + hospNum;
-      const QVariant when = rs["TransDate"].Value();
-      const QString date = when.typeId() == QMetaType::QDateTime ? db::StorageText(when.toDateTime()) : when.toString();
-      auto it = index.find(key);
-      if (it == index.end()) {
-        Slip s;
-        s.key = key;
-        s.slip = slip;
-        s.hospNum = hospNum;
-        s.idNum = rs["IdNum"].Text();
-        s.name = rs["PatientName"].Text();
-        s.kind = rs["Kind"].Text();
-        s.items = QStringLiteral("0");
-        s.date = date;
-        it = index.emplace(key, out.size()).first;
-        out.push_back(s);
-      }
-      Slip& s = out[it->second];
-      if (!receipts) fromRequests[key] = true;
-      if (!(receipts && fromRequests[key])) {
-        s.items = QString::number(s.items.toInt() + 1);
-        if (!date.isEmpty() && (s.date.isEmpty() || date < s.date)) s.date = date;
-        amounts[key] += db::Number(rs["Amount"].Value());
-      }
-      // Every line of a slip is marked at once; one marked line marks the slip.
-      const QString printed = rs["Printed"].Text();
-      if (s.printed.isEmpty() || printed == QLatin1String("Y")) s.printed = printed;
-    }
+// One slip per row: its lines added up as they are read. A receipt whose exams were charged as
+// requests under its number is that request slip: its assessment lines add no items, only their
+// printed mark.
+//
+// The slips that match, in parts read one after the other: for an empty text the day's slips,
+// newest first; otherwise the slips whose hospital number or slip number is the text, then those
+// of the patients whose last name starts with it, patient by patient. Every part is
+// grouped in the order its index reads (no part is sorted whole), so a common surname shows its
+// first slips before the last are read, and the list reads on as it is scrolled.
+db::SqlText slipStatement(const QString& dept, const QString& text, bool cash, bool slipBeforeAmount) {
+  const db::SqlValue quotedDept(dept);
+  const db::SqlValue today(QDateTime(clk::serverNow().date(), QTime(0, 0)));
+  const db::SqlValue number(text);
+  const db::SqlValue name = db::StartsWith(text);
+  // A receipt's lines on the slip of the same number (the request's printed mark takes theirs).
+  const db::SqlText receiptOf = db::Sql(u"SELECT 1 FROM BILLING..tbCashAssessment Y WHERE Y.HospNum = P.HospNum AND Y.ORNumber = P.RefNum "
+                                        u"AND isnull(Y.RevenueID, '') = %1",
+                                        quotedDept);
+  const db::SqlText requestOf(u"SELECT 1 FROM CLINICAL_AREA..tbPulmoMaster X WHERE X.HospNum = C.HospNum AND X.RefNum = C.ORNumber "
+                              u"AND isnull(X.RequestStatus, '') <> 'R'");
+  auto columns = [&](const db::SqlText& slip, const db::SqlText& hospNum, const db::SqlText& idNum, const db::SqlText& patient,
+                     const db::SqlText& kind, const db::SqlText& line, const db::SqlText& printed) {
+    // the amount as money is written, with its two places
+    const db::SqlText amount = db::Sql(u"CAST(CAST(SUM(%1.Amount) AS decimal(12, 2)) AS varchar(20)) AS [Amount]", line);
+    const db::SqlText slipNo = slip + db::SqlText(u" AS [Slip No.]");
+    return db::Sql(u"SELECT %1 + '|' + %2 AS [Key], %2 AS [Hosp. No.], MIN(%3) AS [Adm. No.], MIN(%4) AS [Patient Name], %5 AS [Type], "
+                   u"MIN(%6.TransDate) AS [Date], COUNT(*) AS [Items], %7, %8, %9 AS [Printed] ",
+                   slip, hospNum, idNum, patient, kind, line, slipBeforeAmount ? slipNo : amount, slipBeforeAmount ? amount : slipNo, printed);
   };
-  const QString trimmed = text.trimmed();
-  read(db::Sql(QStringLiteral("SELECT P.RefNum AS Slip, P.HospNum, P.IdNum, %1 AS PatientName, "
-                      "CASE WHEN P.PatientType = 'I' THEN 'IN' ELSE 'OUT' END AS Kind, P.TransDate, P.Amount, isnull(P.Printed, '') AS Printed "
-                      "FROM CLINICAL_AREA..tbPulmoMaster P LEFT JOIN PATIENT_DATA..tbMaster M ON M.HospNum = P.HospNum "
-                      "WHERE %2 AND isnull(P.RefNum, '') <> '' AND isnull(P.RequestStatus, '') <> 'R'"),
-        patientsql::FullName(QStringLiteral("M")), condition(trimmed, QStringLiteral("P.HospNum"), QStringLiteral("P.RefNum"))),
-       false);
-  if (cash) {
-    read(db::Sql(QStringLiteral("SELECT C.ORNumber AS Slip, C.HospNum, C.IdNum, C.PatientName, 'CASH' AS Kind, C.TransDate, C.Amount, "
-                        "isnull(C.Printed, '') AS Printed FROM BILLING..tbCashAssessment C "
-                        "WHERE %1 AND C.RevenueID = %2 AND isnull(C.ORNumber, '') <> ''"),
-        condition(trimmed, QStringLiteral("C.HospNum"), QStringLiteral("C.ORNumber")), dept),
-         true);
+  const db::SqlText requestPrinted =
+      cash ? db::Sql(u"CASE WHEN EXISTS (%1 AND Y.Printed = 'Y') THEN 'Y' ELSE MAX(isnull(P.Printed, '')) END", receiptOf)
+           : db::SqlText(u"MAX(isnull(P.Printed, ''))");
+  const db::SqlText requests = columns(u"P.RefNum", u"P.HospNum", u"P.IdNum", patientsql::FullName(QStringLiteral("M")),
+                                       u"CASE WHEN MIN(P.PatientType) = 'I' THEN 'IN' ELSE 'OUT' END", u"P", requestPrinted);
+  const db::SqlText receipts = columns(u"C.ORNumber", u"C.HospNum", u"C.IdNum", u"C.PatientName", u"'CASH'", u"C", u"MAX(isnull(C.Printed, ''))");
+  // A slip number is sought beside the hospital number (a patient's lines then come in slip
+  // order, grouped as they are read); the status and the department are checked on the line,
+  // never sought by: a department's receipts are most of them.
+  const db::SqlText requestLine(u"P.RefNum > '' AND isnull(P.RequestStatus, '') <> 'R'");
+  const db::SqlText receiptLine = db::Sql(u"isnull(C.RevenueID, '') = %1 AND C.ORNumber > '' AND NOT EXISTS (%2)", quotedDept, requestOf);
+  // The day's and the numbers' few lines are grouped by their slip's key, which no index orders:
+  // the engine then finds them by date or number rather than walk a whole index in slip order.
+  const db::SqlText requestKey(u"P.RefNum + '|' + P.HospNum"), receiptKey(u"C.ORNumber + '|' + C.HospNum");
+  const db::SqlText unionAll(u" UNION ALL ");
+  if (text.isEmpty()) {
+    const db::SqlText requestsToday =
+        requests + db::Sql(u"FROM CLINICAL_AREA..tbPulmoMaster P LEFT JOIN PATIENT_DATA..tbMaster M ON M.HospNum = P.HospNum "
+                           u"WHERE P.TransDate >= %1 AND %2 GROUP BY %3",
+                           today, requestLine, requestKey);
+    const db::SqlText receiptsToday =
+        receipts + db::Sql(u"FROM BILLING..tbCashAssessment C WHERE C.TransDate >= %1 AND %2 GROUP BY %3", today, receiptLine, receiptKey);
+    return (cash ? requestsToday + unionAll + receiptsToday : requestsToday) + db::SqlText(u" ORDER BY 6 DESC");
   }
-  for (Slip& s : out) s.amount = db::Currency::fromDouble(amounts[s.key]).toString(2);
-  std::stable_sort(out.begin(), out.end(), [](const Slip& a, const Slip& b) { return a.date > b.date; });
-  return out;
-}
-
-QVariant shownDate(const QString& stored) {
-  const std::optional<QDateTime> when = db::ParseDateText(stored);
-  return when ? db::UsDateTimeText(*when) : stored;
+  auto byNumber = [&](const db::SqlText& alias, const db::SqlText& slipColumn) {
+    return db::Sql(u"(%1.HospNum = %2 OR %3 = %2)", alias, number, slipColumn);
+  };
+  db::SqlText all = requests + db::Sql(u"FROM CLINICAL_AREA..tbPulmoMaster P LEFT JOIN PATIENT_DATA..tbMaster M ON M.HospNum = P.HospNum "
+                                       u"WHERE %1 AND %2 GROUP BY %3",
+                                       byNumber(u"P", u"P.RefNum"), requestLine, requestKey);
+  if (cash)
+    all += unionAll + receipts +
+           db::Sql(u"FROM BILLING..tbCashAssessment C WHERE %1 AND %2 GROUP BY %3", byNumber(u"C", u"C.ORNumber"), receiptLine, receiptKey);
+  // The patients of the name are gathered first (a few thousand numbers at most); their lines are
+  // then read in hospital-number and slip order, each slip whole before the next.
+  auto ofName = [&](const db::SqlText& alias) {
+    return db::Sql(u"%1.HospNum IN (SELECT HospNum FROM PATIENT_DATA..tbMaster WHERE LastName LIKE %2)", alias, name);
+  };
+  all += unionAll + requests +
+         db::Sql(u"FROM CLINICAL_AREA..tbPulmoMaster P LEFT JOIN PATIENT_DATA..tbMaster M ON M.HospNum = P.HospNum "
+                 u"WHERE %1 AND %2 AND NOT %3 GROUP BY P.HospNum, P.RefNum",
+                 ofName(u"P"), requestLine, byNumber(u"P", u"P.RefNum"));
+  if (cash)
+    all += unionAll + receipts +
+           db::Sql(u"FROM BILLING..tbCashAssessment C WHERE %1 AND %2 AND NOT %3 GROUP BY C.HospNum, C.ORNumber", ofName(u"C"), receiptLine,
+                   byNumber(u"C", u"C.ORNumber"));
+  return all;
 }
 
 // The rows of a list: 0 key, 1 hospital number, 2 admission number, 3 name, 4 kind, 5 date,
 // 6 items, then the slip number and the amount (in the order asked), 9 printed flag.
 db::Recordset slipList(db::Connection& conn, const db::Args& a, bool cash, bool slipBeforeAmount) {
-  std::vector<std::vector<QVariant>> rows;
-  for (const Slip& s : transactions(conn, a.key(0), a.text(1), cash)) {
-    rows.push_back({s.key, s.hospNum, s.idNum, s.name, s.kind, shownDate(s.date), s.items, slipBeforeAmount ? s.slip : s.amount,
-                    slipBeforeAmount ? s.amount : s.slip, s.printed});
-  }
-  const QString slip = QStringLiteral("Slip No."), amount = QStringLiteral("Amount");
-  return db::Recordset::FromRows({"Key", "Hosp. No.", "Adm. No.", "Patient Name", "Type", "Date", "Items", slipBeforeAmount ? slip : amount,
-                                  slipBeforeAmount ? amount : slip, "Printed"},
-                                 std::move(rows));
+  return conn.Execute(slipStatement(a.key(0), a.text(1).trimmed(), cash, slipBeforeAmount));
 }
 
 // Arguments: department code, search text. Request slips and receipts; the slip number is
@@ -126,8 +112,7 @@ KAVDELL_READING_PROCEDURE("Clinical_area", "spPulmo_RequestTransaction_chargesli
 
 // Argument: a slip number. A row when that slip has already been issued.
 db::Recordset verifyChargeSlip(db::Connection& conn, const db::Args& a) {
-  return conn.Execute(db::Sql(QStringLiteral("SELECT top 1 RefNum FROM CLINICAL_AREA..tbPulmoMaster WHERE RefNum = %1"),
-        a.key(0)));
+  return conn.Execute(db::Sql(u"SELECT top 1 RefNum FROM CLINICAL_AREA..tbPulmoMaster WHERE RefNum = %1", a.key(0)));
 }
 KAVDELL_READING_PROCEDURE("Laboratory", "Verifiy_Chargeslip", verifyChargeSlip);
 

@@ -66,12 +66,14 @@ db::Recordset searchPulmoUsers(db::Connection& conn, const db::Args& a) {
 KAVDELL_READING_PROCEDURE("CLINICAL_AREA", "spPulmo_SearchPulmoUsers", searchPulmoUsers);
 
 // Arguments: employee, rights text, the saving user. Replaces the employee's rights row, or adds
-// it, stamped with the saving user and the server's time. An empty employee is refused: such a
-// row would belong to nobody.
+// it, stamped with the saving user and the server's time. An empty employee, or one that is no
+// user of the hospital, is refused: such a row would belong to nobody.
 db::Recordset saveUserRights(db::Connection& conn, const db::Args& a) {
   const QString employee = a.key(0).trimmed();
   if (employee.isEmpty()) throw db::DbError(QStringLiteral("No employee was given for the rights."));
   const db::SqlValue who(employee), rights(a.text(1)), by(a.text(2).trimmed());
+  db::Recordset user = conn.Execute(db::Sql(u"SELECT top 1 EmployeeID FROM Password..tbPasswordMaster WHERE EmployeeID = %1", who));
+  if (user.Eof()) throw db::DbError(QStringLiteral("There is no user with the employee code %1.").arg(employee));
   db::Recordset have = conn.Execute(db::Sql(u"SELECT count(*) AS n FROM CLINICAL_AREA..tbPulmoUserRights WHERE EmployeeID = %1", who));
   if (have["n"].Value().toInt() > 0)
     conn.Execute(db::Sql(QStringLiteral("UPDATE CLINICAL_AREA..tbPulmoUserRights SET EmployeeRights = %1, UserID = %2, LastUpdate = getdate() "

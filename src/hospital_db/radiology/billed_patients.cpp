@@ -26,16 +26,18 @@ db::Recordset billedPatients(db::Connection& conn, const db::Args& a) {
   const db::SqlText visit =
       db::SqlText(u"SELECT M.HospNum, P.IdNum, M.LastName, M.FirstName, M.MiddleName, 'OPD' AS RoomID, P.AdmDate, P.DcrDate, P.BillingDate") + more;
   // By name the patients are read in name order and their admissions looked up by hospital
-  // number; by number the one admission or visit is read by its key.
+  // number; by number the one admission or visit is read by its key. The four parts are merged in
+  // the list's order as they are read, so that a common surname shows its first rows before the
+  // last are read: a name is never a number, so no row comes twice.
   const auto byName = u"FROM PATIENT_DATA..tbMaster M CROSS JOIN %1 P "
                       u"WHERE %2 <> '' AND M.LastName LIKE %3 AND P.HospNum = M.HospNum AND P.BillingDate IS NOT NULL ";
   const auto byNumber = u"FROM %1 P LEFT JOIN PATIENT_DATA..tbMaster M ON M.HospNum = P.HospNum "
                         u"WHERE P.IdNum = %2 AND P.BillingDate IS NOT NULL ";
   const db::SqlText admissions(u"PATIENT_DATA..tbPatient");
   const db::SqlText visits(u"PATIENT_DATA..tbOutPatient");
-  return conn.Execute(db::Sql(u"%1%2UNION %3%4UNION %1%5UNION %3%6ORDER BY 3, 4, 7 DESC", admission, db::Sql(byName, admissions, number, name),
-                              visit, db::Sql(byName, visits, number, name), db::Sql(byNumber, admissions, number),
-                              db::Sql(byNumber, visits, number)));
+  return conn.Execute(db::Sql(u"%1%2UNION ALL %3%4UNION ALL %1%5UNION ALL %3%6ORDER BY 3, 4, 7 DESC", admission,
+                              db::Sql(byName, admissions, number, name), visit, db::Sql(byName, visits, number, name),
+                              db::Sql(byNumber, admissions, number), db::Sql(byNumber, visits, number)));
 }
 KAVDELL_READING_PROCEDURE("RADIOLOGY", "spGlobal_BilledPatients", billedPatients);
 

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <optional>
 #include <unordered_map>
+#include <unordered_set>
 
 #include "platform/db/database_file.h"
 #include "platform/db/datetime.h"
@@ -295,6 +296,16 @@ struct StatementCache {
   void clear() { bySkeleton.clear(); size = 0; }
 };
 
+namespace {
+// Connections whose reads-only work left rows to be read later: the engine's read-only flag stays
+// on until they are read, for turning it off expires every statement, and one still being read
+// that then opens a table (the next part of a UNION, a subquery) is aborted.
+std::unordered_set<sqlite3*>& readOnlyLeftOn() {
+  static std::unordered_set<sqlite3*> handles;
+  return handles;
+}
+}  // namespace
+
 ConnectionPtr Connection::OpenFile(const QString& path, const QString& defaultDatabase, IfMissing ifMissing) {
   ConnectionPtr c(new Connection());
   c->path_ = path;
@@ -351,9 +362,14 @@ Connection::~Connection() {
   } catch (const std::exception&) {
     // what could not be read is left unread: the rows read stay
   }
+  readOnlyLeftOn().erase(db_);
   cache_.reset();  // its prepared statements go before the handle
   // Without waiting: while another workstation writes, its own close checkpoints.
   sqlite3_busy_timeout(db_, 0);
+  // The planner's statistics follow the hospital as it grows: the engine renews those of the
+  // tables this connection searched that have none or have grown much since, reading a bounded
+  // sample of each index.
+  sqlite3_exec(db_, "PRAGMA analysis_limit=1000; PRAGMA optimize", nullptr, nullptr, nullptr);
   sqlite3_exec(db_, "PRAGMA wal_checkpoint(TRUNCATE)", nullptr, nullptr, nullptr);
   sqlite3_close_v2(db_);
 }
@@ -396,7 +412,14 @@ QString Connection::ConnectionString() const {
   return s;
 }
 
+
 void Connection::FinishReading() {
+  struct AllowWrites {
+    sqlite3* db;
+    ~AllowWrites() {
+      if (readOnlyLeftOn().erase(db)) sqlite3_exec(db, "PRAGMA query_only = 0", nullptr, nullptr, nullptr);
+    }
+  } allow{db_};
   auto reading = std::move(reading_);
   reading_.clear();
   for (const auto& w : reading)
@@ -491,8 +514,14 @@ class Connection::ReadingOnly {
   }
   ~ReadingOnly() {
     if (outer_) return;
-    sqlite3_exec(c_.db_, "PRAGMA query_only = 0", nullptr, nullptr, nullptr);
     c_.readingOnly_ = false;
+    for (const auto& w : c_.reading_) {
+      if (auto d = w.lock(); d && d->pending) {
+        readOnlyLeftOn().insert(c_.db_);  // writes are allowed again once those rows are read
+        return;
+      }
+    }
+    sqlite3_exec(c_.db_, "PRAGMA query_only = 0", nullptr, nullptr, nullptr);
   }
   ReadingOnly(const ReadingOnly&) = delete;
   ReadingOnly& operator=(const ReadingOnly&) = delete;

@@ -313,7 +313,11 @@ QVariant ConvertTo(const QVariant& v, const SqlType& source, const SqlType& targ
         return fromScaled(*m);
       }
       if (v.typeId() == QMetaType::QDateTime) fail(QStringLiteral("Explicit conversion from data type datetime to money is not allowed."));
-      return ToDouble(ToScaled(*numberOf(v), 4));
+      // Beyond the money range the value would wrap round; the server refuses it.
+      const double d = *numberOf(v);
+      if (!std::isfinite(d) || std::fabs(d) > 922337203685477.5807)
+        fail(QStringLiteral("Arithmetic overflow error converting expression to data type money."));
+      return ToDouble(ToScaled(d, 4));
     }
     case SqlType::Decimal: {
       Scaled s;

@@ -1,6 +1,10 @@
 #include "platform/db/values.h"
 
 #include <QDateTime>
+#include <QRegularExpression>
+
+#include <cmath>
+#include <limits>
 
 #include "platform/db/datetime.h"
 
@@ -39,10 +43,59 @@ double LeadingNumber(const QString& text) {
   return t.left(end).toDouble();
 }
 
+std::optional<double> PlainNumber(const QString& text) {
+  static const QRegularExpression plain(QStringLiteral("^[+-]?([0-9]+\\.?[0-9]*|\\.[0-9]+)$"));
+  QString t = text.trimmed();
+  t.remove(QLatin1Char(','));
+  if (!plain.match(t).hasMatch()) return std::nullopt;
+  bool ok = false;
+  const double v = t.toDouble(&ok);
+  return ok && std::isfinite(v) ? std::optional<double>(v) : std::nullopt;
+}
+
 double Number(const QVariant& v) {
   if (v.isNull() || !v.isValid()) return 0;
   if (v.typeId() == QMetaType::QString) return v.toString().trimmed().remove(QLatin1Char(',')).toDouble();
   return v.toDouble();
+}
+
+namespace {
+
+constexpr __int128 kLargestUnits = std::numeric_limits<std::int64_t>::max();
+constexpr __int128 kSmallestUnits = std::numeric_limits<std::int64_t>::min();
+
+QString amountText(double d) {
+  if (std::isnan(d)) return QStringLiteral("NaN");
+  if (std::isinf(d)) return d < 0 ? QStringLiteral("-Infinity") : QStringLiteral("Infinity");
+  return QString::number(d, 'g', 15);
+}
+
+[[noreturn]] void refuse(const QString& amount) {
+  throw MoneyRangeError(QStringLiteral("The amount %1 is out of range.").arg(amount).toStdString());
+}
+
+}  // namespace
+
+Currency Currency::fromRaw(__int128 units) {
+  if (units > kLargestUnits || units < kSmallestUnits) refuse(QString::number(double(units) / 10000.0, 'g', 15));
+  Currency c;
+  c.v_ = std::int64_t(units);
+  return c;
+}
+
+std::optional<Currency> Currency::checked(double d) {
+  if (!std::isfinite(d)) return std::nullopt;
+  const long double units = std::roundl((long double)d * 10000.0L);
+  if (units > (long double)kLargestUnits || units < (long double)kSmallestUnits) return std::nullopt;
+  Currency c;
+  c.v_ = std::int64_t(units);
+  return c;
+}
+
+Currency Currency::fromDouble(double d) {
+  const std::optional<Currency> c = checked(d);
+  if (!c) refuse(amountText(d));
+  return *c;
 }
 
 Currency Currency::fromText(const QString& s) {
@@ -53,22 +106,28 @@ Currency Currency::fromText(const QString& s) {
   const int dot = t.indexOf(QLatin1Char('.'));
   const QString whole = dot < 0 ? t : t.left(dot);
   QString frac = dot < 0 ? QString() : t.mid(dot + 1);
+  // Digits are read one by one, so a number too long for money is refused, not read as 0.
+  __int128 v = 0;
+  for (const QChar c : whole) {
+    if (!c.isDigit()) return Currency();
+    v = v * 10 + c.digitValue();
+    if (v > kLargestUnits) refuse(s.trimmed());
+  }
+  v *= 10000;
   // beyond four places the digits round half away from zero
-  std::int64_t v = whole.toLongLong() * 10000;
   if (!frac.isEmpty()) {
     const QString four = (frac + QStringLiteral("0000")).left(4);
     v += four.toLongLong();
     if (frac.size() > 4 && frac[4] >= QLatin1Char('5')) v += 1;
   }
-  Currency c;
-  c.v_ = neg ? -v : v;
-  return c;
+  if (v > kLargestUnits + (neg ? 1 : 0)) refuse(s.trimmed());
+  return fromRaw(neg ? -v : v);
 }
 
 Currency Currency::fromVariant(const QVariant& v) {
   if (v.isNull() || !v.isValid()) return Currency();
   if (v.typeId() == QMetaType::QString) return fromText(v.toString());
-  if (v.typeId() == QMetaType::LongLong || v.typeId() == QMetaType::Int) { Currency c; c.v_ = v.toLongLong() * 10000; return c; }
+  if (v.typeId() == QMetaType::LongLong || v.typeId() == QMetaType::Int) return fromRaw(__int128(v.toLongLong()) * 10000);
   return fromDouble(v.toDouble());
 }
 

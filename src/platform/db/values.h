@@ -4,6 +4,8 @@
 #include <QString>
 #include <cmath>
 #include <cstdint>
+#include <optional>
+#include <stdexcept>
 
 namespace db {
 
@@ -15,14 +17,33 @@ double Number(const QVariant& v);
 // The number a typed text starts with, as VB's Val reads it: blanks skipped, a sign, digits with
 // one decimal point ("2 TABS" is 2, "1/2" is 1, "1.5" is 1.5); 0 when it starts with none.
 double LeadingNumber(const QString& text);
+// A text that holds a number and nothing more: a sign, digits with digit grouping and one decimal
+// point, blanks around. nullopt for anything else ("1e308", "inf", "nan", "2 TABS", "").
+std::optional<double> PlainNumber(const QString& text);
 
-// Money kept exactly: ten-thousandths of a unit in 64 bits, like the server's money type.
+// A value that cannot be money: not a finite number, or beyond what the money type holds. Its
+// message is for the user ("The amount 1E+20 is out of range.").
+class MoneyRangeError : public std::range_error {
+ public:
+  using std::range_error::range_error;
+};
+
+// Money kept exactly: ten-thousandths of a unit in 64 bits, like the server's money type. Every
+// way into it is checked: a value it cannot hold (infinite, not a number, beyond
+// +-922,337,203,685,477.5807) is refused with MoneyRangeError, never wrapped round.
 class Currency {
  public:
   Currency() = default;
-  static Currency fromDouble(double d) { Currency c; c.v_ = std::llround(d * 10000.0); return c; }
+  // The checked constructor: nullopt for a value money cannot hold.
+  static std::optional<Currency> checked(double d);
+  // As checked(), but a value money cannot hold throws MoneyRangeError.
+  static Currency fromDouble(double d);
+  // Digits with an optional sign, point and digit grouping; a text that holds no number is 0.
+  // Throws MoneyRangeError when the number is beyond the range.
   static Currency fromText(const QString& s);
   static Currency fromVariant(const QVariant& v);
+  // Whether money can hold the value.
+  static bool fits(double d) { return checked(d).has_value(); }
   double toDouble() const { return double(v_) / 10000.0; }
   std::int64_t raw() const { return v_; }
   // "1,234.50" style is the caller's business; this gives "1234.50".
@@ -30,14 +51,16 @@ class Currency {
   // With digit grouping: "1,234.50".
   QString toGroupedString(int decimals = 2) const;
   Currency round(int decimals = 2) const;
-  Currency operator+(Currency o) const { Currency c; c.v_ = v_ + o.v_; return c; }
-  Currency operator-(Currency o) const { Currency c; c.v_ = v_ - o.v_; return c; }
-  Currency& operator+=(Currency o) { v_ += o.v_; return *this; }
-  Currency& operator-=(Currency o) { v_ -= o.v_; return *this; }
+  Currency operator+(Currency o) const { return fromRaw(__int128(v_) + o.v_); }
+  Currency operator-(Currency o) const { return fromRaw(__int128(v_) - o.v_); }
+  Currency& operator+=(Currency o) { return *this = *this + o; }
+  Currency& operator-=(Currency o) { return *this = *this - o; }
   Currency operator*(double f) const { return fromDouble(toDouble() * f); }
   bool operator==(const Currency& o) const = default;
   auto operator<=>(const Currency& o) const = default;
  private:
+  // Ten-thousandths; throws MoneyRangeError beyond 64 bits.
+  static Currency fromRaw(__int128 units);
   std::int64_t v_ = 0;
 };
 

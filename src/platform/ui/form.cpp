@@ -1,5 +1,6 @@
 #include "platform/ui/form.h"
 
+#include "platform/ui/entry_gate.h"
 #include "platform/ui/handler.h"
 #include "platform/ui/script.h"
 
@@ -21,9 +22,24 @@ Form::Form(const QString& name, QWidget* parent) : QDialog(parent)
 
 Form::~Form() = default;
 
+namespace {
+EntryGate& entryGate()
+{
+    static EntryGate gate = nullptr;
+    return gate;
+}
+}  // namespace
+
+void SetEntryGate(EntryGate gate)
+{
+    entryGate() = gate;
+}
+
 void Form::Load()
 {
     if (m_loaded || m_loading)
+        return;
+    if (entryGate() && !entryGate()(*this))
         return;
     m_loading = true;
     m_loaded = true;
@@ -89,6 +105,11 @@ void Form::showEvent(QShowEvent* event)
 {
     // A plain show() still loads the form first, as showing does in VB.
     RunHandler([this] { Load(); });
+    if (!m_loaded) {
+        // Refused at the gate: the form does not stay on screen.
+        QMetaObject::invokeMethod(this, &QWidget::hide, Qt::QueuedConnection);
+        return;
+    }
     QDialog::showEvent(event);
     if (!event->spontaneous())
         RunHandler([this] { Form_Activate(); });

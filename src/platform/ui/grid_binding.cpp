@@ -20,7 +20,8 @@ QStringList rowText(const db::Recordset& rs, int r) {
 // The rest of a result bound to a grid, shown a page at a time as the grid scrolls to its end.
 class PendingGridRows : public QObject {
  public:
-  PendingGridRows(ui::FlexGrid& grid, const db::Recordset& rs) : QObject(&grid), grid_(grid), rs_(rs) {
+  PendingGridRows(ui::FlexGrid& grid, const db::Recordset& rs, std::function<void(int, int)> shown)
+      : QObject(&grid), grid_(grid), rs_(rs), shown_(std::move(shown)) {
     setObjectName(QStringLiteral("kv_pending_rows"));
     connect(grid.verticalScrollBar(), &QScrollBar::valueChanged, this, [this](int value) {
       if (value >= grid_.verticalScrollBar()->maximum() - 1) ui::RunHandler([this] { showMore(); });
@@ -39,12 +40,14 @@ class PendingGridRows : public QObject {
         for (int c = 0; c < row.size() && grid_.FixedCols() + c < grid_.Cols(); ++c)
           grid_.setTextMatrix(grid_.FixedRows() + r, grid_.FixedCols() + c, row[c]);
       }
+      if (shown_) shown_(grid_.FixedRows() + shown, grid_.FixedRows() + have - 1);
     }
     if (rs_.AllFetched() && rs_.FetchedCount() <= grid_.Rows() - grid_.FixedRows()) deleteLater();
   }
 
   ui::FlexGrid& grid_;
   db::Recordset rs_;
+  std::function<void(int, int)> shown_;
 };
 
 }  // namespace
@@ -53,7 +56,7 @@ void ReleaseRecordset(ui::FlexGrid& grid) {
   delete grid.findChild<PendingGridRows*>(QStringLiteral("kv_pending_rows"), Qt::FindDirectChildrenOnly);
 }
 
-int BindRecordset(ui::FlexGrid& grid, db::Recordset& rs) {
+int BindRecordset(ui::FlexGrid& grid, db::Recordset& rs, const std::function<void(int first, int last)>& shown) {
   ReleaseRecordset(grid);
   QStringList headers;
   QList<QStringList> rows;
@@ -65,7 +68,8 @@ int BindRecordset(ui::FlexGrid& grid, db::Recordset& rs) {
     for (int r = 0; r < count; ++r) rows << rowText(rs, r);
   }
   grid.setDataSource(headers, rows);
-  if (later && !rs.AllFetched()) new PendingGridRows(grid, rs);
+  if (shown && !rows.isEmpty()) shown(grid.FixedRows(), grid.FixedRows() + int(rows.size()) - 1);
+  if (later && !rs.AllFetched()) new PendingGridRows(grid, rs, shown);
   return int(rows.size());
 }
 

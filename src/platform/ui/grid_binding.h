@@ -4,6 +4,8 @@
 //   db::FetchLater later(conn, ui::kFirstRows);      // a search that may return many rows
 //   db::Recordset rs = conn.Execute(sql);
 //   ui::BindRecordset(*grdList, rs);                   // first rows now, the rest on scrolling
+#include <functional>
+
 namespace db {
 class Recordset;
 }
@@ -16,7 +18,9 @@ class FlexGrid;
 // order from the grid's first non-fixed column on; returns the number of rows shown. A result
 // still being read (db::FetchLater) shows the rows read so far, and the rest as the user scrolls
 // down to them.
-int BindRecordset(ui::FlexGrid& grid, db::Recordset& rs);
+// `shown`, when given, is called with the first and the last grid row (VB numbers) of the rows
+// each time some are added: the first ones at once, each further page as the grid scrolls to it.
+int BindRecordset(ui::FlexGrid& grid, db::Recordset& rs, const std::function<void(int first, int last)>& shown = {});
 // Lets go of the rows the grid would still read, so that the next statement on the connection
 // need not read them first.
 void ReleaseRecordset(ui::FlexGrid& grid);

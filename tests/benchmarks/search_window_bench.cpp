@@ -1,0 +1,91 @@
+// The two search windows whose answer grows with a common surname, as the user sees them: the
+// request transactions and the late-charges billed-patient search, each from Enter to its first
+// screenful in the grid, with what the search leaves resident beside it. On a generated hospital
+// (signed in as ADMIN):
+//   build/tests/kavdell_generate /tmp/hospital-3.db 3
+//   KAVDELL_BENCH_DATABASE=/tmp/hospital-3.db build/tests/bench_search_window_bench
+// (without KAVDELL_BENCH_DATABASE a hospital is made at KAVDELL_BENCH_SCALE, else 0.1). Budgets:
+// the transactions' first screen in 200 ms and 200 MB; the billed patients' in 50 ms.
+#include <benchmark/benchmark.h>
+
+#include <QApplication>
+#include <QFile>
+#include <QLineEdit>
+
+#include "benchmarks/bench_hospital.h"
+#include "benchmarks/bench_main.h"
+#include "charge_records/frmTransaction.h"
+#include "core/globals.h"
+#include "platform/ui/flexgrid.h"
+#include "platform/ui/form.h"
+#include "platform/ui/script.h"
+#include "receivables/frmReceivableSearch.h"
+
+namespace {
+
+struct SignedIn {
+  QTemporaryDir dir;
+  clsCurrentUser user;
+  SignedIn() {
+    bool ok = false;
+    double scale = qEnvironmentVariable("KAVDELL_BENCH_SCALE").toDouble(&ok);
+    if (!ok || scale <= 0) scale = 0.1;
+    db::Connection& conn = OpenBenchHospital(dir, true, scale, user);
+    gConn = conn.shared_from_this();
+    gDeptCode = QStringLiteral("PA");
+    // Notices are acknowledged at once: the user's time is not measured.
+    ui::script().install([](const QString&) {});
+  }
+};
+
+SignedIn& signedIn() {
+  static SignedIn* s = new SignedIn;
+  return *s;
+}
+
+// Resident memory of the program, in MB.
+double residentMb() {
+  QFile status(QStringLiteral("/proc/self/status"));
+  if (!status.open(QIODevice::ReadOnly)) return 0;
+  for (const QByteArray& line : status.readAll().split('\n'))
+    if (line.startsWith("VmRSS:")) return line.mid(6).trimmed().split(' ').value(0).toDouble() / 1024.0;
+  return 0;
+}
+
+// A search window's search, Enter after Enter: the time to its first screenful, the rows shown,
+// and the memory the searches left resident beyond what the window held before.
+template <class Form>
+void searchWindow(benchmark::State& state, QLineEdit* Form::*box, ui::FlexGrid* Form::*grid, void (Form::*search)(), const char* text,
+                  double budgetMs) {
+  signedIn();
+  auto& f = ui::form<Form>();
+  f.Show();
+  const double before = residentMb();
+  double most = before;
+  for (auto _ : state) {
+    (f.*box)->setText(QString::fromUtf8(text));
+    (f.*search)();
+    most = std::max(most, residentMb());
+  }
+  state.counters["shown"] = (f.*grid)->Rows() - 1;
+  state.counters["resident_mb"] = most - before;
+  state.counters["budget_ms"] = budgetMs;
+  f.Unload();
+}
+
+void BM_TransactionsSearch(benchmark::State& state, const char* text) {
+  searchWindow<frmTransaction>(state, &frmTransaction::txtTextSearch, &frmTransaction::grdList, &frmTransaction::ShowList, text, 200);
+  state.counters["budget_mb"] = 200;
+}
+BENCHMARK_CAPTURE(BM_TransactionsSearch, common_surname, "SANTOS")->Unit(benchmark::kMillisecond)->Iterations(10);
+BENCHMARK_CAPTURE(BM_TransactionsSearch, today, "")->Unit(benchmark::kMillisecond)->Iterations(10);
+
+void BM_BilledPatientsSearch(benchmark::State& state, const char* text) {
+  searchWindow<frmReceivableSearch>(state, &frmReceivableSearch::txtSearch, &frmReceivableSearch::grdTable,
+                                    &frmReceivableSearch::Search_BilledPatients, text, 50);
+}
+BENCHMARK_CAPTURE(BM_BilledPatientsSearch, common_surname, "SANTOS")->Unit(benchmark::kMillisecond)->Iterations(10);
+
+}  // namespace
+
+int main(int argc, char** argv) { return RunBenchmarks<QApplication>(argc, argv); }
