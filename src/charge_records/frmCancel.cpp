@@ -63,7 +63,7 @@ frmCancel::frmCancel() : ui::Form(QStringLiteral("frmCancel")), ui_(std::make_un
 frmCancel::~frmCancel() = default;
 
 void frmCancel::Form_Load() {
-  ItemID.clear(), NurseRequestNum.clear(), RevenueID.clear(), LocationID.clear(), StockCardRevenueID.clear();
+  ChargedIdNum.clear(), ItemID.clear(), NurseRequestNum.clear(), RevenueID.clear(), LocationID.clear(), StockCardRevenueID.clear();
   ChargeRevenueID.clear(), ItemType.clear();
   UnitPrice = ChargedQuantity = ChargedAmount = 0;
   for (QLineEdit* box : {txtLname, txtFname, txtMname, txtHospNum, txtIdNum, txtAdmDate, txtRoom, txtRequestNum, txtTransDate, txtCslip,
@@ -114,6 +114,7 @@ void frmCancel::loadRequest() {
   txtRequestNum->setText(PatRequestNum);
   txtTransDate->setText(rs[QStringLiteral("transdate")].Text());
   txtCslip->setText(rs[QStringLiteral("RefNum")].Text());
+  ChargedIdNum = rs[QStringLiteral("IdNum")].Text();
   ItemID = rs[QStringLiteral("ItemID")].Text();
   RevenueID = rs[QStringLiteral("RevenueID")].Text();
   LocationID = rs[QStringLiteral("LocationID")].Text();
@@ -199,7 +200,8 @@ void frmCancel::cmdRevoke_Click() {
   posting::ChargedRequest r;
   r.requestNum = PatRequestNum;
   r.hospNum = txtHospNum->text();
-  r.idNum = txtIdNum->text();
+  r.idNum = ChargedIdNum;
+  r.shownIdNum = txtIdNum->text();
   r.room = txtRoom->text();
   r.slip = txtCslip->text();
   r.itemId = ItemID;

@@ -28,6 +28,7 @@ class frmCancel : public ui::Form {
   QString PatHospNum, PatIdNum, PatRequestNum;
 
   // Loaded with the request; emptied at each opening.
+  QString ChargedIdNum;  // the admission or visit the request row was posted to
   QString ItemID, NurseRequestNum, RevenueID, LocationID, StockCardRevenueID, ChargeRevenueID, ItemType;
   double UnitPrice = 0;
   double ChargedQuantity = 0;

@@ -71,13 +71,20 @@ bool Check_IfHMO(const QString& idNum) {
                    QStringLiteral("Class")) == QLatin1String("P");
 }
 
-bool GetCompanyPrice(const QString& idNum) {
-  db::Recordset rs = run(db::Sql(QStringLiteral("Select isnull(HospNum,'') as HospNum,isnull(AccountNum,'') as AccountNum "
-                                        " From Patient_data..tbpatient  Where Idnum = %1"),
-        idNum));
+namespace {
+// The record's hospital and account numbers differ; no record: not a company's patient.
+bool chargedToCompany(const db::SqlText& table, const QString& idNum) {
+  db::Recordset rs = run(db::Sql(u"Select isnull(HospNum,'') as HospNum,isnull(AccountNum,'') as AccountNum "
+                                 u" From Patient_data..%1  Where Idnum = %2",
+                                 table, idNum));
   if (!rs.IsOpen() || rs.Eof()) return false;
   return rs[QStringLiteral("HospNum")].Text() != rs[QStringLiteral("AccountNum")].Text();
 }
+}  // namespace
+
+bool GetCompanyPrice(const QString& idNum) { return chargedToCompany(u"tbpatient", idNum); }
+
+bool GetVisitCompanyPrice(const QString& visitNum) { return chargedToCompany(u"tboutpatient", visitNum); }
 
 bool isCorvidaPatient(const QString& idNum) {
   return firstText(run(db::Sql(QStringLiteral("Select isnull(AdmissionTypeID,'') as Corvida  From Patient_Data..tbPatient2  Where Idnum = %1"),

@@ -42,6 +42,8 @@ db::Currency InterNationalRateOf(const db::Recordset& row, const QString& rateCl
 bool Check_IfHMO(const QString& idNum);
 // True when the admission is charged to a company: its hospital and account numbers differ.
 bool GetCompanyPrice(const QString& idNum);
+// Out-patient visits: the same test on the visit's own record.
+bool GetVisitCompanyPrice(const QString& visitNum);
 // True when the admission type is the sponsored (Corvida) category "QZ".
 bool isCorvidaPatient(const QString& idNum);
 // Out-patient visits: True when the visit is of the sponsored (Corvida) category.

@@ -147,7 +147,7 @@ class Save {
     if (station) {
       if (r_.nurseCommunication && !r_.cashBasis) {
         closeStationOrders(dept, code, nurseRequest, slip);
-      } else if (asDepartment) {
+      } else if (asDepartment && (!r_.cashBasis || r_.cashBasisLogsNurseBook)) {
         conn_.Execute(call(QStringLiteral("CLINICAL_AREA..sp_pulmoaddnurselogbook"),
                            {r_.hospNum, r_.patIdNum, code, l.description.trimmed(), amount, by_, by_, slip, gDeptCode, r_.patientKind,
                             requestNum, quantity, QString()}));
@@ -176,14 +176,16 @@ class Save {
                                              QStringLiteral(" ( ") + slip + QStringLiteral(" - ") + code + QStringLiteral(" ) "));
   }
 
-  // The station's order and its log-book row, when the look-ups find them, are closed by their keys.
+  // The station's order line and its log-book row, when the look-ups find them, are closed by their
+  // keys. A request holds several items: only the one charged here is closed, the others still wait.
   void closeStationOrders(const QString& dept, const QString& code, const QString& nurseRequest, const QString& slip) {
     db::Recordset order = conn_.Execute(call(QStringLiteral("CLINICAL_AREA..sp_pulmochecknursecommunicationfile"),
                                              {QStringLiteral("0"), r_.patientKind, dept, code, r_.patIdNum, nurseRequest}));
     if (order.IsOpen() && !order.Eof()) {
-      conn_.Execute(db::Sql(QStringLiteral("UPDATE STATION..tbNurseCommunicationFile SET ReferenceNum = %1, RecordStatus = 'X' "
-                                   "WHERE IdNum = %2 AND RequestNum = %3"),
-        slip, order[QStringLiteral("IdNum")].Text(), order[QStringLiteral("RequestNum")].Text()));
+      conn_.Execute(db::Sql(u"UPDATE STATION..tbNurseCommunicationFile SET ReferenceNum = %1, RecordStatus = 'X' "
+                            u"WHERE IdNum = %2 AND RequestNum = %3 AND ItemID = %4",
+                            slip, order[QStringLiteral("IdNum")].Text(), order[QStringLiteral("RequestNum")].Text(),
+                            order[QStringLiteral("ItemID")].Text()));
     }
     db::Recordset book = conn_.Execute(call(QStringLiteral("CLINICAL_AREA..sp_pulmochecknurselogbook"),
                                             {QStringLiteral("0"), r_.patientKind, r_.idNum, gDeptCode, code, nurseRequest}));
@@ -338,7 +340,7 @@ Outcome Post(const Request& request, const std::vector<Line>& lines, const QStri
   }
   out.saved = true;
   out.postedLines = int(posted.size());
-  ui::MsgBox(QStringLiteral("Data Successfully Saved! ChargesLip No.:  ") + out.chargeSlipNum, ui::vbOKOnly, kMessage);
+  ui::MsgBox(request.savedText + out.chargeSlipNum, ui::vbOKOnly, kMessage);
   return out;
 }
 

@@ -64,6 +64,7 @@ struct Request {
   // What the other posting screens state differently (the in-patient screen's by default).
   QString patientKind = QStringLiteral("I");  // the kind letter written to the rows and nurse look-ups
   QString userLogAction = QStringLiteral("IPD SAVE REQUEST ");  // followed by the trimmed patIdNum
+  QString savedText = QStringLiteral("Data Successfully Saved! ChargesLip No.:  ");  // followed by the slip number
   bool userLogNamesSlip = false;  // the action is followed by the charge-slip number instead
   // "": a slip number is drawn for patientType "I" only, under the server-made format of the kind
   // the idNum tells. A kind letter: a number of that kind is drawn for every save not on cash
@@ -79,6 +80,9 @@ struct Request {
   bool billsHolidayPrice = false;
   // The slip number always comes from the department's counter, whatever the slip set-up.
   bool departmentSlipAlways = false;
+  // A cash-basis save still writes the nurse log-book row of a department line (the in-patient
+  // screen's); false: a cash-basis save writes no nurse record at all.
+  bool cashBasisLogsNurseBook = true;
   // A line without a department is charged as the department's own exam (nurse log book and bill,
   // status "P"); its request row keeps the empty department.
   bool emptyDeptIsDepartment = false;

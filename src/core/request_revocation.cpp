@@ -45,8 +45,8 @@ Settlement settlementOf(const ChargedRequest& r) {
 
 QString employee() { return gCurrentUser ? gCurrentUser->employeecode() : gEmployeeCode; }
 
-// The record of the attempt that billing is told about: the audit row and the user-update row.
-void logAttempt(db::Connection& conn, const ChargedRequest& r) {
+// The record of a cancellation: the audit row and the user-update row.
+void logCancellation(db::Connection& conn, const ChargedRequest& r) {
   gGlobal().SaveAuditTrail_UserLogFile(QStringLiteral("PA"), employee(),
                                        QStringLiteral("Cancel Request : ") + r.slip.trimmed() + QStringLiteral(" - ") + r.itemId);
   LogUserUpdate(conn, employee(), gDeptCode, QStringLiteral("CANCEL REQUEST ") + r.slip);
@@ -90,7 +90,7 @@ class Reversal {
       case Settlement::ClosedAccount:
         break;
     }
-    logAttempt(conn_, r_);
+    logCancellation(conn_, r_);
   }
 
  private:
@@ -211,10 +211,20 @@ std::optional<double> RevocableQuantity(const ChargedRequest& request, const QSt
   return db::PlainNumber(quantityText);
 }
 
+QString PatientNotLoadedText() {
+  return QStringLiteral("The patient of this request is not loaded. Nothing was revoked.");
+}
+
 Revocation Revoke(const ChargedRequest& request, const QString& quantityText, const QString& reason) {
   if (!gConn) {
     tellFailure(QStringLiteral("No user is signed in"));
     return Revocation::Failed;
+  }
+  // A credit goes to the account the charge was posted to, and only with that patient on screen.
+  const QString charged = request.idNum.trimmed();
+  if (charged.isEmpty() || request.shownIdNum.trimmed().compare(charged, Qt::CaseInsensitive) != 0) {
+    ui::MsgBox(PatientNotLoadedText(), ui::vbOKOnly | ui::vbExclamation, kMessage);
+    return Revocation::Refused;
   }
   db::Connection& conn = *gConn;
   Settlement settlement = Settlement::Cash;
@@ -245,9 +255,9 @@ Revocation Revoke(const ChargedRequest& request, const QString& quantityText, co
   {
     WaitCursor wait;
     try {
-      if (settlement == Settlement::ClosedAccount)
-        inTransaction(conn, [&] { logAttempt(conn, request); });
-      else
+      // A closed account is told to billing by the user; nothing was cancelled, so nothing is
+      // recorded as a cancellation.
+      if (settlement != Settlement::ClosedAccount)
         inTransaction(conn, [&] { Reversal(conn, request, quantity, reason, settlement).run(); });
     } catch (const NotWaiting&) {
       notWaiting = true;

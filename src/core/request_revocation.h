@@ -18,7 +18,8 @@ namespace posting {
 struct ChargedRequest {
   QString requestNum;          // the department's request number
   QString hospNum;             // as shown
-  QString idNum;               // admission or visit number as shown
+  QString idNum;               // admission or visit number the request row was charged to
+  QString shownIdNum;          // the admission or visit the form loaded; "" when none loaded
   QString room;                // the admission's room, or "OPD"
   QString slip;                // charge slip, or the official receipt ("OR...") of a cash charge
   QString itemId;              // exam, inventory item or doctor
@@ -36,7 +37,7 @@ enum class Revocation {
   Refused,          // a check failed and told the user; nothing written
   QuantityRefused,  // the quantity is zero, negative, not a number or above the charged one
   Revoked,          // committed
-  AccountClosed,    // nothing reversed; only the attempt's audit and user-update rows committed
+  AccountClosed,    // nothing reversed and nothing written
   NotFound,         // the request is no longer waiting (revoked elsewhere); all rolled back
   Failed,           // rolled back, the reason told to the user
 };
@@ -54,6 +55,9 @@ std::optional<double> RevocableQuantity(const ChargedRequest& request, const QSt
 // Why a typed quantity may not be reversed, in the cancellation form's words; "" when it may. An
 // empty box counts as zero; a text that holds more than a number ("1e308", "2 TABS") is refused.
 QString QuantityRefusal(double chargedQuantity, const QString& quantityText);
+
+// The refusal of a request whose patient is not the one loaded (or none is).
+QString PatientNotLoadedText();
 
 // Checks, reverses and tells the user the outcome ("Data Successfully Revoked.", the closed-account
 // notice, "No data found." or "Data Not Successfully Revoked!" with the reason).

@@ -273,10 +273,10 @@ void frmRequest::LayOutRequestGrid(ui::ChargeGrid& grid) {
 }
 
 void frmRequest::ShowGridSwitches(QCheckBox* stat, QCheckBox* holiday, QCheckBox* statFee, QLabel* corvida, QLabel* cs, QLabel* ph,
-                                  const QString& idNum) {
+                                  const QString& idNum, bool visit) {
   stat->setVisible(gIsMarkup);
   holiday->setVisible(gIsMarkup);
-  corvida->setVisible(gIsCorvida && rates::isCorvidaPatient(idNum.trimmed()));
+  corvida->setVisible(gIsCorvida && (visit ? rates::isCorvidaOutPatient(idNum.trimmed()) : rates::isCorvidaPatient(idNum.trimmed())));
   modMain::Load_StockCardRevenueIDs();
   if (!gRevenueIDCS.isEmpty()) {
     cs->setText(gRevenueIDCS + QStringLiteral(" - Pulmo Supplies"));
@@ -296,7 +296,7 @@ void frmRequest::Initialize_TableInput(int Rows) {
   clearFacts();
   LayOutRequestGrid(*grdInput);
 
-  ShowGridSwitches(chkStat, chkHoliday, chkStatFee, lblCorvida, lblCS, lblPH, txtIdNum->text());
+  ShowGridSwitches(chkStat, chkHoliday, chkStatFee, lblCorvida, lblCS, lblPH, txtIdNum->text(), m_lines->Outpatient);
 }
 
 void frmRequest::Form_Unload(bool&) {
@@ -305,6 +305,11 @@ void frmRequest::Form_Unload(bool&) {
   Timer3->stop();
   if (HasPendingLines) log(exitLogText());
   afterUnload();
+}
+
+QString frmRequest::stockLimitText(const QString& onHand) const {
+  return QStringLiteral("Please enter a quantity not greater than the stock on hand.\r\nAvailable stock on hand for this item is: (") + onHand +
+         QLatin1Char(')');
 }
 
 void frmRequest::afterUnload() {
@@ -458,10 +463,7 @@ void frmRequest::grdInput_ValidateCell(int) {
       if (isStockLine(r)) {
         m_lines->Check_OnHand(cell(C::kCode), cell(C::kLocation));
         if (gOnHand < countedQuantity(cell(C::kQuantity))) {
-          ui::MsgBox(QStringLiteral("Please enter a quantity not greater than the stock on hand.\r\n"
-                                    "Available stock on hand for this item is: (") +
-                         QString::number(gOnHand, 'g', 15) + QLatin1Char(')'),
-                     ui::vbOKOnly | ui::vbInformation, QStringLiteral("Stock Limit"));
+          ui::MsgBox(stockLimitText(QString::number(gOnHand, 'g', 15)), ui::vbOKOnly | ui::vbInformation, QStringLiteral("Stock Limit"));
           grdInput->setTextMatrix(r, C::kQuantity, QStringLiteral("1"));
           grdInput->setCol(C::kCode);
           grdInput->setFocus();

@@ -69,9 +69,10 @@ class frmRequest : public ui::Form {
   // (the receivable screen lays its grid out the same way).
   static void LayOutRequestGrid(ui::ChargeGrid& grid);
   // The surcharge and mark-up switches a charge screen shows beside its grid, the Corvida mark of
-  // the patient and the names of the stock-card departments.
+  // the patient (an out-patient visit's from the visit's own record) and the names of the
+  // stock-card departments.
   static void ShowGridSwitches(QCheckBox* stat, QCheckBox* holiday, QCheckBox* statFee, QLabel* corvida, QLabel* cs, QLabel* ph,
-                               const QString& idNum);
+                               const QString& idNum, bool visit = false);
 
   // Controls.
   QLineEdit *txtLname, *txtFname, *txtMname, *txtBdate, *txtAge, *txtSex, *txtHeight, *txtWeight, *txtBloodType;
@@ -127,6 +128,8 @@ class frmRequest : public ui::Form {
   virtual void afterSave();
   // After the screen's unload.
   virtual void afterUnload();
+  // The refusal of a quantity above the stock on hand.
+  virtual QString stockLimitText(const QString& onHand) const;
 
   void Form_Load() override;
   void Form_Unload(bool& cancel) override;

@@ -238,7 +238,9 @@ bool RequestLines::Search_DrugSupply(QString& Code, QString& Location) {
     return false;
   }
   db::Currency price = pricing::ItemLine::cents(Outpatient ? db::Number(drug.Invent.SellingPriceOut) : drug.Invent.SellingPriceIn);
-  if (gClientName.trimmed() == QLatin1String("ZELT") && rates::GetCompanyPrice(text(txtIdNum))) {
+  // A visit's company account is on the visit's own record, an admission's on the admission's.
+  if (gClientName.trimmed() == QLatin1String("ZELT") &&
+      (Outpatient ? rates::GetVisitCompanyPrice(text(txtIdNum)) : rates::GetCompanyPrice(text(txtIdNum)))) {
     db::Recordset rs = CurrentUserConnection().Execute(
         db::Sql(QStringLiteral("Inventory..sp_Get_CompanyPrice %1,%2"),
         item, Location));

@@ -110,6 +110,7 @@ void frmMainMenu::Play_BonziNotice() {
   const QString pending = QStringLiteral("You have a pending request!");
   const QString checkList = QStringLiteral("Check your pending request list!");
   bonzi.Play(QStringLiteral("Wave"));
+  bonzi.MoveClear();
   bonzi.Show();
   bonzi.Play(QStringLiteral("MailCheckFull"));
   bonzi.Speak(pending);
@@ -178,8 +179,9 @@ void frmMainMenu::Play_MerlinNotice() {
   // Both notice timers ask every 3 seconds and the announcement lasts longer: queue it only when
   // the last one has run.
   if (!merlin || !merlin->IsIdle()) return;
+  // Over no control: not the menu bar, nor the boxes of a form opened at the top left.
+  merlin->MoveClear();
   merlin->Show();
-  merlin->MoveTo(200, 1);
   merlin->Play(QStringLiteral("announce"));
   merlin->Speak(QStringLiteral("You have discharge notice."));
 }
@@ -258,7 +260,7 @@ void frmMainMenu::Open_ChargeEntry() {
   }
   const QString idNumber = search.IdNumber();
   // The screen reads its patient while it loads: the properties come first.
-  ui::Form* charge = ui::formByName(QStringLiteral("frmOutRequest"));
+  ui::Form* charge = ui::FormForHandOver(QStringLiteral("frmOutRequest"));
   if (!charge) return;
   charge->setProperty("IdNumber", idNumber);
   charge->setProperty("CashBasis", false);

@@ -3,11 +3,15 @@
 #include <QLineEdit>
 #include <QPushButton>
 
+#include "core/frmCdfViewing.h"
 #include "core/globals.h"
+#include "core/modCDF.h"
 #include "core/modStoredProcs.h"
 #include "core/request_posting.h"
 #include "inpatient_requests/request_header.h"
 #include "inpatient_requests/request_lines.h"
+#include "platform/agent/agent.h"
+#include "platform/ui/handler.h"
 #include "platform/ui/msgbox.h"
 #include "ui_frmOutRequest.h"
 
@@ -20,6 +24,8 @@ frmOutRequest::frmOutRequest()
       }) {
   PatientType = QStringLiteral("O");
   m_lines->Outpatient = true;
+  // The deposit-fund figures were worked out at load.
+  ui::connectHandler(cmdViewCDF, &QPushButton::clicked, this, [] { ui::form<frmCdfViewing>().ShowModal(); });
 }
 
 bool frmOutRequest::loadHeader() {
@@ -41,6 +47,7 @@ bool frmOutRequest::loadHeader() {
   }
   AttendingDoctorCode = VisitDoctorID;
   m_lines->HmoFlag = HmoFlag;
+  cmdViewCDF->setVisible(modCDF::Get_PatientCDF(txtIdNum->text().trimmed(), txtHospNum->text().trimmed()));
   return true;
 }
 
@@ -56,11 +63,22 @@ void frmOutRequest::fillRequest(posting::Request& request) const {
   request.unflaggedDepts = {QStringLiteral("RU"), QStringLiteral("RN")};
   request.billsUnitPrice = true;
   request.markupPercent = 0;
+  // A walk-in paying cash is no station's patient: the station keeps no record of it.
+  request.cashBasisLogsNurseBook = false;
+  request.savedText = QStringLiteral("Data Successfully Saved! ChargeSlip No. : ");
 }
 
 void frmOutRequest::afterSave() { modStoredProcs::Show_NextChargeSlip(); }
 
-void frmOutRequest::afterUnload() {}
+void frmOutRequest::afterUnload() {
+  // The main window's character that announced the screen says no more once it is closed.
+  for (agent::Character* bonzi : agent::LoadedCharacters(QStringLiteral("Bonzi"))) bonzi->Stop();
+}
+
+QString frmOutRequest::stockLimitText(const QString& onHand) const {
+  return QStringLiteral("Available stock on hand for this item is: (") + onHand +
+         QStringLiteral(")\r\nPlease enter a quantity not greater than the stock on hand.");
+}
 
 void frmOutRequest::showEvent(QShowEvent* event) {
   frmRequest::showEvent(event);

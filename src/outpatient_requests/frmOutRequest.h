@@ -30,5 +30,6 @@ class frmOutRequest : public frmRequest {
   void fillRequest(posting::Request& request) const override;
   void afterSave() override;
   void afterUnload() override;
+  QString stockLimitText(const QString& onHand) const override;
   void showEvent(QShowEvent* event) override;
 };

@@ -22,18 +22,16 @@
 namespace patients {
 
 ui::Form* SetProperties(const QString& formName, const Properties& values) {
-  ui::Form* form = ui::formByName(formName);
+  ui::Form* form = ui::FormForHandOver(formName);
   if (!form) return nullptr;
   for (const auto& [name, value] : values) form->setProperty(name, value);
   return form;
 }
 
 bool ShowWithProperties(const QString& formName, const Properties& values, Showing how) {
+  if (!ui::FormAvailable(formName)) return false;
   ui::Form* form = SetProperties(formName, values);
-  if (!form) {
-    ui::NotAvailableYet(formName);
-    return false;
-  }
+  if (!form) return false;
   if (how == Modal) {
     form->ShowModal();
     return true;

@@ -31,10 +31,11 @@ using Properties = std::vector<std::pair<const char*, QVariant>>;
 enum Showing { Modal, Modeless };
 
 // Sets the properties on the form registered under formName and returns it; nullptr (nothing
-// set) when no such form exists yet.
+// set) when no such form exists yet, or when it is open for another patient (the user is told:
+// ui::FormForHandOver).
 ui::Form* SetProperties(const QString& formName, const Properties& values);
-// Sets the properties and shows the form; when it does not exist yet, tells the user so and
-// returns false.
+// Sets the properties and shows the form; when it does not exist yet or is open for another
+// patient, tells the user so and returns false.
 bool ShowWithProperties(const QString& formName, const Properties& values, Showing how);
 
 // The control of `form` named `name` (case ignored), or element `index` of a control array named

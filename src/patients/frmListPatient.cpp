@@ -217,7 +217,6 @@ void frmListPatient::cmdProcess_Click() {
     return;
   }
   const QString requestForm = QStringLiteral("frmRequest");
-  ui::Form* request = patients::SetProperties(requestForm, {{"PatIdNum", idNum}, {"CashBasis", false}});
   if (Check_PAClearance(idNum)) {
     ui::MsgBox(QStringLiteral("Patient is already cleared in your department. \r\n"
                               "Please refer to Billing department for further instructions"),
@@ -225,10 +224,13 @@ void frmListPatient::cmdProcess_Click() {
     unsetCursor();
     return;
   }
-  if (request)
-    patients::ShowWithProperties(requestForm, {{"PatientType", QStringLiteral("I")}, {"NurseCommnunication", false}}, patients::Modal);
-  else
-    ui::NotAvailableYet(requestForm);
+  // The patient is handed over only now: a refused one leaves an open screen's patient alone.
+  patients::ShowWithProperties(requestForm,
+                               {{"PatIdNum", idNum},
+                                {"CashBasis", false},
+                                {"PatientType", QStringLiteral("I")},
+                                {"NurseCommnunication", false}},
+                               patients::Modal);
   log("Click Process; ");
 }
 

@@ -142,6 +142,9 @@ void frmReceivableRequest::Form_Load() {
   cmdSavePrint->setEnabled(false);
   AttendingDoctorID.clear();
   RoomClassID.clear();
+  // What an earlier opening saved belongs to its own patient.
+  ChargeSlipNo.clear();
+  FormType.clear();
 
   if (!loadHeader()) {
     // Charges to a patient the screen cannot show would go to an empty hospital number.
@@ -202,7 +205,7 @@ void frmReceivableRequest::Initialize_TableInput(int Rows) {
   frmRequest::LayOutRequestGrid(*grdInput);
   grdInput->setColFormat(C::kQuantity, QStringLiteral("0"));
 
-  frmRequest::ShowGridSwitches(chkStat, chkHoliday, chkStatFee, lblCorvida, lblCS, lblPH, txtIdNum->text());
+  frmRequest::ShowGridSwitches(chkStat, chkHoliday, chkStatFee, lblCorvida, lblCS, lblPH, txtIdNum->text(), PType == QLatin1String("O"));
 }
 
 void frmReceivableRequest::Form_Unload(bool&) { Timer2->stop(); }
@@ -260,7 +263,6 @@ bool frmReceivableRequest::Save_Data() {
   if (!user) return false;
   std::vector<posting::Line> lines = frmRequest::GridLines(*grdInput);
   posting::CheckRevenues(lines);
-  frmRequest::ShowRevenues(*grdInput, lines);
   for (posting::Line& line : lines)
     line.holidayPrice = line.row < int(m_holidayPrice.size()) ? m_holidayPrice[line.row] : 0;
 
@@ -269,6 +271,8 @@ bool frmReceivableRequest::Save_Data() {
   const posting::Outcome outcome = posting::Post(request, lines, *user);
   SuspendTotal = false;
   if (!outcome.saved) return false;
+  // Only what was posted is shown: a refused or failed save leaves the lines as the user entered them.
+  frmRequest::ShowRevenues(*grdInput, lines);
   ChargeSlipNo = outcome.chargeSlipNum;
   FormType = outcome.examFormType;
   return true;

@@ -62,12 +62,23 @@ int AuditedResultForm::SavedIcon() const { return ui::vbInformation; }
 
 void AuditedResultForm::cmdSaveAndPrint_Click() {
   if (!ButtonCheck()) return;
-  m_isSaved = Save_Result();
-  LogAction(QStringLiteral("Click Save and Print; "));
-  if (!m_isSaved) return;
+  FinishSave(true, Save_Result());
+}
+
+// A save that did not go through (refused, turned away by the gate, failed) leaves the window
+// open with what was typed, and no audit line says it was saved or printed.
+bool AuditedResultForm::FinishSave(bool print, bool saved) {
+  m_isSaved = saved;
+  LogAction(print ? QStringLiteral("Click Save and Print; ") : QStringLiteral("Click Save; "));
+  if (!saved) return false;
+  if (!print) {
+    if (ClosesAfterSave()) Unload();
+    return false;
+  }
   AuditPrint(QStringLiteral("Save / Print Result for Patient: "));
   PrintResult();
   AfterPrint();
+  return true;
 }
 
 bool AuditedResultForm::Update_RequestStatus() {

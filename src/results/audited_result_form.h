@@ -41,6 +41,10 @@ class AuditedResultForm : public ResultForm {
   // The audit line of a save, under the user of that save; of a print, under the signed-in user.
   void AuditSave(const QString& user) const;
   void AuditPrint(const QString& what) const;
+  // What follows a Save (`print` false) or Save/Print button's save, `saved` its outcome: the
+  // click logged; then, only when it was saved, Save closes the window and Save/Print writes its
+  // audit line, prints and runs AfterPrint. True when it printed.
+  bool FinishSave(bool print, bool saved);
 
   void Form_Load() override;
   void AfterValues(db::Connection& conn, const QString& requestNum) override;

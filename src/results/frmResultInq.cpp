@@ -89,9 +89,12 @@ void frmResultInq::View() {
   const QString idNum = logged ? logBook["IDNum"].Text() : QString();
   const QString requestNum = logged ? logBook["Requestnum"].Text() : QString();
   logBook.Close();
-  const bool oneForm = results::OpensOneFormWhateverTheType(site);
-  if (logged && oneForm) {
-    results::OpenResultForm(*results::FormForStoredResult(site, QString()), hospNum, idNum, requestNum);
+  // These sites find their result through the log book alone: without its row there is none to show.
+  if (results::OpensOneFormWhateverTheType(site)) {
+    if (logged)
+      results::OpenResultForm(*results::FormForStoredResult(site, QString()), hospNum, idNum, requestNum);
+    else
+      noData();
     return;
   }
   db::Recordset rs = gConn->Execute(db::Sql(QStringLiteral("SELECT * FROM CLINICAL_AREA..tbPulmoMaster WHERE requestnum = %1 AND requeststatus = 'W'"),
@@ -103,7 +106,7 @@ void frmResultInq::View() {
   const QString rowRequestNum = stored ? rs["Requestnum"].Text() : QString();
   rs.Close();
   // A result without its log-book row still opens from its request.
-  if (!logged && !(oneForm && stored)) noData();
+  if (!logged) noData();
   if (!stored) {
     if (site == QLatin1String("YAL")) noData();
     return;

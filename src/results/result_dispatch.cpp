@@ -55,11 +55,9 @@ std::optional<ResultFormChoice> FormForStoredResult(const QString& site, const Q
 }
 
 bool OpenResultForm(const ResultFormChoice& choice, const QString& hospNum, const QString& idNum, const QString& requestNum) {
-  ui::Form* form = ui::formByName(choice.form);
-  if (!form) {
-    ui::NotAvailableYet(choice.form);
-    return false;
-  }
+  if (!ui::FormAvailable(choice.form)) return false;
+  ui::Form* form = ui::FormForHandOver(choice.form);
+  if (!form) return false;
   form->setProperty("PatHospNum", hospNum);
   form->setProperty("PatIdNum", idNum);
   form->setProperty("PatRequestNum", requestNum);

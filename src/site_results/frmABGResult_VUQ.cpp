@@ -137,10 +137,9 @@ bool frmABGResult_VUQ::Save_Interpretation() {
 }
 
 void frmABGResult_VUQ::SaveTab(Tab tab, bool print) {
-  m_refused = false;
   const bool saved = tab == Tab::Values ? Save_Result() : Save_Interpretation();
   m_printing = tab;
-  FinishButton(print, saved);
+  FinishSave(print, saved);
 }
 
 QString frmABGResult_VUQ::ReportFile() const {

@@ -2,7 +2,7 @@
 // "RESULT ENTRY" of site VUQ: the arterial blood-gas form (frmABGResult_VUQ) and, with the venous
 // panel, frame and reports, the venous one (frmVBG_VUQ). The first tab stores the eighteen values
 // and the remarks; the second the nineteen interpretation ticks and the remarks, on a result the
-// first tab has stored. Each Save closes the form; Save/Print prints and closes.
+// first tab has stored. Each Save that went through closes the form; Save/Print prints and closes.
 //
 // The family's name boxes (txtLname, txtFname, txtMname) are filled out of sight: the form shows
 // them in one box, "LAST,FIRST MIDDLE".

@@ -162,7 +162,6 @@ QVariantList frmResult_NOZAV::ReportParameters() const {
 // After Save/Print the result inquiry beneath, when it is open, is redrawn.
 void frmResult_NOZAV::Save(bool print) {
   if (!ButtonCheck()) return;
-  m_refused = false;
-  if (!FinishButton(print, Save_Result())) return;
+  if (!FinishSave(print, Save_Result())) return;
   if (ui::Form* inquiry = ui::formByName(QStringLiteral("frmResultInq")); inquiry && inquiry->isVisible()) inquiry->update();
 }

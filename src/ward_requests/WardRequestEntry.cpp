@@ -87,6 +87,10 @@ WardRequestEntry::WardRequestEntry(const WardEntrySettings& settings)
     enterCell();
   });
   ui::connectHandler(txtEntry, &QLineEdit::textChanged, this, [this] { showHint(); });
+  for (QRadioButton* option : {optType[1], optType[2]})
+    ui::connectHandler(option, &QRadioButton::toggled, this, [this](bool on) {
+      if (on) optType_Click();
+    });
   auto follow = [this] {
     if (txtEntry->isVisible()) placeEditor();
   };
@@ -105,15 +109,12 @@ void WardRequestEntry::log(const QString& text) const {
 // Opening, closing and the buttons
 
 void WardRequestEntry::Form_Load() {
-  for (QLineEdit* box : {txtPname, txtHospNum, txtIdNum, txtRoomNo, txtAgeSex}) box->clear();
+  clearPatient();
   for (QRadioButton* option : {optType[1], optType[2]}) {
     option->setAutoExclusive(false);
     option->setChecked(false);
     option->setAutoExclusive(true);
   }
-  doctor_.clear();
-  fmeItemList->setEnabled(false);
-  cmdMedOption[0]->setEnabled(false);
   prepareGrid();
   lblMessage->setText(kCodeHint);
   PutTextBox(mshflexEntry->Col(), mshflexEntry->Row());
@@ -224,7 +225,26 @@ bool WardRequestEntry::eventFilter(QObject* watched, QEvent* event) {
 // ---------------------------------------------------------------------------------------------
 // The patient
 
-bool WardRequestEntry::outPatient() const { return optType[1]->isChecked(); }
+bool WardRequestEntry::outPatient() const { return patientType_ == QLatin1String("O"); }
+
+void WardRequestEntry::clearPatient() {
+  for (QLineEdit* box : {txtPname, txtHospNum, txtIdNum, txtRoomNo, txtAgeSex}) box->clear();
+  doctor_.clear();
+  patientType_.clear();
+  fmeItemList->setEnabled(false);
+  cmdMedOption[0]->setEnabled(false);
+}
+
+void WardRequestEntry::optType_Click() {
+  const QString chosen = optType[1]->isChecked() ? QStringLiteral("O") : QStringLiteral("I");
+  if (patientType_.isEmpty() || chosen == patientType_) return;
+  // A confined patient's rows are not an out-patient's request, nor priced as one: the screen
+  // starts again for a patient of the chosen type.
+  clearPatient();
+  prepareGrid();
+  PutTextBox(mshflexEntry->Col(), mshflexEntry->Row());
+  txtPname->setFocus();
+}
 
 void WardRequestEntry::txtPname_Enter() {
   bool accepted = false;
@@ -237,6 +257,7 @@ void WardRequestEntry::txtPname_Enter() {
     return;
   }
   if (!accepted) return;
+  patientType_ = optType[1]->isChecked() ? QStringLiteral("O") : QStringLiteral("I");
   fmeItemList->setEnabled(true);
   cmdMedOption[0]->setEnabled(true);
   mshflexEntry->setEnabled(true);
@@ -252,10 +273,7 @@ void WardRequestEntry::txtPname_Enter() {
 bool WardRequestEntry::refusePatient(const QString& text, const QString& title, int style) {
   ui::MsgBox(text, style, title);
   // Nothing may be requested for a refused patient: its data leaves the form.
-  for (QLineEdit* box : {txtPname, txtHospNum, txtIdNum, txtRoomNo, txtAgeSex}) box->clear();
-  doctor_.clear();
-  fmeItemList->setEnabled(false);
-  cmdMedOption[0]->setEnabled(false);
+  clearPatient();
   txtPname->setFocus();
   return false;
 }

@@ -102,6 +102,10 @@ class WardRequestEntry : public ui::Form {
   bool Check_OPDStatus(const QString& IdNum);
   // Empties the patient and locks the item list until another one is accepted.
   bool refusePatient(const QString& text, const QString& title, int style);
+  void clearPatient();
+  // The other patient type chosen: the accepted patient, and the rows priced for it, are given up.
+  void optType_Click();
+  // Of the accepted patient, whatever the option buttons show now.
   bool outPatient() const;
 
   // Grid
@@ -138,6 +142,7 @@ class WardRequestEntry : public ui::Form {
   int editorRow_ = 1, editorCol_ = 1;  // where the editor stands
   bool quiet_ = false;                 // structural changes raise no cell events
   QString doctor_;
+  QString patientType_;  // "I" or "O" of the accepted patient; "" while none is accepted
 };
 
 class frmPHEntry : public WardRequestEntry {

@@ -55,7 +55,7 @@ struct Hospital {
     const QString requestNum = gConn->Execute(QStringLiteral("SELECT RequestNum FROM CLINICAL_AREA..tbPulmoRequestNum"))["RequestNum"].Text();
     const posting::Outcome out = posting::Post(request, {l}, QStringLiteral("1001"));
     posting::ChargedRequest r;
-    r.requestNum = requestNum, r.hospNum = request.hospNum, r.idNum = request.idNum, r.room = request.room;
+    r.requestNum = requestNum, r.hospNum = request.hospNum, r.idNum = r.shownIdNum = request.idNum, r.room = request.room;
     r.slip = out.chargeSlipNum, r.itemId = l.code, r.nurseRequestNum = requestNum, r.revenueId = QStringLiteral("PA");
     r.chargeRevenueId = QStringLiteral("PA"), r.itemType = QStringLiteral("D"), r.chargedQuantity = 1, r.amount = 1560;
     return r;

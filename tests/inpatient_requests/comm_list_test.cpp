@@ -214,7 +214,40 @@ TEST_F(CommListTest, DoubleClickAndEnterProcessToo) {
     }
     EXPECT_FALSE(f.IsLoaded());
     EXPECT_EQ(static_cast<InRequest&>(*ui::formByName("frmRequest")).values["PatIdNum"], QVariant(QStringLiteral("240101")));
+    // The user closes the screen before taking up the next request.
+    ui::formByName("frmRequest")->Unload();
   }
+}
+
+TEST_F(CommListTest, AnotherPatientIsNotHandedToTheOpenRequestScreenAndItsSaveStaysWithItsOwn) {
+  addRequest("NC-000203", "240102", "I");
+  frmCommunication& f = open();
+  pick("NC-000202");
+  f.cmdChoose->click();
+  auto& screen = ui::form<frmRequest>();
+  ASSERT_TRUE(screen.isVisible());
+  ASSERT_EQ(screen.grdInput->TextMatrix(1, 2), "1004");
+
+  // The list again, and a request of admission 240102 taken up while the screen shows 240101.
+  open();
+  pick("NC-000203");
+  ui::script().expectMsgBox(ui::StillOpenText(), screen.windowTitle(), ui::vbOK, ui::vbOKOnly | ui::vbExclamation);
+  f.cmdChoose->click();
+  EXPECT_TRUE(f.IsLoaded()) << "the list stays, its request still waiting";
+  EXPECT_EQ(screen.PatIdNum, "240101");
+  EXPECT_EQ(screen.txtIdNum->text(), "240101");
+  EXPECT_EQ(screen.grdInput->TextMatrix(1, 2), "1004");
+  EXPECT_EQ(screen.NurseRequestNums.value(1), "NC-000202");
+  f.Unload();
+
+  ui::script().expectMsgBox("Data Successfully Saved! ChargesLip No.:  C1050PA", "Message", ui::vbOK);
+  screen.cmdSave->click();
+  EXPECT_EQ(column("SELECT IdNum + ' ' + ItemID + ' ' + NurseRequestNum FROM CLINICAL_AREA..tbPulmoMaster WHERE RefNum = 'C1050PA'"),
+            QStringList({"240101 1004 NC-000202"}));
+  EXPECT_EQ(requestMark("NC-000202"), "X/");
+  EXPECT_EQ(requestMark("NC-000203"), "/");
+  EXPECT_TRUE(userUpdates().contains("1001|PA|IPD SAVE REQUEST 240101"));
+  EXPECT_FALSE(userUpdates().contains("1001|PA|IPD SAVE REQUEST 240102"));
 }
 
 TEST_F(CommListTest, ProcessOpensTheRequestScreenPreloadedWithTheNurseRequest) {

@@ -1,6 +1,7 @@
 // The main window's polls with rows inserted and removed: pending nurse requests (indicator,
 // label and Bonzi), discharge notices (Merlin), package requests (the blinking button), the
 // holiday marquee, and polls whose statements fail.
+#include <QMenuBar>
 #include <QTimer>
 
 #include "notices_fixture.h"
@@ -14,10 +15,10 @@ using noticetest::shown;
 
 const QString kPending = "Speak You have a pending request!";
 const QString kCheckList = "Speak Check your pending request list!";
-const QStringList kBonziScript{"Play Wave",       "Show",     "Play MailCheckFull", kPending,  "Play MailNext",
+const QStringList kBonziScript{"Play Wave", "MoveClear", "Show",     "Play MailCheckFull", kPending,  "Play MailNext",
                                kPending,          kPending,   "Play MailReturn",    "Play GetAttention",
                                kPending,          kCheckList, kPending,             kCheckList, "Play idle1_1"};
-const QStringList kMerlinScript{"Show", "MoveTo 200,1", "Play announce", "Speak You have discharge notice."};
+const QStringList kMerlinScript{"MoveClear", "Show", "Play announce", "Speak You have discharge notice."};
 
 TEST_F(NoticeTest, PendingRequestsShowTheIndicatorAndBonziByTheSettings) {
   struct Case {
@@ -143,7 +144,10 @@ TEST_F(NoticeTest, MerlinAnnouncesWhileNoticesExist) {
   EXPECT_EQ(merlin()->RequestLog(), kMerlinScript);
   merlin()->FinishAll();
   EXPECT_TRUE(merlin()->Visible());
-  EXPECT_EQ(merlin()->pos(), QPoint(200, 1));
+  // Where it hides the least of the windows beneath, never over the menu bar.
+  EXPECT_EQ(merlin()->pos(), merlin()->ClearSpot());
+  for (const QMenuBar* bar : w.findChildren<QMenuBar*>())
+    EXPECT_FALSE(merlin()->geometry().intersects(QRect(bar->mapToGlobal(QPoint(0, 0)), bar->size())));
   EXPECT_EQ(merlin()->Balloon(), "You have discharge notice.");
   w.tmrMerlin_Timer();
   EXPECT_EQ(merlin()->RequestLog(), kMerlinScript + kMerlinScript);

@@ -7,11 +7,13 @@
 #include <QPushButton>
 #include <QTest>
 
+#include "core/frmCdfViewing.h"
 #include "core/globals.h"
 #include "core/modGlobals_lookups.h"
 #include "core/modMain_lookups.h"
 #include "inpatient_requests/request_lines.h"
 #include "outpatient_requests/frmOutRequest.h"
+#include "platform/agent/agent.h"
 #include "platform/clock.h"
 #include "platform/db/quote.h"
 #include "platform/db/registry.h"
@@ -142,8 +144,70 @@ TEST_F(OutRequestTest, OutPatientPricesByVisit) {
     gIsCorvida = c.corvida;
     gIsAllowERRate = c.erRate;
     openVisit(QLatin1String(c.visit));
+    // The Corvida mark is the visit's own flag.
+    EXPECT_EQ(screen->lblCorvida->isVisible(), c.corvida) << c.name;
     typeLine(1, "PA", "1001", "1");
     EXPECT_EQ(cell(1, Price), c.price) << c.name;
+    screen->Unload();
+  }
+}
+
+// A patient with a deposit fund is offered its figures; closing the screen quiets the main
+// window's character.
+TEST_F(OutRequestTest, TheDepositFundViewerAndTheCharacterStoppedOnClose) {
+  frmOutRequest& f = openVisit("56002B");  // REYES, ANTONIO keeps a deposit of 3,000.00
+  EXPECT_EQ(f.cmdViewCDF->objectName(), "cmdCDF");
+  EXPECT_EQ(f.cmdViewCDF->text(), "&View Patient's CDF");
+  ASSERT_TRUE(f.cmdViewCDF->isVisible());
+  ui::script().expectModal("frmCdfViewing", [](ui::Form& form) {
+    auto& viewer = static_cast<frmCdfViewing&>(form);
+    EXPECT_EQ(viewer.txtTotalCDF->text(), "3,000.00");
+    viewer.cmdClose->click();
+  });
+  f.cmdViewCDF->click();
+
+  agent::Agent agent2;
+  agent::Character& bonzi = agent2.Load(QStringLiteral("Bonzi"));
+  bonzi.Speak(QStringLiteral("Request for an out-patient"));
+  ASSERT_FALSE(bonzi.IsIdle());
+  f.cmdClose->click();
+  EXPECT_TRUE(bonzi.IsIdle());
+
+  openVisit("56001B");  // no fund
+  EXPECT_FALSE(screen->cmdViewCDF->isVisible());
+}
+
+// The out-patient screen tells the stock on hand first, then what to do.
+TEST_F(OutRequestTest, StockLimitTellsTheStockFirst) {
+  openVisit("56002B");
+  typeLine(1, "CS", "20001", "150");
+  EXPECT_EQ(cell(1, Qty), "150");
+  ui::script().expectMsgBox("Available stock on hand for this item is: (150)\r\n"
+                            "Please enter a quantity not greater than the stock on hand.",
+                            "Stock Limit", ui::vbOK, ui::vbOKOnly | ui::vbInformation);
+  at(1, Qty);
+  enter("151");
+  EXPECT_EQ(cell(1, Qty), "1");
+}
+
+// At ZELT a medicine of a visit charged to a company (its account number is not its hospital
+// number) takes the company's price; a personal visit, or another site, the selling price.
+TEST_F(OutRequestTest, CompanyPriceOfAVisitChargedToACompany) {
+  const struct {
+    const char* site;
+    const char* visit;
+    const char* price;
+  } cases[] = {
+      {"ZELT", "56001B", "42.35"},
+      {"ZELT", "56002B", "35.00"},
+      {"RAB", "56001B", "35.00"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.site) + " " + c.visit);
+    gClientName = QLatin1String(c.site);
+    openVisit(QLatin1String(c.visit));
+    typeLine(1, "PH", "10001", "1");
+    EXPECT_EQ(cell(1, Price), c.price);
     screen->Unload();
   }
 }
@@ -194,7 +258,7 @@ TEST_F(OutRequestTest, SavingAVisitPostsOutPatientRows) {
   f.chkStat->setChecked(true);  // 30 percent on the unit price
   ASSERT_EQ(cell(1, Amount), "3120.00");
   const int opd = counter("OPDSlip");
-  ui::script().expectMsgBox("Data Successfully Saved! ChargesLip No.:  C1050PA", "Message", ui::vbOK);
+  ui::script().expectMsgBox("Data Successfully Saved! ChargeSlip No. : C1050PA", "Message", ui::vbOK);
   f.cmdSave->click();
   EXPECT_FALSE(f.IsLoaded());
   EXPECT_EQ(column("SELECT PatientType + ' ' + ItemID + ' ' + IdNum + ' ' + DoctorID + ' ' + ClassFlag FROM CLINICAL_AREA..tbPulmoMaster "
@@ -217,7 +281,7 @@ TEST_F(OutRequestTest, MedicineAndOxygenLinesOfAVisit) {
   EXPECT_EQ(cell(1, Price), "35.00") << "the out-patient selling price";
   EXPECT_EQ(cell(1, Amount), "70.00");
   typeLine(2, "OX", "OX02", "1");
-  ui::script().expectMsgBox("Data Successfully Saved! ChargesLip No.:  C1050PA", "Message", ui::vbOK);
+  ui::script().expectMsgBox("Data Successfully Saved! ChargeSlip No. : C1050PA", "Message", ui::vbOK);
   f.cmdSave->click();
   EXPECT_EQ(column("SELECT ItemID + ' ' + RevenueID + ' ' + ClassFlag FROM CLINICAL_AREA..tbPulmoMaster WHERE RefNum = 'C1050PA' "
                    "ORDER BY RequestNum"),
@@ -231,7 +295,7 @@ TEST_F(OutRequestTest, UnderTheServerFormatEverySlipIsAnOutPatientsOne) {
   const int ipd = counter("IPDSlip"), opd = counter("OPDSlip");
   frmOutRequest& f = openVisit("56002B");
   typeLine(1, "PA", "1008", "1");
-  ui::script().expectMsgBox(QStringLiteral("Data Successfully Saved! ChargesLip No.:  PAO-%1").arg(opd, 7, 10, QLatin1Char('0')), "Message",
+  ui::script().expectMsgBox(QStringLiteral("Data Successfully Saved! ChargeSlip No. : PAO-%1").arg(opd, 7, 10, QLatin1Char('0')), "Message",
                             ui::vbOK);
   f.cmdSave->click();
   EXPECT_EQ(counter("OPDSlip"), opd + 1);
@@ -243,12 +307,13 @@ TEST_F(OutRequestTest, ACashBasisSaveChargesNothingAndStillMovesTheOutPatientCou
   const int ipd = counter("IPDSlip"), opd = counter("OPDSlip");
   frmOutRequest& f = openWalkIn("W1002", "OR-50211");
   f.txtDoctorID->setText("D0101");
-  ui::script().expectMsgBox("Data Successfully Saved! ChargesLip No.:  ", "Message", ui::vbOK);
+  ui::script().expectMsgBox("Data Successfully Saved! ChargeSlip No. : ", "Message", ui::vbOK);
   f.cmdSave->click();
   EXPECT_EQ(column("SELECT PatientType + ' ' + ItemID + ' ' + CAST(Amount AS varchar) FROM CLINICAL_AREA..tbPulmoMaster "
                    "WHERE RefNum = 'OR-50211' ORDER BY RequestNum"),
             QStringList({"O 1003 350.00", "O 1008 300.00"}));
   EXPECT_EQ(column("SELECT ItemID FROM BILLING..tbBillDailyBill WHERE IdNum = 'W1002'"), QStringList()) << "paid: no bill";
+  EXPECT_EQ(column("SELECT ItemID FROM STATION..tbNurseLogBook WHERE IdNum = 'W1002'"), QStringList()) << "no station's patient";
   EXPECT_EQ(counter("OPDSlip"), opd + 1);
   EXPECT_EQ(counter("IPDSlip"), ipd);
 }
@@ -278,7 +343,7 @@ TEST_F(OutRequestTest, PrintShowsTheSlipAndClosing) {
   frmOutRequest& f = openVisit("56002B");
   typeLine(1, "PA", "1001", "1");
   testsupport::ShownReport shown;
-  ui::script().expectMsgBox("Data Successfully Saved! ChargesLip No.:  C1050PA", "Message", ui::vbOK);
+  ui::script().expectMsgBox("Data Successfully Saved! ChargeSlip No. : C1050PA", "Message", ui::vbOK);
   testsupport::expectReportViewer(shown);
   f.cmdSavePrint->click();
   EXPECT_FALSE(f.IsLoaded());

@@ -191,8 +191,8 @@ TEST_F(ListPatientTest, PatientClearedByTheDepartmentIsRefused) {
   ui::script().expectMsgBox(kCleared, "Message", ui::vbOK, ui::vbOKOnly | ui::vbExclamation);
   list.cmdProcess->click();
   EXPECT_EQ(loginRemarks(), before);
-  // The hand-over had begun: the admission was set before the refusal.
-  EXPECT_EQ(request->property("PatIdNum").toString(), "240109");
+  // Nothing was handed over: a screen open for another patient keeps its own.
+  EXPECT_EQ(request->property("PatIdNum").toString(), "");
   EXPECT_TRUE(frmListPatient::Check_PAClearance("240109 "));
 }
 

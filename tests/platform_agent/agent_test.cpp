@@ -49,6 +49,39 @@ TEST(Agent, StopDropsQueuedRequestsAndStopAllStopsEveryCharacter) {
   EXPECT_FALSE(bonzi.Visible());
 }
 
+// The figures stand where they hide no control of the windows beneath: not over a form opened at
+// the top left, nor over each other.
+TEST(Agent, FiguresStandClearOfEveryControlAndOfEachOther) {
+  QWidget form;
+  form.setGeometry(0, 0, 500, 380);
+  QList<QLineEdit*> boxes;
+  for (int y = 0; y + 24 <= 380; y += 30)
+    for (int x = 0; x + 70 <= 500; x += 80) {
+      auto* box = new QLineEdit(&form);
+      box->setGeometry(x, y, 70, 24);
+      boxes << box;
+    }
+  form.show();
+  agent::Agent control;
+  agent::Character& merlin = control.Load("merlin");
+  agent::Character& bonzi = control.Load("Bonzi");
+  merlin.MoveClear();
+  merlin.Show();
+  merlin.FinishAll();
+  bonzi.MoveClear();
+  bonzi.Show();
+  bonzi.FinishAll();
+  for (const agent::Character* c : {&merlin, &bonzi})
+    for (const QLineEdit* box : boxes)
+      ASSERT_FALSE(c->geometry().intersects(QRect(box->mapToGlobal(QPoint(0, 0)), box->size()))) << c->Name().toStdString();
+  EXPECT_FALSE(merlin.geometry().intersects(bonzi.geometry()));
+  EXPECT_EQ(merlin.RequestLog(), QStringList({"MoveClear", "Show"}));
+  merlin.Hide();
+  bonzi.Hide();
+  merlin.FinishAll();
+  bonzi.FinishAll();
+}
+
 // A balloon closes once its text has had its reading time; clicks on the transparent parts of the
 // character's window reach the window beneath (the window is only as big as its mask); and the
 // character never takes the keyboard.

@@ -39,6 +39,7 @@ class Busy : public DbTest {
     other->Execute("INSERT INTO Clinical_Area..tbBusyItem (Code, Qty) VALUES ('OTHER', 1)");
   }
   void TearDown() override {
+    db::Connection::setBusyRetryHook({});
     if (other->TransactionLevel() > 0) other->RollbackTrans();
     DbTest::TearDown();
   }
@@ -83,6 +84,56 @@ TEST_F(Busy, ASaveThatCannotGetTheLockSaysSoAndWritesNothing) {
   // with the lock free, the same save goes through
   conn->Execute("Clinical_Area..spBusyTest_Add 'NEW'");
   EXPECT_EQ(items(), 3);
+}
+
+// Another workstation's save ends while ours waits: ours tries again from its start, a bounded
+// number of times (each try waits the busy timeout; here none, and the other workstation finishes
+// between two tries), and is written once. One that never gets the lock says the database is busy.
+TEST_F(Busy, ASaveThatMeetsTheLockTriesAgainFromItsStart) {
+  conn->setBusyTimeout(0);
+  struct Case {
+    const char* what;
+    std::function<void()> save;
+  };
+  const Case cases[] = {
+      {"a transaction",
+       [&] {
+         conn->BeginTrans();
+         conn->Execute("INSERT INTO Clinical_Area..tbBusyItem (Code, Qty) VALUES ('NEW', 1)");
+         conn->CommitTrans();
+       }},
+      {"a procedure", [&] { conn->Execute("Clinical_Area..spBusyTest_Add 'NEW'"); }},
+      {"a statement", [&] { conn->Execute("INSERT INTO Clinical_Area..tbBusyItem (Code, Qty) VALUES ('NEW', 1)"); }},
+  };
+  for (const int releasedAfter : {db::Connection::kBusyTries - 1, db::Connection::kBusyTries}) {
+    for (const Case& c : cases) {
+      SCOPED_TRACE(c.what);
+      SCOPED_TRACE(releasedAfter);
+      if (other->TransactionLevel() > 0) other->RollbackTrans();
+      conn->Execute("DELETE FROM Clinical_Area..tbBusyItem WHERE Code = 'NEW'");
+      other->BeginTrans();
+      other->Execute("INSERT INTO Clinical_Area..tbBusyItem (Code, Qty) VALUES ('OTHER', 1)");
+      std::vector<int> failedTries;
+      db::Connection::setBusyRetryHook([&](int failedTry) {
+        failedTries.push_back(failedTry);
+        if (failedTry == releasedAfter) other->CommitTrans();
+      });
+      const bool released = releasedAfter < db::Connection::kBusyTries;
+      try {
+        c.save();
+        EXPECT_TRUE(released) << "saved under another workstation's lock";
+      } catch (const db::DbError& e) {
+        EXPECT_FALSE(released) << e.what();
+        EXPECT_EQ(e.message, "The database is busy; another workstation is saving. Try again.");
+      }
+      db::Connection::setBusyRetryHook({});
+      std::vector<int> expected;
+      for (int t = 1; t < db::Connection::kBusyTries; ++t) expected.push_back(t);
+      EXPECT_EQ(failedTries, expected);
+      EXPECT_EQ(conn->TransactionLevel(), 0);
+      EXPECT_EQ(scalar("SELECT count(*) FROM Clinical_Area..tbBusyItem WHERE Code = 'NEW'").toInt(), released ? 1 : 0);
+    }
+  }
 }
 
 TEST_F(Busy, WithoutWaitingABusyDatabaseFailsAtOnce) {

@@ -2,7 +2,13 @@
 // and that a closed program leaves everything in the one file.
 #include <gtest/gtest.h>
 #include <sqlite3.h>
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <functional>
 
 #include <QCryptographicHash>
 #include <QFile>
@@ -186,6 +192,74 @@ TEST_F(DatabaseFile, ClosingCheckpointsSoTheFileAloneIsACompleteCopy) {
   ASSERT_TRUE(QFile::copy(file, copy));
   db::ConnectionPtr restored = db::Connection::OpenFile(copy);
   EXPECT_EQ(engineValue(*restored, "SELECT x FROM saved"), "kept");
+}
+
+// Runs `steps` in a child process under a user whom the files' modes bind (root's writes ignore
+// them). Its exit status: 0 when every step held, else the number of the step that failed; -1
+// when no such user could be taken on.
+int asUnprivilegedUser(const std::function<int()>& steps) {
+  const pid_t pid = ::fork();
+  if (pid == 0) {
+    if (::geteuid() == 0 && (::setgid(65534) != 0 || ::setuid(65534) != 0)) ::_exit(90);
+    ::_exit(steps());
+  }
+  int status = 0;
+  ::waitpid(pid, &status, 0);
+  if (!WIFEXITED(status)) return 99;
+  return WEXITSTATUS(status) == 90 ? -1 : WEXITSTATUS(status);
+}
+
+// Saves one row on a new connection; the failure's text, empty when it saved.
+QString saveOneRow(const QString& file) {
+  try {
+    db::ConnectionPtr conn = db::Connection::OpenFile(file);
+    conn->BeginTrans();
+    conn->ExecEngine("INSERT INTO t VALUES (2)");
+    conn->CommitTrans();
+  } catch (const std::exception& e) {
+    return QString::fromUtf8(e.what());
+  }
+  return QString();
+}
+
+// Started once on a database file the workstation may not write, the program refuses at once,
+// names the file and leaves no file behind that it could not write later; once the file's mode is
+// mended the next start saves. A -shm file that an older start left read-only is mended too.
+TEST_F(DatabaseFile, AStartAfterAReadOnlyFileWasMendedWorks) {
+  ASSERT_EQ(::chmod(QFile::encodeName(dir_.path()).constData(), 0777), 0);
+  const QString file = path("hospital.db");
+  const QByteArray name = QFile::encodeName(file), shm = name + "-shm";
+  const int failedStep = asUnprivilegedUser([&] {
+    auto fail = [](int step, const QString& why) {
+      std::fprintf(stderr, "step %d: %s\n", step, qPrintable(why));
+      return step;
+    };
+    try {
+      db::ConnectionPtr conn = db::Connection::OpenFile(file);
+      conn->ExecEngine("CREATE TABLE t (x)");
+    } catch (const std::exception& e) {
+      return fail(1, QString::fromUtf8(e.what()));
+    }
+    ::chmod(name.constData(), 0400);
+    try {
+      db::Connection::OpenFile(file);
+      return fail(2, QStringLiteral("a read-only database file was opened"));
+    } catch (const db::DbError& e) {
+      if (!e.message.startsWith(QStringLiteral("The database file %1 cannot be written").arg(file))) return fail(2, e.message);
+    }
+    if (::access(shm.constData(), F_OK) == 0 && ::access(shm.constData(), W_OK) != 0) return fail(3, QStringLiteral("a read-only -shm file was left"));
+    ::chmod(name.constData(), 0600);
+    if (const QString why = saveOneRow(file); !why.isEmpty()) return fail(4, why);
+    // as an older start left it: the -shm file with the read-only mode of the database file then
+    const int fd = ::open(shm.constData(), O_RDWR | O_CREAT, 0600);
+    if (fd >= 0) ::close(fd);
+    ::chmod(shm.constData(), 0400);
+    if (const QString why = saveOneRow(file); !why.isEmpty()) return fail(5, why);
+    if (::access(shm.constData(), F_OK) == 0 && ::access(shm.constData(), W_OK) != 0) return fail(6, QStringLiteral("the -shm file's mode was not mended"));
+    return 0;
+  });
+  if (failedStep < 0) GTEST_SKIP() << "no unprivileged user to run as";
+  EXPECT_EQ(failedStep, 0);
 }
 
 }  // namespace

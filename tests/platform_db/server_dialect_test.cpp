@@ -145,6 +145,33 @@ TEST_F(ServerDialect, TextsIntoNumberAndDateColumnsConvertAsTheServerDoes) {
   EXPECT_EQ(scalar("select Counter from tbTestCharge where Code = 'ABG'"), QVariant(qlonglong(42)));
 }
 
+// A text meeting a number in arithmetic is converted to the number's type first (type
+// precedence), never read as whatever number it looks like.
+TEST_F(ServerDialect, ATextInArithmeticTakesTheNumbersType) {
+  const Case cases[] = {
+      {"select '7' / 2", qlonglong(3)},
+      {"select 7 / '2'", qlonglong(3)},
+      {"select '7' + 1", qlonglong(8)},
+      {"select '7' * 2", qlonglong(14)},
+      {"select '7' - 2", qlonglong(5)},
+      {"select ' 15 ' + Qty from tbTestCharge where Code = 'ABG'", qlonglong(18)},
+      {"select '1.5' + 1.25", 2.75},
+      {"select '7' / 2.0", 3.5},
+      {"select Price + '1.5' from tbTestCharge where Code = 'ABG'", 11.5},
+      {"select Factor * '2' from tbTestCharge where Code = 'ABG'", 3.0},
+      // two texts still join
+      {"select '1.5' + '1'", "1.51"},
+  };
+  for (const Case& c : cases) check(c);
+  const Refusal refusals[] = {
+      {"select '1.5' + 1", "Conversion failed when converting the varchar value '1.5' to data type int."},
+      {"select Qty + '2.5' from tbTestCharge where Code = 'ABG'", "Conversion failed when converting the varchar value '2.5' to data type int."},
+      {"select 'ABG' + 1", "Conversion failed when converting the varchar value 'ABG' to data type int."},
+      {"select Code + Qty from tbTestCharge where Code = 'ABG'", "Conversion failed when converting the varchar value 'ABG' to data type int."},
+  };
+  for (const Refusal& r : refusals) refuse(r);
+}
+
 TEST_F(ServerDialect, IsNumericAnswersAsTheServer) {
   struct Numeric { const char* text; int expected; };
   const Numeric cases[] = {{"123", 1}, {"1,500.00", 1}, {"$5", 1}, {"13OO", 0}, {"1300.5", 1}, {"", 0}, {"  ", 0},

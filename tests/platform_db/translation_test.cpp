@@ -99,7 +99,7 @@ TEST_F(Translation, TableOfStatementFeatures) {
       {"select Code + ', ' + Name as Label from Clinical_Area..tbTestItem where Code = 'ABG'", "ABG, Arterial blood gas"},
       {"select OnHand + 1 + 2 from Clinical_Area..tbTestItem where Code = 'ABG'", qlonglong(8)},
       {"select isnull(Name,'') + ' (' + Code + ')' from Clinical_Area..tbTestItem where Code = 'PEF'", "Peak flow (PEF)"},
-      {"select Code + OnHand from Clinical_Area..tbTestItem where Code = 'PEF'", QVariant()},
+      {"select OnHand + 1 from Clinical_Area..tbTestItem where Code = 'PEF'", QVariant()},
       {"select Max(OnHand) + 1  as Seq from Clinical_Area..tbTestItem where Code = 'NONE'", QVariant()},
       {"select 10 - 2 + 3", qlonglong(11)},
       // Case When

@@ -262,11 +262,31 @@ TEST_F(ReceivablePostingTest, AFailureAtAnyStatementLeavesNothing) {
     f.cmdSave->click();
     EXPECT_TRUE(f.IsLoaded());
     EXPECT_EQ(grid->TextMatrix(2, Code), "1001");
+    // The lines still read as the user entered them: no department's name stands in for them.
+    EXPECT_EQ(grid->TextMatrix(1, Desc), "10001 typed");
+    EXPECT_EQ(grid->TextMatrix(2, Desc), "1001 typed");
     EXPECT_EQ(rowsOf(id), before);
     EXPECT_EQ(slipCounter(), slip);
     EXPECT_EQ(scalar("SELECT RequestNum FROM CLINICAL_AREA..tbPulmoRequestNum").toInt(), requests);
     f.Unload();
   }
+}
+
+// A save's exam form type is its own opening's: the next patient's medicine line does not carry it.
+TEST_F(ReceivablePostingTest, EachOpeningStartsWithoutTheLastSavesFormType) {
+  frmReceivableRequest& f = open("240110", "I");
+  put(1, "PA", "1001", "1", "500");
+  expectSaved(nextSlip());
+  f.cmdSave->click();
+  ASSERT_EQ(column("SELECT FormType FROM CLINICAL_AREA..tbPulmoMaster WHERE IdNum = '240110' AND ItemID = '1001'"), QStringList({"A"}));
+  if (f.IsLoaded()) f.Unload();
+
+  open("56008B", "O");
+  put(1, "PH", "10001", "1", "35");
+  expectSaved(nextSlip());
+  screen->cmdSave->click();
+  EXPECT_EQ(column("SELECT isnull(FormType, '') FROM CLINICAL_AREA..tbPulmoMaster WHERE IdNum = '56008B' AND ItemID = '10001'"),
+            QStringList({""}));
 }
 
 // Each visit's exam bill carries its own line's holiday price, 0 for a line not surcharged.

@@ -43,16 +43,22 @@ class CancellationForm : public postingtest::PostingTest {
     PostingTest::TearDown();
   }
 
-  // Posts one line for DELA CRUZ (admission 240101) and returns its request number.
-  QString postAdmitted(posting::Line l) {
+  // Posts one line for DELA CRUZ (admission 240101), or for the patient named, and returns its
+  // request number.
+  QString postAdmitted(posting::Line l, const QString& hospNum = QStringLiteral("100231"), const QString& idNum = QStringLiteral("240101")) {
     const QString requestNum = text(QStringLiteral("SELECT RequestNum FROM CLINICAL_AREA..tbPulmoRequestNum"));
     std::vector<posting::Line> lines = {std::move(l)};
     posting::CheckRevenues(lines);
+    posting::Request r = request();
+    r.hospNum = hospNum;
+    r.patIdNum = r.idNum = idNum;
     ui::script().expectMsgBoxPrefix(QStringLiteral("Data Successfully Saved!"), kMessage, ui::vbOK);
-    EXPECT_TRUE(posting::Post(request(), lines, QStringLiteral("1001")).saved);
+    EXPECT_TRUE(posting::Post(r, lines, QStringLiteral("1001")).saved);
     return requestNum;
   }
-  QString postExam() { return postAdmitted(line(1, "PA", "1001", "ARTERIAL BLOOD GAS (ABG)", "1", "1560.00")); }
+  QString postExam(const QString& hospNum = QStringLiteral("100231"), const QString& idNum = QStringLiteral("240101")) {
+    return postAdmitted(line(1, "PA", "1001", "ARTERIAL BLOOD GAS (ABG)", "1", "1560.00"), hospNum, idNum);
+  }
 
   static frmCancel& open(const QString& hospNum, const QString& idNum, const QString& requestNum) {
     auto& f = ui::form<frmCancel>();
@@ -205,10 +211,11 @@ TEST_F(CancellationForm, AStoredQuantityOfNothingOpensAndIsRefusedAtCancel) {
 }
 
 TEST_F(CancellationForm, AClearedPatientOrNoReasonWritesNothing) {
+  // ARCE's admission 240111 has been cleared by the department.
+  const QString clearedRequest = postExam(QStringLiteral("100245"), QStringLiteral("240111"));
   const QString requestNum = postExam();
   const testsupport::Snapshot before(*gConn, kEverything);
-  // ARCE's admission 240111 has been cleared by the department.
-  frmCancel& cleared = open(QStringLiteral("100245"), QStringLiteral("240111"), requestNum);
+  frmCancel& cleared = open(QStringLiteral("100245"), QStringLiteral("240111"), clearedRequest);
   cleared.txtReason->setText(QStringLiteral("x"));
   ui::script().expectMsgBox(
       QStringLiteral("Patient is already cleared in your department. \nPlease refer to Billing department for further instructions"),
@@ -224,8 +231,9 @@ TEST_F(CancellationForm, AClearedPatientOrNoReasonWritesNothing) {
   EXPECT_EQ(testsupport::Snapshot(*gConn, kEverything).DifferencesFrom(before), QStringList());
 }
 
-TEST_F(CancellationForm, AClosedAccountReversesNothingAndRecordsTheAttempt) {
-  const QString requestNum = postExam();
+// Nothing was cancelled, so no record says a request was: no audit line, no user-update row.
+TEST_F(CancellationForm, AClosedAccountReversesNothingAndWritesNothing) {
+  const QString requestNum = postExam(QStringLiteral("100244"), QStringLiteral("240110"));
   const testsupport::Snapshot before(*gConn, kEverything);
   // Admission 240110 has been billed.
   frmCancel& f = open(QStringLiteral("100244"), QStringLiteral("240110"), requestNum);
@@ -236,21 +244,13 @@ TEST_F(CancellationForm, AClosedAccountReversesNothingAndRecordsTheAttempt) {
   f.cmdRevoke->click();
   EXPECT_FALSE(f.IsLoaded());
   EXPECT_TRUE(gIsCancelMode);
-  const QStringList logs = {"SELECT count(*) FROM Clinical_Area..tbUserLogs", "SELECT count(*) FROM BUILD_FILE..tbBuild_UserUpdateLog"};
-  QStringList expected;
-  for (const QString& sql : logs) {
-    const QString n = scalar(sql).toString();
-    expected << sql.section(QLatin1Char(' '), 3, 3) + QStringLiteral(" + ") + n
-             << sql.section(QLatin1Char(' '), 3, 3) + QStringLiteral(" - ") + QString::number(n.toInt() - 1);
-  }
-  expected.sort();
-  EXPECT_EQ(testsupport::Snapshot(*gConn, kEverything).DifferencesFrom(before), expected);
+  EXPECT_EQ(testsupport::Snapshot(*gConn, kEverything).DifferencesFrom(before), QStringList());
   EXPECT_EQ(text(QStringLiteral("SELECT RequestStatus FROM CLINICAL_AREA..tbPulmoMaster WHERE RequestNum = ") + db::Quote(requestNum)),
             QStringLiteral("X"));
 }
 
 TEST_F(CancellationForm, ATNumberRevokesTheRequestAndReversesNoCharge) {
-  const QString requestNum = postExam();
+  const QString requestNum = postExam(QStringLiteral("W1002"), QStringLiteral("T1002"));
   const testsupport::Snapshot before(*gConn, {"SELECT * FROM BILLING..tbBillDailyBill", "SELECT * FROM INVENTORY..tbInvStockCard"});
   frmCancel& f = open(QStringLiteral("W1002"), QStringLiteral("T1002"), requestNum);
   f.txtReason->setText(QStringLiteral("x"));
@@ -272,7 +272,7 @@ class FailingWrite : public CancellationForm, public ::testing::WithParamInterfa
 
 TEST_P(FailingWrite, RollsEverythingBack) {
   const FailureCase& c = GetParam();
-  const QString requestNum = postExam();
+  const QString requestNum = c.walkIn ? postExam(QStringLiteral("W1002"), QStringLiteral("W1002")) : postExam();
   const testsupport::Snapshot before(*gConn, kEverything);
   db::ProcedureOverride failing(QString::fromLatin1(c.database), QString::fromLatin1(c.procedure),
                                 [](db::Connection&, const db::Args&) -> db::Recordset { throw db::DbError(QStringLiteral("disk full")); });
@@ -304,7 +304,7 @@ TEST_F(CancellationForm, TwoWorkstationsRevokingOneRequestMakeOneReversal) {
   db::ConnectionPtr mine = gConn;
   gConn = openSecondConnection();
   posting::ChargedRequest r;
-  r.requestNum = requestNum, r.hospNum = f.txtHospNum->text(), r.idNum = f.txtIdNum->text(), r.room = f.txtRoom->text();
+  r.requestNum = requestNum, r.hospNum = f.txtHospNum->text(), r.idNum = r.shownIdNum = f.txtIdNum->text(), r.room = f.txtRoom->text();
   r.slip = f.txtCslip->text(), r.itemId = f.ItemID, r.nurseRequestNum = f.NurseRequestNum, r.revenueId = f.RevenueID;
   r.chargeRevenueId = f.ChargeRevenueID, r.itemType = f.ItemType, r.chargedQuantity = f.ChargedQuantity, r.amount = f.ChargedAmount;
   ui::script().expectMsgBox(QStringLiteral("Data Successfully Revoked."), kMessage, ui::vbOK);

@@ -307,6 +307,36 @@ TEST_F(RequestPostingTest, ANurseRequestSaveClosesTheOrdersItAnswers) {
   EXPECT_EQ(count("SELECT count(*) FROM BILLING..tbBillDailyBill WHERE RefNum = 'C1050PA'"), 2);
 }
 
+TEST_F(RequestPostingTest, ANurseRequestSaveClosesOnlyTheItemsItCharged) {
+  // The station's request NC-000201 for 240103 asks for an ABG (demo) and an oxygen saturation;
+  // the user deleted the second line and charged the ABG alone.
+  gConn->Execute("INSERT INTO STATION..tbNurseCommunicationFile (RequestNum, HospNum, IdNum, PatientType, RevenueID, ItemID, Description, "
+                 "Quantity, Amount, RequestDate, RequestBy, StationID, RecordStatus) VALUES "
+                 "('NC-000201', '100233', '240103', 'I', 'PA', '1008', 'PULSE OXIMETRY', 1, 350, getdate(), 'RN SALAZAR', 'ICU', NULL)");
+  posting::Request r = request();
+  r.patIdNum = r.idNum = QStringLiteral("240103");
+  r.hospNum = QStringLiteral("100233");
+  r.nurseCommunication = true;
+  r.nurseRequestNums = {QString(), QStringLiteral("NC-000201")};
+  std::vector<posting::Line> lines = {line(1, "PA", "1001", "ARTERIAL BLOOD GAS (ABG)", "1", "2280")};
+  ASSERT_TRUE(save(r, lines, "C1050PA").saved);
+  EXPECT_EQ(rows("SELECT ItemID, isnull(RecordStatus, '-'), isnull(ReferenceNum, '-') FROM STATION..tbNurseCommunicationFile "
+                 "WHERE RequestNum = 'NC-000201' ORDER BY ItemID"),
+            QStringList({"1001|X|C1050PA", "1008|-|-"}));
+
+  // Another save adds an ABG to the patient without naming a request: the order of that item is
+  // answered, the waiting oximetry is not.
+  r.nurseRequestNums.clear();
+  lines = {line(1, "PA", "1001", "ARTERIAL BLOOD GAS (ABG)", "1", "2280")};
+  gConn->Execute("INSERT INTO STATION..tbNurseCommunicationFile (RequestNum, HospNum, IdNum, PatientType, RevenueID, ItemID, Description, "
+                 "Quantity, Amount, RequestDate, RequestBy, StationID, RecordStatus) VALUES "
+                 "('NC-000209', '100233', '240103', 'I', 'PA', '1001', 'ARTERIAL BLOOD GAS (ABG)', 1, 2280, getdate(), 'RN SALAZAR', 'ICU', NULL)");
+  ASSERT_TRUE(save(r, lines, "C1051PA").saved);
+  EXPECT_EQ(rows("SELECT RequestNum, ItemID, isnull(RecordStatus, '-') FROM STATION..tbNurseCommunicationFile "
+                 "WHERE IdNum = '240103' AND RequestNum IN ('NC-000201', 'NC-000209') ORDER BY RequestNum, ItemID"),
+            QStringList({"NC-000201|1001|X", "NC-000201|1008|-", "NC-000209|1001|X"}));
+}
+
 TEST_F(RequestPostingTest, AFailedNurseRequestSaveLeavesTheOrdersOpen) {
   gConn->Execute("INSERT INTO STATION..tbNurseLogBook (RequestNum, HospNum, IdNum, PatientType, RevenueID, ItemID, Quantity, Amount, "
                  "RequestDate, DepartmentID) VALUES ('NC-000201', '100233', '240103', 'I', 'PA', '1001', 1, 2280, getdate(), 'PA')");

@@ -153,6 +153,37 @@ TEST_P(Reversals, NetBackToBeforeThePosting) {
   for (int i = 0; i < kLogs.size(); ++i) EXPECT_EQ(logsRevoked.at(i).toInt(), logsPosted.at(i).toInt() + 1) << kLogs.at(i).toStdString();
 }
 
+// The credit goes to the account the charge was posted to, and only with that patient on screen:
+// a hospital number that loads nobody, or another admission, revokes nothing.
+TEST_F(RevocationTest, NothingIsRevokedWithoutTheChargedPatientLoaded) {
+  const Posted p = post(Patient::Admitted, line(1, "PA", "1001", "ARTERIAL BLOOD GAS (ABG)", "1", "1560.00"));
+  const testsupport::Snapshot before(*gConn, kNetted);
+  const struct {
+    const char* hospNum;
+    const char* idNum;
+  } refused[] = {{"999999", "240101"}, {"100232", "240102"}};
+  for (const auto& c : refused) {
+    SCOPED_TRACE(c.idNum);
+    frmCancel& f = open(QLatin1String(c.hospNum), QLatin1String(c.idNum), p.requestNum);
+    ASSERT_EQ(f.txtRequestNum->text(), p.requestNum);
+    f.txtReason->setText(kReason);
+    ui::script().expectMsgBox(posting::PatientNotLoadedText(), QStringLiteral("Message"), ui::vbOK, ui::vbOKOnly | ui::vbExclamation);
+    f.cmdRevoke->click();
+    EXPECT_TRUE(f.IsLoaded());
+    EXPECT_EQ(status(p.requestNum), "X");
+    EXPECT_EQ(testsupport::Snapshot(*gConn, kNetted).DifferencesFrom(before), QStringList());
+    f.Unload();
+  }
+
+  frmCancel& f = open(p);
+  f.txtReason->setText(kReason);
+  ui::script().expectMsgBox(kRevoked, QStringLiteral("Message"), ui::vbOK);
+  f.cmdRevoke->click();
+  EXPECT_EQ(status(p.requestNum), "R");
+  EXPECT_EQ(count("SELECT count(*) FROM BILLING..tbBillDailyBill WHERE ItemID = '1001' AND Amount = -1560 AND IdNum = '240101'"), 1);
+  EXPECT_EQ(count("SELECT count(*) FROM BILLING..tbBillDailyBill WHERE isnull(IdNum, '') = ''"), 0);
+}
+
 // The uncredited part of a credit memo of 1 of 2 VENTOLIN at 77.00: 1 and 38.50 stay charged.
 INSTANTIATE_TEST_SUITE_P(
     Lines, Reversals,

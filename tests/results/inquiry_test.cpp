@@ -83,7 +83,8 @@ TEST_F(InquiryTest, AnEmptySearchKeepsTheEarlierListAndItsKind) {
   });
 }
 
-// A stored result reopens with ShowRecord True; a missing log-book row never keeps it shut.
+// A stored result reopens with ShowRecord True; a missing log-book row keeps it shut only at the
+// sites that find their results through the log book alone.
 TEST_F(InquiryTest, TheResultListReopensAStoredResultInItsSitesForm) {
   testsupport::FormStandIn<Ver2> ver2("frmResultVer2");
   testsupport::FormStandIn<Ver3> ver3("frmResultVer3");
@@ -100,7 +101,8 @@ TEST_F(InquiryTest, TheResultListReopensAStoredResultInItsSitesForm) {
       {"GORVE", false, true, "frmResultVer2", 1},
       {"KOV", true, true, "frmResultVer3", 0},
       {"QASLEN", true, false, "frmABGResult", 0},
-      {"QASLEN", false, true, "frmABGResult", 0},
+      {"QASLEN", false, true, nullptr, 1},
+      {"ZELT", false, true, nullptr, 1},
       {"QASTOR", false, false, nullptr, 1},
       {"YAL", true, false, nullptr, 1},
       {"YAL", false, false, nullptr, 2},

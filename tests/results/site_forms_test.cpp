@@ -83,6 +83,7 @@ TEST_F(SiteFormsTest, TheElectrolyteFormStoresFifteenValuesPrintsAndStaysOpen) {
 
 TEST_F(SiteFormsTest, TheDeviceFormStoresItsBoxesAndDiagnosisAndPrintsWithItsOwnOrder) {
   gClientName = "GORVE";
+  gConn->Execute("UPDATE PATIENT_DATA..tbHospitalInfo SET ClientName = 'GORVE'");  // the printout's labels follow the site
   Spy spy;
   Viewed viewed;
   openAt<frmResultVer2>("frmResultVer2", false, [&](frmResultVer2& f) {

@@ -7,8 +7,11 @@
 #include <QTabWidget>
 #include <QTest>
 
+#include <optional>
+
 #include "core/globals.h"
 #include "core/report_runner.h"
+#include "core/validation_globals.h"
 #include "platform/components/current_user.h"
 #include "platform/db/registry.h"
 #include "platform/ui/flexgrid.h"
@@ -306,6 +309,43 @@ TEST_F(NozavFormTest, AFailingStatementLeavesNothingStored) {
     });
     EXPECT_EQ(stored("RequestNum", kAbgRequest), "<no row>");
     EXPECT_EQ(status(kAbgRequest), "X");
+  }
+}
+
+// A save that did not go through, turned away by the validation gate or failing, keeps the
+// window and its values, and no audit line says it was saved or printed.
+TEST_F(NozavFormTest, ASaveThatDidNotGoThroughKeepsTheWindowAndWritesNoAuditLine) {
+  struct Case {
+    const char* name;
+    bool gateRefuses;
+  };
+  const Case cases[] = {{"the gate turned it away", true}, {"the values statement failed", false}};
+  for (const Case& c : cases) {
+    for (bool print : {false, true}) {
+      SCOPED_TRACE(c.name);
+      SCOPED_TRACE(print ? "Save/Print" : "Save");
+      gConn->Execute("DELETE FROM Clinical_Area..tbUserLogs");
+      gIsAllowValidate = c.gateRefuses;
+      openAs(true, "A", kAbgRequest, [&](frmResult_NOZAV& f) {
+        type(f, "7.1");
+        choosePulmonologist(f);
+        std::optional<db::ProcedureOverride> failing;
+        if (c.gateRefuses) {
+          ui::script().expectModal("frmTransaction_UserValidation", [](ui::Form& gate) { gate.Unload(); });
+        } else {
+          failing.emplace("Clinical_Area", "sp_PulmoSaveEntry_NOZAV",
+                          [](db::Connection&, const db::Args&) -> db::Recordset { throw db::DbError("disk full"); });
+          ui::script().expectMsgBoxPrefix("Data Not Successfully Saved!", "Message", ui::vbOK);
+        }
+        (print ? f.cmdPrint : f.cmdSave)->click();  // no viewer
+        EXPECT_TRUE(f.IsLoaded());
+        EXPECT_FALSE(f.IsSaved());
+        EXPECT_EQ(f.Value(1), "7.1");
+      });
+      gIsAllowValidate = false;
+      EXPECT_EQ(stored("RequestNum", kAbgRequest), "<no row>");
+      EXPECT_EQ(text("SELECT count(*) FROM Clinical_Area..tbUserLogs"), "0");
+    }
   }
 }
 

@@ -285,7 +285,7 @@ TEST_F(VuqFormsTest, TheSecondTabRefusesARequestWithoutStoredValues) {
     });
     EXPECT_EQ(stored("RequestNum", kAbgRequest), "<no row>");
     EXPECT_EQ(status(kAbgRequest), "X");
-    EXPECT_FALSE(audit().contains("Save Result"));
+    EXPECT_EQ(audit(), "<no row>");
   }
 }
 
@@ -316,10 +316,11 @@ TEST_F(VuqFormsTest, TheSecondTabSucceedsOnlyWhenARowChanged) {
     EXPECT_TRUE(f.chkABG[4]->isChecked());
   });
   EXPECT_EQ(stored("RequestNum", kAbgRequest), "<no row>");
-  EXPECT_FALSE(audit().contains("Save Result"));
+  EXPECT_EQ(audit(), "<no row>");
 }
 
-// A failure anywhere in either tab's save undoes all of it, and the form stays open.
+// A failure anywhere in either tab's save undoes all of it, no audit line claims it, and the form
+// stays open.
 TEST_F(VuqFormsTest, AFailingStatementLeavesNothingStored) {
   struct Case {
     const char* name;
@@ -335,8 +336,9 @@ TEST_F(VuqFormsTest, AFailingStatementLeavesNothingStored) {
       {"audit of the ticks", "Clinical_Area", "spSaveUserLogs", true},
       {"stored-result test of the ticks", "CLINICAL_AREA", "sp_pulmosearchresult", true},
   };
-  for (const Case& c : cases) {
+  for (const Case& c : cases) for (bool print : {false, true}) {
     SCOPED_TRACE(c.name);
+    SCOPED_TRACE(print ? "Save/Print" : "Save");
     gConn->Execute("DELETE FROM CLINICAL_AREA..tbPulmoResult WHERE RequestNum = '30038'");
     gConn->Execute("UPDATE CLINICAL_AREA..tbPulmoMaster SET RequestStatus = 'X' WHERE RequestNum = '30038'");
     if (c.secondTab) storeFirstTab("frmABGResult_VUQ");
@@ -353,7 +355,10 @@ TEST_F(VuqFormsTest, AFailingStatementLeavesNothingStored) {
           for (QLineEdit* e : f.txtEntry) e->setText("NEW");
         }
         ui::script().expectMsgBoxPrefix("Data Not Successfully Saved!", "Message", ui::vbOK);
-        (c.secondTab ? f.cmdSave2 : f.cmdSave)->click();
+        if (c.secondTab)
+          (print ? f.cmdPrint2 : f.cmdSave2)->click();
+        else
+          (print ? f.cmdPrint : f.cmdSave)->click();  // no viewer
         EXPECT_TRUE(f.IsLoaded());
       });
     }
@@ -363,8 +368,8 @@ TEST_F(VuqFormsTest, AFailingStatementLeavesNothingStored) {
   }
 }
 
-// The gate turned away: nothing is written; Save still closes, Save/Print stays open, logs its
-// click and its audit line, and prints nothing.
+// The gate turned away: nothing is written, no audit line says it was, and the window stays
+// open with what was typed; each button logs its click and prints nothing.
 TEST_F(VuqFormsTest, ARefusedGateWritesNothing) {
   struct Case {
     const char* name;
@@ -388,13 +393,15 @@ TEST_F(VuqFormsTest, ARefusedGateWritesNothing) {
         (c.print ? f.cmdPrint2 : f.cmdSave2)->click();
       else
         (c.print ? f.cmdPrint : f.cmdSave)->click();
-      EXPECT_EQ(f.IsLoaded(), c.print);
+      EXPECT_TRUE(f.IsLoaded());
       EXPECT_FALSE(f.IsSaved());
+      EXPECT_EQ(f.txtEntry[0]->text(), "CHANGED");
+      EXPECT_TRUE(f.chkABG[1]->isChecked());
     });
     EXPECT_EQ(stored("Result0", kAbgRequest), "A0");
     EXPECT_EQ(stored("isnull(Interpret, 'none')", kAbgRequest), "none");
     EXPECT_EQ(logSince(mark), QStringLiteral("Open Result Entry Form; ") + (c.print ? "Click Save and Print; " : "Click Save; "));
-    EXPECT_EQ(audit(), c.print ? QStringLiteral("%1:Save / Print Result for Patient: %2 ( 30038); ").arg(gEmployeeCode, kName) : "<no row>");
+    EXPECT_EQ(audit(), "<no row>");
   }
 }
 

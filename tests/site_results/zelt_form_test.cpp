@@ -251,6 +251,24 @@ TEST_F(ZeltFormTest, KovKeepsItsTimeOfCollectionAndStaysOpenAfterPrint) {
   }
 }
 
+// KOV's printout: every value under the label and range its box shows on the form, and the four
+// boxes the form keeps out of sight not printed at all.
+TEST_F(ZeltFormTest, KovPrintsEachValueUnderItsOwnLabel) {
+  setSite("KOV");
+  Viewed viewed;
+  open<frmResult_KOV>(QStringLiteral("frmResult_KOV"), "100233", "240103", kAbgRequest, false, [&](frmResult_KOV& f) {
+    for (int i = 0; i < frmResult_KOV::kEntries; ++i) f.txtEntry[i]->setText(QStringLiteral("K%1").arg(i));
+    choosePulmonologist(f);
+    ui::script().expectMsgBox(kSaved, "Message", ui::vbOK);
+    expectViewer(viewed);
+    f.cmdPrint->click();
+  });
+  const QStringList expected = {"T.V.|K0|",         "R.R|K1|",         "FI O2|K2|",       "PH|K3|7.35-7.45",
+                                "PCO2|K4|35-45",    "PO2|K5|80-100",   "HCO3|K6|21-28",   "TCO2|K7|23-30",
+                                "B.E.|K8|(-2)-(+2)", "O2 Sat.|K9|80-100%", "O2 Supplementation|K14|"};
+  EXPECT_EQ(viewed.details, expected);
+}
+
 // The same count of values means another layout at another site: each lands in its own columns.
 TEST_F(ZeltFormTest, EachSiteLayoutLandsInItsOwnColumns) {
   QStringList fifteen;

@@ -645,6 +645,38 @@ TEST_P(WardEntryTest, ASaveWritesEveryCompleteRowInOneTime) {
             pharmacy() ? 1 : 0);
 }
 
+TEST_P(WardEntryTest, ChoosingTheOtherPatientTypeGivesUpTheAcceptedPatientAndItsRows) {
+  WardRequestEntry& f = open();
+  confined("240109");
+  completeRow(item().brand, "2");
+  ASSERT_EQ(cell(1, C::kCode), item().brand);
+  // "&OPD Patients" clicked without an Enter in the name box: nothing of 240109 can be saved as an
+  // out-patient's request.
+  QTest::mouseClick(f.optType[1], Qt::LeftButton);
+  EXPECT_TRUE(f.optType[1]->isChecked());
+  EXPECT_FALSE(f.cmdMedOption[0]->isEnabled());
+  EXPECT_FALSE(f.fmeItemList->isEnabled());
+  EXPECT_EQ(f.txtIdNum->text(), "");
+  EXPECT_EQ(f.txtHospNum->text(), "");
+  EXPECT_EQ(grid->Rows(), 2);
+  EXPECT_EQ(cell(1, C::kCode), "");
+  const int before = scalar("SELECT count(*) FROM STATION..tbNurseLogBook").toInt();
+  f.cmdMedOption[0]->click();
+  EXPECT_EQ(scalar("SELECT count(*) FROM STATION..tbNurseLogBook").toInt(), before);
+
+  // Choosing the type the patient had, with the patient still accepted, changes nothing; a new
+  // acceptance carries the type it was accepted under.
+  confined("240109");
+  completeRow(item().brand, "2");
+  QTest::mouseClick(f.optType[2], Qt::LeftButton);
+  EXPECT_EQ(cell(1, C::kCode), item().brand);
+  if (!pharmacy()) ui::script().expectMsgBox("Data Successfully Saved.", "Message", ui::vbOK, ui::vbOKOnly);
+  f.cmdMedOption[0]->click();
+  EXPECT_EQ(column(QStringLiteral("SELECT IdNum + '|' + PatientType FROM STATION..tbNurseLogBook WHERE ItemID = '%1' AND IdNum = '240109'")
+                       .arg(item().brand)),
+            QStringList({"240109|I"}));
+}
+
 TEST_P(WardEntryTest, TheRowCarriesItsPositionalValues) {
   for (const char* site : {"KOV", "ZANOK"}) {
     SCOPED_TRACE(site);

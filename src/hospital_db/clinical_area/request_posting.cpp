@@ -91,7 +91,7 @@ db::SqlText orderFilter(const QString& mode, const QString& requestNum) {
 
 // Arguments: mode, patient type, revenue code, item, IdNum, the station's request number ('' for
 // an item added to the request: the patient's oldest such order of the item). The order, with the
-// key (IdNum, RequestNum) its caller updates it by.
+// key (IdNum, RequestNum, ItemID) its caller updates it by.
 db::Recordset checkNurseCommunication(db::Connection& conn, const db::Args& a) {
   return conn.Execute(db::Sql(QStringLiteral("SELECT TOP 1 RequestNum, IdNum, ItemID, RevenueID, ReferenceNum AS referencenum, RecordStatus "
                                      "FROM STATION..tbNurseCommunicationFile WHERE IdNum = %1 AND ItemID = %2 AND RevenueID = %3 AND %4 "

@@ -1,5 +1,7 @@
 #include "platform/agent/agent.h"
 
+#include <QApplication>
+
 #include <QBitmap>
 #include <QGuiApplication>
 #include <QImage>
@@ -59,6 +61,54 @@ void Character::MoveTo(int x, int y) {
   enqueue({Request::Move, {}, QPoint(x, y)}, QStringLiteral("MoveTo %1,%2").arg(QString::number(x), QString::number(y)));
 }
 
+void Character::MoveClear() { enqueue({Request::MoveClear, {}, {}}, QStringLiteral("MoveClear")); }
+
+QPoint Character::ClearSpot() const {
+  const QScreen* display = screen() ? screen() : QGuiApplication::primaryScreen();
+  const QRect area = display ? display->availableGeometry() : QRect(0, 0, 1024, 768);
+  // What the figure must leave visible: every control of the windows on screen (the innermost
+  // widgets: a panel's own background does not count) and the other characters.
+  QList<QRect> taken;
+  for (QWidget* top : QApplication::topLevelWidgets()) {
+    if (top == this || !top->isVisible()) continue;
+    if (qobject_cast<const Character*>(top)) {
+      taken << top->frameGeometry();
+      continue;
+    }
+    for (QWidget* w : top->findChildren<QWidget*>()) {
+      if (w->isWindow() || !w->isVisible()) continue;
+      bool inner = true;
+      for (QObject* child : w->children())
+        if (child->isWidgetType() && !static_cast<QWidget*>(child)->isWindow() && static_cast<QWidget*>(child)->isVisible()) {
+          inner = false;
+          break;
+        }
+      if (inner) taken << QRect(w->mapToGlobal(QPoint(0, 0)), w->size());
+    }
+  }
+  // The first place free of them all, from the bottom right; on a screen without one, the place
+  // that hides the least of them.
+  const QPoint corner(area.right() - width() + 1, area.bottom() - height() + 1);
+  constexpr int kStep = 10;
+  QPoint best = corner;
+  qint64 leastHidden = -1;
+  for (int y = corner.y(); y >= area.top(); y -= kStep)
+    for (int x = corner.x(); x >= area.left(); x -= kStep) {
+      const QRect place(QPoint(x, y), size());
+      qint64 hidden = 0;
+      for (const QRect& r : taken) {
+        const QRect over = r.intersected(place);
+        if (!over.isEmpty()) hidden += qint64(over.width()) * over.height();
+      }
+      if (hidden == 0) return place.topLeft();
+      if (leastHidden < 0 || hidden < leastHidden) {
+        leastHidden = hidden;
+        best = place.topLeft();
+      }
+    }
+  return best;
+}
+
 void Character::Stop() {
   record(QStringLiteral("Stop"));
   queue_.clear();
@@ -75,7 +125,8 @@ int Character::durationOf(const Request& r) const {
   switch (r.kind) {
     case Request::Play: return 900;
     case Request::Speak: return 1200 + 45 * int(r.text.size());
-    case Request::Move: return 400;
+    case Request::Move:
+    case Request::MoveClear: return 400;
     default: return 150;
   }
 }
@@ -103,6 +154,9 @@ void Character::apply(const Request& r) {
       break;
     case Request::Move:
       move(r.at);
+      break;
+    case Request::MoveClear:
+      move(ClearSpot());
       break;
   }
   updateMask();
@@ -225,6 +279,13 @@ Character* Agent::Characters(const QString& name) const {
 }
 
 void Agent::Unload(const QString& name) { chars_.erase(name.toLower()); }
+
+QList<Character*> LoadedCharacters(const QString& name) {
+  QList<Character*> found;
+  for (QWidget* w : QApplication::topLevelWidgets())
+    if (auto* c = qobject_cast<Character*>(w); c && c->Name().compare(name, Qt::CaseInsensitive) == 0) found << c;
+  return found;
+}
 
 void Agent::StopAll() {
   for (auto& [n, c] : chars_) c->Stop();

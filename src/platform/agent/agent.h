@@ -28,6 +28,12 @@ class Character : public QWidget {
   void Play(const QString& animation);
   void Speak(const QString& text);
   void MoveTo(int x, int y);
+  // Moves to a place of the screen where the figure covers no control of the program's windows
+  // (nor another character), chosen when the request runs; where it covers the least of them
+  // when no place is free.
+  void MoveClear();
+  // That place, for the windows open now.
+  QPoint ClearSpot() const;
   // Drops every request not yet done (the one running ends at once).
   void Stop();
 
@@ -61,7 +67,7 @@ class Character : public QWidget {
   void mouseMoveEvent(QMouseEvent*) override;
 
  private:
-  struct Request { enum Kind { Show, Hide, Play, Speak, Move } kind; QString text; QPoint at; };
+  struct Request { enum Kind { Show, Hide, Play, Speak, Move, MoveClear } kind; QString text; QPoint at; };
   void record(const QString& text);
   void enqueue(Request r, const QString& logText);
   void runNext();
@@ -82,6 +88,10 @@ class Character : public QWidget {
   QTimer* balloonTimer_;
   QPoint dragFrom_;
 };
+
+// The characters of that name (case ignored) that the windows have loaded. For a form that must
+// quiet another window's character without reaching into that window.
+QList<Character*> LoadedCharacters(const QString& name);
 
 // The control holding the characters of one window.
 class Agent {

@@ -316,6 +316,7 @@ ConnectionPtr Connection::OpenFile(const QString& path, const QString& defaultDa
     if (ifMissing == IfMissing::Fail) throw DbError(MissingFileText(path));
     CreatePrivateFile(path);
   } else {
+    CheckWritable(path);
     CheckDatabase(path);
   }
   const QByteArray p = path.toUtf8();
@@ -379,7 +380,14 @@ int& defaultBusy() {
   static int msecs = 5000;
   return msecs;
 }
+Connection::BusyRetryHook& busyRetryHook() {
+  static Connection::BusyRetryHook hook;
+  return hook;
+}
+bool isBusy(int rc) { return (rc & 0xff) == SQLITE_BUSY; }
 }  // namespace
+
+void Connection::setBusyRetryHook(BusyRetryHook hook) { busyRetryHook() = std::move(hook); }
 
 void Connection::setDefaultBusyTimeout(int msecs) { defaultBusy() = msecs; }
 int Connection::defaultBusyTimeout() { return defaultBusy(); }
@@ -442,22 +450,69 @@ void Connection::ExecEngine(const QString& sql) {
   }
 }
 
+// Nothing of the transaction has run before its BEGIN has the write lock, so trying the BEGIN
+// again runs the whole transaction from its start.
+void Connection::beginOutermost(const QString& begin) {
+  for (int failedTry = 1;; ++failedTry) {
+    try {
+      ExecEngine(begin);
+      ended_ = false;
+      return;
+    } catch (const BusyError&) {
+      if (failedTry >= kBusyTries) throw;
+      if (busyRetryHook()) busyRetryHook()(failedTry);
+    }
+  }
+}
+
+// Inside a transaction the engine is never out of one, unless an error (a full disk) made it roll
+// the whole transaction back: what follows would then be written on its own.
+void Connection::checkNotEnded(const QString& statement) const {
+  if (level_ > 0 && sqlite3_get_autocommit(db_))
+    throw DbError(QStringLiteral("The save was undone by an earlier error; nothing more of it is written."), statement);
+}
+
 int Connection::BeginTrans() {
-  if (level_ == 0) ExecEngine(QStringLiteral("BEGIN IMMEDIATE"));
+  checkNotEnded(QString());
+  if (level_ == 0) beginOutermost(QStringLiteral("BEGIN IMMEDIATE"));
   else ExecEngine(QStringLiteral("SAVEPOINT kv_trans_%1").arg(level_));
   return ++level_;
 }
 
+// A COMMIT or RELEASE that fails leaves the level as it was, so the caller's RollbackTrans undoes
+// the transaction and the engine's own reason (a full disk) is what the caller reports.
 void Connection::CommitTrans() {
   if (level_ == 0) throw DbError(QStringLiteral("No transaction is active"));
+  checkNotEnded(QString());
+  if (level_ == 1) {
+    try {
+      ExecEngine(QStringLiteral("COMMIT"));
+    } catch (const DbError&) {
+      if (sqlite3_get_autocommit(db_)) {
+        // the engine rolled it back itself
+        level_ = 0;
+        ended_ = true;
+      }
+      throw;
+    }
+  } else {
+    ExecEngine(QStringLiteral("RELEASE kv_trans_%1").arg(level_ - 1));
+  }
   --level_;
-  if (level_ == 0) ExecEngine(QStringLiteral("COMMIT"));
-  else ExecEngine(QStringLiteral("RELEASE kv_trans_%1").arg(level_));
 }
 
 void Connection::RollbackTrans() {
-  if (level_ == 0) throw DbError(QStringLiteral("No transaction is active"));
+  if (level_ == 0) {
+    if (ended_) {
+      ended_ = false;
+      return;
+    }
+    throw DbError(QStringLiteral("No transaction is active"));
+  }
   --level_;
+  // After an error that made the engine roll back the whole transaction (a full disk), there is
+  // nothing left to undo, at any level; the outer levels can only roll back too.
+  if (sqlite3_get_autocommit(db_)) return;
   if (level_ == 0) {
     ExecEngine(QStringLiteral("ROLLBACK"));
   } else {
@@ -467,6 +522,7 @@ void Connection::RollbackTrans() {
 }
 
 Recordset Connection::Execute(const QString& text) {
+  checkNotEnded(text);
   FinishReading();
   const ScannedText scan = ScanLiterals(text);
   std::shared_ptr<CompiledText> compiled = cache_->find(scan);
@@ -536,6 +592,18 @@ Recordset Connection::ExecuteReadOnly(const QString& text) {
   return Execute(text);
 }
 
+// Undoes a failed procedure: its own transaction, or its savepoint in the caller's. After an error
+// that made the engine roll back the whole transaction there is nothing left to undo.
+void Connection::undoProcedure(bool own, const QString& savepoint) {
+  if (sqlite3_get_autocommit(db_)) return;
+  if (own) {
+    ExecEngine(QStringLiteral("ROLLBACK"));
+  } else {
+    ExecEngine(QStringLiteral("ROLLBACK TO ") + savepoint);
+    ExecEngine(QStringLiteral("RELEASE ") + savepoint);
+  }
+}
+
 Recordset Connection::runProcedure(const ProcedureCall& call, const std::vector<Literal>& literals, const QString& original) {
   const Registry::Procedure* proc = Registry::procedure(call.database, call.name);
   if (!proc) throw DbError(QStringLiteral("Could not find stored procedure '%1..%2'").arg(call.database, call.name), original);
@@ -547,7 +615,7 @@ Recordset Connection::runProcedure(const ProcedureCall& call, const std::vector<
   // A procedure is atomic on its own, and joins the caller's transaction when there is one.
   const bool own = level_ == 0;
   const QString sp = QStringLiteral("kv_proc_%1").arg(++savepointSeq_);
-  if (own) ExecEngine(proc->readsOnly ? QStringLiteral("BEGIN") : QStringLiteral("BEGIN IMMEDIATE"));
+  if (own) beginOutermost(proc->readsOnly ? QStringLiteral("BEGIN") : QStringLiteral("BEGIN IMMEDIATE"));
   else ExecEngine(QStringLiteral("SAVEPOINT ") + sp);
   const int savedLevel = level_;
   if (own) level_ = 1;
@@ -571,15 +639,13 @@ Recordset Connection::runProcedure(const ProcedureCall& call, const std::vector<
   } catch (const DbError& e) {
     level_ = savedLevel;
     readingProcedure_ = savedLater;
-    if (own) ExecEngine(QStringLiteral("ROLLBACK"));
-    else { ExecEngine(QStringLiteral("ROLLBACK TO ") + sp); ExecEngine(QStringLiteral("RELEASE ") + sp); }
+    undoProcedure(own, sp);
     if (e.statement == original) throw;
     throw DbError(e.message, original);
   } catch (const std::exception& e) {
     level_ = savedLevel;
     readingProcedure_ = savedLater;
-    if (own) ExecEngine(QStringLiteral("ROLLBACK"));
-    else { ExecEngine(QStringLiteral("ROLLBACK TO ") + sp); ExecEngine(QStringLiteral("RELEASE ") + sp); }
+    undoProcedure(own, sp);
     throw DbError(QString::fromUtf8(e.what()), original);
   }
 }
@@ -698,7 +764,13 @@ Recordset Connection::runStatement(CompiledStatement& cs, const std::vector<Para
 
   const int cols = run->names.size();
   if (cols == 0) {
-    const int rc = sqlite3_step(st);
+    int rc = sqlite3_step(st);
+    // A statement that is its own transaction wrote nothing when it met the lock: it tries again.
+    for (int failedTry = 1; isBusy(rc) && failedTry < kBusyTries && sqlite3_get_autocommit(db_); ++failedTry) {
+      if (busyRetryHook()) busyRetryHook()(failedTry);
+      sqlite3_reset(st);
+      rc = sqlite3_step(st);
+    }
     if (rc != SQLITE_DONE && rc != SQLITE_ROW) throw DbError(errmsg(db_), original);
     recordsAffected_ += sqlite3_changes(db_);
     return Recordset();

@@ -77,6 +77,14 @@ class Connection : public std::enable_shared_from_this<Connection> {
   static int defaultBusyTimeout();
   void setBusyTimeout(int msecs);
   int busyTimeout() const { return busyTimeout_; }
+  // A save that meets another workstation's write lock before it has written anything (its
+  // transaction's start, a procedure's own transaction, a statement on its own) tries again, up to
+  // this many tries in all, each waiting the busy timeout, before it fails with BusyError.
+  static constexpr int kBusyTries = 3;
+  // Called after each try that met the lock but the last (`failedTry` counts from 1); tests let the
+  // other workstation finish there. An empty function: nothing is called.
+  using BusyRetryHook = std::function<void(int failedTry)>;
+  static void setBusyRetryHook(BusyRetryHook hook);
 
   // Called with the engine's text of every statement the connections prepare, and the text it
   // was translated from: the query-plan check reads the plan of each. One watcher at a time;
@@ -101,6 +109,12 @@ class Connection : public std::enable_shared_from_this<Connection> {
   // the database as it is now; every other use of the connection does this first.
   void FinishReading();
   Recordset runProcedure(const ProcedureCall& call, const std::vector<Literal>& literals, const QString& original);
+  // Starts the outermost transaction (`begin` the engine's BEGIN), trying again while another
+  // workstation holds the write lock (kBusyTries).
+  void beginOutermost(const QString& begin);
+  void undoProcedure(bool own, const QString& savepoint);
+  // Throws while a transaction is open here that the engine has already rolled back.
+  void checkNotEnded(const QString& statement) const;
   class ReadingOnly;
   friend class Recordset;
   void updateRow(RecordsetData& d);
@@ -117,6 +131,9 @@ class Connection : public std::enable_shared_from_this<Connection> {
   int recordsAffected_ = 0;
   int busyTimeout_ = 0;
   bool readingOnly_ = false;
+  // The engine ended the outermost transaction itself at a failed COMMIT: the caller's
+  // RollbackTrans that follows has nothing left to undo.
+  bool ended_ = false;
   int fetchLater_ = 0;
   bool readingProcedure_ = false;
   std::vector<std::weak_ptr<RecordsetData>> reading_;

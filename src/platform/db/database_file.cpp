@@ -96,4 +96,21 @@ void CheckDatabase(const QString& path) {
   if (id != kApplicationId) throw DbError(QStringLiteral("The file %1 is not a Kavdell hospital database.").arg(path));
 }
 
+void CheckWritable(const QString& path) {
+  const QByteArray name = QFile::encodeName(path);
+  if (::access(name.constData(), R_OK | W_OK) != 0)
+    throw DbError(QStringLiteral("The database file %1 cannot be written: %2").arg(path, systemError()));
+  struct stat database {};
+  if (::stat(name.constData(), &database) != 0) throw DbError(QStringLiteral("The database file %1 cannot be read: %2").arg(path, systemError()));
+  for (const char* suffix : {"-wal", "-shm"}) {
+    const QByteArray side = name + suffix;
+    struct stat st {};
+    if (::stat(side.constData(), &st) != 0 || ::access(side.constData(), R_OK | W_OK) == 0) continue;
+    // Only the owner may change the mode; another user's file is that user's to mend.
+    if (st.st_uid != ::geteuid() || ::chmod(side.constData(), database.st_mode & 0777) != 0 ||
+        ::access(side.constData(), R_OK | W_OK) != 0)
+      throw DbError(QStringLiteral("The file %1 beside the database cannot be written: %2").arg(QFile::decodeName(side), systemError()));
+  }
+}
+
 }  // namespace db

@@ -27,4 +27,11 @@ void MarkDatabase(sqlite3* handle);
 // that not even the engine's own housekeeping writes into a file that is not ours.
 void CheckDatabase(const QString& path);
 
+// Before the engine opens an existing database file: throws DbError naming the file when this
+// workstation may not write it (no save could go through, and the engine would leave its -shm
+// file behind with the file's read-only mode). A -wal or -shm file of ours beside it that an
+// earlier such start left unwritable gets the database file's mode again, so that a start after
+// the cause is mended works.
+void CheckWritable(const QString& path);
+
 }  // namespace db

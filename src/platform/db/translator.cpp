@@ -865,7 +865,16 @@ class Typer {
     return QStringLiteral("(%1 AND %2 >= tsql_like_lo(%3) AND %2 < tsql_like_hi(%3))").arg(like, column, args);
   }
 
-  Expr combine(const QString& op, const Expr& a, const Expr& b) {
+  // A text meeting a number in arithmetic takes that number's type first, as the server converts
+  // it by type precedence: '1.5' + 1 fails as an int, '7' / 2 is 3.
+  Expr numberFromText(const Expr& x, const SqlType& other) {
+    if (!x.type.isText() || !other.isNumeric()) return x;
+    const SqlType target = other.kind == SqlType::Bit ? SqlType::of(SqlType::Int) : other;
+    return convertCall(target, target.name(), x, QStringLiteral("NULL"));
+  }
+
+  Expr combine(const QString& op, const Expr& left, const Expr& right) {
+    const Expr a = numberFromText(left, right.type), b = numberFromText(right, left.type);
     const char o = op[0].toLatin1();
     Expr r;
     r.type = ArithmeticType(o, a.type, b.type);

@@ -34,6 +34,24 @@ Form* OpenForm(const QString& formName, Showing how, const std::function<void(Fo
   return form;
 }
 
+QString StillOpenText() {
+  return QStringLiteral("This screen is still open for another patient. Save or close it before you take up this one.");
+}
+
+Form* FormForHandOver(const QString& formName) {
+  Form* form = formByName(formName);
+  if (!form || !form->IsLoaded()) return form;
+  if (form->isVisible()) {
+    const QString title = form->windowTitle().isEmpty() ? QStringLiteral("Message") : form->windowTitle();
+    MsgBox(StillOpenText(), vbExclamation, title);
+    form->raise();
+    form->activateWindow();
+    return nullptr;
+  }
+  // A hidden form keeps its old patient's fields until it is loaded afresh.
+  return form->Unload() ? form : nullptr;
+}
+
 QWidget* ControlArrayElement(const QWidget& form, const QString& name, int index) {
   for (const QString& exact : {QStringLiteral("%1_%2").arg(name, QString::number(index)), QStringLiteral("%1(%2)").arg(name, QString::number(index))})
     if (auto* control = form.findChild<QWidget*>(exact)) return control;

@@ -30,6 +30,14 @@ bool FormAvailable(const QString& formName);
 ui::Form* OpenForm(const QString& formName, Showing how = Showing::Modal,
                    const std::function<void(ui::Form&)>& prepare = {});
 
+// The form registered under formName, made ready to be handed a patient: one the user has open
+// is not taken over (what it shows belongs to the patient it was opened for), so the user is told
+// and nullptr comes back; one loaded but off screen is unloaded, so that its next showing loads it
+// wholly for the new patient. nullptr, without a message, when no such form exists.
+ui::Form* FormForHandOver(const QString& formName);
+// The text of that refusal.
+QString StillOpenText();
+
 // Element `index` of a control array of a form: the control named "<name>_<index>" or
 // "<name>(<index>)", else the index-th of the controls named "<name>"; nullptr when there is none.
 QWidget* ControlArrayElement(const QWidget& form, const QString& name, int index);
