@@ -8,6 +8,7 @@
 #include "platform/ui/handler.h"
 #include "platform/ui/msgbox.h"
 #include "ui_frmProgSettings.h"
+#include "platform/db/statement.h"
 
 namespace {
 const QString kNewCode = QStringLiteral("(NEW)");
@@ -60,8 +61,7 @@ void frmProgSettings::Form_Unload(bool&) { admin::Log(QStringLiteral("Exit Progr
 void frmProgSettings::cmdSearch_Click() { Search_Access(); }
 
 void frmProgSettings::Search_Access() {
-  db::Recordset rs = CurrentUserConnection().Execute(QStringLiteral("CLINICAL_AREA..spPulmo_SearchProgramAccess ") +
-                                                     db::Quote(txtSearchText->text().trimmed()));
+  db::Recordset rs = CurrentUserConnection().Execute(db::Sql(QStringLiteral("CLINICAL_AREA..spPulmo_SearchProgramAccess %1"), txtSearchText->text().trimmed()));
   if (!rs.Eof()) {
     Format_AccessGrid();
     ui::BindRecordset(*grdAccess, rs);
@@ -119,9 +119,7 @@ void frmProgSettings::cmdSave_Click() {
   const QString mode = adding ? QStringLiteral("A") : QStringLiteral("B");
   const QString id = adding ? QStringLiteral("0") : code;
   const QString status = chkStatus->isChecked() ? QStringLiteral("A") : QStringLiteral("I");
-  db::Recordset rs = CurrentUserConnection().Execute(QStringLiteral("CLINICAL_AREA..spPulmo_SaveProgramSettings ") + db::Quote(mode) +
-                                                     QLatin1Char(',') + db::Quote(id) + QLatin1Char(',') +
-                                                     db::Quote(txtDescription->text()) + QLatin1Char(',') + db::Quote(status));
+  db::Recordset rs = CurrentUserConnection().Execute(db::Sql(QStringLiteral("CLINICAL_AREA..spPulmo_SaveProgramSettings %1,%2,%3,%4"), mode, id, txtDescription->text(), status));
   // The code box shows the ID the item was given, so a later Edit changes this item.
   if (rs.IsOpen() && !rs.Eof()) txtCode->setText(rs["ItemID"].Text().trimmed());
   rs.Close();

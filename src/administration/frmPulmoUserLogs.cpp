@@ -11,6 +11,7 @@
 #include "platform/ui/handler.h"
 #include "platform/ui/msgbox.h"
 #include "ui_frmPulmoUserLogs.h"
+#include "platform/db/statement.h"
 
 namespace {
 
@@ -69,8 +70,7 @@ QString frmPulmoUserLogs::Statement() {
     wrong->setFocus();
     return QString();
   }
-  return QStringLiteral("Clinical_Area..sp_Load_Pulmo_UserLogs ") + db::Quote(from) + QLatin1Char(',') + db::Quote(to) + QLatin1Char(',') +
-         db::Quote(txtSearch->text().trimmed());
+  return db::Sql(QStringLiteral("Clinical_Area..sp_Load_Pulmo_UserLogs %1,%2,%3"), from, to, txtSearch->text().trimmed());
 }
 
 void frmPulmoUserLogs::Load_Logs() {

@@ -10,6 +10,7 @@
 #include "platform/ui/flexgrid.h"
 #include "platform/ui/handler.h"
 #include "ui_frmTrails.h"
+#include "platform/db/statement.h"
 
 namespace {
 
@@ -72,8 +73,7 @@ void frmTrails::cmdPrint_Click() {
 void frmTrails::Load_Trails() {
   // One fixed date form, whatever the workstation's settings.
   const QString from = db::UsDateText(dptStart->date()), to = db::UsDateText(dptEnd->date());
-  db::Recordset rs = CurrentUserConnection().Execute(QStringLiteral("Clinical_area..LoadUserLogs ") + db::Quote(from) + QLatin1Char(',') +
-                                                     db::Quote(to) + QStringLiteral(",'PA',") + db::Quote(txtUserID->text().trimmed()));
+  db::Recordset rs = CurrentUserConnection().Execute(db::Sql(QStringLiteral("Clinical_area..LoadUserLogs %1,%2,'PA',%3"), from, to, txtUserID->text().trimmed()));
   QList<QTreeWidgetItem*> items;
   for (; !rs.Eof(); rs.MoveNext()) {
     const db::Field when = rs["transdate"];

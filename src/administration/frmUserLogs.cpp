@@ -16,6 +16,7 @@
 #include "platform/ui/handler.h"
 #include "platform/ui/msgbox.h"
 #include "ui_frmUserLogs.h"
+#include "platform/db/statement.h"
 
 namespace {
 
@@ -128,7 +129,7 @@ void frmUserLogs::ShowList(const QString& statement) {
 }
 
 void frmUserLogs::Search_Log() {
-  ShowList(QStringLiteral("Clinical_Area..sp_KVD_Search_User '1',") + db::Quote(txtSearch->text().trimmed()) + QStringLiteral(",''"));
+  ShowList(db::Sql(QStringLiteral("Clinical_Area..sp_KVD_Search_User '1',%1,''"), txtSearch->text().trimmed()));
 }
 
 bool frmUserLogs::txtSearch_Key(QKeyEvent& key) {
@@ -184,7 +185,7 @@ void frmUserLogs::gridLog_Click() {
 void frmUserLogs::Show_LogDetails() {
   const QString key = gridLog->TextMatrix(gridLog->Row(), kKey).trimmed();
   db::Recordset rs =
-      CurrentUserConnection().Execute(QStringLiteral("Clinical_Area..sp_KVD_Search_User '2',") + db::Quote(key) + QStringLiteral(",''"));
+      CurrentUserConnection().Execute(db::Sql(QStringLiteral("Clinical_Area..sp_KVD_Search_User '2',%1,''"), key));
   if (!rs.Eof()) {
     txtUserID->setText(rs["EmployeeID"].Text());
     txtName->setText(rs["Name"].Text());

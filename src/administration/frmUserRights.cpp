@@ -14,6 +14,7 @@
 #include "platform/ui/handler.h"
 #include "platform/ui/msgbox.h"
 #include "ui_frmUserRights.h"
+#include "platform/db/statement.h"
 
 namespace {
 
@@ -92,8 +93,7 @@ void frmUserRights::cmdSearch_Click() { Search_Users(); }
 void frmUserRights::Search_Users() {
   fmeUsers->show();
   fmeUsers->raise();
-  db::Recordset rs = CurrentUserConnection().Execute(QStringLiteral("CLINICAL_AREA..spPulmo_SearchPulmoUsers 'PA',") +
-                                                     db::Quote(txtEmployeeID->text()));
+  db::Recordset rs = CurrentUserConnection().Execute(db::Sql(QStringLiteral("CLINICAL_AREA..spPulmo_SearchPulmoUsers 'PA',%1"), txtEmployeeID->text()));
   if (!rs.Eof()) {
     Format_UserGrid();
     ui::BindRecordset(*grdUsers, rs);
@@ -135,8 +135,8 @@ void frmUserRights::Load_UserRights() {
   // The list shows exactly the chosen user's rights, never marks left from an earlier choice.
   lstRights->clearSelection();
   chkSelectAll->setChecked(false);
-  db::Recordset rs = CurrentUserConnection().Execute(QStringLiteral("SELECT * FROM CLINICAL_AREA..tbPulmoUserRights WHERE EmployeeID = ") +
-                                                     db::Quote(m_chosenEmployee));
+  db::Recordset rs = CurrentUserConnection().Execute(
+      db::Sql(u"SELECT * FROM CLINICAL_AREA..tbPulmoUserRights WHERE EmployeeID = %1", m_chosenEmployee));
   const QString rights = rs.Eof() ? QString() : rs["EmployeeRights"].Text();
   rs.Close();
   if (rights.size() < 2) return;
@@ -169,8 +169,7 @@ void frmUserRights::cmdSave_Click() {
   db::Connection& conn = *gConn;
   conn.BeginTrans();
   try {
-    conn.Execute(QStringLiteral("CLINICAL_AREA..spPulmo_SaveUserRights ") + db::Quote(employee) + QLatin1Char(',') + db::Quote(rights) +
-                 QLatin1Char(',') + db::Quote(user));
+    conn.Execute(db::Sql(QStringLiteral("CLINICAL_AREA..spPulmo_SaveUserRights %1,%2,%3"), employee, rights, user));
     LogUserUpdate(conn, user, QStringLiteral("User Rights"), QStringLiteral("SAVE/EDIT USER RIGHTS; EmployeeCode:") + employee);
     gGlobal().SaveAuditTrail_UserLogFile(QStringLiteral("PA"), user,
                                          QStringLiteral("User Rights Updated : ") + employee + QStringLiteral(" ( ") + rights + QStringLiteral(" ); "));

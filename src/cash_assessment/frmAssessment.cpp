@@ -44,6 +44,7 @@
 #include "platform/ui/handler.h"
 #include "platform/ui/msgbox.h"
 #include "ui_frmAssessment.h"
+#include "platform/db/statement.h"
 
 KAVDELL_REGISTER_FORM(frmAssessment)
 
@@ -206,7 +207,7 @@ void frmAssessment::Initialize_Table() {
 }
 
 QString frmAssessment::Get_StationID(const QString& RoomID) {
-  db::Recordset rs = gConn->Execute(QStringLiteral("Select StationID from Build_file..tbcoroom where RoomID = ") + db::Quote(RoomID));
+  db::Recordset rs = gConn->Execute(db::Sql(QStringLiteral("Select StationID from Build_file..tbcoroom where RoomID = %1"), RoomID));
   if (!rs.IsOpen() || rs.Eof()) return QString();
   return rs[QStringLiteral("StationID")].Text();
 }
@@ -771,7 +772,8 @@ QString frmAssessment::Get_AssessmentNum(db::Connection& conn) {
   db::Recordset rs = conn.Execute(QStringLiteral("SELECT AssessmentNum FROM BILLING..tbAssessmentNum"));
   if (!rs.IsOpen() || rs.Eof()) throw db::DbError(QStringLiteral("There is no assessment counter."));
   const qlonglong n = qlonglong(db::Number(rs[QStringLiteral("AssessmentNum")].Value()));
-  conn.Execute(QStringLiteral("UPDATE BILLING..tbAssessmentNum SET AssessmentNum = %1").arg(n + 1));
+  conn.Execute(db::Sql(QStringLiteral("UPDATE BILLING..tbAssessmentNum SET AssessmentNum = %1"),
+        n + 1));
   return QStringLiteral("PA") + QString::number(n);
 }
 

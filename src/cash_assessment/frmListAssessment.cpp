@@ -21,6 +21,7 @@
 #include "platform/ui/handler.h"
 #include "platform/ui/msgbox.h"
 #include "ui_frmListAssessment.h"
+#include "platform/db/statement.h"
 
 KAVDELL_REGISTER_FORM(frmListAssessment)
 
@@ -115,9 +116,9 @@ void frmListAssessment::cmdPrint_Click() {
   const QString failure = posting::InTransaction([&](db::Connection& conn) {
     modStoredProcs::Clear_ChargeSlipTable();
     db::Recordset lines = conn.Execute(
-        QStringLiteral("SELECT RevenueID, ItemID, Description, Quantity, RoutinePrice, Amount FROM BILLING..tbCashAssessment "
-                       "WHERE RefNum = %1 ORDER BY rowid")
-            .arg(db::Quote(number.trimmed())));
+        db::Sql(QStringLiteral("SELECT RevenueID, ItemID, Description, Quantity, RoutinePrice, Amount FROM BILLING..tbCashAssessment "
+                       "WHERE RefNum = %1 ORDER BY rowid"),
+        number.trimmed()));
     for (; !lines.Eof(); lines.MoveNext())
       conn.Execute(db::CallText(QStringLiteral("CLINICAL_AREA..spPulmo_DumpChargeSlip"),
                                 {lines[0].Text() + lines[1].Text(), lines[2].Text(), lines[3].Text(), lines[4].Text(), lines[5].Text(), user}));

@@ -18,6 +18,7 @@
 #include "platform/ui/handler.h"
 #include "platform/ui/msgbox.h"
 #include "ui_frmListOfPackage.h"
+#include "platform/db/statement.h"
 
 KAVDELL_REGISTER_FORM(frmListOfPackage)
 
@@ -134,7 +135,6 @@ void frmListOfPackage::Print_PackageChargeSlip() {
     return;
   // Only a slip that went to a printer ends the request's pending state.
   if (!modMain::Show_Report(true, QStringLiteral("Print ChargeSlip"), false)) return;
-  gConn->Execute(QStringLiteral("UPDATE STATION..tbNurseLogBook SET RequestPrintedBy = %1, RequestPrintDate = %2 WHERE RequestNum = %3")
-                     .arg(db::Quote(code), db::Quote(db::RegionalText(gServerDateTime)),
-                          db::Quote(grdRequest->TextMatrix(row, kRequestNum).trimmed())));
+  gConn->Execute(db::Sql(QStringLiteral("UPDATE STATION..tbNurseLogBook SET RequestPrintedBy = %1, RequestPrintDate = %2 WHERE RequestNum = %3"),
+        code, db::RegionalText(gServerDateTime), grdRequest->TextMatrix(row, kRequestNum).trimmed()));
 }

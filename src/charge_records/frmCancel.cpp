@@ -17,6 +17,7 @@
 #include "platform/ui/handler.h"
 #include "platform/ui/msgbox.h"
 #include "ui_frmCancel.h"
+#include "platform/db/statement.h"
 
 extern bool gIsCancelMode;
 
@@ -89,14 +90,14 @@ void frmCancel::loadPatient() {
       txtRoom->setText(gPatientSearch->Admission->Room.Text());
       return;
     }
-    db::Recordset visit = gConn->Execute(QStringLiteral("select * from patient_data..tboutpatient where idnum = ") + db::Quote(PatIdNum));
+    db::Recordset visit = gConn->Execute(db::Sql(QStringLiteral("select * from patient_data..tboutpatient where idnum = %1"), PatIdNum));
     if (visit.IsOpen() && !visit.Eof()) {
       txtAdmDate->setText(visit[QStringLiteral("AdmDate")].Text());
       txtRoom->setText(QStringLiteral("OPD"));
     }
     return;
   }
-  db::Recordset cash = gConn->Execute(QStringLiteral("CLINICAL_AREA..sp_pulmosearchcashpatient ") + db::Quote(PatHospNum));
+  db::Recordset cash = gConn->Execute(db::Sql(QStringLiteral("CLINICAL_AREA..sp_pulmosearchcashpatient %1"), PatHospNum));
   if (!cash.IsOpen() || cash.Eof()) return;
   txtHospNum->setText(PatHospNum);
   txtLname->setText(cash[QStringLiteral("LastName")].Text());
@@ -108,10 +109,7 @@ void frmCancel::loadPatient() {
 }
 
 void frmCancel::loadRequest() {
-  db::Recordset rs = gConn->Execute(QStringLiteral("SELECT A.*, R.StockCardRevenueID, R.LocationID FROM Clinical_area..tbpulmoMaster A "
-                                                   " LEFT OUTER JOIN BUILD_FILE..tbCoRevenueCode R  ON A.RevenueID =  R.RevenueID "
-                                                   " WHERE requestnum = ") +
-                                    db::Quote(PatRequestNum.trimmed()));
+  db::Recordset rs = gConn->Execute(db::Sql(QStringLiteral("SELECT A.*, R.StockCardRevenueID, R.LocationID FROM Clinical_area..tbpulmoMaster A  LEFT OUTER JOIN BUILD_FILE..tbCoRevenueCode R  ON A.RevenueID =  R.RevenueID  WHERE requestnum = %1"), PatRequestNum.trimmed()));
   if (!rs.IsOpen() || rs.Eof()) return;
   txtRequestNum->setText(PatRequestNum);
   txtTransDate->setText(rs[QStringLiteral("transdate")].Text());
@@ -141,11 +139,11 @@ void frmCancel::loadRequest() {
     ChargeRevenueID = StockCardRevenueID.isEmpty() ? QStringLiteral("MD") : RevenueID;
     db::Connection& conn = CurrentUserConnection();
     db::Recordset item =
-        conn.Execute(QStringLiteral("SELECT ItemName FROM INVENTORY..tbInvMaster WHERE ItemID = ") + db::Quote(ItemID.trimmed()));
+        conn.Execute(db::Sql(QStringLiteral("SELECT ItemName FROM INVENTORY..tbInvMaster WHERE ItemID = %1"), ItemID.trimmed()));
     if (item.IsOpen() && !item.Eof()) txtDesc->setText(item[QStringLiteral("ItemName")].Text());
     if (ChargeRevenueID == QLatin1String("MD")) {
       db::Recordset doctor =
-          conn.Execute(QStringLiteral("SELECT LastName,FirstName FROM Build_file..tbcodoctor WHERE DoctorID = ") + db::Quote(ItemID.trimmed()));
+          conn.Execute(db::Sql(QStringLiteral("SELECT LastName,FirstName FROM Build_file..tbcodoctor WHERE DoctorID = %1"), ItemID.trimmed()));
       if (doctor.IsOpen() && !doctor.Eof())
         txtDesc->setText(doctor[QStringLiteral("LastName")].Text() + QStringLiteral(", ") + doctor[QStringLiteral("FirstName")].Text());
     }

@@ -11,6 +11,7 @@
 #include "platform/ui/handler.h"
 #include "platform/ui/msgbox.h"
 #include "ui_frmChargeslipsetting.h"
+#include "platform/db/statement.h"
 
 namespace {
 
@@ -59,7 +60,7 @@ bool frmChargeslipsetting::eventFilter(QObject* watched, QEvent* event) {
 
 bool frmChargeslipsetting::Get_Refnum(const QString& RefNum) {
   const QString number = QStringLiteral("C") + RefNum + QStringLiteral("W");
-  db::Recordset rs = connection().Execute(QStringLiteral("Laboratory..Verifiy_Chargeslip ") + db::Quote(number));
+  db::Recordset rs = connection().Execute(db::Sql(QStringLiteral("Laboratory..Verifiy_Chargeslip %1"), number));
   return !rs.Eof();
 }
 
@@ -68,21 +69,21 @@ qlonglong frmChargeslipsetting::IssuedFrom(qlonglong from) {
   // and "C<n>W" is the form the verification asks about: a number of any of them is issued. A
   // slip's rows lie in the request rows, the bills and the heart station's requests.
   static const QRegularExpression slip(QStringLiteral("^C([0-9]+)(R|W|PA)$"), QRegularExpression::CaseInsensitiveOption);
-  static const char* const kTables[] = {"CLINICAL_AREA..tbPulmoMaster", "BILLING..tbBillDailyBill", "CARDIO..tbHrtMaster"};
+  static const db::SqlText kTables[] = {u"CLINICAL_AREA..tbPulmoMaster", u"BILLING..tbBillDailyBill", u"CARDIO..tbHrtMaster"};
   // Slip numbers are texts: with m of one length, "C<m>..." lie together in the numbers' order, so
   // each length from the number's own on is one range of the index.
   const int digits = int(QString::number(from).size());
   qlonglong highest = -1;
-  for (const char* table : kTables) {
+  for (const db::SqlText& table : kTables) {
     for (int length = digits; length <= 10; ++length) {
       const QString low = length == digits ? QString::number(from) : QStringLiteral("1") + QString(length - 1, QLatin1Char('0'));
       const QString high(length, QLatin1Char('9'));
       const QString any = QStringLiteral("C") + QString(length, QLatin1Char('_'));
       db::Recordset rs = connection().Execute(
-          QStringLiteral("SELECT RefNum FROM %1 WHERE RefNum >= %2 AND RefNum <= %3 AND (RefNum LIKE %4 OR RefNum LIKE %5 OR "
-                         "RefNum LIKE %6) ORDER BY RefNum DESC")
-              .arg(QString::fromLatin1(table), db::Quote(QStringLiteral("C") + low), db::Quote(QStringLiteral("C") + high + QStringLiteral("W")),
-                   db::Quote(any + QStringLiteral("R")), db::Quote(any + QStringLiteral("W")), db::Quote(any + QStringLiteral("PA"))));
+          db::Sql(u"SELECT RefNum FROM %1 WHERE RefNum >= %2 AND RefNum <= %3 AND (RefNum LIKE %4 OR RefNum LIKE %5 OR "
+                  u"RefNum LIKE %6) ORDER BY RefNum DESC",
+                  table, QStringLiteral("C") + low, QStringLiteral("C") + high + QStringLiteral("W"), any + QStringLiteral("R"),
+                  any + QStringLiteral("W"), any + QStringLiteral("PA")));
       for (; !rs.Eof(); rs.MoveNext()) {
         const QRegularExpressionMatch m = slip.match(rs["RefNum"].Text().trimmed());
         if (!m.hasMatch() || m.captured(1).size() != length) continue;
@@ -112,7 +113,7 @@ void frmChargeslipsetting::Label2_Click() {
     ui::MsgBox(kUsed, ui::vbInformation, QStringLiteral("Message"));
     return;
   }
-  connection().Execute(QStringLiteral("Update  CLINICAL_AREA..tbPulmoSlip set chargeslip = ") + db::Quote(QString::number(number)));
+  connection().Execute(db::Sql(QStringLiteral("Update  CLINICAL_AREA..tbPulmoSlip set chargeslip = %1"), QString::number(number)));
   Unload();
   modStoredProcs::Show_NextChargeSlip();
 }

@@ -19,6 +19,7 @@
 #include "platform/reports/view.h"
 #include "platform/ui/handler.h"
 #include "ui_frmLedger.h"
+#include "platform/db/statement.h"
 
 frmLedger::frmLedger() : ui::Form(QStringLiteral("frmLedger")), ui_(std::make_unique<Ui::frmLedger>()) {
   ui_->setupUi(this);
@@ -109,9 +110,8 @@ void frmLedger::cmdView_Click() {
 
 void frmLedger::Print_Ledger() {
   const QString user = gCurrentUser ? gCurrentUser->employeecode() : gEmployeeCode;
-  CurrentUserConnection().Execute(QStringLiteral("Clinical_Area..spPulmo_Ledger %1,%2,%3,%4")
-                                      .arg(db::Quote(m_kind), db::Quote(PatientValue(QStringLiteral("ADMISSION"))), db::Quote(gDeptCode),
-                                           db::Quote(user)));
+  CurrentUserConnection().Execute(db::Sql(QStringLiteral("Clinical_Area..spPulmo_Ledger %1,%2,%3,%4"),
+        m_kind, PatientValue(QStringLiteral("ADMISSION")), gDeptCode, user));
   std::shared_ptr<reports::Report> report = reports::Report::Open(modMain::ProgramPath(QStringLiteral("\\Reports\\KVDLedger.rpt")));
   report->SetCompanyName(gCompany);
   report->SetCompanyAddress(gAddress);

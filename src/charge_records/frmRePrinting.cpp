@@ -21,6 +21,7 @@
 #include "platform/ui/handler.h"
 #include "platform/ui/msgbox.h"
 #include "ui_frmRePrinting.h"
+#include "platform/db/statement.h"
 
 namespace {
 
@@ -112,7 +113,7 @@ void frmRePrinting::Load_PatientCharges(const QString& text) {
     lblRequestEntry_5->setText(admission.Patient.LastName + QStringLiteral(", ") + admission.Patient.FirstName);
     const QString company = admission.Account.Company.isEmpty() ? QStringLiteral("SELF-PAY") : admission.Account.Company;
     lblRequestEntry_6->setText(admission.Account.AccountNumber + QStringLiteral(" - ") + company);
-    showSlips(QStringLiteral("CLINICAL_AREA..sp_pulmo_getchargeslip ") + db::Quote(admission.IdNumber), 5);
+    showSlips(db::Sql(QStringLiteral("CLINICAL_AREA..sp_pulmo_getchargeslip %1"), admission.IdNumber), 5);
   } else {
     if (!Search_RegisteredOPD()) {
       ui::MsgBox(QStringLiteral("No Patient Found."), ui::vbOKOnly, kMessage);
@@ -124,7 +125,7 @@ void frmRePrinting::Load_PatientCharges(const QString& text) {
       noCharges();
       return;
     }
-    showSlips(QStringLiteral("CLINICAL_AREA..sp_Pulmo_GetChargeSlip ") + db::Quote(txtRequestEntry_0->text().trimmed()), 6);
+    showSlips(db::Sql(QStringLiteral("CLINICAL_AREA..sp_Pulmo_GetChargeSlip %1"), txtRequestEntry_0->text().trimmed()), 6);
   }
 }
 
@@ -161,7 +162,7 @@ void frmRePrinting::clearList() {
 void frmRePrinting::cmdRePrint_Click() {
   const QString reference = grdInput->TextMatrix(grdInput->Row(), 1);
   db::Recordset lines =
-      CurrentUserConnection().Execute(QStringLiteral("CLINICAL_AREA..sp_pulmo_getchargeslipbyrefnum ") + db::Quote(reference));
+      CurrentUserConnection().Execute(db::Sql(QStringLiteral("CLINICAL_AREA..sp_pulmo_getchargeslipbyrefnum %1"), reference));
   if (lines.Eof()) return;
   const QString slipNumber = lines[QStringLiteral("charge slip no.")].Text();
   if (!gConn) throw db::DbError(QStringLiteral("No user is signed in"));
@@ -172,10 +173,8 @@ void frmRePrinting::cmdRePrint_Click() {
   try {
     modStoredProcs::Clear_ChargeSlipTable();
     for (; !lines.Eof(); lines.MoveNext()) {
-      conn.Execute(QStringLiteral("Clinical_Area..sp_pulmosavechargeslip %1,%2,%3,%4, %5")
-                       .arg(db::Quote(lines[QStringLiteral("code")].Text()), db::Quote(lines[QStringLiteral("Examination")].Text() + QLatin1Char(' ')),
-                            db::Quote(lines[QStringLiteral("Quantity")].Text()), db::Quote(lines[QStringLiteral("Amount")].Text()),
-                            db::Quote(lines[QStringLiteral("Remarks")].Text())));
+      conn.Execute(db::Sql(QStringLiteral("Clinical_Area..sp_pulmosavechargeslip %1,%2,%3,%4, %5"),
+        lines[QStringLiteral("code")].Text(), lines[QStringLiteral("Examination")].Text() + QLatin1Char(' '), lines[QStringLiteral("Quantity")].Text(), lines[QStringLiteral("Amount")].Text(), lines[QStringLiteral("Remarks")].Text()));
     }
     LogUserUpdate(conn, gCurrentUser ? gCurrentUser->employeecode() : gEmployeeCode, gDeptCode,
                   QStringLiteral("REPRINT CHARGESLIP ") + slipNumber.trimmed());

@@ -14,6 +14,7 @@
 #include "platform/ui/handler.h"
 #include "platform/ui/msgbox.h"
 #include "ui_frmTransaction.h"
+#include "platform/db/statement.h"
 
 namespace {
 
@@ -111,9 +112,8 @@ void frmTransaction::Label2_Click() {
   modMain::Show_Report(false, QStringLiteral("Request Form"), false);
   const bool receipt = charge_records::IsReceipt(slip);
   CurrentUserConnection().Execute(
-      QStringLiteral("Update %1 set Printed = 'Y' where HospNum = %2 and %3 = %4 and isnull(Printed,'') = '' ")
-          .arg(receipt ? QStringLiteral("Billing..tbcashAssessment") : QStringLiteral("Clinical_Area..tbPulmoMaster"), db::Quote(hospNum),
-               receipt ? QStringLiteral("Ornumber") : QStringLiteral("Refnum"), db::Quote(slip)));
+      db::Sql(QStringLiteral("Update %1 set Printed = 'Y' where HospNum = %2 and %3 = %4 and isnull(Printed,'') = '' "),
+        db::SqlText::Trusted(receipt ? QStringLiteral("Billing..tbcashAssessment") : QStringLiteral("Clinical_Area..tbPulmoMaster")), hospNum, db::SqlText::Trusted(receipt ? QStringLiteral("Ornumber") : QStringLiteral("Refnum")), slip));
 }
 
 bool frmTransaction::eventFilter(QObject* watched, QEvent* event) {

@@ -7,13 +7,13 @@
 #include "core/modMain_lookups.h"
 #include "patients/frmDisplayOutPatient.h"
 #include "platform/db/quote.h"
+#include "platform/db/statement.h"
 
 namespace charge_records {
 
 bool SearchRegisteredOPD(const QString& entryText, const RegisteredOpdPick& pick) {
   {
-    db::Recordset rs = CurrentUserConnection().Execute(QString::fromLatin1(pick.database) +
-                                                       QStringLiteral("..sp_Search_SubRegisteredOPD ") + db::Quote(entryText));
+    db::Recordset rs = CurrentUserConnection().Execute(db::Sql(QString::fromLatin1(pick.database) + QStringLiteral("..sp_Search_SubRegisteredOPD %1"), entryText));
     if (rs.Eof()) return false;
   }
   if (pick.listLayout) {

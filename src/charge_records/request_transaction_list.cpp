@@ -14,6 +14,7 @@
 #include "platform/ui/flexgrid.h"
 #include "platform/ui/grid_binding.h"
 #include "platform/ui/handler.h"
+#include "platform/db/statement.h"
 
 namespace charge_records {
 
@@ -79,7 +80,7 @@ int ShowTransactions(ui::FlexGrid& grid, const QString& procedure, const QString
   ui::ReleaseRecordset(grid);
   db::Connection& conn = CurrentUserConnection();
   db::FetchLater later(conn, ui::kFirstRows);
-  db::Recordset rs = conn.Execute(procedure + QStringLiteral(" 'PA',") + db::Quote(text));
+  db::Recordset rs = conn.Execute(db::Sql(procedure + QStringLiteral(" 'PA',%1"), text));
   if (rs.Eof()) return 0;
   const QColor slipText = SlipTextColour();
   // Each row its colour (and picture) as it comes into the list.

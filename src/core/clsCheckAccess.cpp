@@ -2,13 +2,12 @@
 
 #include "core/globals.h"
 #include "platform/db/quote.h"
+#include "platform/db/statement.h"
 
 bool clsCheckAccess::WithRights(const QString& EmployeeCode, const QString& RightsID) {
   db::Connection& conn = CurrentUserConnection();
-  conn.Execute(QStringLiteral("CLINICAL_AREA..spPulmo_GetSavedUserRights ") + db::Quote(EmployeeCode));
-  db::Recordset rs = conn.Execute(QStringLiteral("SELECT * FROM CLINICAL_AREA..tbPulmoDumpUserRights WHERE RightsID = ") +
-                                  db::Quote(RightsID.trimmed()) + QStringLiteral(" and EmployeeID = ") +
-                                  db::Quote(EmployeeCode) + QLatin1Char(' '));
+  conn.Execute(db::Sql(QStringLiteral("CLINICAL_AREA..spPulmo_GetSavedUserRights %1"), EmployeeCode));
+  db::Recordset rs = conn.Execute(db::Sql(QStringLiteral("SELECT * FROM CLINICAL_AREA..tbPulmoDumpUserRights WHERE RightsID = %1 and EmployeeID = %2 "), RightsID.trimmed(), EmployeeCode));
   const bool held = !rs.Eof();
   rs.Close();
   return held;

@@ -5,6 +5,7 @@
 #include "platform/components/current_user.h"
 #include "platform/db/quote.h"
 #include "platform/db/values.h"
+#include "platform/db/statement.h"
 
 clsLoadExam::clsLoadExam() {
   if (gCurrentUser) m_conn = gCurrentUser->sqlconnection();
@@ -13,7 +14,7 @@ clsLoadExam::clsLoadExam() {
 
 void clsLoadExam::LoadExam(const QString& ExamID) {
   if (!m_conn) throw db::DbError(QStringLiteral("No user is signed in"));
-  db::Recordset rs = m_conn->Execute(QStringLiteral("CLINICAL_AREA..spPulmo_LoadExamEntry ") + db::Quote(ExamID));
+  db::Recordset rs = m_conn->Execute(db::Sql(QStringLiteral("CLINICAL_AREA..spPulmo_LoadExamEntry %1"), ExamID));
   if (!rs.IsOpen() || rs.Eof()) {
     m_found = false;
     return;

@@ -6,6 +6,7 @@
 #include "platform/db/quote.h"
 #include "platform/db/values.h"
 #include "platform/ui/msgbox.h"
+#include "platform/db/statement.h"
 
 namespace {
 
@@ -17,7 +18,7 @@ db::Connection& shared() {
 }  // namespace
 
 bool clsRevenueCode::loadExact(const QString& code) {
-  db::Recordset rs = shared().Execute(QStringLiteral("CLINICAL_AREA..spPulmo_SearchRevenue '1',") + db::Quote(code));
+  db::Recordset rs = shared().Execute(db::Sql(QStringLiteral("CLINICAL_AREA..spPulmo_SearchRevenue '1',%1"), code));
   if (!rs.IsOpen() || rs.RecordCount() != 1) return false;
   m_revenueId = rs[QStringLiteral("RevenueID")].Text();
   m_revenue = rs[QStringLiteral("Revenue")].Text();
@@ -30,7 +31,7 @@ bool clsRevenueCode::loadExact(const QString& code) {
 
 bool clsRevenueCode::ValidateRevenue(const QString& Code) {
   if (loadExact(Code)) return true;
-  db::Recordset count = shared().Execute(QStringLiteral("CLINICAL_AREA..spPulmo_SearchRevenue '2',") + db::Quote(Code));
+  db::Recordset count = shared().Execute(db::Sql(QStringLiteral("CLINICAL_AREA..spPulmo_SearchRevenue '2',%1"), Code));
   const int matches = (count.IsOpen() && !count.Eof()) ? int(db::Number(count[QStringLiteral("recCount")].Value())) : 0;
   if (matches <= 0) {
     ui::MsgBox(QStringLiteral("Item does not exists."), ui::vbExclamation);

@@ -9,6 +9,7 @@
 #include "platform/db/quote.h"
 #include "platform/ui/handler.h"
 #include "platform/ui/msgbox.h"
+#include "platform/db/statement.h"
 
 frmDeletePassword::frmDeletePassword() : ui::Form(QStringLiteral("frmDeletePassword")) {
   setWindowTitle(QStringLiteral("Password Verification"));
@@ -51,8 +52,7 @@ void frmDeletePassword::Form_Activate() {
 
 bool frmDeletePassword::GetPassword(const QString& EmployeeID, const QString& Password) {
   db::Recordset rs = CurrentUserConnection().Execute(
-      QStringLiteral("Clinical_Area..spPulmo_CheckIfCancel ") + db::Quote(gDeptCode) + QLatin1Char(',') +
-      db::Quote(EmployeeID.trimmed()) + QLatin1Char(',') + db::Quote(validation::EncipheredCode(Password)));
+      db::Sql(QStringLiteral("Clinical_Area..spPulmo_CheckIfCancel %1,%2,%3"), gDeptCode, EmployeeID.trimmed(), validation::EncipheredCode(Password)));
   if (rs.Eof()) return false;
   VerifyName = rs[QStringLiteral("VerifyName")].Text();
   return true;

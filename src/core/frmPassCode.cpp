@@ -3,6 +3,7 @@
 #include "core/validation_globals.h"
 #include "platform/db/quote.h"
 #include "platform/ui/msgbox.h"
+#include "platform/db/statement.h"
 
 frmPassCode::frmPassCode() : AccessCodeGate(QStringLiteral("frmPassCode"), QStringLiteral("User ID"), QStringLiteral("Password")) {}
 
@@ -10,8 +11,7 @@ bool frmPassCode::Check_UserAccess() {
   const QString user = txtUserID->text().trimmed();
   const QString code = validation::EncipheredCode(txtAccessCode->text()).trimmed();
   const QString department = QString::fromLatin1(kDepartment);
-  if (!validation::RunUserCheck(QStringLiteral("Station..sp_Check_User_Department_Access ") + db::Quote(user) + QLatin1Char(',') +
-                                db::Quote(code) + QLatin1Char(',') + db::Quote(department))) {
+  if (!validation::RunUserCheck(db::Sql(QStringLiteral("Station..sp_Check_User_Department_Access %1,%2,%3"), user, code, department))) {
     ui::MsgBox(QStringLiteral("Invalid Password! (") + user + QLatin1Char('-') + department + QLatin1Char(')'), ui::vbInformation,
                QStringLiteral("Message"));
     gValidatedUserID.clear();

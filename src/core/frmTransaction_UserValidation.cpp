@@ -5,6 +5,7 @@
 #include "core/validation_globals.h"
 #include "platform/db/quote.h"
 #include "platform/ui/msgbox.h"
+#include "platform/db/statement.h"
 
 frmTransaction_UserValidation::frmTransaction_UserValidation()
     : AccessCodeGate(QStringLiteral("frmTransaction_UserValidation"), QStringLiteral("User Code / ID"),
@@ -19,8 +20,7 @@ frmTransaction_UserValidation::frmTransaction_UserValidation()
 bool frmTransaction_UserValidation::Check_UserAccess() {
   const QString user = txtUserID->text().trimmed();
   const QString code = validation::EncipheredCode(txtAccessCode->text()).trimmed();
-  if (validation::RunUserCheck(QStringLiteral("Clinical_area..spPulmo_CheckUserAccess ") + db::Quote(user) + QLatin1Char(',') +
-                               db::Quote(code))) {
+  if (validation::RunUserCheck(db::Sql(QStringLiteral("Clinical_area..spPulmo_CheckUserAccess %1,%2"), user, code))) {
     gValidatedUserID = user;
     Unload();
     return true;

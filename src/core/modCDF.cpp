@@ -3,6 +3,7 @@
 #include "core/frmCdfViewing.h"
 #include "core/globals.h"
 #include "platform/db/quote.h"
+#include "platform/db/statement.h"
 
 namespace modCDF {
 
@@ -126,9 +127,10 @@ Figures Compute_PatientCDF(const QString& IdNum, const QString& HospNum) {
   db::Connection& conn = connection();
   bool numeric = false;
   IdNum.trimmed().toDouble(&numeric);
-  const QString list = numeric ? QStringLiteral("billing..sp_billing_search_for_patient_transactions_Kidney %1, ''").arg(db::Quote(IdNum))
-                               : QStringLiteral("billing..sp_billing_search_for_patient_transactions_Kidney_Consolidated '', %1")
-                                     .arg(db::Quote(IdNum));
+  const QString list = numeric ? db::Sql(QStringLiteral("billing..sp_billing_search_for_patient_transactions_Kidney %1, ''"),
+        IdNum)
+                               : db::Sql(QStringLiteral("billing..sp_billing_search_for_patient_transactions_Kidney_Consolidated '', %1"),
+        IdNum);
   Buckets buckets = Sort_Transactions(conn.Execute(list));
 
   // The size of the credits comes off, whatever sign the billing system gives them.
@@ -138,17 +140,19 @@ Figures Compute_PatientCDF(const QString& IdNum, const QString& HospNum) {
 
   Figures f;
   db::Currency totalCdf;
-  db::Recordset fund = conn.Execute(QStringLiteral("Select * from Billing..tbTibraCDFTransaction where hospnum = %1").arg(db::Quote(HospNum)));
+  db::Recordset fund = conn.Execute(db::Sql(QStringLiteral("Select * from Billing..tbTibraCDFTransaction where hospnum = %1"),
+        HospNum));
   if (fund.RecordCount() == 1) {
     totalCdf = db::Currency::fromVariant(fund[QStringLiteral("Amount")].Value());
   } else if (fund.RecordCount() > 1) {
-    db::Recordset sum = conn.Execute(QStringLiteral("Select sum(amount) as amount from Billing..tbTibraCDFTransaction where hospnum = %1")
-                                         .arg(db::Quote(HospNum)));
+    db::Recordset sum = conn.Execute(db::Sql(QStringLiteral("Select sum(amount) as amount from Billing..tbTibraCDFTransaction where hospnum = %1"),
+        HospNum));
     totalCdf = db::Currency::fromVariant(sum[QStringLiteral("Amount")].Value());
   }
   f.HasFund = fund.RecordCount() > 0;
 
-  db::Recordset used = conn.Execute(QStringLiteral("Billing..sp_Tibra_Get_UtilizedCDF %1").arg(db::Quote(HospNum)));
+  db::Recordset used = conn.Execute(db::Sql(QStringLiteral("Billing..sp_Tibra_Get_UtilizedCDF %1"),
+        HospNum));
   const db::Currency utilized = (used.IsOpen() && !used.Eof()) ? db::Currency::fromVariant(used[QStringLiteral("Amount")].Value())
                                                                 : db::Currency();
   db::Currency& paid = buckets.total[size_t(CreditCP)];

@@ -3,6 +3,7 @@
 #include "core/globals.h"
 #include "platform/db/quote.h"
 #include "platform/db/values.h"
+#include "platform/db/statement.h"
 
 double gOnHand = 0;
 QString gAccountNum;
@@ -30,19 +31,20 @@ QString firstText(const QString& sql, const QString& column) {
 }  // namespace
 
 bool Check_IfSpecialAdmission(const QString& IdNum) {
-  return firstText(QStringLiteral("Select isnull(AdmissionTypeID,'') as isSpecial  From Patient_Data..tbPatient2  Where Idnum = %1")
-                       .arg(db::Quote(IdNum)),
+  return firstText(db::Sql(QStringLiteral("Select isnull(AdmissionTypeID,'') as isSpecial  From Patient_Data..tbPatient2  Where Idnum = %1"),
+        IdNum),
                    QStringLiteral("isSpecial")) == QLatin1String("9");
 }
 
 QString Get_RoomClassification(const QString& RoomID) {
-  return firstText(QStringLiteral("STATION..sp_Nurse_Get_RoomClassification %1").arg(db::Quote(RoomID.trimmed())),
+  return firstText(db::Sql(QStringLiteral("STATION..sp_Nurse_Get_RoomClassification %1"),
+        RoomID.trimmed()),
                    QStringLiteral("RoomClassID"));
 }
 
 QString Get_PatientClassification(const QString& IdNum, const QString& PatientType, const QString& RoomID) {
-  db::Recordset rs = run(QStringLiteral("STATION..sp_Nurse_Get_PatientType %1,%2")
-                             .arg(db::Quote(IdNum.trimmed()), db::Quote(PatientType.trimmed())));
+  db::Recordset rs = run(db::Sql(QStringLiteral("STATION..sp_Nurse_Get_PatientType %1,%2"),
+        IdNum.trimmed(), PatientType.trimmed()));
   if (!rs.IsOpen() || rs.Eof()) return QStringLiteral("A");
   const QString special = rs[QStringLiteral("isSpecial")].Text().trimmed();
   if (special == QLatin1String("0")) {
@@ -54,21 +56,23 @@ QString Get_PatientClassification(const QString& IdNum, const QString& PatientTy
 }
 
 bool Check_OutPatientHosPlan(const QString& IdNum) {
-  const QString plan = firstText(QStringLiteral("Select HosPlan From PATIENT_DATA..tbOutPatient Where IdNum = %1").arg(db::Quote(IdNum)),
+  const QString plan = firstText(db::Sql(QStringLiteral("Select HosPlan From PATIENT_DATA..tbOutPatient Where IdNum = %1"),
+        IdNum),
                                  QStringLiteral("HosPlan"));
   return plan == QLatin1String("C") || plan == QLatin1String("I");
 }
 
 double Get_OnHand(const QString& ItemID, const QString& LocationID) {
   gOnHand = 0;
-  db::Recordset rs = run(QStringLiteral("select isnull(OnHand,0)Onhand from INVENTORY..tbinvent where ItemID = %1 and LocationID = %2")
-                             .arg(db::Quote(ItemID), db::Quote(LocationID)));
+  db::Recordset rs = run(db::Sql(QStringLiteral("select isnull(OnHand,0)Onhand from INVENTORY..tbinvent where ItemID = %1 and LocationID = %2"),
+        ItemID, LocationID));
   if (rs.IsOpen() && !rs.Eof()) gOnHand = db::Number(rs[QStringLiteral("Onhand")].Value());
   return gOnHand;
 }
 
 bool Check_IfHMOAccount(const QString& IdNum) {
-  return firstText(QStringLiteral("select Clinical_Area.dbo.fn_IsHMO (%1)  as IsHmo").arg(db::Quote(IdNum.trimmed())),
+  return firstText(db::Sql(QStringLiteral("select Clinical_Area.dbo.fn_IsHMO (%1)  as IsHmo"),
+        IdNum.trimmed()),
                    QStringLiteral("IsHmo")) == QLatin1String("Y");
 }
 
@@ -78,13 +82,13 @@ void Load_HMOSocializedPricing() {
 }
 
 bool Get_CompanyMarkup(const QString& IdNum) {
-  const QString id = db::Quote(IdNum);
+  const db::SqlValue id(IdNum);
   db::Recordset rs = run(
-      QStringLiteral("Select A.Idnum, A.AccountNum, Isnull(B.MarkupIn,0) As Mark  From PATIENT_DATA..tbPatient A  "
+      db::Sql(QStringLiteral("Select A.Idnum, A.AccountNum, Isnull(B.MarkupIn,0) As Mark  From PATIENT_DATA..tbPatient A  "
                      "Left Join BUILD_FILE..tbCoCompany B ON A.AccountNum = B.AccountNum  Where A.idnum = %1 And DcrDate is null  "
                      "UNION ALL  Select A.Idnum, A.AccountNum, Isnull(B.MarkupOut,0) As Mark From PATIENT_DATA..tbOutPatient A  "
-                     "Left Join BUILD_FILE..tbCoCompany B ON A.AccountNum = B.AccountNum  Where A.idnum = %1 And DcrDate is null ")
-          .arg(id));
+                     "Left Join BUILD_FILE..tbCoCompany B ON A.AccountNum = B.AccountNum  Where A.idnum = %1 And DcrDate is null "),
+        id));
   if (!rs.IsOpen() || rs.Eof()) {
     gAccountNum.clear();
     gMarkup = 0;
@@ -96,15 +100,18 @@ bool Get_CompanyMarkup(const QString& IdNum) {
 }
 
 bool Check_IfPNF(const QString& DrugCode) {
-  return hasRow(QStringLiteral("Station..CheckIfPNF %1").arg(db::Quote(DrugCode)));
+  return hasRow(db::Sql(QStringLiteral("Station..CheckIfPNF %1"),
+        DrugCode));
 }
 
 bool Check_IfValidPHICPatient(const QString& IdNum) {
-  return hasRow(QStringLiteral("Station..CheckIfValidPHICPatient %1").arg(db::Quote(IdNum)));
+  return hasRow(db::Sql(QStringLiteral("Station..CheckIfValidPHICPatient %1"),
+        IdNum));
 }
 
 bool Check_ClassificationType(const QString& DrugCode) {
-  return hasRow(QStringLiteral("Hemodialysis..CheckClassificationType %1").arg(db::Quote(DrugCode.trimmed())));
+  return hasRow(db::Sql(QStringLiteral("Hemodialysis..CheckClassificationType %1"),
+        DrugCode.trimmed()));
 }
 
 namespace {
@@ -112,8 +119,8 @@ namespace {
 bool chargeSlipFormat(db::Connection& conn, const QString& DeptCode, const QString& PatientTypeLetter, bool draw) {
   // A number left by an earlier save must never be taken for this one.
   gChargeSlipFormat.clear();
-  db::Recordset rs = conn.Execute(QStringLiteral("Clinical_Area..spGenerateChargeSlipFormat %1,%2%3")
-                                      .arg(db::Quote(DeptCode), db::Quote(PatientTypeLetter), draw ? QStringLiteral(",'1'") : QString()));
+  db::Recordset rs = conn.Execute(db::Sql(QStringLiteral("Clinical_Area..spGenerateChargeSlipFormat %1,%2%3"),
+        DeptCode, PatientTypeLetter, db::SqlText::Trusted(draw ? QStringLiteral(",'1'") : QString())));
   if (!rs.IsOpen() || rs.Eof()) return false;
   gChargeSlipFormat = rs[QStringLiteral("ChargeSlip")].Text();
   return !gChargeSlipFormat.trimmed().isEmpty();

@@ -16,6 +16,7 @@
 #include "platform/db/quote.h"
 #include "platform/db/values.h"
 #include "platform/ui/msgbox.h"
+#include "platform/db/statement.h"
 
 namespace modGlobals {
 void Init_Department(const QString& department) {
@@ -134,14 +135,12 @@ bool Main() {
     gExamSearch->RevenueID = gDeptCode;
 
     const QString sequence = db::Text(Get_NextLogSequence());
-    gLoginConn->Execute(QStringLiteral("Clinical_Area..SP_KVD_UserLogin ") + db::Quote(sequence) + QLatin1Char(',') +
-                        db::Quote(gEmployeeCode) + QStringLiteral(", ") + db::Quote(gLogAction) + QStringLiteral(", ") +
-                        db::Quote(gLoginDate) + QStringLiteral(", ''"));
+    gLoginConn->Execute(db::Sql(QStringLiteral("Clinical_Area..SP_KVD_UserLogin %1,%2, %3, %4, ''"), sequence, gEmployeeCode, gLogAction, gLoginDate));
     loginRowOpen = true;
 
     if (!gPatientSearch->InitConnection(conn->ConnectionString(), QString())) {
       // The program ends here; the row just opened must not stay open for this user.
-      gLoginConn->Execute(QStringLiteral("Clinical_Area..SP_KVD_UserLogin_Update ") + db::Quote(gEmployeeCode));
+      gLoginConn->Execute(db::Sql(QStringLiteral("Clinical_Area..SP_KVD_UserLogin_Update %1"), gEmployeeCode));
       return false;
     }
 
@@ -159,7 +158,7 @@ bool Main() {
                QStringLiteral("Critical Error"));
     if (loginRowOpen && gLoginConn) {
       try {
-        gLoginConn->Execute(QStringLiteral("Clinical_Area..SP_KVD_UserLogin_Update ") + db::Quote(gEmployeeCode));
+        gLoginConn->Execute(db::Sql(QStringLiteral("Clinical_Area..SP_KVD_UserLogin_Update %1"), gEmployeeCode));
       } catch (const std::exception&) {
         // the database is what failed; nothing more can be done about the row
       }

@@ -14,6 +14,7 @@
 #include "platform/ui/flexgrid.h"
 #include "platform/ui/form.h"
 #include "platform/ui/msgbox.h"
+#include "platform/db/statement.h"
 
 QDateTime gServerDateTime;
 QString gRevenueIDCS;
@@ -43,9 +44,8 @@ QDateTime serverNow() {
 }
 
 // The request kind and codes as the station procedures take them.
-QString stationArgs(const QString& IdNum, const QString& ItemCode, const QString& DeptCode) {
-  return db::Quote(IdNum.trimmed()) + QLatin1Char(',') + db::Quote(ItemCode.trimmed()) + QLatin1Char(',') +
-         db::Quote(DeptCode.trimmed());
+db::SqlText stationArgs(const QString& IdNum, const QString& ItemCode, const QString& DeptCode) {
+  return db::Sql(QStringLiteral("%1,%2,%3"), IdNum.trimmed(), ItemCode.trimmed(), DeptCode.trimmed());
 }
 
 }  // namespace
@@ -175,7 +175,7 @@ void Append_StockCard(const QString& InventoryCode, const QString& HospNum, cons
 }
 
 bool Check_ExamRequested(const QString& IdNum, const QString& ItemCode, const QString& DeptCode) {
-  db::Recordset rs = run(QStringLiteral("STATION..Nurse_CheckExamStatus ") + stationArgs(IdNum, ItemCode, DeptCode));
+  db::Recordset rs = run(db::Sql(u"STATION..Nurse_CheckExamStatus %1", stationArgs(IdNum, ItemCode, DeptCode)));
   if (!rs.IsOpen() || rs.Eof()) return false;
   ui::MsgBox(QStringLiteral("Item is already requested. Time: ") + rs[QStringLiteral("RequestDate")].Text().trimmed(), ui::vbOKOnly,
              QStringLiteral("Message"));
@@ -183,7 +183,7 @@ bool Check_ExamRequested(const QString& IdNum, const QString& ItemCode, const QS
 }
 
 bool Check_ExamPostedToday(const QString& IdNum, const QString& ItemCode, const QString& DeptCode) {
-  db::Recordset rs = run(QStringLiteral("STATION..Nurse_CheckExam_Posted ") + stationArgs(IdNum, ItemCode, DeptCode));
+  db::Recordset rs = run(db::Sql(u"STATION..Nurse_CheckExam_Posted %1", stationArgs(IdNum, ItemCode, DeptCode)));
   if (!rs.IsOpen() || rs.Eof()) return false;
   const int answer = ui::MsgBox(QStringLiteral("This Request has been PROCCESSED TODAY AT ") +
                                     rs[QStringLiteral("processdate")].Text().trimmed() +
@@ -196,9 +196,9 @@ void Get_ServerDate() { gServerDateTime = serverNow(); }
 
 void Load_StockCardRevenueIDs() {
   auto revenueOf = [](const char* card) {
-    db::Recordset rs = run(QStringLiteral("Select isnull(RevenueID,'') as RevenueID from build_file..tbcorevenuecode where paactive='Y' "
-                                          "and stockcardrevenueid='%1'")
-                               .arg(QLatin1String(card)));
+    db::Recordset rs = run(db::Sql(u"Select isnull(RevenueID,'') as RevenueID from build_file..tbcorevenuecode where paactive='Y' "
+                                   u"and stockcardrevenueid=%1",
+                                   card));
     return (rs.IsOpen() && !rs.Eof()) ? rs[QStringLiteral("RevenueID")].Text() : QString();
   };
   gRevenueIDCS = revenueOf("CS");

@@ -9,6 +9,7 @@
 #include "platform/db/values.h"
 #include "platform/ui/form.h"
 #include "platform/ui/msgbox.h"
+#include "platform/db/statement.h"
 
 namespace modStoredProcs {
 
@@ -52,7 +53,8 @@ void Show_NextChargeSlip() {
 
 bool Check_IfFixRate(const QString& OtherRevenueID) {
   db::Recordset rs = CurrentUserConnection().Execute(
-      QStringLiteral("Select FixRate From Build_File..tbcoOtherRevenue Where OtherRevenueID = %1").arg(db::Quote(OtherRevenueID)));
+      db::Sql(QStringLiteral("Select FixRate From Build_File..tbcoOtherRevenue Where OtherRevenueID = %1"),
+        OtherRevenueID));
   return !rs.Eof() && rs[QStringLiteral("Fixrate")].Text() == QLatin1String("Y");
 }
 

@@ -7,6 +7,7 @@
 #include "platform/db/quote.h"
 #include "platform/ui/flexgrid.h"
 #include "platform/ui/grid_binding.h"
+#include "platform/db/statement.h"
 
 namespace rates {
 
@@ -33,17 +34,20 @@ bool IsICUStation(const QString& stationID) {
 }
 
 bool IsFixrateComm(const QString& examID) {
-  return firstText(run(QStringLiteral("Select FixRate From Build_File..tbcoKVDExam Where KVDExamID = %1").arg(db::Quote(examID))),
+  return firstText(run(db::Sql(QStringLiteral("Select FixRate From Build_File..tbcoKVDExam Where KVDExamID = %1"),
+        examID)),
                    QStringLiteral("FixRate")) == QLatin1String("Y");
 }
 
 bool Check_IfRestrictedExam(const QString& examID) {
-  return firstText(run(QStringLiteral("Select Unrestricted From Build_File..tbcoKVDExam Where KVDExamID = %1").arg(db::Quote(examID))),
+  return firstText(run(db::Sql(QStringLiteral("Select Unrestricted From Build_File..tbcoKVDExam Where KVDExamID = %1"),
+        examID)),
                    QStringLiteral("Unrestricted")) == QLatin1String("0");
 }
 
 db::Recordset CatalogueRow(const QString& examID) {
-  return run(QStringLiteral("Select * from Build_File..tbcoKVDExam where KVDExamID = %1").arg(db::Quote(examID)));
+  return run(db::Sql(QStringLiteral("Select * from Build_File..tbcoKVDExam where KVDExamID = %1"),
+        examID));
 }
 
 db::Currency ICURateOf(const db::Recordset& row) { return columnOf(row, QStringLiteral("ICURate")); }
@@ -62,57 +66,58 @@ double GetInterNationalRate(const QString& examID, const QString& rateClass) {
 }
 
 bool Check_IfHMO(const QString& idNum) {
-  return firstText(gConn->Execute(QStringLiteral("RADIOLOGY..Radiology_CheckIfHMO %1").arg(db::Quote(idNum.trimmed()))),
+  return firstText(gConn->Execute(db::Sql(QStringLiteral("RADIOLOGY..Radiology_CheckIfHMO %1"),
+        idNum.trimmed())),
                    QStringLiteral("Class")) == QLatin1String("P");
 }
 
 namespace {
 // The record's hospital and account numbers differ; no record: not a company's patient.
-bool chargedToCompany(const QString& table, const QString& idNum) {
-  db::Recordset rs = run(QStringLiteral("Select isnull(HospNum,'') as HospNum,isnull(AccountNum,'') as AccountNum "
-                                        " From Patient_data..") +
-                         table + QStringLiteral("  Where Idnum = ") + db::Quote(idNum));
+bool chargedToCompany(const db::SqlText& table, const QString& idNum) {
+  db::Recordset rs = run(db::Sql(u"Select isnull(HospNum,'') as HospNum,isnull(AccountNum,'') as AccountNum "
+                                 u" From Patient_data..%1  Where Idnum = %2",
+                                 table, idNum));
   if (!rs.IsOpen() || rs.Eof()) return false;
   return rs[QStringLiteral("HospNum")].Text() != rs[QStringLiteral("AccountNum")].Text();
 }
 }  // namespace
 
-bool GetCompanyPrice(const QString& idNum) { return chargedToCompany(QStringLiteral("tbpatient"), idNum); }
+bool GetCompanyPrice(const QString& idNum) { return chargedToCompany(u"tbpatient", idNum); }
 
-bool GetVisitCompanyPrice(const QString& visitNum) { return chargedToCompany(QStringLiteral("tboutpatient"), visitNum); }
+bool GetVisitCompanyPrice(const QString& visitNum) { return chargedToCompany(u"tboutpatient", visitNum); }
 
 bool isCorvidaPatient(const QString& idNum) {
-  return firstText(run(QStringLiteral("Select isnull(AdmissionTypeID,'') as Corvida  From Patient_Data..tbPatient2  Where Idnum = %1")
-                           .arg(db::Quote(idNum))),
+  return firstText(run(db::Sql(QStringLiteral("Select isnull(AdmissionTypeID,'') as Corvida  From Patient_Data..tbPatient2  Where Idnum = %1"),
+        idNum)),
                    QStringLiteral("Corvida")) == QLatin1String("QZ");
 }
 
 bool isCorvidaOutPatient(const QString& visitNum) {
-  db::Recordset rs = run(QStringLiteral("Select isnull(Corvida,0) as Corvida  From Patient_Data..tbOutPatient  Where Idnum = %1")
-                             .arg(db::Quote(visitNum)));
+  db::Recordset rs = run(db::Sql(QStringLiteral("Select isnull(Corvida,0) as Corvida  From Patient_Data..tbOutPatient  Where Idnum = %1"),
+        visitNum));
   return rs.IsOpen() && !rs.Eof() && db::Number(rs[QStringLiteral("Corvida")].Value()) != 0;
 }
 
 bool Check_IfERRate(const QString& visitNum) {
-  return firstText(run(QStringLiteral("Select Case When Isnull(ERNum,'') <> '' Then 'Y' Else 'N' End As ERNum "
-                                      "from PATIENT_DATA..tboutpatient where IDNum = %1")
-                           .arg(db::Quote(visitNum))),
+  return firstText(run(db::Sql(QStringLiteral("Select Case When Isnull(ERNum,'') <> '' Then 'Y' Else 'N' End As ERNum "
+                                      "from PATIENT_DATA..tboutpatient where IDNum = %1"),
+        visitNum)),
                    QStringLiteral("ERNum")) == QLatin1String("Y");
 }
 
 db::Currency ERRateOf(const db::Recordset& row) { return columnOf(row, QStringLiteral("RateI")); }
 
 bool Check_IfInterNationalRate(const QString& idNum) {
-  return firstText(run(QStringLiteral("Select isnull(y.InterNational,'') as InterNational from Patient_data..tbpatient z  "
-                                      " left join Build_file..tbcoCompany y   on z.AccountNum1 = y.AccountNum   where IDNum = %1")
-                           .arg(db::Quote(idNum))),
+  return firstText(run(db::Sql(QStringLiteral("Select isnull(y.InterNational,'') as InterNational from Patient_data..tbpatient z  "
+                                      " left join Build_file..tbcoCompany y   on z.AccountNum1 = y.AccountNum   where IDNum = %1"),
+        idNum)),
                    QStringLiteral("InterNational")) == QLatin1String("Y");
 }
 
 bool Check_IfICURate(const QString& idNum) {
-  return IsICUStation(firstText(run(QStringLiteral("Select B.StationID From PATIENT_DATA..tbPatient A INNER JOIN BUILD_FILE..TbCoRoom B "
-                                                   "ON A.RoomID = B.RoomID Where A.IdNum =  %1")
-                                        .arg(db::Quote(idNum))),
+  return IsICUStation(firstText(run(db::Sql(QStringLiteral("Select B.StationID From PATIENT_DATA..tbPatient A INNER JOIN BUILD_FILE..TbCoRoom B "
+                                                   "ON A.RoomID = B.RoomID Where A.IdNum =  %1"),
+        idNum)),
                                 QStringLiteral("StationID")));
 }
 

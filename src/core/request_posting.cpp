@@ -19,6 +19,7 @@
 #include "platform/db/values.h"
 #include "platform/ui/form.h"
 #include "platform/ui/msgbox.h"
+#include "platform/db/statement.h"
 
 namespace posting {
 
@@ -181,19 +182,17 @@ class Save {
     db::Recordset order = conn_.Execute(call(QStringLiteral("CLINICAL_AREA..sp_pulmochecknursecommunicationfile"),
                                              {QStringLiteral("0"), r_.patientKind, dept, code, r_.patIdNum, nurseRequest}));
     if (order.IsOpen() && !order.Eof()) {
-      conn_.Execute(QStringLiteral("UPDATE STATION..tbNurseCommunicationFile SET ReferenceNum = %1, RecordStatus = 'X' "
-                                   "WHERE IdNum = %2 AND RequestNum = %3 AND ItemID = %4")
-                        .arg(db::Quote(slip), db::Quote(order[QStringLiteral("IdNum")].Text()),
-                             db::Quote(order[QStringLiteral("RequestNum")].Text()), db::Quote(order[QStringLiteral("ItemID")].Text())));
+      conn_.Execute(db::Sql(u"UPDATE STATION..tbNurseCommunicationFile SET ReferenceNum = %1, RecordStatus = 'X' "
+                            u"WHERE IdNum = %2 AND RequestNum = %3 AND ItemID = %4",
+                            slip, order[QStringLiteral("IdNum")].Text(), order[QStringLiteral("RequestNum")].Text(),
+                            order[QStringLiteral("ItemID")].Text()));
     }
     db::Recordset book = conn_.Execute(call(QStringLiteral("CLINICAL_AREA..sp_pulmochecknurselogbook"),
                                             {QStringLiteral("0"), r_.patientKind, r_.idNum, gDeptCode, code, nurseRequest}));
     if (book.IsOpen() && !book.Eof()) {
-      conn_.Execute(QStringLiteral("UPDATE STATION..tbNurseLogBook SET ReferenceNum = %1, RecordStatus = 'X', ProcessBy = %2, "
-                                   "ProcessDate = %3 WHERE RequestNum = %4 AND IdNum = %5 AND ItemID = %6")
-                        .arg(db::Quote(slip), db::Quote(by_), db::QuoteDate(out_.postDate),
-                             db::Quote(book[QStringLiteral("RequestNum")].Text()), db::Quote(book[QStringLiteral("IdNum")].Text()),
-                             db::Quote(book[QStringLiteral("ItemID")].Text())));
+      conn_.Execute(db::Sql(QStringLiteral("UPDATE STATION..tbNurseLogBook SET ReferenceNum = %1, RecordStatus = 'X', ProcessBy = %2, "
+                                   "ProcessDate = %3 WHERE RequestNum = %4 AND IdNum = %5 AND ItemID = %6"),
+        slip, by_, out_.postDate, book[QStringLiteral("RequestNum")].Text(), book[QStringLiteral("IdNum")].Text(), book[QStringLiteral("ItemID")].Text()));
     }
   }
 

@@ -15,6 +15,7 @@
 #include "platform/db/quote.h"
 #include "platform/db/values.h"
 #include "platform/ui/msgbox.h"
+#include "platform/db/statement.h"
 
 namespace posting {
 
@@ -95,9 +96,9 @@ class Reversal {
  private:
   // Only a request still waiting is revoked, so one request is never reversed twice.
   void markRequestRevoked() {
-    conn_.Execute(QStringLiteral("UPDATE CLINICAL_AREA..tbPulmoMaster SET reasoncancellation = %1, requeststatus = 'R' "
-                                 "WHERE requestnum = %2 AND requeststatus = 'X'")
-                      .arg(db::Quote(reason_), db::Quote(r_.requestNum.trimmed())));
+    conn_.Execute(db::Sql(QStringLiteral("UPDATE CLINICAL_AREA..tbPulmoMaster SET reasoncancellation = %1, requeststatus = 'R' "
+                                 "WHERE requestnum = %2 AND requeststatus = 'X'"),
+        reason_, r_.requestNum.trimmed()));
     if (conn_.RecordsAffected() == 0) throw NotWaiting();
   }
 
@@ -106,16 +107,15 @@ class Reversal {
                                                      {QStringLiteral("1"), patientType_, gDeptCode, r_.itemId.trimmed(), r_.idNum.trimmed(),
                                                       r_.nurseRequestNum}));
     if (order.IsOpen() && !order.Eof()) {
-      conn_.Execute(QStringLiteral("UPDATE STATION..tbNurseCommunicationFile SET RecordStatus = 'R' WHERE IdNum = %1 AND RequestNum = %2")
-                        .arg(db::Quote(order[QStringLiteral("IdNum")].Text()), db::Quote(order[QStringLiteral("RequestNum")].Text())));
+      conn_.Execute(db::Sql(QStringLiteral("UPDATE STATION..tbNurseCommunicationFile SET RecordStatus = 'R' WHERE IdNum = %1 AND RequestNum = %2"),
+        order[QStringLiteral("IdNum")].Text(), order[QStringLiteral("RequestNum")].Text()));
     }
     db::Recordset book = conn_.Execute(db::CallText(QStringLiteral("CLINICAL_AREA..sp_PulmoCheckNurseLogbook"),
                                                     {QStringLiteral("1"), patientType_, r_.idNum, gDeptCode, r_.itemId.trimmed(),
                                                      r_.nurseRequestNum}));
     if (book.IsOpen() && !book.Eof()) {
-      conn_.Execute(QStringLiteral("UPDATE STATION..tbNurseLogBook SET RecordStatus = 'R' WHERE RequestNum = %1 AND IdNum = %2 AND ItemID = %3")
-                        .arg(db::Quote(book[QStringLiteral("RequestNum")].Text()), db::Quote(book[QStringLiteral("IdNum")].Text()),
-                             db::Quote(book[QStringLiteral("ItemID")].Text())));
+      conn_.Execute(db::Sql(QStringLiteral("UPDATE STATION..tbNurseLogBook SET RecordStatus = 'R' WHERE RequestNum = %1 AND IdNum = %2 AND ItemID = %3"),
+        book[QStringLiteral("RequestNum")].Text(), book[QStringLiteral("IdNum")].Text(), book[QStringLiteral("ItemID")].Text()));
     }
   }
 
@@ -134,14 +134,14 @@ class Reversal {
                            fee,
                            r_.itemType,
                            r_.room.trimmed()};
-    QString text = procedure + QLatin1Char(' ');
+    db::SqlText arguments;
     for (int i = 0; i < v.size(); ++i) {
-      if (i == 4) text += QStringLiteral(",  ");
-      else if (i == 11) text += QStringLiteral(", ");
-      else if (i > 0) text += QLatin1Char(',');
-      text += db::Quote(v.at(i));
+      if (i == 4) arguments += db::SqlText(u",  ");
+      else if (i == 11) arguments += db::SqlText(u", ");
+      else if (i > 0) arguments += db::SqlText(u",");
+      arguments += db::Sql(u"%1", v.at(i));
     }
-    conn_.Execute(text);
+    conn_.Execute(procedure + QLatin1Char(' ') + arguments.text());
   }
 
   void stockCard() {
@@ -184,7 +184,8 @@ void tellFailure(const QString& reason) {
 
 bool Check_PAClearance(const QString& idNum) {
   db::Recordset rs = CurrentUserConnection().Execute(
-      QStringLiteral("SELECT * FROM STATION..tbNurseDischargeNotice WHERE IdNum = %1").arg(db::Quote(idNum.trimmed())));
+      db::Sql(QStringLiteral("SELECT * FROM STATION..tbNurseDischargeNotice WHERE IdNum = %1"),
+        idNum.trimmed()));
   if (!rs.IsOpen() || rs.Eof()) return false;
   return !rs[QStringLiteral("PAClearDate")].Text().trimmed().isEmpty();
 }

@@ -19,6 +19,7 @@
 #include "platform/ui/handler.h"
 #include "platform/ui/msgbox.h"
 #include "ui_frmCommunication.h"
+#include "platform/db/statement.h"
 
 namespace {
 
@@ -149,7 +150,7 @@ void frmCommunication::cmdChoose_Click() {
       notFound();
     }
   } else if (SelPatientType == QLatin1String("O")) {
-    db::Recordset visit = gConn->Execute(QStringLiteral("Clinical_Area..sp_pulmosearchoutpatient ") + db::Quote(SelIdNum));
+    db::Recordset visit = gConn->Execute(db::Sql(QStringLiteral("Clinical_Area..sp_pulmosearchoutpatient %1"), SelIdNum));
     const bool found = visit.IsOpen() && !visit.Eof();
     visit.Close();
     if (found) {
@@ -175,7 +176,7 @@ void frmCommunication::printRequest(const QString& procedure, const QString& rep
   for (int c = 0; c <= kHighlight; ++c) columns << cell(row, c);
   const QString idNum = columns[kIdNum].trimmed();
   db::Connection& conn = CurrentUserConnection();
-  conn.Execute(QStringLiteral("CLINICAL_AREA..%1 ").arg(procedure) + db::Quote(idNum));
+  conn.Execute(db::Sql(QStringLiteral("CLINICAL_AREA..") + procedure + QStringLiteral(" %1"), idNum));
   log("Click Print Request; ");
   if (audit)
     gGlobal().SaveAuditTrail_UserLogFile(QStringLiteral("PA"), employeeCode(),
@@ -213,8 +214,8 @@ void frmCommunication::cmdRevoke_Click() {
   if (ui::MsgBox(QStringLiteral("Are you sure to revoke?"), ui::vbYesNo | ui::vbQuestion, QStringLiteral("Message")) != ui::vbYes)
     return;
   db::Connection& conn = CurrentUserConnection();
-  db::Recordset rs = conn.Execute(QStringLiteral("CLINICAL_AREA..spPulmo_RevokeNurseRequest %1, %2")
-                                      .arg(db::Quote(SelRefCode.trimmed()), db::Quote(SelIdNum.trimmed())));
+  db::Recordset rs = conn.Execute(db::Sql(QStringLiteral("CLINICAL_AREA..spPulmo_RevokeNurseRequest %1, %2"),
+        SelRefCode.trimmed(), SelIdNum.trimmed()));
   const bool revoked = rs.IsOpen() && !rs.Eof() && rs["Revoked"].Value().toInt() > 0;
   rs.Close();
   if (!revoked) {

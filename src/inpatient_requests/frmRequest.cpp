@@ -38,6 +38,7 @@
 #include "platform/ui/flexgrid.h"
 #include "platform/ui/handler.h"
 #include "platform/ui/msgbox.h"
+#include "platform/db/statement.h"
 
 KAVDELL_REGISTER_FORM(frmRequest)
 
@@ -318,7 +319,8 @@ QString frmRequest::openLogText() const { return QStringLiteral("Open Request En
 QString frmRequest::exitLogText() const { return QStringLiteral("Exit Request Entry Form; "); }
 
 QString frmRequest::nurseItemsStatement() const {
-  return QStringLiteral("Clinical_Area..sp_pulmocommsearchexam %1, %2").arg(db::Quote(PatIdNum), db::Quote(RefNurseReq));
+  return db::Sql(QStringLiteral("Clinical_Area..sp_pulmocommsearchexam %1, %2"),
+        PatIdNum, RefNurseReq);
 }
 
 void frmRequest::fillRequest(posting::Request&) const {}
@@ -333,8 +335,8 @@ QString frmRequest::ComputeAge(const QString& BirthDate) {
     born = *parsed;
   }
   // Dates travel in the database layer's own form, whatever the workstation's regional settings.
-  db::Recordset rs = gConn->Execute(QStringLiteral("Select Clinical_Area.dbo.fn_ComputeAge (%1,%2) as Age")
-                                        .arg(db::Quote(db::StorageText(born)), db::Quote(db::StorageText(now))));
+  db::Recordset rs = gConn->Execute(db::Sql(QStringLiteral("Select Clinical_Area.dbo.fn_ComputeAge (%1,%2) as Age"),
+        db::StorageText(born), db::StorageText(now)));
   if (rs.IsOpen() && !rs.Eof()) age = rs[QStringLiteral("Age")].Text();
   return age;
 }
@@ -345,7 +347,8 @@ QString frmRequest::GetPrecaution(const QString& IdNum) {
       id.endsWith(QLatin1Char('B')) ? QStringLiteral("PATIENT_DATA..tbOutpatientHistory") : QStringLiteral("PATIENT_DATA..tbpatientHistory");
   try {
     db::Recordset rs =
-        CurrentUserConnection().Execute(QStringLiteral(" select Precautions from %1 Where IDNum =%2").arg(table, db::Quote(id)));
+        CurrentUserConnection().Execute(db::Sql(QStringLiteral(" select Precautions from %1 Where IDNum =%2"),
+        db::SqlText::Trusted(table), id));
     return rs.IsOpen() && !rs.Eof() ? rs[QStringLiteral("Precautions")].Text() : QString();
   } catch (const std::exception& e) {
     ui::MsgBox(QString::fromUtf8(e.what()) + QStringLiteral("\r\n\r\nPlease notify the IT department."), ui::vbOKOnly | ui::vbCritical,
@@ -597,7 +600,8 @@ void frmRequest::prefillFromNurseRequest() {
 void frmRequest::prefillFromCashReceipt() {
   for (QWidget* w : std::initializer_list<QWidget*>{lblOrNo, lblAmount, txtOrNo, txtAmount}) w->setEnabled(true);
   txtOrNo->setText(CashOrNum);
-  db::Recordset rs = gConn->Execute(QStringLiteral("Clinical_Area..sp_pulmogetcashexam %1").arg(db::Quote(CashOrNum)));
+  db::Recordset rs = gConn->Execute(db::Sql(QStringLiteral("Clinical_Area..sp_pulmogetcashexam %1"),
+        CashOrNum));
   const int n = rs.IsOpen() ? rs.RecordCount() : 0;
   db::Currency total;
   if (n > 0) {

@@ -9,6 +9,7 @@
 #include "platform/components/patient_search.h"
 #include "platform/db/datetime.h"
 #include "platform/db/quote.h"
+#include "platform/db/statement.h"
 
 namespace {
 
@@ -47,7 +48,7 @@ std::optional<RequestHeader::Admission> RequestHeader::LoadAdmission(const QStri
 }
 
 std::optional<RequestHeader::Visit> RequestHeader::LoadVisit(const QString& idNum) const {
-  db::Recordset rs = gConn->Execute(QStringLiteral("Clinical_Area..sp_pulmosearchoutpatient ") + db::Quote(idNum));
+  db::Recordset rs = gConn->Execute(db::Sql(QStringLiteral("Clinical_Area..sp_pulmosearchoutpatient %1"), idNum));
   if (!rs.IsOpen() || rs.Eof()) return std::nullopt;
   const QString hospNum = rs[QStringLiteral("HospNum")].Text();
   Visit visit{rs[QStringLiteral("doctorid1")].Text(), rs[QStringLiteral("IsHmo")].Text()};
@@ -73,7 +74,7 @@ std::optional<RequestHeader::Visit> RequestHeader::LoadVisit(const QString& idNu
 }
 
 bool RequestHeader::LoadWalkIn(const QString& idNum) const {
-  db::Recordset rs = gConn->Execute(QStringLiteral("Clinical_Area..sp_pulmosearchcashpatient ") + db::Quote(idNum));
+  db::Recordset rs = gConn->Execute(db::Sql(QStringLiteral("Clinical_Area..sp_pulmosearchcashpatient %1"), idNum));
   if (!rs.IsOpen() || rs.Eof()) return false;
   txtIdNum->setText(idNum);
   txtHospNum->setText(rs[QStringLiteral("HospNum")].Text());

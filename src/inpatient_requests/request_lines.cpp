@@ -18,6 +18,7 @@
 #include "platform/db/quote.h"
 #include "platform/ui/charge_grid.h"
 #include "platform/ui/msgbox.h"
+#include "platform/db/statement.h"
 
 namespace {
 
@@ -158,8 +159,8 @@ void RequestLines::priceRow(const pricing::RuleTable& rules, const QString& code
 }
 
 void RequestLines::Check_DailyCharges(const QString& Code) {
-  db::Recordset rs = gConn->Execute(QStringLiteral("Clinical_Area..sp_Pulmo_SearchDailyCharges %1,%2")
-                                        .arg(db::Quote(text(txtHospNum).trimmed()), db::Quote(Code)));
+  db::Recordset rs = gConn->Execute(db::Sql(QStringLiteral("Clinical_Area..sp_Pulmo_SearchDailyCharges %1,%2"),
+        text(txtHospNum).trimmed(), Code));
   if (rs.IsOpen() && !rs.Eof()) ui::MsgBox(rs[QStringLiteral("Remarks")].Text(), ui::vbOKOnly | ui::vbInformation, kMessage);
 }
 
@@ -238,7 +239,8 @@ bool RequestLines::Search_DrugSupply(QString& Code, QString& Location) {
   if (gClientName.trimmed() == QLatin1String("ZELT") &&
       (Outpatient ? rates::GetVisitCompanyPrice(text(txtIdNum)) : rates::GetCompanyPrice(text(txtIdNum)))) {
     db::Recordset rs = CurrentUserConnection().Execute(
-        QStringLiteral("Inventory..sp_Get_CompanyPrice %1,%2").arg(db::Quote(item), db::Quote(Location)));
+        db::Sql(QStringLiteral("Inventory..sp_Get_CompanyPrice %1,%2"),
+        item, Location));
     // An item without a company price keeps its selling price, not the last item's company price.
     if (rs.IsOpen() && !rs.Eof()) {
       LastCompanyPrice = db::Number(rs[QStringLiteral("CompanyPrice")].Value());

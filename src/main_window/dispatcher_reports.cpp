@@ -12,6 +12,7 @@
 #include "platform/clock.h"
 #include "platform/db/datetime.h"
 #include "platform/db/quote.h"
+#include "platform/db/statement.h"
 
 namespace {
 
@@ -27,8 +28,7 @@ void frmMainMenu::Run_CensusReport(bool allPatients) {
   const QDate today = clk::workstationNow().date();
   const QString procedure = allPatients ? QStringLiteral("patient_data..sp_adm_censusallpatient ")
                                         : QStringLiteral("PATIENT_DATA..sp_adm_censusbystation ");
-  CurrentUserConnection().Execute(procedure + db::Quote(today.toString(QStringLiteral("yyyy/MM/dd"))) +
-                                  QStringLiteral(",''"));
+  CurrentUserConnection().Execute(db::Sql(procedure + QStringLiteral("%1,''"), today.toString(QStringLiteral("yyyy/MM/dd"))));
   const QString file = allPatients ? QStringLiteral("\\Reports\\GrandCensus.RPT") : QStringLiteral("\\Reports\\CensusByStation.RPT");
   if (!modMain::Open_Report(modMain::ProgramPath(file), QStringLiteral("CLINICAL_AREA"),
                             {today.toString(QStringLiteral("MM/dd/yyyy"))}))

@@ -27,6 +27,7 @@
 #include "platform/ui/hand_over.h"
 #include "platform/ui/handler.h"
 #include "platform/ui/msgbox.h"
+#include "platform/db/statement.h"
 
 bool gIsCancelMode = false;
 [[maybe_unused]] static const bool kCancelModeReset = RegisterGlobalsReset([] { gIsCancelMode = false; });
@@ -278,9 +279,7 @@ bool frmMainMenu::AtQasSite() {
 
 QString frmMainMenu::VersionCaption() {
   return QStringLiteral("Kavdell. Version: %1.%2.%3")
-      .arg(KAVDELL_VERSION_MAJOR)
-      .arg(KAVDELL_VERSION_MINOR)
-      .arg(KAVDELL_VERSION_PATCH);
+      .arg(QString::number(KAVDELL_VERSION_MAJOR), QString::number(KAVDELL_VERSION_MINOR), QString::number(KAVDELL_VERSION_PATCH));
 }
 
 void frmMainMenu::Form_Load() {
@@ -585,7 +584,7 @@ void frmMainMenu::Form_Unload(bool& cancel) {
 
   ui::RunHandler([] { gLogFile().Update_LogFile(gEmployeeCode, QStringLiteral("Exit program;")); });
   ui::RunHandler([] {
-    gLoginConn->Execute(QStringLiteral("Clinical_Area..SP_KVD_UserLogin_Update ") + db::Quote(gEmployeeCode));
+    gLoginConn->Execute(db::Sql(QStringLiteral("Clinical_Area..SP_KVD_UserLogin_Update %1"), gEmployeeCode));
   });
   gDrugList.reset();
 

@@ -143,7 +143,7 @@ bool Run(const QString& item, const RightsCheck& withRights) {
   const QString path = modMain::ProgramPath(QString::fromLatin1(launcher->file));
   if (launcher->fileCheck && !modMain::File_Exists(path)) {
     ui::MsgBox(QStringLiteral("The file ") + path + QStringLiteral(" does not exists. Please inform Technical Support."), ui::vbCritical,
-               QStringLiteral("%1 %2.%3").arg(ui::AppTitle()).arg(KAVDELL_VERSION_MAJOR).arg(KAVDELL_VERSION_MINOR));
+               QStringLiteral("%1 %2.%3").arg(ui::AppTitle(), QString::number(KAVDELL_VERSION_MAJOR), QString::number(KAVDELL_VERSION_MINOR)));
     return true;
   }
   const QString database = QStringLiteral("CLINICAL_AREA");

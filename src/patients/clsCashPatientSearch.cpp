@@ -5,6 +5,7 @@
 #include "core/globals.h"
 #include "platform/components/current_user.h"
 #include "platform/db/quote.h"
+#include "platform/db/statement.h"
 
 clsCashPatientSearch::clsCashPatientSearch() {
   if (gCurrentUser) m_conn = gCurrentUser->sqlconnection();
@@ -17,13 +18,11 @@ void clsCashPatientSearch::Update_LogFile(const QString& EmployeeID, const QStri
   // other sign-in of the employee may slip in between.
   conn.BeginTrans();
   try {
-    db::Recordset rs = conn.Execute(QStringLiteral("Select top 1 Remarks From Clinical_Area..tbKVD_Userlogin Where EmployeeID = ") +
-                                    db::Quote(EmployeeID) + QStringLiteral(" and LogOutDate is null Order By logsequence Desc;"));
+    db::Recordset rs = conn.Execute(db::Sql(QStringLiteral("Select top 1 Remarks From Clinical_Area..tbKVD_Userlogin Where EmployeeID = %1 and LogOutDate is null Order By logsequence Desc;"), EmployeeID));
     QString remarks;
     if (!rs.Eof()) remarks = rs["Remarks"].Text() + Remarks;
     rs.Close();
-    conn.Execute(QStringLiteral("Clinical_Area..sp_KVD_UpdateLogRemarks ") + db::Quote(EmployeeID) + QStringLiteral(", ") +
-                 db::Quote(remarks));
+    conn.Execute(db::Sql(QStringLiteral("Clinical_Area..sp_KVD_UpdateLogRemarks %1, %2"), EmployeeID, remarks));
     conn.CommitTrans();
   } catch (...) {
     conn.RollbackTrans();

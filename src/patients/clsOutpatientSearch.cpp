@@ -9,6 +9,7 @@
 #include "platform/db/recordset.h"
 #include "platform/db/values.h"
 #include "platform/ui/msgbox.h"
+#include "platform/db/statement.h"
 
 namespace {
 
@@ -83,7 +84,7 @@ bool clsOutpatientSearch::ValidatePatient(const QString& SearchText) {
 
 bool clsOutpatientSearch::isCorvidaPatient(const QString& IdNum) {
   db::Recordset rs = CurrentUserConnection().Execute(
-      QStringLiteral("Select isnull(Corvida,0) as Corvida  From Patient_Data..tbOutPatient  Where Idnum = ") + db::Quote(IdNum));
+      db::Sql(QStringLiteral("Select isnull(Corvida,0) as Corvida  From Patient_Data..tbOutPatient  Where Idnum = %1"), IdNum));
   return !rs.Eof() && db::Bool(rs["Corvida"].Value());
 }
 

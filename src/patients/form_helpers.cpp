@@ -49,7 +49,7 @@ QWidget* FormControl(const QWidget& form, const QString& name, int index) {
       if (n.compare(name, Qt::CaseInsensitive) == 0) return w;
       continue;
     }
-    for (const QString& exact : {QStringLiteral("%1_%2").arg(name).arg(index), QStringLiteral("%1(%2)").arg(name).arg(index)})
+    for (const QString& exact : {QStringLiteral("%1_%2").arg(name, QString::number(index)), QStringLiteral("%1(%2)").arg(name, QString::number(index))})
       if (n.compare(exact, Qt::CaseInsensitive) == 0) return w;
     if (n.compare(name, Qt::CaseInsensitive) == 0) same << w;
   }

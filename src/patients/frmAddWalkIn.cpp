@@ -216,7 +216,7 @@ void frmAddWalkIn::cmdSave_Click() {
   try {
     hospNum = walkin::Register(*gConn, entry,
                                {QStringLiteral("SELECT * FROM PATIENT_DATA..tbLastWalkInNum"),
-                                QStringLiteral("SELECT * FROM PATIENT_DATA..tbCashPatient WHERE hospnum='"),
+                                QStringLiteral("SELECT * FROM PATIENT_DATA..tbCashPatient WHERE hospnum=%1"),
                                 QStringLiteral("CLINICAL_AREA..sp_Pulmoaddcashpatient")});
   } catch (const std::exception& e) {
     ui::MsgBox(walkin::FailureText(e), ui::vbOKOnly, QStringLiteral("Warning"));

@@ -24,6 +24,7 @@
 #include "platform/ui/flexgrid.h"
 #include "platform/ui/handler.h"
 #include "platform/ui/msgbox.h"
+#include "platform/db/statement.h"
 
 namespace {
 
@@ -128,7 +129,7 @@ void frmCashPatient::cmdSearch_Click() {
     ui::ReleaseRecordset(*grdOutPatient);
     db::Connection& conn = CurrentUserConnection();
     db::FetchLater later(conn, ui::kFirstRows);
-    db::Recordset rs = conn.Execute(QStringLiteral("Clinical_Area..spPulmo_CashPatient ") + db::Quote(txtName->text()));
+    db::Recordset rs = conn.Execute(db::Sql(QStringLiteral("Clinical_Area..spPulmo_CashPatient %1"), txtName->text()));
     ui::BindRecordset(*grdOutPatient, rs);
     return;
   }
@@ -167,7 +168,7 @@ void frmCashPatient::writeExams(ui::Form& request, bool inpatient, bool outpatie
     patients::SetControlText(request, QStringLiteral("txtOrNo"), assessment);
     if (inpatient) QMetaObject::invokeMethod(&request, "InitTable");
     db::Recordset rs =
-        CurrentUserConnection().Execute(QStringLiteral("CLINICAL_AREA..spPulmo_ListOutExams ") + db::Quote(assessment));
+        CurrentUserConnection().Execute(db::Sql(QStringLiteral("CLINICAL_AREA..spPulmo_ListOutExams %1"), assessment));
     if (auto* grid = qobject_cast<ui::FlexGrid*>(patients::FormControl(request, QStringLiteral("grdTable")))) {
       grid->setRows(grid->FixedRows() + rs.RecordCount());
       if (grid->Cols() < 8) grid->setCols(8);

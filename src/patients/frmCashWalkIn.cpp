@@ -20,6 +20,7 @@
 #include "platform/ui/handler.h"
 #include "platform/ui/msgbox.h"
 #include "ui_frmCashWalkIn.h"
+#include "platform/db/statement.h"
 
 namespace {
 enum Column { kHospNum = 1, kIdNum = 2, kLastName = 3, kFirstName = 4, kMiddleName = 5, kDoctorID = 7, kDoctor = 8 };
@@ -58,7 +59,7 @@ frmCashWalkIn::~frmCashWalkIn() = default;
 
 db::Recordset frmCashWalkIn::PatientList(const QString& Name) {
   if (!gConn) throw db::DbError(QStringLiteral("No user is signed in"));
-  return gConn->Execute(QStringLiteral("CLINICAL_AREA..sp_Get_PulmoCashPatient ") + db::Quote(Name.trimmed()));
+  return gConn->Execute(db::Sql(QStringLiteral("CLINICAL_AREA..sp_Get_PulmoCashPatient %1"), Name.trimmed()));
 }
 
 void frmCashWalkIn::Form_Load() {
@@ -96,13 +97,12 @@ void frmCashWalkIn::cmdSearch_Click() {
 bool frmCashWalkIn::onCashBasis(const QString& number, bool admission, bool& found) {
   db::Connection& conn = CurrentUserConnection();
   if (admission) {
-    db::Recordset rs = conn.Execute(QStringLiteral("Select top 1 * from patient_data..tbPatient2 where Idnum = ") + db::Quote(number));
+    db::Recordset rs = conn.Execute(db::Sql(QStringLiteral("Select top 1 * from patient_data..tbPatient2 where Idnum = %1"), number));
     found = !rs.Eof();
     return found && !db::Bool(rs["okeykvd"].Value());
   }
   db::Recordset rs =
-      conn.Execute(QStringLiteral("Select Isnumeric(Accountnum) AS NumericAccount from patient_data..tbOUtPatient2 where Idnum = ") +
-                   db::Quote(number));
+      conn.Execute(db::Sql(QStringLiteral("Select Isnumeric(Accountnum) AS NumericAccount from patient_data..tbOUtPatient2 where Idnum = %1"), number));
   found = !rs.Eof();
   return found && db::Number(rs[0].Value()) != 0;
 }

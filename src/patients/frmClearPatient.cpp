@@ -19,6 +19,7 @@
 #include "platform/ui/handler.h"
 #include "platform/ui/msgbox.h"
 #include "ui_frmClearPatient.h"
+#include "platform/db/statement.h"
 
 frmClearPatient::frmClearPatient() : ui::Form(QStringLiteral("frmClearPatient")), ui_(std::make_unique<Ui::frmClearPatient>()) {
   ui_->setupUi(this);
@@ -99,7 +100,7 @@ void frmClearPatient::clearBoxes() {
 void frmClearPatient::loadNotice() {
   clearBoxes();
   db::Recordset rs =
-      CurrentUserConnection().Execute(QStringLiteral("CLINICAL_AREA..sp_Pulmo_LoadDischargeNoticePatient ") + db::Quote(m_idNum));
+      CurrentUserConnection().Execute(db::Sql(QStringLiteral("CLINICAL_AREA..sp_Pulmo_LoadDischargeNoticePatient %1"), m_idNum));
   if (rs.Eof()) return;
   txtHospNo->setText(rs["HospNum"].Text());
   txtAdmNo->setText(rs["IDNum"].Text());
@@ -145,8 +146,7 @@ void frmClearPatient::cmdSave_Click() {
     conn.BeginTrans();
     try {
       db::Recordset cleared =
-          conn.Execute(QStringLiteral("Clinical_Area..sp_Pulmo_ClearPatientForDischarge ") + db::Quote(admission) + QLatin1Char(',') +
-                       db::Quote(user) + QLatin1Char(',') + db::Quote(ClearRemarksText(txtClearRemarks->toPlainText())));
+          conn.Execute(db::Sql(QStringLiteral("Clinical_Area..sp_Pulmo_ClearPatientForDischarge %1,%2,%3"), admission, user, ClearRemarksText(txtClearRemarks->toPlainText())));
       // Another workstation may have cleared the notice meanwhile.
       if (cleared.Eof() || db::Number(cleared["Cleared"].Value()) == 0)
         throw db::DbError(QStringLiteral("The discharge notice of admission %1 is not waiting for clearance.").arg(admission));

@@ -17,6 +17,7 @@
 #include "platform/ui/handler.h"
 #include "platform/ui/msgbox.h"
 #include "ui_frmDischargeNotice.h"
+#include "platform/db/statement.h"
 
 namespace {
 
@@ -111,8 +112,7 @@ void frmDischargeNotice::Load_Notices() {
 }
 
 bool frmDischargeNotice::HasPendingRequests(const QString& IdNum) {
-  db::Recordset rs = CurrentUserConnection().Execute(QStringLiteral("RADIOLOGY..spRadio_PendingRequestPatient ") + db::Quote(IdNum) +
-                                                     QLatin1Char(',') + db::Quote(gDeptCode));
+  db::Recordset rs = CurrentUserConnection().Execute(db::Sql(QStringLiteral("RADIOLOGY..spRadio_PendingRequestPatient %1,%2"), IdNum, gDeptCode));
   return !rs.Eof();
 }
 

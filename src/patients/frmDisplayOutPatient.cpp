@@ -20,6 +20,7 @@
 #include "platform/ui/flexgrid.h"
 #include "platform/ui/handler.h"
 #include "platform/ui/shadow_title.h"
+#include "platform/db/statement.h"
 
 namespace {
 
@@ -136,7 +137,7 @@ void frmDisplayOutPatient::Data_Displayer() {
   ui::ReleaseRecordset(*grdDispWindow);
   db::Connection& conn = CurrentUserConnection();
   db::FetchLater later(conn, ui::kFirstRows);
-  m_rows = conn.Execute(QStringLiteral("CLINICAL_AREA..sp_Search_SubRegisteredOPD ") + db::Quote(txtSearchStr->text()));
+  m_rows = conn.Execute(db::Sql(QStringLiteral("CLINICAL_AREA..sp_Search_SubRegisteredOPD %1"), txtSearchStr->text()));
   m_searchFlag = false;
   ui::BindRecordset(*grdDispWindow, m_rows);
   m_searchFlag = true;
@@ -192,8 +193,7 @@ void frmDisplayOutPatient::Form_Unload(bool&) {
 }
 
 void frmDisplayOutPatient::writeToCaller() {
-  db::Recordset rs = CurrentUserConnection().Execute(QStringLiteral("CLINICAL_AREA..sp_Search_FullRegisteredOPD ") +
-                                                     db::Quote(IDNum.trimmed()));
+  db::Recordset rs = CurrentUserConnection().Execute(db::Sql(QStringLiteral("CLINICAL_AREA..sp_Search_FullRegisteredOPD %1"), IDNum.trimmed()));
   if (rs.Eof()) {
     gOPDRowChosen = false;
     return;

@@ -21,6 +21,7 @@
 #include "platform/ui/flexgrid.h"
 #include "platform/ui/handler.h"
 #include "platform/ui/msgbox.h"
+#include "platform/db/statement.h"
 
 namespace {
 
@@ -151,14 +152,13 @@ void frmListPatient::Search(bool byEnter) {
   } else if (mode == QLatin1String("Last Name")) {
     const int comma = text.indexOf(QLatin1Char(','));
     if (comma >= 0)
-      statement = QStringLiteral("Clinical_Area..sp_pulmoget_patientbyfirstname 'I',") + db::Quote(text.left(comma)) +
-                  QLatin1Char(',') + db::Quote(text.mid(comma + 1));
+      statement = db::Sql(QStringLiteral("Clinical_Area..sp_pulmoget_patientbyfirstname 'I',%1,%2"), text.left(comma), text.mid(comma + 1));
     else
-      statement = QStringLiteral("Clinical_Area..sp_pulmoget_patientbylastname 'I',") + db::Quote(text);
+      statement = db::Sql(QStringLiteral("Clinical_Area..sp_pulmoget_patientbylastname 'I',%1"), text);
   } else if (mode == QLatin1String("Admission No.")) {
-    statement = QStringLiteral("Clinical_Area..sp_pulmoget_patientbyidnum 'I',") + db::Quote(text);
+    statement = db::Sql(QStringLiteral("Clinical_Area..sp_pulmoget_patientbyidnum 'I',%1"), text);
   } else if (mode == QLatin1String("Hospital No.")) {
-    statement = QStringLiteral("Clinical_Area..sp_pulmoget_patientbyhospnum 'I',") + db::Quote(text);
+    statement = db::Sql(QStringLiteral("Clinical_Area..sp_pulmoget_patientbyhospnum 'I',%1"), text);
   } else {
     // A search-by text of its own matches none of the three searches.
     txtTextSearch->setFocus();
@@ -235,8 +235,7 @@ void frmListPatient::cmdProcess_Click() {
 }
 
 bool frmListPatient::Check_PAClearance(const QString& IdNum) {
-  db::Recordset rs = CurrentUserConnection().Execute(QStringLiteral("SELECT * FROM STATION..tbNurseDischargeNotice WHERE IdNum = ") +
-                                                     db::Quote(IdNum.trimmed()));
+  db::Recordset rs = CurrentUserConnection().Execute(db::Sql(QStringLiteral("SELECT * FROM STATION..tbNurseDischargeNotice WHERE IdNum = %1"), IdNum.trimmed()));
   return !rs.Eof() && !rs["PAClearDate"].Text().trimmed().isEmpty();
 }
 

@@ -17,11 +17,7 @@
 #include "platform/ui/handler.h"
 #include "platform/ui/input.h"
 #include "ui_frmPatientList.h"
-
-namespace {
-// The text of a value between the apostrophes of a statement.
-QString quotedInside(const QString& value) { return db::Quote(value).mid(1).chopped(1); }
-}  // namespace
+#include "platform/db/statement.h"
 
 frmPatientList::frmPatientList() : ui::Form(QStringLiteral("frmPatientList")), ui_(std::make_unique<Ui::frmPatientList>()) {
   ui_->setupUi(this);
@@ -52,11 +48,11 @@ frmPatientList::frmPatientList() : ui::Form(QStringLiteral("frmPatientList")), u
 frmPatientList::~frmPatientList() = default;
 
 QString frmPatientList::spPatientList(const QString& Current, const QString& SearchBy, const QString& Criteria) const {
-  QString query = PatientQuery;
-  query.replace(QLatin1String("#1"), quotedInside(Current));
-  query.replace(QLatin1String("#2"), quotedInside(SearchBy));
-  query.replace(QLatin1String("#3"), quotedInside(Criteria));
-  return query;
+  // The placeholders of the query become the builder's, so that all three values go in at once and
+  // a "#2" typed into the first is never taken for the second.
+  QString pattern = PatientQuery;
+  for (int i = 1; i <= 3; ++i) pattern.replace(QStringLiteral("'#%1'").arg(i), QStringLiteral("%%1").arg(i));
+  return db::Sql(pattern, Current, SearchBy, Criteria);
 }
 
 void frmPatientList::Form_Load() {

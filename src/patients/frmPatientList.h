@@ -37,8 +37,8 @@ class frmPatientList : public ui::Form {
   QString CurrentCaption;      // write: caption of the current-registration box; "" hides it
   bool EnableAddPatient = false;  // write: the add-cash-patient button shows
 
-  // PatientQuery with "#1", "#2" and "#3" replaced; each value is put in as the text between the
-  // query's apostrophes, its own apostrophes doubled.
+  // PatientQuery with '#1', '#2' and '#3' (apostrophes included) replaced by the three values in
+  // one pass, each quoted, its own apostrophes doubled.
   QString spPatientList(const QString& Current, const QString& SearchBy, const QString& Criteria) const;
 
   QLabel* lblLabel[2];

@@ -175,7 +175,7 @@ void frmPatients::cmdSave_Click() {
   try {
     hospNum = walkin::Register(*gConn, entry,
                                {QStringLiteral("SELECT * FROM patient_data..tbLastWalkInNum"),
-                                QStringLiteral("SELECT * FROM patient_data..tbCashPatient WHERE hospnum='"),
+                                QStringLiteral("SELECT * FROM patient_data..tbCashPatient WHERE hospnum=%1"),
                                 QStringLiteral("radiology..sp_nucaddcashpatient")});
   } catch (const std::exception& e) {
     QApplication::restoreOverrideCursor();

@@ -14,6 +14,7 @@
 #include "platform/ui/handler.h"
 #include "platform/ui/msgbox.h"
 #include "ui_frmPrecautions.h"
+#include "platform/db/statement.h"
 
 namespace {
 void showFailure(const std::exception& e) {
@@ -41,8 +42,8 @@ QString frmPrecautions::HistoryTable(const QString& IdNum) {
 
 QString frmPrecautions::GetPrecaution(const QString& IdNum) {
   try {
-    db::Recordset rs = CurrentUserConnection().Execute(QStringLiteral(" select Precautions from %1 Where IDNum =%2")
-                                                           .arg(HistoryTable(IdNum), db::Quote(IdNum.trimmed())));
+    db::Recordset rs = CurrentUserConnection().Execute(db::Sql(QStringLiteral(" select Precautions from %1 Where IDNum =%2"),
+        db::SqlText::Trusted(HistoryTable(IdNum)), IdNum.trimmed()));
     return rs.Eof() ? QString() : rs["Precautions"].Text();
   } catch (const std::exception& e) {
     showFailure(e);
@@ -86,7 +87,8 @@ void frmPrecautions::save() {
   const QString text = txtPrecautions->toPlainText();
   const QString table = HistoryTable(m_idNum.trimmed());
   db::Connection& conn = CurrentUserConnection();
-  conn.Execute(QStringLiteral("UPDATE %1 SET PRECAUTIONS = %2 WHERE IDNUM = %3").arg(table, db::Quote(text), db::Quote(m_idNum)));
+  conn.Execute(db::Sql(QStringLiteral("UPDATE %1 SET PRECAUTIONS = %2 WHERE IDNUM = %3"),
+        db::SqlText::Trusted(table), text, m_idNum));
   // The history row is the hospital's to create: without one nothing was stored.
   if (conn.RecordsAffected() == 0) {
     ui::MsgBox(QStringLiteral("The patient has no history record. The precautions were not saved."), ui::vbExclamation,

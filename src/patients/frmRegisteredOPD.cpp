@@ -16,6 +16,7 @@
 #include "platform/db/quote.h"
 #include "platform/ui/flexgrid.h"
 #include "platform/ui/handler.h"
+#include "platform/db/statement.h"
 
 frmRegisteredOPD::frmRegisteredOPD() : ui::Form(QStringLiteral("frmRegisteredOPD")) {
   setWindowTitle(QStringLiteral("Registered Outpatients"));
@@ -68,8 +69,7 @@ frmRegisteredOPD::frmRegisteredOPD() : ui::Form(QStringLiteral("frmRegisteredOPD
 }
 
 QString frmRegisteredOPD::spOutpatient(const QString& filter, const QString& searchType, const QString& text) {
-  return QStringLiteral("Clinical_Area..spGlobal_RegisteredOPD ") + db::Quote(filter) + QLatin1Char(',') + db::Quote(searchType) +
-         QStringLiteral(", ") + db::Quote(text);
+  return db::Sql(QStringLiteral("Clinical_Area..spGlobal_RegisteredOPD %1,%2, %3"), filter, searchType, text);
 }
 
 void frmRegisteredOPD::Form_Load() {

@@ -19,6 +19,7 @@
 #include "platform/ui/grid_binding.h"
 #include "platform/ui/handler.h"
 #include "platform/ui/msgbox.h"
+#include "platform/db/statement.h"
 
 frmSearchPatient::frmSearchPatient() : ui::Form(QStringLiteral("frmSearchPatient")) {
   setWindowTitle(QStringLiteral("Patient List"));
@@ -93,10 +94,8 @@ void frmSearchPatient::cmdSearch_Click() {
   ui::ReleaseRecordset(*MSHFlexList);
   db::Connection& conn = CurrentUserConnection();
   db::FetchLater later(conn, ui::kFirstRows);
-  db::Recordset rs = conn.Execute(
-      QStringLiteral("STATION..spKidney_GetPatient ") + (inpatients() ? QStringLiteral("'A',") : QStringLiteral("'O',")) +
-      db::Quote(txtSearch[0]->text()) + QLatin1Char(',') + db::Quote(txtSearch[1]->text()) + QLatin1Char(',') +
-      db::Quote(txtSearch[2]->text()));
+  db::Recordset rs = conn.Execute(db::Sql(u"STATION..spKidney_GetPatient %1,%2,%3,%4", inpatients() ? "A" : "O", txtSearch[0]->text(),
+                                          txtSearch[1]->text(), txtSearch[2]->text()));
   const QString headings[] = {QStringLiteral("  "), QStringLiteral("Hospital #"), QStringLiteral("ADM. Num."),
                               QStringLiteral(" Patient Name                    "), QStringLiteral("Admission Date     "),
                               QStringLiteral("Billing Date")};

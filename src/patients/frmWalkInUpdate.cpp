@@ -25,6 +25,7 @@
 #include "platform/ui/input.h"
 #include "platform/ui/msgbox.h"
 #include "ui_frmWalkInUpdate.h"
+#include "platform/db/statement.h"
 
 namespace {
 const QDate kNoDate(1900, 1, 1);
@@ -121,9 +122,7 @@ void frmWalkInUpdate::Search() {
   ui::ReleaseRecordset(*grdTable);
   db::Connection& conn = CurrentUserConnection();
   db::FetchLater later(conn, ui::kFirstRows);
-  db::Recordset rs = conn.Execute(QStringLiteral("PATIENT_DATA..spGlobal_ListWalkIn ") +
-                                  db::Quote(QString::number(qMax(0, cmbSearchBy->currentIndex()))) + QLatin1Char(',') +
-                                  db::Quote(txtSearch->text()));
+  db::Recordset rs = conn.Execute(db::Sql(QStringLiteral("PATIENT_DATA..spGlobal_ListWalkIn %1,%2"), QString::number(qMax(0, cmbSearchBy->currentIndex())), txtSearch->text()));
   cmdEdit->setEnabled(!rs.Eof());
   ui::BindRecordset(*grdTable, rs);
   const int widths[] = {0, 1500, 2250, 2250, 2250};
@@ -144,7 +143,7 @@ void frmWalkInUpdate::cmdEdit_Click() {
 }
 
 void frmWalkInUpdate::Load_WalkIn(const QString& HospNum) {
-  db::Recordset rs = CurrentUserConnection().Execute(QStringLiteral("PATIENT_DATA..spGlobal_LoadWalkIn ") + db::Quote(HospNum));
+  db::Recordset rs = CurrentUserConnection().Execute(db::Sql(QStringLiteral("PATIENT_DATA..spGlobal_LoadWalkIn %1"), HospNum));
   if (rs.Eof()) return;
   txtHospNum->setText(rs["HospNum"].Text());
   txtLastName->setText(rs["LastName"].Text());
@@ -191,12 +190,10 @@ void frmWalkInUpdate::cmdSave_Click() {
   const QStringList values{hospNum,      txtLastName->text(), txtFirstName->text(), txtMiddleName->text(),
                            birth,        txtAge->text(),      sex,                  QString::number(qMax(0, cmbCivil->currentIndex())),
                            txtAddress1->text(), txtAddress2->text(), txtZipCode->text()};
-  QStringList quoted;
-  for (const QString& v : values) quoted << db::Quote(v);
   db::Connection& conn = CurrentUserConnection();
   conn.BeginTrans();
   try {
-    conn.Execute(QStringLiteral("PATIENT_DATA..spGlobal_UpdateWalkIn ") + quoted.join(QLatin1Char(',')));
+    conn.Execute(db::CallText(QStringLiteral("PATIENT_DATA..spGlobal_UpdateWalkIn"), values));
     LogUserUpdate(conn, gCurrentUser->employeecode(), gDeptCode, QStringLiteral("UPDATE WALK-IN FILE ") + hospNum.trimmed());
     conn.CommitTrans();
   } catch (const std::exception& e) {

@@ -3,13 +3,14 @@
 #include "patients/frmPatientList.h"
 #include "platform/db/quote.h"
 #include "platform/ui/form.h"
+#include "platform/db/statement.h"
 
 namespace patients {
 
 std::optional<db::Recordset> TakePatient(db::Connection& conn, const LookUp& lookUp, const QString& text, bool viewList) {
   const QString call = lookUp.procedure + QLatin1Char(' ');
   // The caller passes a surname: the first look-up searches by last name.
-  db::Recordset rs = conn.Execute(call + QStringLiteral("'','0', ") + db::Quote(text));
+  db::Recordset rs = conn.Execute(db::Sql(call + QStringLiteral("'','0', %1"), text));
   if (rs.RecordCount() == 1) return rs;
   rs.Close();
   if (!viewList) return std::nullopt;
@@ -22,7 +23,7 @@ std::optional<db::Recordset> TakePatient(db::Connection& conn, const LookUp& loo
   list.EnableAddPatient = lookUp.enableAdd;
   list.ShowModal();
   if (!list.Valid) return std::nullopt;
-  rs = conn.Execute(call + QStringLiteral("'0','1', ") + db::Quote(list.ResultCode));
+  rs = conn.Execute(db::Sql(call + QStringLiteral("'0','1', %1"), list.ResultCode));
   // The patient may have been removed since the list was read.
   if (rs.Eof()) return std::nullopt;
   return rs;

@@ -4,6 +4,7 @@
 #include "platform/db/quote.h"
 #include "platform/db/values.h"
 #include "platform/ui/msgbox.h"
+#include "platform/db/statement.h"
 
 namespace walkin {
 
@@ -26,8 +27,7 @@ QString NextNumber(db::Connection& conn, const QString& seriesQuery) {
     series["transnum"] = next.numericPart;
     series.Update();
     series.Close();
-    db::Recordset used = conn.Execute(QStringLiteral("select Count(*) [RecCount] from PATIENT_DATA..tbCashPatient where Hospnum = ") +
-                                      db::Quote(next.hospNum));
+    db::Recordset used = conn.Execute(db::Sql(QStringLiteral("select Count(*) [RecCount] from PATIENT_DATA..tbCashPatient where Hospnum = %1"), next.hospNum));
     const bool inUse = db::Number(used["recCount"].Value()) != 0;
     used.Close();
     if (!inUse) return next.hospNum;
@@ -38,13 +38,10 @@ QString Register(db::Connection& conn, const Entry& e, const Statements& texts) 
   conn.BeginTrans();
   try {
     const QString hospNum = NextNumber(conn, texts.series);
-    db::Recordset existing = conn.Execute(texts.existence + db::Quote(hospNum).mid(1));
+    db::Recordset existing = conn.Execute(db::Sql(texts.existence, hospNum));
     const QString mode = existing.Eof() ? QStringLiteral("0") : QStringLiteral("1");
-    const QString c = QStringLiteral(",");
-    conn.Execute(texts.procedure + QLatin1Char(' ') + db::Quote(mode) + c + db::Quote(hospNum) + c + db::Quote(e.lastName) + c +
-                 db::Quote(e.firstName) + c + db::Quote(e.middleName) + QStringLiteral(",  ") + db::Quote(e.house) + c +
-                 db::Quote(e.barangay) + c + db::Quote(e.townCode) + c + db::Quote(e.sex) + c + db::Quote(e.birthDate) + c +
-                 db::Quote(e.civilStatus) + c + db::Quote(e.age));
+    conn.Execute(db::Sql(texts.procedure + QStringLiteral(" %1,%2,%3,%4,%5,  %6,%7,%8,%9,%10,%11,%12"), mode, hospNum, e.lastName,
+                         e.firstName, e.middleName, e.house, e.barangay, e.townCode, e.sex, e.birthDate, e.civilStatus, e.age));
     existing.Close();
     conn.CommitTrans();
     return hospNum;

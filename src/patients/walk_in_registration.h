@@ -24,7 +24,7 @@ struct Entry {
 // The statement texts of one window.
 struct Statements {
   QString series;      // the series row, opened for update
-  QString existence;   // the patient's row by number, up to the opening apostrophe of the number
+  QString existence;   // the patient's row by number, the number as %1
   QString procedure;   // the registration procedure
 };
 

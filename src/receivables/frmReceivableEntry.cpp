@@ -26,6 +26,7 @@
 #include "receivables/frmReceivableSearch.h"
 #include "receivables/receivable_pricing.h"
 #include "ui_frmReceivableEntry.h"
+#include "platform/db/statement.h"
 
 KAVDELL_REGISTER_FORM(frmReceivableEntry)
 
@@ -178,7 +179,7 @@ void frmReceivableEntry::Form_Load() {
 }
 
 void frmReceivableEntry::loadHeader() {
-  const QString statement = QStringLiteral("Radiology..spGlobal_BilledPatients ") + db::Quote(IdNumber);
+  const QString statement = db::Sql(QStringLiteral("Radiology..spGlobal_BilledPatients %1"), IdNumber);
   db::Recordset rs = CashBasis ? gCurrentUser->Execute(statement) : gCurrentUser->sqlconnection()->Execute(statement);
   if (!rs.IsOpen() || rs.Eof()) return;
   txtIdNum->setText(IdNumber);
@@ -237,7 +238,7 @@ void frmReceivableEntry::Initialize_TableInput() {
 
 void frmReceivableEntry::loadNurseLines() {
   gCurrentUser->CursorLocation = 3;
-  db::Recordset rs = gCurrentUser->Execute(QStringLiteral("Cardio..sp_hrtcommsearchexam ") + db::Quote(IdNumber));
+  db::Recordset rs = gCurrentUser->Execute(db::Sql(QStringLiteral("Cardio..sp_hrtcommsearchexam %1"), IdNumber));
   const int n = rs.IsOpen() ? int(rs.RecordCount()) : 0;
   if (n > 0) {
     grdInput->setRows(n + 2);
@@ -269,7 +270,7 @@ void frmReceivableEntry::loadNurseLines() {
 void frmReceivableEntry::loadPaidLines() {
   for (QWidget* w : std::initializer_list<QWidget*>{lblOrNum, lblAmount, txtOrNo, txtAmount}) w->setEnabled(true);
   txtOrNo->setText(CashOrNum);
-  db::Recordset rs = gCurrentUser->Execute(QStringLiteral("Cardio..sp_hrtgetcashexam ") + db::Quote(CashOrNum));
+  db::Recordset rs = gCurrentUser->Execute(db::Sql(QStringLiteral("Cardio..sp_hrtgetcashexam %1"), CashOrNum));
   const int n = rs.IsOpen() ? int(rs.RecordCount()) : 0;
   db::Currency total;
   if (n > 0) {
@@ -296,8 +297,7 @@ void frmReceivableEntry::loadPaidLines() {
 }
 
 bool frmReceivableEntry::Is_SeniorCitizen(const QString& HospNum) {
-  db::Recordset rs = gCurrentUser->sqlconnection()->Execute(QStringLiteral("SELECT * FROM PATIENT_DATA..tbMaster Where HospNum = ") +
-                                                            db::Quote(HospNum));
+  db::Recordset rs = gCurrentUser->sqlconnection()->Execute(db::Sql(QStringLiteral("SELECT * FROM PATIENT_DATA..tbMaster Where HospNum = %1"), HospNum));
   if (!rs.IsOpen() || rs.Eof()) return false;
   const QVariant v = rs[QStringLiteral("SeniorCitizen")].Value();
   if (v.isNull()) return false;

@@ -19,6 +19,7 @@
 #include "platform/ui/msgbox.h"
 #include "receivables/late_charges.h"
 #include "ui_frmReceivableSearch.h"
+#include "platform/db/statement.h"
 
 KAVDELL_REGISTER_FORM(frmReceivableSearch)
 
@@ -104,7 +105,7 @@ void frmReceivableSearch::Search_BilledPatients() {
   ui::ReleaseRecordset(*grdTable);
   db::Connection& conn = CurrentUserConnection();
   db::FetchLater later(conn, ui::kFirstRows);
-  db::Recordset rs = conn.Execute(QStringLiteral("RADIOLOGY..spGlobal_BilledPatients ") + db::Quote(txtSearch->text()));
+  db::Recordset rs = conn.Execute(db::Sql(u"RADIOLOGY..spGlobal_BilledPatients %1", txtSearch->text()));
   if (!rs.IsOpen() || rs.Eof()) {
     grdTable->setDataSource({}, {});
     grdTable->setRows(2);

@@ -6,13 +6,15 @@
 #include "platform/db/quote.h"
 #include "platform/db/recordset.h"
 #include "platform/db/values.h"
+#include "platform/db/statement.h"
 
 namespace receivables {
 
 Account LateChargeGate(const QString& idNum) {
   const QString table = db::IsNumericText(idNum) ? QStringLiteral("Patient_data..tbPatient") : QStringLiteral("Patient_data..tboutPatient");
   db::Recordset rs =
-      CurrentUserConnection().Execute(QStringLiteral("Select Latecharges from %1 where idnum = %2").arg(table, db::Quote(idNum)));
+      CurrentUserConnection().Execute(db::Sql(QStringLiteral("Select Latecharges from %1 where idnum = %2"),
+        db::SqlText::Trusted(table), idNum));
   if (!rs.IsOpen() || rs.Eof()) return Account::Missing;
   const db::Field flag = rs[QStringLiteral("LateCharges")];
   if (flag.IsNull()) return Account::Open;

@@ -16,6 +16,7 @@
 #include "platform/db/recordset.h"
 #include "platform/ui/handler.h"
 #include "ui_frmABGResult.h"
+#include "platform/db/statement.h"
 
 KAVDELL_REGISTER_FORM(frmABGResult)
 
@@ -102,15 +103,13 @@ QString frmABGResult::ValuesStatement(const QString&, const QString& requestNum,
   for (int i = 0; i < kValues; ++i) args[positions[i] - 3] = txtResult[i]->text();
   args[27 - 3] = txtInterpretation->toPlainText();
   args[28 - 3] = txtResult19->text();
-  QStringList quoted{db::Quote(QStringLiteral("1")), db::Quote(requestNum)};
-  for (const QString& a : args) quoted << db::Quote(a);
-  return QStringLiteral("Clinical_Area..sp_PulmoSaveEntry ") + quoted.join(QLatin1Char(','));
+  return db::Sql(u"Clinical_Area..sp_PulmoSaveEntry %1,%2,%3", "1", requestNum, db::SqlList(args));
 }
 
 // The picked pulmonologist is kept with the result, beside the two save procedures' arguments.
 void frmABGResult::AfterValues(db::Connection& conn, const QString& requestNum) {
-  conn.Execute(QStringLiteral("UPDATE CLINICAL_AREA..tbPulmoResult SET Pulmonologist = %1 WHERE RequestNum = %2")
-                   .arg(m_pulmonologistCode.isEmpty() ? QStringLiteral("NULL") : db::Quote(m_pulmonologistCode), db::Quote(requestNum)));
+  conn.Execute(db::Sql(QStringLiteral("UPDATE CLINICAL_AREA..tbPulmoResult SET Pulmonologist = %1 WHERE RequestNum = %2"),
+        db::TextOrNull(m_pulmonologistCode), requestNum));
 }
 
 std::optional<QString> frmABGResult::RecordingUser() {

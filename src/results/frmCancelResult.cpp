@@ -14,6 +14,7 @@
 #include "platform/ui/handler.h"
 #include "platform/ui/msgbox.h"
 #include "ui_frmCancelResult.h"
+#include "platform/db/statement.h"
 
 KAVDELL_REGISTER_FORM(frmCancelResult)
 
@@ -70,12 +71,7 @@ void frmCancelResult::Retrieve() {
   }
   const QString number = txtTransNum->text();
   db::Recordset rs = gConn->Execute(
-      QStringLiteral("Select PATIENT_DATA.dbo.fn_GetPatientName(B.Hospnum) PatientName, B.HospNum, B.Idnum, A.RequestNum, B.RevenueID, "
-                     "B.Refnum, B.ItemID, A.Interpretation, C.KVDExam Exam ") +
-      QStringLiteral(" From CLINICAL_AREA..tbpulmoresult A ") +
-      QStringLiteral(" INNER JOIN CLINICAL_AREA..tbPulmoMaster B ON A.RequestNum = B.RequestNum ") +
-      QStringLiteral(" INNER JOIN BUILD_FILE..tbCoKVDExam C ON B.ItemID = C.KVDExamID ") + QStringLiteral(" Where A.Requestnum = ") +
-      db::Quote(number));
+      db::Sql(QStringLiteral("Select PATIENT_DATA.dbo.fn_GetPatientName(B.Hospnum) PatientName, B.HospNum, B.Idnum, A.RequestNum, B.RevenueID, B.Refnum, B.ItemID, A.Interpretation, C.KVDExam Exam  From CLINICAL_AREA..tbpulmoresult A  INNER JOIN CLINICAL_AREA..tbPulmoMaster B ON A.RequestNum = B.RequestNum  INNER JOIN BUILD_FILE..tbCoKVDExam C ON B.ItemID = C.KVDExamID  Where A.Requestnum = %1"), number));
   if (!rs.IsOpen() || rs.Eof()) {
     ClearRetrieved();
     ui::MsgBox(QStringLiteral("No Data Found."), ui::vbInformation);
@@ -97,7 +93,7 @@ void frmCancelResult::Retrieve() {
 
 bool frmCancelResult::Revoked() const {
   db::Recordset rs =
-      gConn->Execute(QStringLiteral("SELECT RequestStatus FROM CLINICAL_AREA..tbPulmoMaster WHERE RequestNum = ") + db::Quote(m_requestNum));
+      gConn->Execute(db::Sql(QStringLiteral("SELECT RequestStatus FROM CLINICAL_AREA..tbPulmoMaster WHERE RequestNum = %1"), m_requestNum));
   return !rs.Eof() && rs["RequestStatus"].Text().trimmed() == QLatin1String("R");
 }
 
@@ -125,18 +121,16 @@ void frmCancelResult::btnSave_Click() {
   if (!user) return;
   m_user = *user;
   // The statements act on the request retrieved, whatever the number box shows by now.
-  const QString number = db::Quote(m_requestNum);
+  const db::SqlValue number(m_requestNum);
   db::Connection& conn = *gConn;
   QApplication::setOverrideCursor(Qt::WaitCursor);
   conn.BeginTrans();
   try {
-    conn.Execute(QStringLiteral("Insert Into CLINICAL_AREa..tbPulmoCancelledResults(Hospnum,Idnum,PatientName,RequestNum,RevenueID,ItemCode,"
-                                "Itemname,CancelledBy,CancelledDate,ReasonOfCancellation) ") +
-                 QStringLiteral("Values(%1,%2,%3,%4,%5,%6,%7,%8, getdate(), %9)")
-                     .arg(db::Quote(txtHospnum->text()), db::Quote(m_idNum), db::Quote(txtPatientName->text()), number, db::Quote(m_revenueId),
-                          db::Quote(m_itemCode), db::Quote(m_itemName), db::Quote(m_user), db::Quote(txtReason->text())));
-    conn.Execute(QStringLiteral("Delete CLINICAL_AREA..tbPulmoResult where RequestNum = ") + number);
-    conn.Execute(QStringLiteral("Update CLINICAL_AREA..tbPulmoMaster Set RequestStatus = 'X' Where RequestNum = ") + number);
+    conn.Execute(db::Sql(u"Insert Into CLINICAL_AREa..tbPulmoCancelledResults(Hospnum,Idnum,PatientName,RequestNum,RevenueID,ItemCode,"
+                         u"Itemname,CancelledBy,CancelledDate,ReasonOfCancellation) Values(%1,%2,%3,%4,%5,%6,%7,%8, getdate(), %9)",
+        txtHospnum->text(), m_idNum, txtPatientName->text(), number, m_revenueId, m_itemCode, m_itemName, m_user, txtReason->text()));
+    conn.Execute(db::Sql(u"Delete CLINICAL_AREA..tbPulmoResult where RequestNum = %1", number));
+    conn.Execute(db::Sql(u"Update CLINICAL_AREA..tbPulmoMaster Set RequestStatus = 'X' Where RequestNum = %1", number));
     gGlobal().SaveAuditTrail_UserLogFile(gDeptCode, m_user,
                                          QStringLiteral("Cancel Result : ") + txtPatientName->text() + QStringLiteral("( ") +
                                              txtExamName->text() + QStringLiteral(" - ") + m_requestNum + QStringLiteral(" ) "));

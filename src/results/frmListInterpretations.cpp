@@ -9,6 +9,7 @@
 #include "platform/ui/grid_binding.h"
 #include "platform/ui/handler.h"
 #include "ui_frmListInterpretations.h"
+#include "platform/db/statement.h"
 
 KAVDELL_REGISTER_FORM(frmListInterpretations)
 
@@ -44,7 +45,7 @@ void frmListInterpretations::Form_Load() {
 
 void frmListInterpretations::cmdOK_Click() {
   const QString key = mshflxgrdInterpretation->TextMatrix(mshflxgrdInterpretation->Row(), 0).trimmed();
-  db::Recordset rs = gConn->Execute(QStringLiteral("CLINICAL_AREA..sp_pulmosearchinterpretation ") + db::Quote(key));
+  db::Recordset rs = gConn->Execute(db::Sql(QStringLiteral("CLINICAL_AREA..sp_pulmosearchinterpretation %1"), key));
   if (rs.IsOpen() && !rs.Eof() && Caller) {
     const QString text = rs["Interpretation"].Text();
     if (auto* box = Caller->findChild<QPlainTextEdit*>(QStringLiteral("txtResult")))

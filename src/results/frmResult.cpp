@@ -10,6 +10,7 @@
 #include "platform/db/recordset.h"
 #include "platform/ui/handler.h"
 #include "ui_frmResult.h"
+#include "platform/db/statement.h"
 
 KAVDELL_REGISTER_FORM(frmResult)
 
@@ -51,11 +52,9 @@ QString frmResult::ValuesStatement(const QString& mode, const QString& requestNu
   QStringList args{mode, requestNum, txtResult->toPlainText()};
   for (QLineEdit* e : txtEntry) args << e->text();
   args << m_pulmonologistCode << user;
-  QStringList quoted;
-  for (const QString& a : args) quoted << db::Quote(a);
   // An update names no database: the connection's default one holds the procedure.
   const QString procedure = mode == QLatin1String("0") ? QStringLiteral("Clinical_Area..sp_PulmoSaveEntry ") : QStringLiteral("sp_PulmoSaveEntry ");
-  return procedure + quoted.join(QStringLiteral(", "));
+  return procedure + db::SqlList(args, u", ").text();
 }
 
 QVariantList frmResult::ReportParameters() const {

@@ -20,6 +20,7 @@
 #include "results/result_dispatch.h"
 #include "results/result_form.h"
 #include "ui_frmResultEntry.h"
+#include "platform/db/statement.h"
 
 // Set by the main window before it opens the list: true while it serves request cancellation.
 extern bool gIsCancelMode;
@@ -100,9 +101,8 @@ QString frmResultEntry::SearchStatement() const {
   if (by == kLastName) {
     const results::NameSplit name = results::SplitKeepingComma(text);
     if (name.given)
-      return QStringLiteral("Clinical_Area..%1 %2,%3")
-          .arg(cancel ? QStringLiteral("sp_Pulmogetcancelbyfirstname") : QStringLiteral("sp_Pulmogetpatientbyfirstname"),
-               db::Quote(name.family), db::Quote(*name.given));
+      return db::Sql(cancel ? u"Clinical_Area..sp_Pulmogetcancelbyfirstname %1,%2" : u"Clinical_Area..sp_Pulmogetpatientbyfirstname %1,%2",
+                     name.family, *name.given);
     procedure = cancel ? QStringLiteral("sp_Pulmogetcancelbylastname") : QStringLiteral("sp_pulmoGetResultsEntry");
   } else if (by == kChargeSlip) {
     if (!cancel) return QString();
@@ -114,7 +114,7 @@ QString frmResultEntry::SearchStatement() const {
   } else {
     return QString();
   }
-  return QStringLiteral("Clinical_Area..") + procedure + QLatin1Char(' ') + db::Quote(text);
+  return db::Sql(QStringLiteral("Clinical_Area..") + procedure + QStringLiteral(" %1"), text);
 }
 
 void frmResultEntry::Search() {
@@ -155,9 +155,9 @@ void frmResultEntry::Process() {
   const QString hospNum = mfgrdPatient->TextMatrix(row, kHospNum);
   const QString idNum = mfgrdPatient->TextMatrix(row, kIdNum);
   if (requestNum.trimmed().isEmpty()) return;
-  const QString recheck = QStringLiteral("SELECT * FROM CLINICAL_AREA..tbPulmoMaster WHERE requestnum = %1 AND requeststatus = 'X'");
+  const auto recheck = u"SELECT * FROM CLINICAL_AREA..tbPulmoMaster WHERE requestnum = %1 AND requeststatus = 'X'";
   if (gIsCancelMode) {
-    db::Recordset rs = gConn->Execute(recheck.arg(db::Quote(requestNum.trimmed())));
+    db::Recordset rs = gConn->Execute(db::Sql(recheck, requestNum.trimmed()));
     const bool found = !rs.Eof();
     rs.Close();
     if (!found) {
@@ -168,7 +168,7 @@ void frmResultEntry::Process() {
                                  patients::Modal);
     return;
   }
-  db::Recordset rs = gConn->Execute(recheck.arg(db::Quote(requestNum)));
+  db::Recordset rs = gConn->Execute(db::Sql(recheck, requestNum));
   const bool found = !rs.Eof();
   QString rowHospNum, rowIdNum, rowRequestNum, formType;
   if (found) {

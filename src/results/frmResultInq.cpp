@@ -14,6 +14,7 @@
 #include "platform/ui/msgbox.h"
 #include "results/result_dispatch.h"
 #include "ui_frmResultInq.h"
+#include "platform/db/statement.h"
 
 KAVDELL_REGISTER_FORM(frmResultInq)
 
@@ -40,7 +41,8 @@ void frmResultInq::Form_Load() {
   move(0, 0);
   Requestnum.clear();
   for (QLineEdit* b : {txtHospNum, txtLname, txtFname, txtMname, txtAge, txtSex}) b->clear();
-  db::Recordset rs = gConn->Execute(QStringLiteral("Clinical_Area..sp_pulmogetpatresult %1,%2").arg(db::Quote(CashPatient), db::Quote(PatHospNum)));
+  db::Recordset rs = gConn->Execute(db::Sql(QStringLiteral("Clinical_Area..sp_pulmogetpatresult %1,%2"),
+        CashPatient, PatHospNum));
   if (!rs.IsOpen() || rs.Eof()) {
     rs.Close();
     Unload();
@@ -81,7 +83,7 @@ void frmResultInq::View() {
   const QString site = gClientName;
   const auto noData = [] { ui::MsgBox(QStringLiteral("No data found."), ui::vbOKOnly, QStringLiteral("Message")); };
   db::Recordset logBook =
-      gConn->Execute(QStringLiteral("SELECT * FROM CLINICAL_AREA..tbPulmoLogBook WHERE requestnum =") + db::Quote(Requestnum));
+      gConn->Execute(db::Sql(QStringLiteral("SELECT * FROM CLINICAL_AREA..tbPulmoLogBook WHERE requestnum =%1"), Requestnum));
   const bool logged = !logBook.Eof();
   const QString hospNum = logged ? logBook["HospNum"].Text() : QString();
   const QString idNum = logged ? logBook["IDNum"].Text() : QString();
@@ -95,8 +97,8 @@ void frmResultInq::View() {
       noData();
     return;
   }
-  db::Recordset rs = gConn->Execute(QStringLiteral("SELECT * FROM CLINICAL_AREA..tbPulmoMaster WHERE requestnum = %1 AND requeststatus = 'W'")
-                                        .arg(db::Quote(Requestnum)));
+  db::Recordset rs = gConn->Execute(db::Sql(QStringLiteral("SELECT * FROM CLINICAL_AREA..tbPulmoMaster WHERE requestnum = %1 AND requeststatus = 'W'"),
+        Requestnum));
   const bool stored = !rs.Eof();
   const QString formType = stored ? rs["Formtype"].Text() : QString();
   const QString rowHospNum = stored ? rs["HospNum"].Text() : QString();

@@ -17,6 +17,7 @@
 #include "results/frmResultInq.h"
 #include "results/result_dispatch.h"
 #include "ui_frmResultInquiry.h"
+#include "platform/db/statement.h"
 
 KAVDELL_REGISTER_FORM(frmResultInquiry)
 
@@ -85,9 +86,7 @@ QString frmResultInquiry::SearchStatement(bool cash) const {
   } else {
     return QString();
   }
-  QStringList quoted;
-  for (const QString& a : args) quoted << db::Quote(a);
-  return procedure + quoted.join(QLatin1Char(','));
+  return procedure + db::SqlList(args).text();
 }
 
 void frmResultInquiry::Search(bool cash) {
@@ -116,7 +115,8 @@ void frmResultInquiry::Process() {
   // Before any search the grid holds no patient.
   if (hospNum.trimmed().isEmpty()) return;
   const QString flag = m_cash ? QStringLiteral("Y") : QStringLiteral("N");
-  db::Recordset rs = gConn->Execute(QStringLiteral("Clinical_Area..sp_pulmogetpatresult %1,%2").arg(db::Quote(flag), db::Quote(hospNum)));
+  db::Recordset rs = gConn->Execute(db::Sql(QStringLiteral("Clinical_Area..sp_pulmogetpatresult %1,%2"),
+        flag, hospNum));
   const bool any = rs.IsOpen() && !rs.Eof();
   rs.Close();
   if (!any) {

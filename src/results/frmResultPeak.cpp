@@ -9,6 +9,7 @@
 #include "platform/db/recordset.h"
 #include "platform/ui/handler.h"
 #include "ui_frmResultPeak.h"
+#include "platform/db/statement.h"
 
 KAVDELL_REGISTER_FORM(frmResultPeak)
 
@@ -34,7 +35,7 @@ void frmResultPeak::ClearValues() {
 }
 
 QString frmResultPeak::RetrievalStatement(const QString& requestNum) const {
-  return QStringLiteral("CLINICAL_AREA..sp_PulmoGetResultPeak ") + db::Quote(requestNum);
+  return db::Sql(QStringLiteral("CLINICAL_AREA..sp_PulmoGetResultPeak %1"), requestNum);
 }
 
 void frmResultPeak::ShowStoredValues(const db::Recordset& v) {
@@ -46,11 +47,8 @@ void frmResultPeak::ShowStoredValues(const db::Recordset& v) {
 }
 
 QString frmResultPeak::ValuesStatement(const QString& mode, const QString& requestNum, const QString& user) const {
-  const QString q[9] = {db::Quote(mode), db::Quote(requestNum), db::Quote(ResultDateText()), db::Quote(txtTrials[0]->text()),
-                        db::Quote(txtTrials[1]->text()), db::Quote(txtTrials[2]->text()), db::Quote(m_pulmonologistCode),
-                        db::Quote(user), db::Quote(Backquoted(txtHeight->text()))};
-  QString out = QStringLiteral("Clinical_area..sp_PulmoSaveResultPeak ");
-  for (int i = 0; i < 9; ++i) out += q[i] + (i == 8 ? QString() : (i == 2 || i == 5 || i == 0) ? QStringLiteral(",") : QStringLiteral(", "));
-  return out;
+  return db::Sql(u"Clinical_area..sp_PulmoSaveResultPeak %1,%2, %3,%4, %5, %6,%7, %8, %9", mode, requestNum, ResultDateText(),
+                 txtTrials[0]->text(), txtTrials[1]->text(), txtTrials[2]->text(), m_pulmonologistCode, user,
+                 Backquoted(txtHeight->text()));
 }
 

@@ -11,6 +11,7 @@
 #include "platform/ui/handler.h"
 #include "platform/ui/msgbox.h"
 #include "ui_frmResultVer1.h"
+#include "platform/db/statement.h"
 
 KAVDELL_REGISTER_FORM(frmResultVer1)
 
@@ -60,7 +61,7 @@ QString frmResultVer1::ValuesStatement(const QString& mode, const QString& reque
   for (int i = 0; i < kEntries; ++i) values << txtEntry[i]->text(), tight << 3 + i;
   values << m_pulmonologistCode << user;
   tight << 18;
-  return QStringLiteral("Clinical_Area..sp_PulmoSaveEntry ") + ArgumentList(values, tight);
+  return db::Sql(u"Clinical_Area..sp_PulmoSaveEntry %1", ArgumentList(values, tight));
 }
 
 bool frmResultVer1::ButtonCheck() {

@@ -12,6 +12,7 @@
 #include "platform/ui/msgbox.h"
 #include "results/frmResultInq.h"
 #include "ui_frmResultVer2.h"
+#include "platform/db/statement.h"
 
 KAVDELL_REGISTER_FORM(frmResultVer2)
 
@@ -80,7 +81,7 @@ QString frmResultVer2::ValuesStatement(const QString& mode, const QString& reque
   QStringList values{mode, requestNum, Backquoted(txtResult->toPlainText())};
   for (const QLineEdit* e : txtEntry) values << e->text();
   values << DeviceString() << Backquoted(txtDiagnosis->text()) << m_pulmonologistCode << user;
-  return QStringLiteral("Clinical_Area..sp_PulmoSaveEntry ") + ArgumentList(values, {16});
+  return db::Sql(u"Clinical_Area..sp_PulmoSaveEntry %1", ArgumentList(values, {16}));
 }
 
 bool frmResultVer2::ButtonCheck() {

@@ -18,6 +18,7 @@
 #include "platform/ui/msgbox.h"
 #include "results/frmResultInq.h"
 #include "ui_frmResultVer3.h"
+#include "platform/db/statement.h"
 
 KAVDELL_REGISTER_FORM(frmResultVer3)
 
@@ -126,8 +127,8 @@ QString frmResultVer3::HeaderInterpretation() const { return txtResult->toPlainT
 QString frmResultVer3::ValuesStatement(const QString& mode, const QString& requestNum, const QString& user) const {
   const bool veb = gClientName == QLatin1String("VEB"), trox = gClientName == QLatin1String("TROX");
   // Each value with the separator that follows it: ", " or ",".
-  QStringList parts;
-  auto add = [&parts](const QString& value, bool blank) { parts << db::Quote(value) + (blank ? QStringLiteral(", ") : QStringLiteral(",")); };
+  db::SqlText parts;
+  auto add = [&parts](const QString& value, bool blank) { parts += db::Sql(blank ? u"%1, " : u"%1,", value); };
   if (!veb && !trox) {
     m_interpretString.clear();
     for (const QCheckBox* c : chkABG) m_interpretString += digit(c) + QLatin1Char('|');
@@ -140,7 +141,7 @@ QString frmResultVer3::ValuesStatement(const QString& mode, const QString& reque
     for (const QCheckBox* c : chkABG) add(digit(c), false);
     add(Backquoted(txtCaseNum->text()), true), add(m_pulmonologistCode, false);
   }
-  return QStringLiteral("Clinical_Area..sp_PulmoSaveEntry ") + parts.join(QString()) + db::Quote(user);
+  return db::Sql(QStringLiteral("Clinical_Area..sp_PulmoSaveEntry %1%2"), parts, user);
 }
 
 bool frmResultVer3::ButtonCheck() {

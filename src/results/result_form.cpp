@@ -22,6 +22,7 @@
 #include "platform/ui/handler.h"
 #include "platform/ui/msgbox.h"
 #include "results/frmListInterpretations.h"
+#include "platform/db/statement.h"
 
 namespace results {
 
@@ -91,17 +92,15 @@ QString ResultForm::DoctorName() {
 
 QString ResultForm::TechnicianName(const QString& employeeId) {
   db::Recordset rs = gConn->Execute(
-      QStringLiteral("SELECT isnull(Lastname,'') + ', ' + isnull(FirstName,'') + ' ' + isnull(Middlename,'') as UserName  "
-                     "FROM Password..tbPasswordMaster WHERE EmployeeID =") +
-      db::Quote(employeeId));
+      db::Sql(QStringLiteral("SELECT isnull(Lastname,'') + ', ' + isnull(FirstName,'') + ' ' + isnull(Middlename,'') as UserName  FROM Password..tbPasswordMaster WHERE EmployeeID =%1"), employeeId));
   return rs.IsOpen() && !rs.Eof() ? rs["UserName"].Text() : QString();
 }
 
-QString ResultForm::ArgumentList(const QStringList& values, const QList<int>& tightAfter) {
-  QString out;
+db::SqlText ResultForm::ArgumentList(const QStringList& values, const QList<int>& tightAfter) {
+  db::SqlText out;
   for (int i = 0; i < values.size(); ++i) {
-    if (i > 0) out += tightAfter.contains(i - 1) ? QStringLiteral(",") : QStringLiteral(", ");
-    out += db::Quote(values[i]);
+    if (i > 0) out += tightAfter.contains(i - 1) ? db::SqlText(u",") : db::SqlText(u", ");
+    out += db::Sql(u"%1", values[i]);
   }
   return out;
 }
@@ -195,7 +194,7 @@ void ResultForm::ShowPatientHeader() {
       txtAdmDate->setText(gPatientSearch->Admission->AdmissionDate);
       return;
     }
-    db::Recordset visit = gConn->Execute(QStringLiteral("CLINICAL_AREA..sp_pulmosearchoutpatient ") + db::Quote(PatIdNum));
+    db::Recordset visit = gConn->Execute(db::Sql(QStringLiteral("CLINICAL_AREA..sp_pulmosearchoutpatient %1"), PatIdNum));
     if (visit.IsOpen() && !visit.Eof()) {
       txtIdNum->setText(PatIdNum);
       txtRoom->setText(QStringLiteral("OPD"));
@@ -203,7 +202,7 @@ void ResultForm::ShowPatientHeader() {
     }
     return;
   }
-  db::Recordset cash = gConn->Execute(QStringLiteral("CLINICAL_AREA..sp_pulmosearchcashpatient ") + db::Quote(PatHospNum));
+  db::Recordset cash = gConn->Execute(db::Sql(QStringLiteral("CLINICAL_AREA..sp_pulmosearchcashpatient %1"), PatHospNum));
   if (!cash.IsOpen() || cash.Eof()) return;
   txtHospNum->setText(PatHospNum);
   txtLname->setText(cash["LastName"].Text()), txtFname->setText(cash["FirstName"].Text()), txtMname->setText(cash["MiddleName"].Text());
@@ -215,7 +214,7 @@ void ResultForm::ShowPatientHeader() {
 
 void ResultForm::ShowRequestHeader() {
   db::Recordset rs =
-      gConn->Execute(QStringLiteral("SELECT *,getdate() as [Server Date] FROM tbPulmoMaster WHERE requestnum =") + db::Quote(PatRequestNum));
+      gConn->Execute(db::Sql(QStringLiteral("SELECT *,getdate() as [Server Date] FROM tbPulmoMaster WHERE requestnum =%1"), PatRequestNum));
   if (!rs.IsOpen() || rs.Eof()) return;
   txtRequestNum->setText(PatRequestNum);
   txtTransDate->setText(rs["transdate"].Text());
@@ -232,7 +231,7 @@ void ResultForm::ShowRequestHeader() {
 }
 
 bool ResultForm::ShowStoredHeader() {
-  db::Recordset rs = gConn->Execute(QStringLiteral("CLINICAL_AREA..sp_pulmosearchresult ") + db::Quote(PatRequestNum));
+  db::Recordset rs = gConn->Execute(db::Sql(QStringLiteral("CLINICAL_AREA..sp_pulmosearchresult %1"), PatRequestNum));
   if (!rs.IsOpen() || rs.Eof()) return false;
   txtRequestNum->setText(PatRequestNum);
   txtTransDate->setText(rs["transdate"].Text());
@@ -251,7 +250,7 @@ bool ResultForm::ShowStoredHeader() {
 }
 
 QString ResultForm::RetrievalStatement(const QString& requestNum) const {
-  return QStringLiteral("CLINICAL_AREA..sp_PulmoRetrieveResults ") + db::Quote(requestNum);
+  return db::Sql(QStringLiteral("CLINICAL_AREA..sp_PulmoRetrieveResults %1"), requestNum);
 }
 
 void ResultForm::RetrieveResult() {
@@ -306,7 +305,7 @@ bool ResultForm::Save_Result() {
   db::Connection& conn = *gConn;
   conn.BeginTrans();
   try {
-    db::Recordset stored = conn.Execute(QStringLiteral("CLINICAL_AREA..sp_pulmosearchresult ") + db::Quote(requestNum));
+    db::Recordset stored = conn.Execute(db::Sql(QStringLiteral("CLINICAL_AREA..sp_pulmosearchresult %1"), requestNum));
     const QString mode = stored.IsOpen() && !stored.Eof() ? QStringLiteral("1") : QStringLiteral("0");
     stored.Close();
     QStringList header{mode, PatHospNum.trimmed(), PatIdNum.trimmed(), requestNum, m_itemId, DateArgument(txtTransDate->text()),
@@ -332,7 +331,7 @@ bool ResultForm::Save_Result() {
 // (an out-patient cash request has no station rows).
 void ResultForm::PropagateStatus(db::Connection& conn, const QString& requestNum, const QString& user) {
   db::Recordset request =
-      conn.Execute(QStringLiteral("SELECT * FROM CLINICAL_AREA..tbPulmoMaster WHERE requestnum =") + db::Quote(requestNum));
+      conn.Execute(db::Sql(QStringLiteral("SELECT * FROM CLINICAL_AREA..tbPulmoMaster WHERE requestnum =%1"), requestNum));
   if (!request.Eof()) {
     request["requeststatus"] = QStringLiteral("W");
     request.Update();

@@ -41,6 +41,7 @@
 #include <optional>
 
 #include "platform/ui/form.h"
+#include "platform/db/statement.h"
 
 class QDateTimeEdit;
 class QLineEdit;
@@ -159,7 +160,7 @@ class ResultForm : public ui::Form {
   void MarkClean() { m_dirty = false; }
   // An apostrophe in text that was not typed becomes the backquote a typed one becomes.
   // The values quoted, joined by ", ", or by "," after each position (from 0) in `tightAfter`.
-  static QString ArgumentList(const QStringList& values, const QList<int>& tightAfter);
+  static db::SqlText ArgumentList(const QStringList& values, const QList<int>& tightAfter);
   static QString Backquoted(QString text) { return text.replace(QLatin1Char('\''), QLatin1Char('`')); }
 
   // Refuses a save without a request number (the message says so); for members that need one.

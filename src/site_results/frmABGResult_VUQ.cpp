@@ -16,6 +16,7 @@
 #include "platform/ui/msgbox.h"
 #include "ui_frmABGResult_VUQ.h"
 #include "ui_frmVBG_VUQ.h"
+#include "platform/db/statement.h"
 
 KAVDELL_REGISTER_FORM(frmABGResult_VUQ)
 KAVDELL_REGISTER_FORM(frmVBG_VUQ)
@@ -97,7 +98,7 @@ QString frmABGResult_VUQ::ValuesStatement(const QString& mode, const QString& re
   QStringList values{mode, requestNum, Backquoted(txtResult->toPlainText())};
   for (const QLineEdit* e : txtEntry) values << e->text();
   values << Backquoted(txtCaseNum->text()) << m_pulmonologistCode << user;
-  return QStringLiteral("Clinical_Area..sp_PulmoSaveEntry ") + ArgumentList(values, {int(values.size()) - 2});
+  return db::Sql(u"Clinical_Area..sp_PulmoSaveEntry %1", ArgumentList(values, {int(values.size()) - 2}));
 }
 
 QString frmABGResult_VUQ::PatientText() const {
@@ -112,7 +113,7 @@ bool frmABGResult_VUQ::Save_Interpretation() {
   db::Connection& conn = *gConn;
   conn.BeginTrans();
   try {
-    db::Recordset stored = conn.Execute(QStringLiteral("CLINICAL_AREA..sp_pulmosearchresult ") + db::Quote(requestNum));
+    db::Recordset stored = conn.Execute(db::Sql(QStringLiteral("CLINICAL_AREA..sp_pulmosearchresult %1"), requestNum));
     const bool exists = stored.IsOpen() && !stored.Eof();
     stored.Close();
     if (!exists || requestNum.isEmpty()) {
@@ -121,9 +122,7 @@ bool frmABGResult_VUQ::Save_Interpretation() {
                  ui::vbExclamation, QStringLiteral("Message"));
       return false;
     }
-    conn.Execute(QStringLiteral("UPDATE CLINICAL_AREA..tbPulmoResult SET Interpret = ") + db::Quote(InterpretList()) +
-                 QStringLiteral(", interpretation = ") + db::Quote(Backquoted(txtResult->toPlainText())) + QStringLiteral(" ,Rt2 = ") +
-                 db::Quote(*user) + QStringLiteral(" WHERE Requestnum = ") + db::Quote(requestNum));
+    conn.Execute(db::Sql(QStringLiteral("UPDATE CLINICAL_AREA..tbPulmoResult SET Interpret = %1, interpretation = %2 ,Rt2 = %3 WHERE Requestnum = %4"), InterpretList(), Backquoted(txtResult->toPlainText()), *user, requestNum));
     if (conn.RecordsAffected() < 1) throw db::DbError(QStringLiteral("the stored result of request %1 was not changed").arg(requestNum));
     AuditSave(*user);
     conn.CommitTrans();

@@ -9,6 +9,7 @@
 #include "platform/ui/form.h"
 #include "platform/ui/msgbox.h"
 #include "ui_frmResult_BRIK.h"
+#include "platform/db/statement.h"
 
 KAVDELL_REGISTER_FORM(frmResult_BRIK)
 
@@ -41,7 +42,7 @@ QString frmResult_BRIK::ValuesStatement(const QString& mode, const QString& requ
   values << Backquoted(txtCaseNum->text()) << m_pulmonologistCode << user;
   QList<int> tight{int(values.size()) - 2};
   if (mode == QLatin1String("0")) tight << 0;
-  return QStringLiteral("Clinical_Area..sp_PulmoSaveEntry ") + ArgumentList(values, tight);
+  return db::Sql(u"Clinical_Area..sp_PulmoSaveEntry %1", ArgumentList(values, tight));
 }
 
 // A name typed by hand has no code to save: only the look-up gives one.

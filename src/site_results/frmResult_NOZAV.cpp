@@ -14,6 +14,7 @@
 #include "platform/ui/handler.h"
 #include "platform/ui/msgbox.h"
 #include "ui_frmResult_NOZAV.h"
+#include "platform/db/statement.h"
 
 KAVDELL_REGISTER_FORM(frmResult_NOZAV)
 
@@ -94,7 +95,7 @@ void frmResult_NOZAV::ShowStoredValues(const db::Recordset& v) {
 }
 
 QString frmResult_NOZAV::RetrievalStatement(const QString& requestNum) const {
-  return QStringLiteral("CLINICAL_AREA..sp_PulmoRetrieveResults_NOZAV ") + db::Quote(requestNum);
+  return db::Sql(QStringLiteral("CLINICAL_AREA..sp_PulmoRetrieveResults_NOZAV %1"), requestNum);
 }
 
 void frmResult_NOZAV::PlaceEditor() {
@@ -135,12 +136,11 @@ QString frmResult_NOZAV::HeaderInterpretation() const { return txtResult->toPlai
 // '0' every time (the procedure adds or replaces), request and case number, the interpretation,
 // the fifteen values, sixteen NULLs, pulmonologist, user.
 QString frmResult_NOZAV::ValuesStatement(const QString&, const QString& requestNum, const QString& user) const {
-  QStringList args{db::Quote(QStringLiteral("0")), db::Quote(requestNum), db::Quote(txtCaseNum->text().trimmed()),
-                   db::Quote(Backquoted(txtResult->toPlainText()))};
-  for (int r = 1; r <= kValues; ++r) args << db::Quote(Value(r));
-  for (int i = 0; i < 16; ++i) args << QStringLiteral("NULL");
-  args << db::Quote(m_pulmonologistCode) << db::Quote(user);
-  return QStringLiteral("Clinical_Area..sp_PulmoSaveEntry_NOZAV ") + args.join(QLatin1Char(','));
+  std::vector<db::SqlValue> args{"0", requestNum, txtCaseNum->text().trimmed(), Backquoted(txtResult->toPlainText())};
+  for (int r = 1; r <= kValues; ++r) args.push_back(Value(r));
+  for (int i = 0; i < 16; ++i) args.push_back(db::Null);
+  args.insert(args.end(), {m_pulmonologistCode, user});
+  return db::Sql(u"Clinical_Area..sp_PulmoSaveEntry_NOZAV %1", db::SqlJoin(args, u","));
 }
 
 QString frmResult_NOZAV::PatientText() const {

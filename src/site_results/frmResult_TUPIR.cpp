@@ -13,6 +13,7 @@
 #include "platform/ui/form.h"
 #include "platform/ui/handler.h"
 #include "ui_frmResult_TUPIR.h"
+#include "platform/db/statement.h"
 
 KAVDELL_REGISTER_FORM(frmResult_TUPIR)
 
@@ -60,7 +61,7 @@ QString frmResult_TUPIR::ValuesStatement(const QString& mode, const QString& req
   QList<int> tight{0, 1};
   for (int i = 10; i <= 21; ++i) tight << i;
   if (mode != QLatin1String("0")) tight << 22;
-  return QStringLiteral("Clinical_Area..sp_PulmoSaveEntry ") + ArgumentList(values, tight);
+  return db::Sql(u"Clinical_Area..sp_PulmoSaveEntry %1", ArgumentList(values, tight));
 }
 
 // Both openers set ShowRecord, so the first result marks the request wherever it was opened. A

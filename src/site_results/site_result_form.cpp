@@ -8,6 +8,7 @@
 #include "platform/db/recordset.h"
 #include "platform/ui/handler.h"
 #include "platform/ui/msgbox.h"
+#include "platform/db/statement.h"
 
 namespace site_results {
 
@@ -59,7 +60,7 @@ QString SiteResultForm::ValuesStatement(const QString& mode, const QString& requ
   const QStringList values = QStringList{mode, requestNum} + SiteValues(user);
   QList<int> tight;
   for (int i = 1; i < values.size(); ++i) tight << i;
-  return QStringLiteral("Clinical_Area..sp_PulmoSaveEntry ") + ArgumentList(values, tight);
+  return db::Sql(u"Clinical_Area..sp_PulmoSaveEntry %1", ArgumentList(values, tight));
 }
 
 // A pulmonologist named by hand has no code to save: only the look-up gives one.

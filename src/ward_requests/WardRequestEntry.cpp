@@ -20,6 +20,7 @@
 #include "platform/ui/handler.h"
 #include "platform/ui/msgbox.h"
 #include "ui_WardRequestEntry.h"
+#include "platform/db/statement.h"
 
 namespace {
 
@@ -288,7 +289,8 @@ bool WardRequestEntry::Load_ConfinedPatient(const QString& SearchText) {
   doctor_ = p.DoctorID.trimmed();
 
   db::Recordset rs = connection().Execute(
-      QStringLiteral("SELECT * FROM PATIENT_DATA..tbPatient2 WHERE IdNum = %1").arg(db::Quote(p.IdNumber.trimmed())));
+      db::Sql(QStringLiteral("SELECT * FROM PATIENT_DATA..tbPatient2 WHERE IdNum = %1"),
+        p.IdNumber.trimmed()));
   if (rs.Eof()) return true;
   // A Null flag equals nothing, so it passes its test.
   auto flagIs = [&rs](const char* column, int value) {
@@ -317,11 +319,13 @@ bool WardRequestEntry::Check_OPDAccount(const QString& SearchText) {
   txtPname->setText(search.LastName() + QStringLiteral(" , ") + search.FirstName() + QLatin1Char(' ') + search.MiddleName());
   txtRoomNo->setText(QStringLiteral("OPD"));
   db::Connection& conn = connection();
-  const QString idNum = db::Quote(txtIdNum->text().trimmed());
-  db::Recordset visit = conn.Execute(QStringLiteral("SELECT DoctorID1 FROM PATIENT_DATA..tbOutPatient WHERE IdNum = %1").arg(idNum));
+  const db::SqlValue idNum(txtIdNum->text().trimmed());
+  db::Recordset visit = conn.Execute(db::Sql(QStringLiteral("SELECT DoctorID1 FROM PATIENT_DATA..tbOutPatient WHERE IdNum = %1"),
+        idNum));
   doctor_ = visit.Eof() ? QString() : visit["DoctorID1"].Text().trimmed();
 
-  db::Recordset rs = conn.Execute(QStringLiteral("SELECT AskCashbasis FROM PATIENT_DATA..tbPatient2 WHERE IdNum = %1").arg(idNum));
+  db::Recordset rs = conn.Execute(db::Sql(QStringLiteral("SELECT AskCashbasis FROM PATIENT_DATA..tbPatient2 WHERE IdNum = %1"),
+        idNum));
   if (!rs.Eof()) {
     const QVariant cash = rs["AskCashbasis"].Value();
     if (cash.isNull() || db::Number(cash) != 0)
@@ -335,7 +339,8 @@ bool WardRequestEntry::Check_OPDAccount(const QString& SearchText) {
 
 bool WardRequestEntry::Check_OPDStatus(const QString& IdNum) {
   db::Recordset rs = connection().Execute(
-      QStringLiteral("SELECT OPDStatus FROM PATIENT_DATA..tbOutPatient WHERE IDNum = %1").arg(db::Quote(IdNum.trimmed())));
+      db::Sql(QStringLiteral("SELECT OPDStatus FROM PATIENT_DATA..tbOutPatient WHERE IDNum = %1"),
+        IdNum.trimmed()));
   if (rs.Eof()) return false;
   return rs["OPDStatus"].Text().trimmed() != QLatin1String("R");
 }
@@ -366,11 +371,9 @@ QString WardRequestEntry::rowStatement(int row, const QString& when, const QStri
                       QStringLiteral("0"),
                       QStringLiteral("0"),
                       QStringLiteral("0")};
-  QStringList quoted;
-  for (const QString& a : args) quoted << db::Quote(a);
-  quoted << QStringLiteral("0");
-  if (pharmacy) quoted << db::Quote(QString()) << db::Quote(QString()) << db::Quote(gClientName == QLatin1String("KOV") ? QStringLiteral("196") : QString());
-  return QStringLiteral("STATION..Nurse_AppendNurseLogBook ") + quoted.join(QLatin1Char(','));
+  if (!pharmacy) return db::Sql(u"STATION..Nurse_AppendNurseLogBook %1,0", db::SqlList(args));
+  return db::Sql(u"STATION..Nurse_AppendNurseLogBook %1,0,%2,%3,%4", db::SqlList(args), "", "",
+                 gClientName == QLatin1String("KOV") ? QStringLiteral("196") : QString());
 }
 
 void WardRequestEntry::save() {

@@ -18,6 +18,7 @@
 #include "platform/ui/handler.h"
 #include "platform/ui/msgbox.h"
 #include "ui_WardRequestStatus.h"
+#include "platform/db/statement.h"
 
 namespace {
 
@@ -123,7 +124,7 @@ void WardRequestStatus::Load_RequestStatus(const QString& SearchText) {
   struct Restore {
     ~Restore() { QApplication::restoreOverrideCursor(); }
   } restore;
-  db::Recordset rs = CurrentUserConnection().Execute(QLatin1String(settings_.procedure) + QLatin1Char(' ') + db::Quote(SearchText));
+  db::Recordset rs = CurrentUserConnection().Execute(db::Sql(QString(QLatin1String(settings_.procedure)) + QStringLiteral(" %1"), SearchText));
   lvwListAssessment->clear();
   btnCancel->setEnabled(!rs.Eof());
   QList<QTreeWidgetItem*> items;
@@ -161,11 +162,12 @@ void WardRequestStatus::btnCancel_Click() {
   }
   // The list may be old: the status counts as it stands now, and both rows change together.
   db::Connection& conn = CurrentUserConnection();
-  const QString key = QStringLiteral("WHERE IdNum = %1 AND RequestNum = %2").arg(db::Quote(idNum), db::Quote(requestNum));
+  const db::SqlText key = db::Sql(QStringLiteral("WHERE IdNum = %1 AND RequestNum = %2"),
+        idNum, requestNum);
   QString refusal;
   conn.BeginTrans();
   try {
-    db::Recordset rs = conn.Execute(QStringLiteral("SELECT RecordStatus FROM STATION..tbNurseLogBook ") + key);
+    db::Recordset rs = conn.Execute(db::Sql(u"SELECT RecordStatus FROM STATION..tbNurseLogBook %1", key));
     const QString now = rs.Eof() ? QString() : rs["RecordStatus"].Text().trimmed();
     if (rs.Eof()) {
       refusal = QStringLiteral("Record Not Successfully Revoked");
@@ -174,8 +176,8 @@ void WardRequestStatus::btnCancel_Click() {
     } else if (processed(now)) {
       refusal = QStringLiteral("Cannot revoked processed or paid requests.");
     } else {
-      conn.Execute(QStringLiteral("UPDATE STATION..tbNurseCommunicationFile SET RecordStatus = 'R' ") + key);
-      conn.Execute(QStringLiteral("UPDATE STATION..tbNurseLogBook SET RecordStatus = 'R' ") + key);
+      conn.Execute(db::Sql(u"UPDATE STATION..tbNurseCommunicationFile SET RecordStatus = 'R' %1", key));
+      conn.Execute(db::Sql(u"UPDATE STATION..tbNurseLogBook SET RecordStatus = 'R' %1", key));
     }
     if (refusal.isEmpty()) {
       conn.CommitTrans();

@@ -17,6 +17,7 @@
 #include "platform/ui/msgbox.h"
 #include "ui_frmListPharmacy.h"
 #include "ward_requests/frmSendPharmacy.h"
+#include "platform/db/statement.h"
 
 namespace {
 
@@ -87,18 +88,20 @@ void frmListPharmacy::focusSearch() {
 }
 
 QString frmListPharmacy::SearchStatement(const QString& type, const QString& searchBy, const QString& text) {
-  const QString kind = db::Quote(type);
+  const db::SqlValue kind(type);
   if (text.isEmpty())
-    return (type == QLatin1String("I") ? QStringLiteral("Clinical_Area..sp_pulmoGet_patient ") : QStringLiteral("Clinical_Area..sp_pulmoget_patient ")) +
-           kind;
+    return db::Sql(type == QLatin1String("I") ? u"Clinical_Area..sp_pulmoGet_patient %1" : u"Clinical_Area..sp_pulmoget_patient %1", kind);
   if (searchBy == QLatin1String("Last Name")) {
     const int comma = text.indexOf(QLatin1Char(','));
-    if (comma < 0) return QStringLiteral("Clinical_Area..sp_pulmoget_patientbylastname %1,%2").arg(kind, db::Quote(text));
-    return QStringLiteral("Clinical_Area..sp_pulmoget_patientbyfirstname %1,%2,%3")
-        .arg(kind, db::Quote(text.left(comma)), db::Quote(text.mid(comma + 1)));
+    if (comma < 0) return db::Sql(QStringLiteral("Clinical_Area..sp_pulmoget_patientbylastname %1,%2"),
+        kind, text);
+    return db::Sql(QStringLiteral("Clinical_Area..sp_pulmoget_patientbyfirstname %1,%2,%3"),
+        kind, text.left(comma), text.mid(comma + 1));
   }
-  if (searchBy == QLatin1String("Admission No.")) return QStringLiteral("Clinical_Area..sp_pulmoget_patientbyidnum %1,%2").arg(kind, db::Quote(text));
-  if (searchBy == QLatin1String("Hospital No.")) return QStringLiteral("Clinical_Area..sp_pulmoget_patientbyhospnum %1,%2").arg(kind, db::Quote(text));
+  if (searchBy == QLatin1String("Admission No.")) return db::Sql(QStringLiteral("Clinical_Area..sp_pulmoget_patientbyidnum %1,%2"),
+        kind, text);
+  if (searchBy == QLatin1String("Hospital No.")) return db::Sql(QStringLiteral("Clinical_Area..sp_pulmoget_patientbyhospnum %1,%2"),
+        kind, text);
   return QString();
 }
 

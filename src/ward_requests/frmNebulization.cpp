@@ -27,6 +27,7 @@
 #include "platform/ui/handler.h"
 #include "platform/ui/msgbox.h"
 #include "ui_frmNebulization.h"
+#include "platform/db/statement.h"
 
 namespace {
 
@@ -36,8 +37,8 @@ const QString kAlert = QStringLiteral("Message Alert");
 QString stored(const QString& text) { return QString(text).replace(QLatin1Char('\''), QLatin1Char('`')); }
 
 QString therapistsCall(const QString& idNum, const nebulization::Therapists& t) {
-  return QStringLiteral("Clinical_Area..spPulmo_SavePulmoTherapist %1, %2,%3, %4")
-      .arg(db::Quote(idNum), db::Quote(stored(t[0])), db::Quote(stored(t[1])), db::Quote(stored(t[2])));
+  return db::Sql(QStringLiteral("Clinical_Area..spPulmo_SavePulmoTherapist %1, %2,%3, %4"),
+        idNum, stored(t[0]), stored(t[1]), stored(t[2]));
 }
 
 // The list's columns: the table's, after the fixed column.
@@ -59,16 +60,13 @@ int SaveTreatment(db::Connection& conn, const Treatment& t, const Therapists& th
   try {
     int counter = t.counter;
     if (counter <= 0) {
-      db::Recordset rs = conn.Execute(QStringLiteral("Select  max(Counter)  as Counter   from Clinical_Area..tbPulmoNebulization Where IdNum =  ") +
-                                      db::Quote(t.idNum));
+      db::Recordset rs = conn.Execute(db::Sql(QStringLiteral("Select  max(Counter)  as Counter   from Clinical_Area..tbPulmoNebulization Where IdNum =  %1"), t.idNum));
       const double highest = rs.Eof() ? 0 : db::Number(rs[QStringLiteral("Counter")].Value());
       counter = highest > 0 ? int(highest) + 1 : 1;
     }
     const QDate day = t.given.date();
-    conn.Execute(QStringLiteral("Clinical_Area..spPulmo_GetNebulization %1, %2, %3, %4, %5, %6, %7, %8")
-                     .arg(db::Quote(t.idNum), db::Quote(db::UsDateTimeText(t.ordered)), db::Quote(db::UsDateTimeText(db::WallClock(day))),
-                          db::Quote(db::UsDateTimeText(db::WallClock(day, t.timeGiven.time()))), db::Quote(stored(t.medicine)),
-                          db::Quote(t.user), db::Quote(QString::number(counter)), db::Quote(stored(t.remarks))));
+    conn.Execute(db::Sql(QStringLiteral("Clinical_Area..spPulmo_GetNebulization %1, %2, %3, %4, %5, %6, %7, %8"),
+        t.idNum, db::UsDateTimeText(t.ordered), db::UsDateTimeText(db::WallClock(day)), db::UsDateTimeText(db::WallClock(day, t.timeGiven.time())), stored(t.medicine), t.user, QString::number(counter), stored(t.remarks)));
     conn.Execute(therapistsCall(t.idNum, therapists));
     conn.CommitTrans();
     return counter;
@@ -163,8 +161,7 @@ void frmNebulization::loadPatient() {
 
 void frmNebulization::showNames(const QString& hospNum) {
   for (QLabel* label : {txtLname, txtFname, txtMname}) label->clear();
-  db::Recordset rs = CurrentUserConnection().Execute(QStringLiteral("Select * from Patient_Data..tbMaster where hospnum = ") +
-                                                     db::Quote(hospNum));
+  db::Recordset rs = CurrentUserConnection().Execute(db::Sql(QStringLiteral("Select * from Patient_Data..tbMaster where hospnum = %1"), hospNum));
   if (rs.Eof()) return;
   txtLname->setText(rs[QStringLiteral("LastName")].Text());
   txtFname->setText(rs[QStringLiteral("FirstName")].Text());
@@ -173,8 +170,7 @@ void frmNebulization::showNames(const QString& hospNum) {
 
 void frmNebulization::Grid_Initialize() {
   db::Connection& conn = CurrentUserConnection();
-  db::Recordset rs = conn.Execute(QStringLiteral("Select * from Clinical_Area..tbPulmoNebulization Where IdNum =  ") + db::Quote(m_idNum) +
-                                  QStringLiteral(" order by dateorder"));
+  db::Recordset rs = conn.Execute(db::Sql(QStringLiteral("Select * from Clinical_Area..tbPulmoNebulization Where IdNum =  %1 order by dateorder"), m_idNum));
   if (rs.Eof()) {
     // Nothing to double-click: the empty list under its opening headings.
     showEmptyList();
@@ -186,7 +182,7 @@ void frmNebulization::Grid_Initialize() {
       if (widths[c] > 0) grdNeb->setColWidth(c, widths[c]);
   }
 
-  db::Recordset therapist = conn.Execute(QStringLiteral("SELECT * FROM Clinical_Area..tbPulmoTherapist WHERE Idnum =") + db::Quote(m_idNum));
+  db::Recordset therapist = conn.Execute(db::Sql(QStringLiteral("SELECT * FROM Clinical_Area..tbPulmoTherapist WHERE Idnum =%1"), m_idNum));
   if (therapist.Eof()) return;
   for (int i = 0; i < 3; ++i) txtPulmoTherapist[size_t(i)]->setText(therapist[QStringLiteral("PulmoTherapist%1").arg(i + 1)].Text());
 }

@@ -22,6 +22,7 @@
 #include "platform/ui/handler.h"
 #include "platform/ui/msgbox.h"
 #include "ui_frmSendPharmacy.h"
+#include "platform/db/statement.h"
 
 namespace {
 
@@ -103,7 +104,7 @@ void frmSendPharmacy::Form_Load() {
       patientFound_ = true;
     }
   } else if (PatientType == QLatin1String("O")) {
-    db::Recordset rs = CurrentUserConnection().Execute(QStringLiteral("Clinical_Area..sp_pulmosearchoutpatient ") + db::Quote(PatIdNum));
+    db::Recordset rs = CurrentUserConnection().Execute(db::Sql(QStringLiteral("Clinical_Area..sp_pulmosearchoutpatient %1"), PatIdNum));
     if (!rs.Eof()) {
       txtIdNum->setText(PatIdNum);
       txtHospNum->setText(rs["HospNum"].Text());
@@ -123,7 +124,7 @@ void frmSendPharmacy::Form_Load() {
     }
     rs.Close();
   } else if (PatientType == QLatin1String("W")) {
-    db::Recordset rs = CurrentUserConnection().Execute(QStringLiteral("Clinical_Area..sp_pulmosearchcashpatient ") + db::Quote(PatIdNum));
+    db::Recordset rs = CurrentUserConnection().Execute(db::Sql(QStringLiteral("Clinical_Area..sp_pulmosearchcashpatient %1"), PatIdNum));
     if (!rs.Eof()) {
       txtIdNum->setText(PatIdNum);
       txtHospNum->setText(rs["HospNum"].Text());
@@ -277,9 +278,7 @@ bool frmSendPharmacy::Save_PharmacyRequest() {
       QStringList logBook = common;
       logBook << user << refNum << l.remark << generic << l.description;
       auto call = [&](const char* procedure, const QStringList& args) {
-        QStringList quoted;
-        for (const QString& a : args) quoted << db::Quote(a);
-        conn.Execute(QStringLiteral("CLINICAL_AREA..") + QLatin1String(procedure) + QLatin1Char(' ') + quoted.join(QLatin1Char(',')));
+        conn.Execute(db::CallText(QStringLiteral("CLINICAL_AREA..") + QLatin1String(procedure), args));
       };
       call("sp_pulmophaddnursecommunication", communication);
       call("sp_pulmophaddnurselogbook", logBook);

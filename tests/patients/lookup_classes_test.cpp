@@ -225,6 +225,8 @@ TEST_F(PatientListTest, ThePlaceholdersTakeTheValuesQuoted) {
   list.PatientQuery = "RADIOLOGY..spGlobal_CashPatients '#1','#2','#3'";
   EXPECT_EQ(list.spPatientList("1", "0", "O'NEIL"), "RADIOLOGY..spGlobal_CashPatients '1','0','O''NEIL'");
   EXPECT_EQ(list.spPatientList("", "1", "X' OR '1'='1"), "RADIOLOGY..spGlobal_CashPatients '','1','X'' OR ''1''=''1'");
+  // One value never fills another's place.
+  EXPECT_EQ(list.spPatientList("#2", "%1", "#3"), "RADIOLOGY..spGlobal_CashPatients '#2','%1','#3'");
 }
 
 TEST_F(PatientListTest, EachWayOfSearchingAgainSendsWhatTheBoxesSay) {

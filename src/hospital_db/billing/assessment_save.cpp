@@ -6,6 +6,7 @@
 #include "platform/db/quote.h"
 #include "platform/db/registry.h"
 #include "platform/db/values.h"
+#include "platform/db/statement.h"
 
 // The number the next assessment gets ("PA" and this value).
 KAVDELL_SCHEMA("CREATE TABLE BILLING..tbAssessmentNum (AssessmentNum int NOT NULL)");
@@ -19,15 +20,12 @@ QString money(double v) { return db::Currency::fromDouble(v).toString(4); }
 // name, then the line's description and base price so a reprint shows the line as first printed.
 db::Recordset assessmentEntry(db::Connection& conn, const db::Args& a) {
   const QDate date = QDate::fromString(a.text(2).trimmed(), QStringLiteral("MM/dd/yyyy"));
-  const QString when = date.isValid() ? db::Quote(db::StorageText(QDateTime(date, QTime(0, 0)))) : QStringLiteral("getdate()");
+  const db::SqlValue when = date.isValid() ? db::SqlValue(date) : db::SqlValue(db::SqlText(u"getdate()"));
   const bool priced = a.size() > 15;
-  conn.Execute(QStringLiteral("INSERT INTO BILLING..tbCashAssessment (RefNum, PatientName, TransDate, RevenueID, ItemID, Quantity, "
+  conn.Execute(db::Sql(QStringLiteral("INSERT INTO BILLING..tbCashAssessment (RefNum, PatientName, TransDate, RevenueID, ItemID, Quantity, "
                               "Amount, UserID, IdNum, Stat, DoctorID, HospNum, DoctorName, Description, RoutinePrice) "
-                              "VALUES (%1, %2, %3, %4, %5, %6, %7, %8, %9, %10, %11, %12, %13, %14, %15)")
-                   .arg(db::Quote(a.text(8)), db::Quote(a.text(1)), when, db::Quote(a.text(3)), db::Quote(a.text(4)),
-                        QString::number(a.number(5), 'g', 15), money(a.number(6)), db::Quote(a.text(7)), db::Quote(a.text(9)),
-                        db::Quote(a.text(10)), db::Quote(a.text(11)), db::Quote(a.text(12)), db::Quote(a.text(13)),
-                        db::Quote(a.size() > 14 ? a.text(14) : QString()), priced ? money(a.number(15)) : QStringLiteral("NULL")));
+                              "VALUES (%1, %2, %3, %4, %5, %6, %7, %8, %9, %10, %11, %12, %13, %14, %15)"),
+        a.text(8), a.text(1), when, a.text(3), a.text(4), double(a.number(5)), db::Currency::fromDouble(a.number(6)), a.text(7), a.text(9), a.text(10), a.text(11), a.text(12), a.text(13), a.size() > 14 ? a.text(14) : QString(), priced ? db::SqlValue(db::Currency::fromDouble(a.number(15))) : db::SqlValue(db::Null)));
   return db::Recordset();
 }
 KAVDELL_PROCEDURE("Clinical_Area", "spPulmo_AssessmentEntry", assessmentEntry);
@@ -55,20 +53,20 @@ db::Recordset assessments(db::Connection& conn, const db::Args& a) {
   if (!from || !to) throw db::DbError(QStringLiteral("sp_PulmoAssessment: the dates are not valid"));
   const QString name = a.text(0).trimmed();
   return conn.Execute(
-      QStringLiteral("SELECT MAX(PatientName) AS [Patient Name], MAX(HospNum) AS [Hosp. No.], MAX(DoctorName) AS [Doctor], "
+      db::Sql(QStringLiteral("SELECT MAX(PatientName) AS [Patient Name], MAX(HospNum) AS [Hosp. No.], MAX(DoctorName) AS [Doctor], "
                      "RefNum AS [Assessment No.], SUM(Amount) AS [Amount], "
                      "CASE WHEN MAX(Revoked) = 'Y' THEN 'REVOKED' WHEN MAX(ORNumber) IS NOT NULL THEN 'PAID' ELSE 'UNPAID' END AS [Status], "
                      "MAX(TransDate) AS [Date], MAX(IdNum) AS [Id No.] FROM BILLING..tbCashAssessment "
-                     "WHERE TransDate >= %1 AND TransDate < %2 %3 GROUP BY RefNum ORDER BY RefNum")
-          .arg(db::QuoteDate(QDateTime(from->date(), QTime(0, 0))), db::QuoteDate(QDateTime(to->date().addDays(1), QTime(0, 0))),
-               name.isEmpty() ? QString() : QStringLiteral("AND PatientName LIKE %1").arg(db::Quote(name + QLatin1Char('%')))));
+                     "WHERE TransDate >= %1 AND TransDate < %2 %3 GROUP BY RefNum ORDER BY RefNum"),
+        QDateTime(from->date(), QTime(0, 0)), QDateTime(to->date().addDays(1), QTime(0, 0)), db::SqlText::Trusted(name.isEmpty() ? QString() : db::Sql(QStringLiteral("AND PatientName LIKE %1"),
+        name + QLatin1Char('%')))));
 }
 KAVDELL_READING_PROCEDURE("CLINICAL_AREA", "sp_PulmoAssessment", assessments);
 
 // Argument: the assessment number. Marks every line revoked; a paid assessment stays as it is.
 db::Recordset revoke(db::Connection& conn, const db::Args& a) {
-  conn.Execute(QStringLiteral("UPDATE BILLING..tbCashAssessment SET Revoked = 'Y' WHERE RefNum = %1 AND ORNumber IS NULL")
-                   .arg(db::Quote(a.text(0).trimmed())));
+  conn.Execute(db::Sql(QStringLiteral("UPDATE BILLING..tbCashAssessment SET Revoked = 'Y' WHERE RefNum = %1 AND ORNumber IS NULL"),
+        a.text(0).trimmed()));
   return db::Recordset();
 }
 KAVDELL_PROCEDURE("Clinical_Area", "sp_PulmoAssessmentByAssessnum", revoke);

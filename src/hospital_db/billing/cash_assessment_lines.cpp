@@ -5,6 +5,7 @@
 #include "platform/db/datetime.h"
 #include "platform/db/quote.h"
 #include "platform/db/registry.h"
+#include "platform/db/statement.h"
 
 KAVDELL_SCHEMA(R"(CREATE TABLE BILLING..tbCashAssessment (
     RefNum varchar(20) NOT NULL, PatientName varchar(160), TransDate datetime, RevenueID varchar(5), ItemID varchar(10),
@@ -34,16 +35,12 @@ void seed(db::Connection& conn) {
       {"A0003", "RAMOS, ELENA TORRES", "240111", "100245", "1004", "SPIROMETRY", 1, 1800, 1800, "OR-50212"},
       {"A0003", "RAMOS, ELENA TORRES", "240111", "100245", "1008", "NEBULIZATION", 3, 450, 150, "OR-50212"},
   };
-  const QString today = db::Quote(db::StorageText(QDateTime(clk::serverNow().date(), QTime(8, 0))));
+  const db::SqlValue today(db::StorageText(QDateTime(clk::serverNow().date(), QTime(8, 0))));
   for (const Line& l : lines)
-    conn.Execute(QStringLiteral("INSERT INTO BILLING..tbCashAssessment (RefNum, PatientName, TransDate, RevenueID, ItemID, Quantity, "
+    conn.Execute(db::Sql(QStringLiteral("INSERT INTO BILLING..tbCashAssessment (RefNum, PatientName, TransDate, RevenueID, ItemID, Quantity, "
                                 "Amount, UserID, IdNum, Stat, HospNum, ORNumber, Description, RoutinePrice) VALUES (%1, %2, %3, 'PA', %4, %5, "
-                                "%6, '1003', %7, 'N', %8, %9, %10, %11)")
-                     .arg(db::Quote(QString::fromUtf8(l.refNum)), db::Quote(QString::fromUtf8(l.name)), today,
-                          db::Quote(QString::fromUtf8(l.item)), QString::number(l.quantity), QString::number(l.amount, 'f', 2),
-                          db::Quote(QString::fromUtf8(l.idNum)), db::Quote(QString::fromUtf8(l.hospNum)),
-                          l.orNumber ? db::Quote(QString::fromUtf8(l.orNumber)) : QStringLiteral("NULL"),
-                          db::Quote(QString::fromUtf8(l.description)), QString::number(l.routinePrice, 'f', 2)));
+                                "%6, '1003', %7, 'N', %8, %9, %10, %11)"),
+        QString::fromUtf8(l.refNum), QString::fromUtf8(l.name), today, QString::fromUtf8(l.item), l.quantity, db::SqlValue::Fixed(l.amount, 2), QString::fromUtf8(l.idNum), QString::fromUtf8(l.hospNum), l.orNumber, QString::fromUtf8(l.description), db::SqlValue::Fixed(l.routinePrice, 2)));
 }
 KAVDELL_SEED(40, "cash assessment lines", seed);
 

@@ -3,6 +3,7 @@
 #include "platform/db/connection.h"
 #include "platform/db/quote.h"
 #include "platform/db/registry.h"
+#include "platform/db/statement.h"
 
 KAVDELL_SCHEMA(R"(CREATE TABLE BILLING..tbCashCancelled (
     ORNumber varchar(20) NOT NULL, ItemID varchar(10) NOT NULL, RevenueID varchar(5), DepartmentID varchar(5),
@@ -14,13 +15,13 @@ namespace {
 // Arguments: official receipt, department, item, ''. Marks the receipt's line of the item
 // cancelled, once; a reference matching no receipt line changes nothing.
 db::Recordset cashUpdate(db::Connection& conn, const db::Args& a) {
-  const QString receipt = db::Quote(a.key(0).trimmed());
-  const QString item = db::Quote(a.key(2).trimmed());
-  conn.Execute(QStringLiteral("INSERT INTO BILLING..tbCashCancelled (ORNumber, ItemID, RevenueID, DepartmentID, CancelDate) "
+  const db::SqlValue receipt(a.key(0).trimmed());
+  const db::SqlValue item(a.key(2).trimmed());
+  conn.Execute(db::Sql(QStringLiteral("INSERT INTO BILLING..tbCashCancelled (ORNumber, ItemID, RevenueID, DepartmentID, CancelDate) "
                               "SELECT A.ORNumber, A.ItemID, A.RevenueID, %3, getdate() FROM BILLING..tbCashAssessment A "
                               "WHERE A.ORNumber = %1 AND A.ItemID = %2 AND NOT EXISTS (SELECT 1 FROM BILLING..tbCashCancelled C "
-                              "WHERE C.ORNumber = %1 AND C.ItemID = %2)")
-                   .arg(receipt, item, db::Quote(a.key(1).trimmed())));
+                              "WHERE C.ORNumber = %1 AND C.ItemID = %2)"),
+        receipt, item, a.key(1).trimmed()));
   return db::Recordset();
 }
 KAVDELL_PROCEDURE("BILLING", "spGlobal_CashUpdate", cashUpdate);

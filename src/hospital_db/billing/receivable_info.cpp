@@ -4,6 +4,7 @@
 #include "platform/db/quote.h"
 #include "platform/db/registry.h"
 #include "platform/db/values.h"
+#include "platform/db/statement.h"
 
 KAVDELL_SCHEMA(R"(CREATE TABLE BILLING..tbReceivableOtherInfo (
     IdNum varchar(10) NOT NULL, OtherInfo money, UpdatedDate datetime))");
@@ -16,9 +17,10 @@ namespace {
 db::Recordset updateReceivable(db::Connection& conn, const db::Args& a) {
   const QString idNum = a.key(0).trimmed();
   if (idNum.isEmpty()) throw db::DbError(QStringLiteral("sp_Tibra_UpdateReceivableOtherInfo: no admission or visit number"));
-  conn.Execute(QStringLiteral("DELETE FROM BILLING..tbReceivableOtherInfo WHERE IdNum = %1").arg(db::Quote(idNum)));
-  conn.Execute(QStringLiteral("INSERT INTO BILLING..tbReceivableOtherInfo (IdNum, OtherInfo, UpdatedDate) VALUES (%1, %2, getdate())")
-                   .arg(db::Quote(idNum), db::Currency::fromDouble(a.number(1)).toString(4)));
+  conn.Execute(db::Sql(QStringLiteral("DELETE FROM BILLING..tbReceivableOtherInfo WHERE IdNum = %1"),
+        idNum));
+  conn.Execute(db::Sql(QStringLiteral("INSERT INTO BILLING..tbReceivableOtherInfo (IdNum, OtherInfo, UpdatedDate) VALUES (%1, %2, getdate())"),
+        idNum, db::Currency::fromDouble(a.number(1))));
   return db::Recordset();
 }
 KAVDELL_PROCEDURE("BILLING", "sp_Tibra_UpdateReceivableOtherInfo", updateReceivable);

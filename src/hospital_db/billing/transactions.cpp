@@ -6,6 +6,7 @@
 #include "platform/db/datetime.h"
 #include "platform/db/quote.h"
 #include "platform/db/registry.h"
+#include "platform/db/statement.h"
 
 KAVDELL_SCHEMA(R"(CREATE TABLE BILLING..tbBillDailyBill (
     TransID int IDENTITY(1,1), PatientType varchar(1), IdNum varchar(10), HospNum varchar(10), TransDate datetime,
@@ -21,9 +22,9 @@ KAVDELL_SCHEMA("CREATE INDEX ixBillDailyBill_RefNum ON BILLING..tbBillDailyBill 
 namespace {
 
 QString transactionsOf(const QString& idNum) {
-  return QStringLiteral("SELECT TransID, TransDate, RefNum, RevenueID, ItemID, Description, Quantity, Amount, LocationID, "
-                        "hemorequest, DrCr, LGRP FROM BILLING..tbBillDailyBill WHERE IdNum = %1 ORDER BY TransDate, TransID")
-      .arg(db::Quote(idNum));
+  return db::Sql(QStringLiteral("SELECT TransID, TransDate, RefNum, RevenueID, ItemID, Description, Quantity, Amount, LocationID, "
+                        "hemorequest, DrCr, LGRP FROM BILLING..tbBillDailyBill WHERE IdNum = %1 ORDER BY TransDate, TransID"),
+        idNum);
 }
 
 // Arguments: admission number, ''. The admission's transactions in posting order.
@@ -63,14 +64,11 @@ void seed(db::Connection& conn) {
       {"O", "56002B", "100235", 0, "PH-0251", "PH", "10004", "SALBUTAMOL 2.5MG/2.5ML NEBULE (GENERIC)", 2, 33, "20", "D", "H"},
   };
   const QDateTime now = clk::serverNow();
-  auto text = [](const char* s) { return s ? db::Quote(QString::fromUtf8(s)) : QStringLiteral("NULL"); };
   for (const Row& r : rows) {
-    conn.Execute(QStringLiteral("INSERT INTO BILLING..tbBillDailyBill (PatientType, IdNum, HospNum, TransDate, RefNum, RevenueID, "
+    conn.Execute(db::Sql(QStringLiteral("INSERT INTO BILLING..tbBillDailyBill (PatientType, IdNum, HospNum, TransDate, RefNum, RevenueID, "
                                 "ItemID, Description, Quantity, Amount, LocationID, DrCr, LGRP, hemorequest, BillStatus, UserID) "
-                                "VALUES (%1, %2, %3, %4, %5, %6, %7, %8, %9, %10, %11, %12, %13, 0, 'D', '1001')")
-                     .arg(text(r.type), text(r.idNum), text(r.hospNum), db::Quote(db::StorageText(now.addDays(-r.daysAgo).addSecs(-3600))),
-                          text(r.ref), text(r.revenue), text(r.item), text(r.description), QString::number(r.quantity))
-                     .arg(QString::number(r.amount, 'f', 2), text(r.location), text(r.drcr), text(r.lgrp)));
+                                "VALUES (%1, %2, %3, %4, %5, %6, %7, %8, %9, %10, %11, %12, %13, 0, 'D', '1001')"),
+        r.type, r.idNum, r.hospNum, db::StorageText(now.addDays(-r.daysAgo).addSecs(-3600)), r.ref, r.revenue, r.item, r.description, r.quantity, db::SqlValue::Fixed(r.amount, 2), r.location, r.drcr, r.lgrp));
   }
 }
 KAVDELL_SEED(30, "billing transactions", seed);

@@ -3,6 +3,7 @@
 #include "platform/db/connection.h"
 #include "platform/db/quote.h"
 #include "platform/db/registry.h"
+#include "platform/db/statement.h"
 
 KAVDELL_SCHEMA(R"(CREATE TABLE BUILD_FILE..tbCoTown (
     ZipCode varchar(10) NOT NULL, Town varchar(60), Province varchar(60)))");
@@ -27,13 +28,12 @@ void seed(db::Connection& conn) {
       {"4102", "BACOOR", "CAVITE"},                    {"4118", "DASMARI\xC3\x91" "AS", "CAVITE"},
   };
   for (const Town& t : towns)
-    conn.Execute(QStringLiteral("INSERT INTO BUILD_FILE..tbCoTown (ZipCode, Town, Province) VALUES (%1, %2, %3)")
-                     .arg(db::Quote(QString::fromUtf8(t.zip)), db::Quote(QString::fromUtf8(t.town)),
-                          db::Quote(QString::fromUtf8(t.province))));
+    conn.Execute(db::Sql(QStringLiteral("INSERT INTO BUILD_FILE..tbCoTown (ZipCode, Town, Province) VALUES (%1, %2, %3)"),
+        QString::fromUtf8(t.zip), QString::fromUtf8(t.town), QString::fromUtf8(t.province)));
   const char* statuses[] = {"CHILD", "SINGLE", "MARRIED", "WIDOW/ER", "SEPARATED", "DIVORCED"};
   for (int i = 0; i < 6; ++i)
-    conn.Execute(QStringLiteral("INSERT INTO BUILD_FILE..tbCoCivilStatus (CivilStatusID, CivilStatus) VALUES (%1, %2)")
-                     .arg(db::Quote(QString::number(i)), db::Quote(QString::fromLatin1(statuses[i]))));
+    conn.Execute(db::Sql(QStringLiteral("INSERT INTO BUILD_FILE..tbCoCivilStatus (CivilStatusID, CivilStatus) VALUES (%1, %2)"),
+        QString::number(i), QString::fromLatin1(statuses[i])));
 }
 KAVDELL_SEED(40, "towns and civil-status codes", seed);
 

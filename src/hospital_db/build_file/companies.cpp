@@ -4,6 +4,7 @@
 #include "platform/db/connection.h"
 #include "platform/db/quote.h"
 #include "platform/db/registry.h"
+#include "platform/db/statement.h"
 
 KAVDELL_SCHEMA(R"(CREATE TABLE BUILD_FILE..tbCoCompany (
     AccountNum varchar(20) NOT NULL, Company varchar(100), Address varchar(200), HMO varchar(1),
@@ -25,13 +26,11 @@ void seed(db::Connection& conn) {
       {"C0301", "PACIFIC RIM SHIPPING LTD.", "Port Area, Manila", "N", "Y", "20", "20"},
       {"C0302", "BAYANIHAN RURAL BANK OF BULACAN", "Malolos, Bulacan", "N", "N", nullptr, nullptr},
   };
-  auto text = [](const char* s) { return s ? db::Quote(QString::fromUtf8(s)) : QStringLiteral("NULL"); };
-  auto number = [](const char* s) { return s ? QString::fromLatin1(s) : QStringLiteral("NULL"); };
+  auto number = [](const char* s) { return s ? db::SqlValue(QString::fromLatin1(s).toDouble()) : db::SqlValue(db::Null); };
   for (const Row& r : rows) {
-    conn.Execute(QStringLiteral("INSERT INTO BUILD_FILE..tbCoCompany (AccountNum, Company, Address, HMO, InterNational, "
-                                "MarkupIn, MarkupOut) VALUES (%1, %2, %3, %4, %5, %6, %7)")
-                     .arg(text(r.account), text(r.company), text(r.address), text(r.hmo), text(r.international),
-                          number(r.markupIn), number(r.markupOut)));
+    conn.Execute(db::Sql(QStringLiteral("INSERT INTO BUILD_FILE..tbCoCompany (AccountNum, Company, Address, HMO, InterNational, "
+                                "MarkupIn, MarkupOut) VALUES (%1, %2, %3, %4, %5, %6, %7)"),
+        r.account, r.company, r.address, r.hmo, r.international, number(r.markupIn), number(r.markupOut)));
   }
 }
 KAVDELL_SEED(30, "company accounts", seed);

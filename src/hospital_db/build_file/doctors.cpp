@@ -4,6 +4,7 @@
 #include "platform/db/connection.h"
 #include "platform/db/quote.h"
 #include "platform/db/registry.h"
+#include "platform/db/statement.h"
 
 KAVDELL_SCHEMA(R"(CREATE TABLE BUILD_FILE..tbCoDoctor (
     DoctorID varchar(10) NOT NULL, LastName varchar(50), FirstName varchar(50), MiddleName varchar(50),
@@ -30,10 +31,9 @@ void seed(db::Connection& conn) {
       {"D0108", "NG", "PATRICK", "LAO", "CARDIOLOGY", "I"},
   };
   for (const Doctor& d : doctors) {
-    conn.Execute(QStringLiteral("INSERT INTO BUILD_FILE..tbCoDoctor (DoctorID, LastName, FirstName, MiddleName, Specialization, "
-                                "Status) VALUES (%1, %2, %3, %4, %5, %6)")
-                     .arg(db::QuoteOrNull(d.id), db::QuoteOrNull(d.last), db::QuoteOrNull(d.first), db::QuoteOrNull(d.middle),
-                          db::QuoteOrNull(d.specialization), db::QuoteOrNull(d.status)));
+    conn.Execute(db::Sql(QStringLiteral("INSERT INTO BUILD_FILE..tbCoDoctor (DoctorID, LastName, FirstName, MiddleName, Specialization, "
+                                "Status) VALUES (%1, %2, %3, %4, %5, %6)"),
+        d.id, d.last, d.first, d.middle, d.specialization, d.status));
   }
 }
 KAVDELL_SEED(30, "doctors", seed);

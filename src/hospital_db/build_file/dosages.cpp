@@ -3,6 +3,7 @@
 #include "platform/db/connection.h"
 #include "platform/db/quote.h"
 #include "platform/db/registry.h"
+#include "platform/db/statement.h"
 
 KAVDELL_SCHEMA(R"(CREATE TABLE BUILD_FILE..tbCoDosage (
     DosageID varchar(10) NOT NULL, Dosage varchar(60), Frequency varchar(10)))");
@@ -21,8 +22,8 @@ void seed(db::Connection& conn) {
       {"PRN", "AS NEEDED", "1"},          {"STAT", "AT ONCE", "1"},
   };
   for (const Dosage& d : dosages)
-    conn.Execute(QStringLiteral("INSERT INTO BUILD_FILE..tbCoDosage (DosageID, Dosage, Frequency) VALUES (%1, %2, %3)")
-                     .arg(db::QuoteOrNull(d.id), db::QuoteOrNull(d.name), db::QuoteOrNull(d.frequency)));
+    conn.Execute(db::Sql(QStringLiteral("INSERT INTO BUILD_FILE..tbCoDosage (DosageID, Dosage, Frequency) VALUES (%1, %2, %3)"),
+        d.id, d.name, d.frequency));
 }
 KAVDELL_SEED(20, "dosage codes", seed);
 

@@ -7,6 +7,7 @@
 #include "platform/db/connection.h"
 #include "platform/db/quote.h"
 #include "platform/db/registry.h"
+#include "platform/db/statement.h"
 
 KAVDELL_SCHEMA(R"(CREATE TABLE BUILD_FILE..tbCoKVDExam (
     KVDExamID varchar(10) NOT NULL, KVDExam varchar(100), RevenueID varchar(5),
@@ -37,7 +38,7 @@ struct Exam {
 // I the intensive-care rooms.
 const double kClassFactor[] = {1.00, 1.15, 1.30, 1.45, 1.60, 0.80, 1.75, 1.25, 1.90};
 
-QString money(double v) { return QString::number(v, 'f', 2); }
+db::SqlValue money(double v) { return db::SqlValue::Fixed(v, 2); }
 
 void seed(db::Connection& conn) {
   const Exam exams[] = {
@@ -67,28 +68,28 @@ void seed(db::Connection& conn) {
   const QStringList letters = {"A", "B", "C", "D", "E", "F", "G", "H", "I"};
   for (const Exam& e : exams) {
     QStringList cols = {"KVDExamID", "KVDExam", "RevenueID"};
-    QStringList vals = {db::Quote(e.id), db::Quote(e.name), "'PA'"};
+    std::vector<db::SqlValue> vals = {e.id, e.name, "PA"};
     for (int i = 0; i < letters.size(); ++i) {
       cols << "Rate" + letters[i];
-      vals << money(e.base * kClassFactor[i]);
+      vals.push_back(money(e.base * kClassFactor[i]));
     }
     cols << "Outpatient" << "ICURate";
-    vals << money(e.base) << money(e.base * 1.90);
+    vals.insert(vals.end(), {money(e.base), money(e.base * 1.90)});
     for (int i = 0; i < letters.size(); ++i) {
       cols << "HMORate" + letters[i];
-      vals << money(e.base * kClassFactor[i] * 1.20);
+      vals.push_back(money(e.base * kClassFactor[i] * 1.20));
     }
     cols << "HMORateJ" << "HMOICURate";
-    vals << money(e.base * 1.20) << money(e.base * 1.90 * 1.20);
+    vals.insert(vals.end(), {money(e.base * 1.20), money(e.base * 1.90 * 1.20)});
     cols << "FixRate" << "Unrestricted" << "Status" << "Classification" << "WithPF" << "FormType";
-    vals << db::Quote(e.fix) << db::Quote(e.unrestricted) << db::Quote(e.status) << db::Quote(e.classification)
-         << (e.profFee > 0 ? "1" : "0") << db::Quote(e.formType);
+    vals.insert(vals.end(), {e.fix, e.unrestricted, e.status, e.classification, e.profFee > 0 ? 1 : 0, e.formType});
     const char* fees[] = {"ProfFeeA", "ProfFeeB", "ProfFeeC", "ProfFeeD", "ProfFeeE"};
     for (int i = 0; i < 5; ++i) {
       cols << fees[i];
-      vals << money(e.profFee * (1.0 + 0.25 * i));
+      vals.push_back(money(e.profFee * (1.0 + 0.25 * i)));
     }
-    conn.Execute(QStringLiteral("INSERT INTO BUILD_FILE..tbCoKVDExam (%1) VALUES (%2)").arg(cols.join(", "), vals.join(", ")));
+    conn.Execute(db::Sql(QStringLiteral("INSERT INTO BUILD_FILE..tbCoKVDExam (%1) VALUES (%2)"),
+        db::SqlText::Trusted(cols.join(", ")), db::SqlJoin(vals)));
   }
   conn.Execute("UPDATE BUILD_FILE..tbCoKVDExam SET ReportGroup = 'ABG' WHERE KVDExamID IN ('1001', '1002')");
   conn.Execute("UPDATE BUILD_FILE..tbCoKVDExam SET ReportGroup = 'RENTAL' WHERE KVDExamID IN ('1016', '1017', '1018')");

@@ -6,6 +6,7 @@
 #include "platform/db/datetime.h"
 #include "platform/db/quote.h"
 #include "platform/db/registry.h"
+#include "platform/db/statement.h"
 
 KAVDELL_SCHEMA(R"(CREATE TABLE BUILD_FILE..tbCoHoliday (
     HolidayDate datetime NOT NULL, HolidayName varchar(60), HolidayGreeting varchar(150)))");
@@ -16,10 +17,9 @@ namespace {
 // The holiday rows of the server's current day.
 db::Recordset holidayToday(db::Connection& conn, const db::Args&) {
   const QDate today = clk::serverNow().date();
-  return conn.Execute(QStringLiteral("SELECT HolidayName, HolidayGreeting FROM BUILD_FILE..tbCoHoliday "
-                                     "WHERE HolidayDate >= %1 AND HolidayDate < %2")
-                          .arg(db::Quote(db::StorageText(today.startOfDay())),
-                               db::Quote(db::StorageText(today.addDays(1).startOfDay()))));
+  return conn.Execute(db::Sql(QStringLiteral("SELECT HolidayName, HolidayGreeting FROM BUILD_FILE..tbCoHoliday "
+                                     "WHERE HolidayDate >= %1 AND HolidayDate < %2"),
+        db::StorageText(today.startOfDay()), db::StorageText(today.addDays(1).startOfDay())));
 }
 KAVDELL_READING_PROCEDURE("BUILD_FILE", "global_VerifyHoliday", holidayToday);
 KAVDELL_READING_PROCEDURE("BUILD_FILE", "Build_GetHolidayToday", holidayToday);
@@ -45,9 +45,8 @@ void seed(db::Connection& conn) {
   const int year = clk::serverNow().date().year();
   for (int y = year; y <= year + 1; ++y) {
     for (const Row& r : rows) {
-      conn.Execute(QStringLiteral("INSERT INTO BUILD_FILE..tbCoHoliday (HolidayDate, HolidayName, HolidayGreeting) VALUES (%1, %2, %3)")
-                       .arg(db::Quote(db::StorageText(QDate(y, r.month, r.day).startOfDay())), db::Quote(r.name),
-                            db::Quote(r.greeting)));
+      conn.Execute(db::Sql(QStringLiteral("INSERT INTO BUILD_FILE..tbCoHoliday (HolidayDate, HolidayName, HolidayGreeting) VALUES (%1, %2, %3)"),
+        db::StorageText(QDate(y, r.month, r.day).startOfDay()), r.name, r.greeting));
     }
   }
 }

@@ -7,6 +7,7 @@
 #include "platform/db/connection.h"
 #include "platform/db/quote.h"
 #include "platform/db/registry.h"
+#include "platform/db/statement.h"
 
 KAVDELL_SCHEMA(R"(CREATE TABLE BUILD_FILE..tbCoOtherRevenue (
     OtherRevenueID varchar(10) NOT NULL, OtherRevenue varchar(100), RevenueID varchar(5), Outpatient money,
@@ -35,15 +36,13 @@ void seed(db::Connection& conn) {
       {"OX02", "OXYGEN PER TANK (FULL)", "OX", 1200, {1300, 1380, 1460, 1540, 1620, 1100, 1700, 1400, 1800}, "Y", "A"},
       {"OX03", "OXYGEN VIA HIGH-FLOW CANNULA (PER HOUR)", "OX", 150, {165, 180, 195, 210, 225, 130, 240, 185, 260}, "N", "A"},
   };
-  auto money = [](double v) { return QString::number(v, 'f', 2); };
   for (const Item& i : items) {
-    QStringList rates;
-    for (double r : i.rates) rates << money(r);
-    conn.Execute(QStringLiteral("INSERT INTO BUILD_FILE..tbCoOtherRevenue (OtherRevenueID, OtherRevenue, RevenueID, Outpatient, "
+    std::vector<db::SqlValue> rates;
+    for (double r : i.rates) rates.push_back(db::SqlValue::Fixed(r, 2));
+    conn.Execute(db::Sql(QStringLiteral("INSERT INTO BUILD_FILE..tbCoOtherRevenue (OtherRevenueID, OtherRevenue, RevenueID, Outpatient, "
                                 "RateA, RateB, RateC, RateD, RateE, RateF, RateG, RateH, RateI, FixRate, Status) "
-                                "VALUES (%1, %2, %3, %4, %5, %6, %7)")
-                     .arg(db::QuoteOrNull(i.id), db::QuoteOrNull(i.name), db::QuoteOrNull(i.section), money(i.outpatient),
-                          rates.join(QStringLiteral(", ")), db::QuoteOrNull(i.fix), db::QuoteOrNull(i.status)));
+                                "VALUES (%1, %2, %3, %4, %5, %6, %7)"),
+        i.id, i.name, i.section, db::SqlValue::Fixed(i.outpatient, 2), db::SqlJoin(rates), i.fix, i.status));
   }
 }
 KAVDELL_SEED(30, "equipment and oxygen", seed);

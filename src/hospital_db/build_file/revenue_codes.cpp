@@ -6,6 +6,7 @@
 #include "platform/db/connection.h"
 #include "platform/db/quote.h"
 #include "platform/db/registry.h"
+#include "platform/db/statement.h"
 
 KAVDELL_SCHEMA(R"(CREATE TABLE BUILD_FILE..tbCoRevenueCode (
     RevenueID varchar(5) NOT NULL, Revenue varchar(60), WithItems varchar(1), SearchInventory bit,
@@ -35,13 +36,10 @@ void seed(db::Connection& conn) {
       {"HS", "HEMODIALYSIS SERVICES", "N", 0, nullptr, nullptr, "N", nullptr, "D", "H"},
       {"RM", "ROOM AND BOARD", "N", 0, nullptr, nullptr, "N", nullptr, "D", "H"},
   };
-  auto text = [](const char* s) { return s ? db::Quote(QString::fromUtf8(s)) : QStringLiteral("NULL"); };
   for (const Row& r : rows) {
-    conn.Execute(QStringLiteral("INSERT INTO BUILD_FILE..tbCoRevenueCode (RevenueID, Revenue, WithItems, SearchInventory, "
-                                "LocationID, InvCode, paactive, StockCardRevenueID, DrCr, LGRP) VALUES (%1, %2, %3, %4, %5, %6, %7, %8, %9, %10)")
-                     .arg(text(r.id), text(r.name), text(r.withItems), QString::number(r.searchInventory), text(r.location),
-                          text(r.invCode), text(r.paactive), text(r.stockCard), text(r.drcr))
-                     .arg(text(r.lgrp)));
+    conn.Execute(db::Sql(QStringLiteral("INSERT INTO BUILD_FILE..tbCoRevenueCode (RevenueID, Revenue, WithItems, SearchInventory, "
+                                "LocationID, InvCode, paactive, StockCardRevenueID, DrCr, LGRP) VALUES (%1, %2, %3, %4, %5, %6, %7, %8, %9, %10)"),
+        r.id, r.name, r.withItems, r.searchInventory, r.location, r.invCode, r.paactive, r.stockCard, r.drcr, r.lgrp));
   }
 }
 KAVDELL_SEED(30, "revenue codes", seed);

@@ -3,6 +3,7 @@
 #include "platform/db/connection.h"
 #include "platform/db/quote.h"
 #include "platform/db/registry.h"
+#include "platform/db/statement.h"
 
 KAVDELL_SCHEMA(R"(CREATE TABLE BUILD_FILE..tbCoRoom (
     RoomID varchar(10) NOT NULL, Description varchar(60), StationID varchar(10), RoomClassID varchar(1),
@@ -27,9 +28,9 @@ void seed(db::Connection& conn) {
       {"SICU-1", "SURGICAL ICU BED 1", "SICU", "G", "7000"},
   };
   for (const Row& r : rows) {
-    conn.Execute(QStringLiteral("INSERT INTO BUILD_FILE..tbCoRoom (RoomID, Description, StationID, RoomClassID, RoomRate) "
-                                "VALUES (%1, %2, %3, %4, %5)")
-                     .arg(db::Quote(r.room), db::Quote(r.description), db::Quote(r.station), db::Quote(r.roomClass), r.rate));
+    conn.Execute(db::Sql(QStringLiteral("INSERT INTO BUILD_FILE..tbCoRoom (RoomID, Description, StationID, RoomClassID, RoomRate) "
+                                "VALUES (%1, %2, %3, %4, %5)"),
+        r.room, r.description, r.station, r.roomClass, db::Currency::fromText(QString::fromLatin1(r.rate))));
   }
 }
 KAVDELL_SEED(30, "rooms", seed);

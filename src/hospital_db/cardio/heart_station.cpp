@@ -12,6 +12,7 @@
 #include "platform/db/quote.h"
 #include "platform/db/registry.h"
 #include "platform/db/values.h"
+#include "platform/db/statement.h"
 
 KAVDELL_SCHEMA(R"(CREATE TABLE CARDIO..tbHrtMaster (
     RequestNum varchar(20) NOT NULL, HospNum varchar(10), IdNum varchar(10), ItemID varchar(20), Amount money,
@@ -24,28 +25,25 @@ KAVDELL_SCHEMA("CREATE INDEX ixHrtMaster_RefNum ON CARDIO..tbHrtMaster (RefNum)"
 
 namespace {
 
-const char kHeartDepartments[] = "('HK', 'HM', 'HP', 'HN')";
+const db::SqlText kHeartDepartments(u"('HK', 'HM', 'HP', 'HN')");
 
-QString number(double v) { return QString::number(v, 'g', 15); }
-QString money(double v) { return db::Currency::fromDouble(v).toString(4); }
-QString textOrNull(const QString& v) { return v.isEmpty() ? QStringLiteral("NULL") : db::Quote(v); }
 
 // Argument: admission or visit number. The patient's station orders to the heart station that it
 // has not taken yet, oldest first.
 db::Recordset stationOrders(db::Connection& conn, const db::Args& a) {
-  return conn.Execute(QStringLiteral("SELECT ItemID, Description AS Exam, Quantity, Amount, RequestNum AS Requestnum "
+  return conn.Execute(db::Sql(QStringLiteral("SELECT ItemID, Description AS Exam, Quantity, Amount, RequestNum AS Requestnum "
                                      "FROM STATION..tbNurseCommunicationFile WHERE IdNum = %1 AND RevenueID IN %2 "
-                                     "AND isnull(RecordStatus, '') = '' ORDER BY RequestNum")
-                          .arg(db::Quote(a.key(0).trimmed()), QLatin1String(kHeartDepartments)));
+                                     "AND isnull(RecordStatus, '') = '' ORDER BY RequestNum"),
+        a.key(0).trimmed(), kHeartDepartments));
 }
 KAVDELL_READING_PROCEDURE("CARDIO", "sp_hrtcommsearchexam", stationOrders);
 
 // Argument: official-receipt number. Every line paid on it (any department), with its name.
 db::Recordset paidLines(db::Connection& conn, const db::Args& a) {
-  return conn.Execute(QStringLiteral("SELECT A.RevenueID, A.ItemID, isnull(A.Description, E.KVDExam) AS Exam, A.Quantity, A.Amount "
+  return conn.Execute(db::Sql(QStringLiteral("SELECT A.RevenueID, A.ItemID, isnull(A.Description, E.KVDExam) AS Exam, A.Quantity, A.Amount "
                                      "FROM BILLING..tbCashAssessment A LEFT JOIN BUILD_FILE..tbCoKVDExam E ON E.KVDExamID = A.ItemID "
-                                     "WHERE A.ORNumber = %1 AND isnull(A.Revoked, '') <> 'Y' ORDER BY A.RefNum, A.RevenueID, A.ItemID")
-                          .arg(db::Quote(a.key(0).trimmed())));
+                                     "WHERE A.ORNumber = %1 AND isnull(A.Revoked, '') <> 'Y' ORDER BY A.RefNum, A.RevenueID, A.ItemID"),
+        a.key(0).trimmed()));
 }
 KAVDELL_READING_PROCEDURE("CARDIO", "sp_hrtgetcashexam", paidLines);
 
@@ -55,16 +53,11 @@ KAVDELL_READING_PROCEDURE("CARDIO", "sp_hrtgetcashexam", paidLines);
 db::Recordset addRequest(db::Connection& conn, const db::Args& a) {
   const QString requestNum = a.text(2).trimmed();
   if (requestNum.isEmpty()) throw db::DbError(QStringLiteral("sp_hrtaddrequest: a request needs its number"));
-  conn.Execute(QStringLiteral("INSERT INTO CARDIO..tbHrtMaster (RequestNum, HospNum, IdNum, ItemID, Amount, DoctorID, PatientType, "
+  conn.Execute(db::Sql(QStringLiteral("INSERT INTO CARDIO..tbHrtMaster (RequestNum, HospNum, IdNum, ItemID, Amount, DoctorID, PatientType, "
                               "RefNum, UserID, NurseRequestNum, FormType, Quantity, ClassFlag, Remarks, Printed, DoctorName, RevenueID, "
                               "Stat, TransDate, RequestStatus) VALUES (%1, %2, %3, %4, %5, %6, %7, %8, %9, %10, %11, %12, %13, %14, %15, "
-                              "%16, %17, %18, getdate(), 'X')")
-                   .arg(db::Quote(requestNum), db::Quote(a.text(0).trimmed()), db::Quote(a.text(1).trimmed()),
-                        db::Quote(a.text(3).trimmed()), money(a.number(4)), textOrNull(a.text(5).trimmed()), db::Quote(a.text(6)),
-                        db::Quote(a.text(7)), db::Quote(a.text(8)))
-                   .arg(textOrNull(a.text(9).trimmed()), textOrNull(a.text(10).trimmed()), number(a.number(11)),
-                        db::Quote(a.text(12)), textOrNull(a.text(13)), db::Quote(a.text(14).trimmed() == QLatin1String("1") ? "Y" : "N"),
-                        textOrNull(a.text(15)), db::Quote(a.text(19).trimmed()), db::Quote(a.text(20).trimmed())));
+                              "%16, %17, %18, getdate(), 'X')"),
+        requestNum, a.text(0).trimmed(), a.text(1).trimmed(), a.text(3).trimmed(), db::Currency::fromDouble(a.number(4)), db::TextOrNull(a.text(5).trimmed()), a.text(6), a.text(7), a.text(8), db::TextOrNull(a.text(9).trimmed()), db::TextOrNull(a.text(10).trimmed()), double(a.number(11)), a.text(12), db::TextOrNull(a.text(13)), a.text(14).trimmed() == QLatin1String("1") ? "Y" : "N", db::TextOrNull(a.text(15)), a.text(19).trimmed(), a.text(20).trimmed()));
   return db::Recordset();
 }
 KAVDELL_PROCEDURE("CARDIO", "sp_hrtaddrequest", addRequest);
@@ -79,15 +72,12 @@ db::Recordset addBill(db::Connection& conn, const db::Args& a) {
   if (kind.isEmpty()) kind = QStringLiteral("D");
   const double amount = a.number(5);
   const double quantity = std::abs(a.number(8)) * (amount < 0 ? -1 : 1);
-  conn.Execute(QStringLiteral("INSERT INTO BILLING..tbBillDailyBill (PatientType, IdNum, HospNum, TransDate, RefNum, RevenueID, ItemID, "
+  conn.Execute(db::Sql(QStringLiteral("INSERT INTO BILLING..tbBillDailyBill (PatientType, IdNum, HospNum, TransDate, RefNum, RevenueID, ItemID, "
                               "Quantity, Amount, LocationID, DrCr, LGRP, hemorequest, BillStatus, Markup, DoctorID, DoctorName, UserID) "
                               "VALUES (%1, %2, (SELECT HospNum FROM PATIENT_DATA..tbPatient WHERE IdNum = %2 UNION ALL "
                               "SELECT HospNum FROM PATIENT_DATA..tbOutPatient WHERE IdNum = %2), %3, %4, %5, %6, %7, %8, %9, %10, 'H', 0, "
-                              "'D', 0, %11, %12, %13)")
-                   .arg(db::Quote(a.text(0).trimmed()), db::Quote(idNum), db::Quote(db::StorageText(*when)), db::Quote(a.text(3)),
-                        db::Quote(a.text(6).trimmed()), db::Quote(a.text(4).trimmed()), number(quantity), money(amount),
-                        textOrNull(a.text(9).trimmed()))
-                   .arg(db::Quote(kind), textOrNull(a.text(11).trimmed()), textOrNull(a.text(12)), db::Quote(a.text(7))));
+                              "'D', 0, %11, %12, %13)"),
+        a.text(0).trimmed(), idNum, db::StorageText(*when), a.text(3), a.text(6).trimmed(), a.text(4).trimmed(), double(quantity), db::Currency::fromDouble(amount), db::TextOrNull(a.text(9).trimmed()), kind, db::TextOrNull(a.text(11).trimmed()), db::TextOrNull(a.text(12)), a.text(7)));
   return db::Recordset();
 }
 KAVDELL_PROCEDURE("CARDIO", "sp_addbill", addBill);
@@ -105,12 +95,10 @@ void seed(db::Connection& conn) {
       {"HS-000002", "HM", "HM01", "24-HOUR HOLTER MONITORING", 2800},
   };
   for (const Order& o : orders)
-    conn.Execute(QStringLiteral("INSERT INTO STATION..tbNurseCommunicationFile (RequestNum, HospNum, IdNum, PatientType, RevenueID, "
+    conn.Execute(db::Sql(QStringLiteral("INSERT INTO STATION..tbNurseCommunicationFile (RequestNum, HospNum, IdNum, PatientType, RevenueID, "
                                 "ItemID, Description, Quantity, Amount, DoctorID, RequestDate, RequestBy, StationID) "
-                                "VALUES (%1, '100244', '240110', 'I', %2, %3, %4, 1, %5, 'D0101', %6, '1002', '4TH')")
-                     .arg(db::Quote(QString::fromUtf8(o.requestNum)), db::Quote(QString::fromUtf8(o.revenue)),
-                          db::Quote(QString::fromUtf8(o.item)), db::Quote(QString::fromUtf8(o.description)), money(o.amount),
-                          db::QuoteDate(at)));
+                                "VALUES (%1, '100244', '240110', 'I', %2, %3, %4, 1, %5, 'D0101', %6, '1002', '4TH')"),
+        QString::fromUtf8(o.requestNum), QString::fromUtf8(o.revenue), QString::fromUtf8(o.item), QString::fromUtf8(o.description), db::Currency::fromDouble(o.amount), at));
 }
 KAVDELL_SEED(62, "station orders to the heart station", seed);
 

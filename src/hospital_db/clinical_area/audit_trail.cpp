@@ -2,6 +2,7 @@
 #include "platform/db/connection.h"
 #include "platform/db/quote.h"
 #include "platform/db/registry.h"
+#include "platform/db/statement.h"
 
 KAVDELL_SCHEMA(R"(CREATE TABLE Clinical_Area..tbUserLogs (
     LogID int IDENTITY(1,1), DeptID varchar(10), EmployeeCode varchar(20), Remarks text, TransDate datetime))");
@@ -11,9 +12,9 @@ namespace {
 
 // Arguments: department, the user who processed the action, the text.
 db::Recordset saveUserLogs(db::Connection& conn, const db::Args& a) {
-  conn.Execute(QStringLiteral("INSERT INTO Clinical_Area..tbUserLogs (DeptID, EmployeeCode, Remarks, TransDate) "
-                              "VALUES (%1, %2, %3, getdate())")
-                   .arg(db::Quote(a.text(0)), db::Quote(a.text(1)), db::Quote(a.text(2))));
+  conn.Execute(db::Sql(QStringLiteral("INSERT INTO Clinical_Area..tbUserLogs (DeptID, EmployeeCode, Remarks, TransDate) "
+                              "VALUES (%1, %2, %3, getdate())"),
+        a.text(0), a.text(1), a.text(2)));
   return db::Recordset();
 }
 KAVDELL_PROCEDURE("Clinical_Area", "spSaveUserLogs", saveUserLogs);

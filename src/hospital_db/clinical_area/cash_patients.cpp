@@ -4,6 +4,7 @@
 #include "platform/db/connection.h"
 #include "platform/db/quote.h"
 #include "platform/db/registry.h"
+#include "platform/db/statement.h"
 
 namespace {
 
@@ -21,12 +22,12 @@ KAVDELL_READING_PROCEDURE("Clinical_Area", "spPulmo_CashLink", cashLink);
 // Argument: an assessment number. The department's exams of that assessment.
 db::Recordset listOutExams(db::Connection& conn, const db::Args& a) {
   return conn.Execute(
-      QStringLiteral("SELECT A.ItemID AS Code, E.KVDExam AS Description, "
+      db::Sql(QStringLiteral("SELECT A.ItemID AS Code, E.KVDExam AS Description, "
                      "CASE WHEN isnull(A.Quantity, 0) = 0 THEN A.Amount ELSE A.Amount / A.Quantity END AS Price, "
                      "A.Quantity, A.Amount "
                      "FROM BILLING..tbCashAssessment A LEFT JOIN BUILD_FILE..tbCoKVDExam E ON E.KVDExamID = A.ItemID "
-                     "WHERE A.RefNum = %1 AND A.RevenueID = 'PA' ORDER BY A.ItemID")
-          .arg(db::Quote(a.text(0).trimmed())));
+                     "WHERE A.RefNum = %1 AND A.RevenueID = 'PA' ORDER BY A.ItemID"),
+        a.text(0).trimmed()));
 }
 KAVDELL_READING_PROCEDURE("CLINICAL_AREA", "spPulmo_ListOutExams", listOutExams);
 
@@ -35,11 +36,11 @@ KAVDELL_READING_PROCEDURE("CLINICAL_AREA", "spPulmo_ListOutExams", listOutExams)
 // 9 house, 10 barangay, 11 town and province.
 db::Recordset cashPatients(db::Connection& conn, const db::Args& a) {
   return conn.Execute(
-      QStringLiteral("SELECT HospNum AS [Hospital #], HospNum AS [OPD #], LastName AS [Last Name], FirstName AS [First Name], "
+      db::Sql(QStringLiteral("SELECT HospNum AS [Hospital #], HospNum AS [OPD #], LastName AS [Last Name], FirstName AS [First Name], "
                      "MiddleName AS [Middle Name], BirthDate AS [Birth Date], isnull(%1, Age) AS Age, Sex, CivilStatusID AS [Civil Status], "
                      "Address1 AS [House], Address2 AS [Barangay], Address3 AS [Town] "
-                     "FROM PATIENT_DATA..tbCashPatient WHERE LastName LIKE %2 ORDER BY LastName, FirstName")
-          .arg(patientsql::Age(QStringLiteral("BirthDate")), db::Quote(a.text(0).trimmed() + QLatin1Char('%'))));
+                     "FROM PATIENT_DATA..tbCashPatient WHERE LastName LIKE %2 ORDER BY LastName, FirstName"),
+        patientsql::Age(QStringLiteral("BirthDate")), a.text(0).trimmed() + QLatin1Char('%')));
 }
 KAVDELL_READING_PROCEDURE("Clinical_Area", "spPulmo_CashPatient", cashPatients);
 

@@ -9,6 +9,7 @@
 #include "platform/db/quote.h"
 #include "platform/db/registry.h"
 #include "platform/db/values.h"
+#include "platform/db/statement.h"
 
 namespace {
 
@@ -24,10 +25,10 @@ bool postedBefore(const QString& a, const QString& b) {
 // and the slip's total. The slip number is the second column, the total the sixth.
 db::Recordset patientChargeSlips(db::Connection& conn, const db::Args& a) {
   db::Recordset rs = conn.Execute(
-      QStringLiteral("SELECT M.RefNum, M.RequestNum, M.TransDate, M.UserID, M.Amount, M.ItemID, E.KVDExam "
+      db::Sql(QStringLiteral("SELECT M.RefNum, M.RequestNum, M.TransDate, M.UserID, M.Amount, M.ItemID, E.KVDExam "
                      "FROM CLINICAL_AREA..tbPulmoMaster M LEFT JOIN BUILD_FILE..tbCoKVDExam E "
-                     "ON E.KVDExamID = M.ItemID AND M.RevenueID = 'PA' WHERE M.IdNum = %1")
-          .arg(db::Quote(a.text(0).trimmed())));
+                     "ON E.KVDExamID = M.ItemID AND M.RevenueID = 'PA' WHERE M.IdNum = %1"),
+        a.text(0).trimmed()));
   struct Slip {
     QString number, firstRequest, user;
     QVariant date;
@@ -82,10 +83,10 @@ db::Recordset chargeSlipLines(db::Connection& conn, const db::Args& a) {
                              QStringLiteral("Quantity"),        QStringLiteral("Amount"), QStringLiteral("Remarks")};
   if (number.isEmpty()) return db::Recordset::FromRows(names, std::move(rows));
   db::Recordset rs = conn.Execute(
-      QStringLiteral("SELECT M.RefNum, M.RequestNum, M.ItemID, R.Revenue, M.Quantity, M.Amount, M.Remarks "
+      db::Sql(QStringLiteral("SELECT M.RefNum, M.RequestNum, M.ItemID, R.Revenue, M.Quantity, M.Amount, M.Remarks "
                      "FROM CLINICAL_AREA..tbPulmoMaster M LEFT JOIN BUILD_FILE..tbCoRevenueCode R ON R.RevenueID = M.RevenueID "
-                     "WHERE M.RefNum = %1")
-          .arg(db::Quote(number)));
+                     "WHERE M.RefNum = %1"),
+        number));
   std::vector<std::pair<QString, std::vector<QVariant>>> lines;
   for (; !rs.Eof(); rs.MoveNext()) {
     lines.push_back({rs[QStringLiteral("RequestNum")].Text(),

@@ -10,6 +10,7 @@
 #include "platform/db/quote.h"
 #include "platform/db/registry.h"
 #include "platform/db/values.h"
+#include "platform/db/statement.h"
 
 // The number the next slip of the department's own counter gets.
 KAVDELL_SCHEMA("CREATE TABLE CLINICAL_AREA..tbPulmoSlip (ChargeSlip int NOT NULL)");
@@ -63,11 +64,9 @@ void SetWorkstationID(db::Connection& conn, const QString& name) {
 }
 
 void AddChargeSlipLine(db::Connection& conn, const ChargeSlipLine& line) {
-  conn.Execute(QStringLiteral("INSERT INTO CLINICAL_AREA..tbPulmoChargeSlip (Workstation, Code, Description, Quantity, RoutinePrice, "
-                              "Amount, ProcessedBy, Remarks, WrittenDate) VALUES (%1, %2, %3, %4, %5, %6, %7, %8, getdate())")
-                   .arg(db::Quote(WorkstationID(conn)), db::Quote(line.code), db::Quote(line.description),
-                        QString::number(line.quantity, 'g', 15), db::Currency::fromDouble(line.routinePrice).toString(4),
-                        db::Currency::fromDouble(line.amount).toString(4), db::Quote(line.processedBy), db::Quote(line.remarks)));
+  conn.Execute(db::Sql(QStringLiteral("INSERT INTO CLINICAL_AREA..tbPulmoChargeSlip (Workstation, Code, Description, Quantity, RoutinePrice, "
+                              "Amount, ProcessedBy, Remarks, WrittenDate) VALUES (%1, %2, %3, %4, %5, %6, %7, %8, getdate())"),
+        WorkstationID(conn), line.code, line.description, double(line.quantity), db::Currency::fromDouble(line.routinePrice), db::Currency::fromDouble(line.amount), line.processedBy, line.remarks));
 }
 
 }  // namespace hospital_db
@@ -87,15 +86,15 @@ db::Recordset generateChargeSlipFormat(db::Connection& conn, const db::Args& a) 
   const bool inpatient = a.text(1).trimmed().toUpper() == QLatin1String("I");
   const QString kind = inpatient ? QStringLiteral("I") : QStringLiteral("O");
   const QString column = inpatient ? QStringLiteral("IPDSlip") : QStringLiteral("OPDSlip");
-  db::Recordset rs = conn.Execute(QStringLiteral("SELECT IPDSlip, OPDSlip FROM CLINICAL_AREA..tbChargeSlipSetUp WHERE DepartmentCode = %1")
-                                      .arg(db::Quote(dept)));
+  db::Recordset rs = conn.Execute(db::Sql(QStringLiteral("SELECT IPDSlip, OPDSlip FROM CLINICAL_AREA..tbChargeSlipSetUp WHERE DepartmentCode = %1"),
+        dept));
   std::vector<std::vector<QVariant>> rows;
   if (!rs.Eof()) {
     const qlonglong next = qlonglong(db::Number(rs[column].Value()));
     rows.push_back({dept + kind + QLatin1Char('-') + QStringLiteral("%1").arg(next, 7, 10, QLatin1Char('0'))});
     if (a.text(2).trimmed() == QLatin1String("1")) {
-      conn.Execute(QStringLiteral("UPDATE CLINICAL_AREA..tbChargeSlipSetUp SET %1 = %2 WHERE DepartmentCode = %3")
-                       .arg(column, QString::number(next + 1), db::Quote(dept)));
+      conn.Execute(db::Sql(QStringLiteral("UPDATE CLINICAL_AREA..tbChargeSlipSetUp SET %1 = %2 WHERE DepartmentCode = %3"),
+        db::SqlText::Trusted(column), next + 1, dept));
     }
   }
   return db::Recordset::FromRows({QStringLiteral("ChargeSlip")}, std::move(rows));

@@ -8,6 +8,7 @@
 #include "platform/db/datetime.h"
 #include "platform/db/quote.h"
 #include "platform/db/registry.h"
+#include "platform/db/statement.h"
 
 namespace {
 
@@ -22,7 +23,7 @@ db::Recordset dailyCharges(db::Connection& conn, const db::Args& a) {
   if (hospNum.isEmpty() || item.isEmpty()) return db::Recordset::FromRows(names, {});
   const QDate today = clk::serverNow().date();
   db::Recordset rs = conn.Execute(
-      QStringLiteral("SELECT B.TransDate, B.RefNum, B.ItemID, "
+      db::Sql(QStringLiteral("SELECT B.TransDate, B.RefNum, B.ItemID, "
                      "COALESCE(E.KVDExam, O.OtherRevenue, M.ItemName, B.Description, B.ItemID) AS ItemName "
                      "FROM BILLING..tbBillDailyBill B "
                      "LEFT JOIN BUILD_FILE..tbCoKVDExam E ON E.KVDExamID = B.ItemID "
@@ -33,9 +34,8 @@ db::Recordset dailyCharges(db::Connection& conn, const db::Args& a) {
                      "AND B.TransDate >= %2 AND B.TransDate < %3 AND B.ItemID = %4 AND B.Quantity > 0 "
                      "AND NOT EXISTS (SELECT 1 FROM BILLING..tbBillDailyBill X WHERE X.IdNum = B.IdNum AND X.ItemID = B.ItemID "
                      "AND X.RefNum = B.RefNum AND X.Quantity < 0) "
-                     "ORDER BY B.TransDate DESC, B.TransID DESC")
-          .arg(db::Quote(hospNum), db::Quote(db::StorageText(db::WallClock(today))),
-               db::Quote(db::StorageText(db::WallClock(today.addDays(1)))), db::Quote(item)));
+                     "ORDER BY B.TransDate DESC, B.TransID DESC"),
+        hospNum, db::StorageText(db::WallClock(today)), db::StorageText(db::WallClock(today.addDays(1))), item));
   std::vector<std::vector<QVariant>> rows;
   for (; !rs.Eof(); rs.MoveNext()) {
     const QString slip = rs["RefNum"].Text().trimmed();

@@ -3,17 +3,18 @@
 #include "platform/db/quote.h"
 #include "platform/db/registry.h"
 #include "platform/db/values.h"
+#include "platform/db/statement.h"
 
 namespace {
 
 // Argument: admission or visit number. 'Y' when its account is an HMO company, else 'N'.
 QVariant isHmo(db::Connection& conn, const db::Args& a) {
-  const QString idNum = db::Quote(a.text(0).trimmed());
-  db::Recordset rs = conn.Execute(QStringLiteral("SELECT isnull(C.HMO, 'N') AS HMO FROM PATIENT_DATA..tbPatient P "
+  const db::SqlValue idNum(a.text(0).trimmed());
+  db::Recordset rs = conn.Execute(db::Sql(QStringLiteral("SELECT isnull(C.HMO, 'N') AS HMO FROM PATIENT_DATA..tbPatient P "
                                                  "INNER JOIN BUILD_FILE..tbCoCompany C ON P.AccountNum = C.AccountNum WHERE P.IdNum = %1 "
                                                  "UNION ALL SELECT isnull(C.HMO, 'N') AS HMO FROM PATIENT_DATA..tbOutPatient P "
-                                                 "INNER JOIN BUILD_FILE..tbCoCompany C ON P.AccountNum = C.AccountNum WHERE P.IdNum = %1")
-                                      .arg(idNum));
+                                                 "INNER JOIN BUILD_FILE..tbCoCompany C ON P.AccountNum = C.AccountNum WHERE P.IdNum = %1"),
+        idNum));
   if (!rs.Eof() && rs["HMO"].Text().trimmed().compare(QLatin1String("Y"), Qt::CaseInsensitive) == 0) return QStringLiteral("Y");
   return QStringLiteral("N");
 }

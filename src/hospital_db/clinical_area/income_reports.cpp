@@ -8,41 +8,39 @@
 #include "platform/db/quote.h"
 #include "platform/db/registry.h"
 #include "platform/db/translator.h"
+#include "platform/db/statement.h"
 
 namespace {
 
 // The bills of department `a.text(2)` from the day `a.text(0)` through the day `a.text(1)`, as
 // the condition of a statement over BILLING..tbBillDailyBill B.
-QString billsOfPeriod(const db::Args& a) {
+db::SqlText billsOfPeriod(const db::Args& a) {
   const auto from = db::ParseDateText(a.text(0));
   const auto to = db::ParseDateText(a.text(1));
   if (!from || !to) throw db::DbError(QStringLiteral("The report period '%1' to '%2' is not a pair of dates").arg(a.text(0), a.text(1)));
-  return QStringLiteral("B.RevenueID = %1 AND B.TransDate >= %2 AND B.TransDate < %3")
-      .arg(db::Quote(a.text(2).trimmed()), db::Quote(db::StorageText(from->date().startOfDay())),
-           db::Quote(db::StorageText(to->date().addDays(1).startOfDay())));
+  return db::Sql(QStringLiteral("B.RevenueID = %1 AND B.TransDate >= %2 AND B.TransDate < %3"),
+        a.text(2).trimmed(), db::StorageText(from->date().startOfDay()), db::StorageText(to->date().addDays(1).startOfDay()));
 }
 
-const char* kPatientJoins =
-    "LEFT JOIN PATIENT_DATA..tbPatient A ON A.IdNum = B.IdNum "
-    "LEFT JOIN PATIENT_DATA..tbOutPatient V ON V.IdNum = B.IdNum "
-    "LEFT JOIN PATIENT_DATA..tbMaster M ON M.HospNum = COALESCE(B.HospNum, A.HospNum, V.HospNum) "
-    "LEFT JOIN BUILD_FILE..tbCoKVDExam E ON E.KVDExamID = B.ItemID ";
+const db::SqlText kPatientJoins(
+    u"LEFT JOIN PATIENT_DATA..tbPatient A ON A.IdNum = B.IdNum "
+    u"LEFT JOIN PATIENT_DATA..tbOutPatient V ON V.IdNum = B.IdNum "
+    u"LEFT JOIN PATIENT_DATA..tbMaster M ON M.HospNum = COALESCE(B.HospNum, A.HospNum, V.HospNum) "
+    u"LEFT JOIN BUILD_FILE..tbCoKVDExam E ON E.KVDExamID = B.ItemID ");
 
 // Arguments: first day, last day, department, patient type ('I', 'O'; '' for both). One row per
 // bill line, in posting order.
 db::Recordset incomeLines(db::Connection& conn, const db::Args& a) {
   const QString type = a.text(3).trimmed();
-  return conn.Execute(
+  return conn.Execute(db::Sql(
       QStringLiteral("SELECT B.TransDate, CONVERT(varchar(10), B.TransDate, 111) AS TransDay, B.PatientType, "
                      "CASE WHEN B.PatientType = 'I' THEN 'IN-PATIENTS' ELSE 'OUT-PATIENTS' END AS PatientKind, "
                      "B.IdNum, COALESCE(B.HospNum, A.HospNum, V.HospNum) AS HospNum, "
                      "isnull(M.LastName + ', ' + M.FirstName + ' ' + isnull(M.MiddleName, ''), B.IdNum) AS PatientName, "
                      "COALESCE(B.RoomID, A.RoomID, 'OPD') AS RoomID, B.RefNum, B.ItemID, "
                      "COALESCE(E.KVDExam, B.Description, B.ItemID) AS Description, B.Quantity, B.Amount, B.UserID "
-                     "FROM BILLING..tbBillDailyBill B ") +
-      QString::fromLatin1(kPatientJoins) + QStringLiteral("WHERE ") + billsOfPeriod(a) +
-      (type.isEmpty() ? QString() : QStringLiteral(" AND B.PatientType = ") + db::Quote(type)) +
-      QStringLiteral(" ORDER BY B.TransDate, B.RefNum, B.TransID"));
+                     "FROM BILLING..tbBillDailyBill B %1WHERE %2%3 ORDER BY B.TransDate, B.RefNum, B.TransID"),
+      kPatientJoins, billsOfPeriod(a), type.isEmpty() ? db::SqlText() : db::Sql(u" AND B.PatientType = %1", type)));
 }
 KAVDELL_READING_PROCEDURE("CLINICAL_AREA", "spPulmo_IncomeReport", incomeLines);
 
@@ -51,7 +49,7 @@ KAVDELL_READING_PROCEDURE("CLINICAL_AREA", "spPulmo_IncomeReport", incomeLines);
 // stored (a comparison of plain bytes, with no exam looked up per line), and only those few sums
 // are then joined to the exams and put together under the hospital's text comparison.
 db::Recordset incomeSummary(db::Connection& conn, const db::Args& a) {
-  return conn.Execute(
+  return conn.Execute(db::Sql(
       QStringLiteral("SELECT S.ItemID, COALESCE(E.KVDExam, MAX(S.Description), S.ItemID) AS Description, "
                      "CASE E.Classification WHEN 'A' THEN 'EXAMINATIONS' WHEN 'B' THEN 'THERAPY AND PROCEDURES' "
                      "ELSE 'OTHER CHARGES' END AS Classification, "
@@ -64,10 +62,10 @@ db::Recordset incomeSummary(db::Connection& conn, const db::Args& a) {
                      "SUM(CASE WHEN B.PatientType = 'I' THEN 0 ELSE B.Quantity END) AS OutPatientCount, "
                      "SUM(CASE WHEN B.PatientType = 'I' THEN 0 ELSE B.Amount END) AS OutPatientAmount, "
                      "SUM(B.Quantity) AS TotalCount, SUM(B.Amount) AS TotalAmount "
-                     "FROM BILLING..tbBillDailyBill B WHERE ") +
-      billsOfPeriod(a) +
-      QStringLiteral(" GROUP BY rtrim(B.ItemID)) S LEFT JOIN BUILD_FILE..tbCoKVDExam E ON E.KVDExamID = S.ItemID "
-                     "GROUP BY S.ItemID, E.KVDExam, E.Classification ORDER BY Description"));
+                     "FROM BILLING..tbBillDailyBill B WHERE %1 GROUP BY rtrim(B.ItemID)) S "
+                     "LEFT JOIN BUILD_FILE..tbCoKVDExam E ON E.KVDExamID = S.ItemID "
+                     "GROUP BY S.ItemID, E.KVDExam, E.Classification ORDER BY Description"),
+      billsOfPeriod(a)));
 }
 KAVDELL_READING_PROCEDURE("CLINICAL_AREA", "spPulmo_IncomeSummary", incomeSummary);
 

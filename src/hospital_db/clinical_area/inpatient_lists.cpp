@@ -4,6 +4,7 @@
 #include "platform/db/connection.h"
 #include "platform/db/quote.h"
 #include "platform/db/registry.h"
+#include "platform/db/statement.h"
 
 namespace {
 
@@ -11,48 +12,50 @@ namespace {
 // account is open), 4 basis ("Cash Basis" for a personal account, "Charge Basis" for a company
 // account), 5 status ("Not Okey" once the account has been placed under cash basis), 6 room.
 // Every kind of patient argument lists in-patients: the department lists no other kind here.
-db::Recordset confined(db::Connection& conn, const QString& condition) {
+db::Recordset confined(db::Connection& conn, const db::SqlText& condition) {
   return conn.Execute(
-      QStringLiteral("SELECT P.HospNum AS [Hosp. No.], P.IdNum AS [Adm. No.], %1 AS [Patient Name], "
+      db::Sql(QStringLiteral("SELECT P.HospNum AS [Hosp. No.], P.IdNum AS [Adm. No.], %1 AS [Patient Name], "
                      "isnull(convert(varchar(10), P.BillingDate, 101), '') AS [Billed Date], "
                      "CASE WHEN P.AccountNum = P.HospNum THEN 'Cash Basis' ELSE 'Charge Basis' END AS [Basis], "
                      "CASE WHEN isnull(B.Askcashbasis, 0) = 1 THEN 'Not Okey' ELSE 'Okey' END AS [Status], "
                      "P.RoomID AS [Room No.] "
                      "FROM PATIENT_DATA..tbPatient P LEFT JOIN PATIENT_DATA..tbMaster M ON M.HospNum = P.HospNum "
                      "LEFT JOIN PATIENT_DATA..tbPatient2 B ON B.IdNum = P.IdNum "
-                     "WHERE P.DcrDate IS NULL%2 ORDER BY M.LastName, M.FirstName, P.IdNum")
-          .arg(patientsql::FullName(QStringLiteral("M")), condition.isEmpty() ? QString() : QStringLiteral(" AND ") + condition));
+                     "WHERE P.DcrDate IS NULL%2 ORDER BY M.LastName, M.FirstName, P.IdNum"),
+        patientsql::FullName(QStringLiteral("M")), condition.isEmpty() ? db::SqlText() : db::SqlText(u" AND ") + condition));
 }
 
-QString startsWith(const QString& text) { return db::Quote(text + QLatin1Char('%')); }
 
 // Argument: patient kind.
-db::Recordset all(db::Connection& conn, const db::Args&) { return confined(conn, QString()); }
+db::Recordset all(db::Connection& conn, const db::Args&) { return confined(conn, db::SqlText()); }
 KAVDELL_READING_PROCEDURE("Clinical_Area", "sp_pulmoGet_patient", all);
 
 // Arguments: patient kind, the start of the last name.
 db::Recordset byLastName(db::Connection& conn, const db::Args& a) {
-  return confined(conn, QStringLiteral("M.LastName LIKE %1").arg(startsWith(a.text(1).trimmed())));
+  return confined(conn, db::Sql(QStringLiteral("M.LastName LIKE %1"),
+        db::StartsWith(a.text(1).trimmed())));
 }
 KAVDELL_READING_PROCEDURE("Clinical_Area", "sp_pulmoget_patientbylastname", byLastName);
 
 // Arguments: patient kind, the start of the last name, the start of the first name (blanks
 // around either are not part of the name).
 db::Recordset byFirstName(db::Connection& conn, const db::Args& a) {
-  return confined(conn, QStringLiteral("M.LastName LIKE %1 AND M.FirstName LIKE %2")
-                            .arg(startsWith(a.text(1).trimmed()), startsWith(a.text(2).trimmed())));
+  return confined(conn, db::Sql(QStringLiteral("M.LastName LIKE %1 AND M.FirstName LIKE %2"),
+        db::StartsWith(a.text(1).trimmed()), db::StartsWith(a.text(2).trimmed())));
 }
 KAVDELL_READING_PROCEDURE("Clinical_Area", "sp_pulmoget_patientbyfirstname", byFirstName);
 
 // Arguments: patient kind, the start of the admission number.
 db::Recordset byIdNum(db::Connection& conn, const db::Args& a) {
-  return confined(conn, QStringLiteral("P.IdNum LIKE %1").arg(startsWith(a.text(1).trimmed())));
+  return confined(conn, db::Sql(QStringLiteral("P.IdNum LIKE %1"),
+        db::StartsWith(a.text(1).trimmed())));
 }
 KAVDELL_READING_PROCEDURE("Clinical_Area", "sp_pulmoget_patientbyidnum", byIdNum);
 
 // Arguments: patient kind, the start of the hospital number.
 db::Recordset byHospNum(db::Connection& conn, const db::Args& a) {
-  return confined(conn, QStringLiteral("P.HospNum LIKE %1").arg(startsWith(a.text(1).trimmed())));
+  return confined(conn, db::Sql(QStringLiteral("P.HospNum LIKE %1"),
+        db::StartsWith(a.text(1).trimmed())));
 }
 KAVDELL_READING_PROCEDURE("Clinical_Area", "sp_pulmoget_patientbyhospnum", byHospNum);
 
@@ -60,12 +63,12 @@ KAVDELL_READING_PROCEDURE("Clinical_Area", "sp_pulmoget_patientbyhospnum", byHos
 // number is the second column.
 db::Recordset cashInpatients(db::Connection& conn, const db::Args&) {
   return conn.Execute(
-      QStringLiteral("SELECT P.HospNum AS [Hosp. No.], P.IdNum AS [Adm. No.], %1 AS [Patient Name], P.RoomID AS [Room No.], "
+      db::Sql(QStringLiteral("SELECT P.HospNum AS [Hosp. No.], P.IdNum AS [Adm. No.], %1 AS [Patient Name], P.RoomID AS [Room No.], "
                      "P.AdmDate AS [Admission Date] "
                      "FROM PATIENT_DATA..tbPatient P JOIN PATIENT_DATA..tbPatient2 B ON B.IdNum = P.IdNum "
                      "LEFT JOIN PATIENT_DATA..tbMaster M ON M.HospNum = P.HospNum "
-                     "WHERE P.DcrDate IS NULL AND B.Askcashbasis = 1 ORDER BY M.LastName, M.FirstName")
-          .arg(patientsql::FullName(QStringLiteral("M"))));
+                     "WHERE P.DcrDate IS NULL AND B.Askcashbasis = 1 ORDER BY M.LastName, M.FirstName"),
+        patientsql::FullName(QStringLiteral("M"))));
 }
 KAVDELL_READING_PROCEDURE("Clinical_Area", "sp_pulmoget_cashinpatient", cashInpatients);
 

@@ -6,6 +6,7 @@
 #include "platform/db/quote.h"
 #include "platform/db/registry.h"
 #include "platform/db/values.h"
+#include "platform/db/statement.h"
 
 KAVDELL_SCHEMA(R"(CREATE TABLE Clinical_Area..tbPulmoLedger (
     UserID varchar(20) NOT NULL, LineNum int NOT NULL, PatientType varchar(1), IdNum varchar(10), DeptCode varchar(5),
@@ -21,14 +22,14 @@ db::Recordset buildLedger(db::Connection& conn, const db::Args& a) {
   const QString kind = a.text(0).trimmed().left(1).toUpper();
   const QString idNum = a.text(1).trimmed();
   const QString dept = a.text(2).trimmed();
-  const QString user = db::Quote(a.text(3).trimmed());
-  conn.Execute(QStringLiteral("DELETE FROM Clinical_Area..tbPulmoLedger WHERE UserID = ") + user);
+  const db::SqlValue user(a.text(3).trimmed());
+  conn.Execute(db::Sql(u"DELETE FROM Clinical_Area..tbPulmoLedger WHERE UserID = %1", user));
   if (idNum.isEmpty()) return db::Recordset();
   db::Recordset bills = conn.Execute(
-      QStringLiteral("SELECT B.TransDate, B.RefNum, B.ItemID, isnull(E.KVDExam, B.Description) AS Description, B.Quantity, B.Amount "
+      db::Sql(QStringLiteral("SELECT B.TransDate, B.RefNum, B.ItemID, isnull(E.KVDExam, B.Description) AS Description, B.Quantity, B.Amount "
                      "FROM BILLING..tbBillDailyBill B LEFT JOIN BUILD_FILE..tbCoKVDExam E ON E.KVDExamID = B.ItemID "
-                     "WHERE B.IdNum = %1 AND B.RevenueID = %2 ORDER BY B.TransDate")
-          .arg(db::Quote(idNum), db::Quote(dept)));
+                     "WHERE B.IdNum = %1 AND B.RevenueID = %2 ORDER BY B.TransDate"),
+        idNum, dept));
   db::Currency balance;
   int line = 0;
   for (; !bills.Eof(); bills.MoveNext()) {
@@ -36,14 +37,10 @@ db::Recordset buildLedger(db::Connection& conn, const db::Args& a) {
     balance += amount;
     const bool credit = amount < db::Currency();
     const db::Currency zero;
-    conn.Execute(QStringLiteral("INSERT INTO Clinical_Area..tbPulmoLedger (UserID, LineNum, PatientType, IdNum, DeptCode, TransDate, RefNum, "
+    conn.Execute(db::Sql(QStringLiteral("INSERT INTO Clinical_Area..tbPulmoLedger (UserID, LineNum, PatientType, IdNum, DeptCode, TransDate, RefNum, "
                                 "ItemID, Description, Quantity, Debit, Credit, Balance) VALUES (%1, %2, %3, %4, %5, %6, %7, %8, %9, %10, "
-                                "%11, %12, %13)")
-                     .arg(user, QString::number(++line), db::Quote(kind), db::Quote(idNum), db::Quote(dept),
-                          db::QuoteDate(bills[QStringLiteral("TransDate")].Value().toDateTime()), db::Quote(bills[QStringLiteral("RefNum")].Text()),
-                          db::Quote(bills[QStringLiteral("ItemID")].Text()), db::Quote(bills[QStringLiteral("Description")].Text()))
-                     .arg(QString::number(db::Number(bills[QStringLiteral("Quantity")].Value()), 'g', 15),
-                          (credit ? zero : amount).toString(4), (credit ? zero - amount : zero).toString(4), balance.toString(4)));
+                                "%11, %12, %13)"),
+        user, ++line, kind, idNum, dept, bills[QStringLiteral("TransDate")].Value().toDateTime(), bills[QStringLiteral("RefNum")].Text(), bills[QStringLiteral("ItemID")].Text(), bills[QStringLiteral("Description")].Text(), double(db::Number(bills[QStringLiteral("Quantity")].Value())), (credit ? zero : amount), (credit ? zero - amount : zero), balance));
   }
   return db::Recordset();
 }

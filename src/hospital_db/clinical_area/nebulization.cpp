@@ -5,6 +5,7 @@
 #include "platform/db/quote.h"
 #include "platform/db/registry.h"
 #include "platform/db/values.h"
+#include "platform/db/statement.h"
 
 // The treatment list shows every column in this order: the form reads the order date second,
 // the date and time given fourth and fifth, the medicine and remarks sixth and seventh and the
@@ -22,11 +23,11 @@ KAVDELL_SCHEMA("CREATE UNIQUE INDEX ixPulmoTherapist_IdNum ON Clinical_Area..tbP
 
 namespace {
 
-QString dateOrNull(const QString& text, const char* what) {
-  if (text.trimmed().isEmpty()) return QStringLiteral("NULL");
+db::SqlValue dateOrNull(const QString& text, const char* what) {
+  if (text.trimmed().isEmpty()) return db::Null;
   const auto when = db::ParseDateText(text.trimmed());
   if (!when) throw db::DbError(QStringLiteral("spPulmo_GetNebulization: the %1 '%2' is not a date").arg(QLatin1String(what), text));
-  return db::Quote(db::StorageText(*when));
+  return *when;
 }
 
 // Arguments: IdNum, order date, date given, time given, medicine, user, counter, remarks. Writes
@@ -37,48 +38,48 @@ db::Recordset saveNebulization(db::Connection& conn, const db::Args& a) {
   if (idNum.isEmpty()) throw db::DbError(QStringLiteral("spPulmo_GetNebulization: a treatment needs the patient's number"));
   const qlonglong counter = a.integer(6);
   if (counter <= 0 || counter > 32767) throw db::DbError(QStringLiteral("spPulmo_GetNebulization: %1 is not a treatment number").arg(a.text(6)));
-  QString given = QStringLiteral("NULL");
+  db::SqlValue given = db::Null;
   if (!a.text(2).trimmed().isEmpty()) {
     const auto day = db::ParseDateText(a.text(2).trimmed());
     if (!day) throw db::DbError(QStringLiteral("spPulmo_GetNebulization: the date given '%1' is not a date").arg(a.text(2)));
-    given = db::Quote(db::StorageText(db::WallClock(day->date())));
+    given = day->date();
   }
-  QString time = QStringLiteral("NULL");
+  db::SqlValue time = db::Null;
   if (!a.text(3).trimmed().isEmpty()) {
     const auto at = db::ParseDateText(a.text(3).trimmed());
     if (!at) throw db::DbError(QStringLiteral("spPulmo_GetNebulization: the time given '%1' is not a time").arg(a.text(3)));
-    time = db::Quote(at->time().toString(QStringLiteral("hh:mm:ss AP")));
+    time = at->time().toString(QStringLiteral("hh:mm:ss AP"));
   }
-  const QString key = QStringLiteral("IdNum = %1 AND Counter = %2").arg(db::Quote(idNum)).arg(counter);
-  const QString user = db::Quote(a.text(5));
-  if (!conn.Execute(QStringLiteral("SELECT Counter FROM Clinical_Area..tbPulmoNebulization WHERE ") + key).Eof()) {
-    conn.Execute(QStringLiteral("UPDATE Clinical_Area..tbPulmoNebulization SET DateOrder = %1, DateGiven = %2, TimeGiven = %3, "
-                                "Medicine = %4, Remarks = %5, UpdatedBy = %6, UpdatedDate = getdate() WHERE %7")
-                     .arg(dateOrNull(a.text(1), "order date"), given, time, db::Quote(a.text(4)), db::Quote(a.text(7)), user, key));
+  const db::SqlText key = db::Sql(u"IdNum = %1 AND Counter = %2", idNum, counter);
+  const db::SqlValue user(a.text(5));
+  if (!conn.Execute(db::Sql(u"SELECT Counter FROM Clinical_Area..tbPulmoNebulization WHERE %1", key)).Eof()) {
+    conn.Execute(db::Sql(QStringLiteral("UPDATE Clinical_Area..tbPulmoNebulization SET DateOrder = %1, DateGiven = %2, TimeGiven = %3, "
+                                "Medicine = %4, Remarks = %5, UpdatedBy = %6, UpdatedDate = getdate() WHERE %7"),
+        dateOrNull(a.text(1), "order date"), given, time, a.text(4), a.text(7), user, key));
     return db::Recordset();
   }
-  conn.Execute(QStringLiteral("INSERT INTO Clinical_Area..tbPulmoNebulization (IdNum, DateOrder, HospNum, DateGiven, TimeGiven, "
+  conn.Execute(db::Sql(QStringLiteral("INSERT INTO Clinical_Area..tbPulmoNebulization (IdNum, DateOrder, HospNum, DateGiven, TimeGiven, "
                               "Medicine, Remarks, UserID, Counter, TransDate) VALUES (%1, %2, (SELECT HospNum FROM PATIENT_DATA..tbPatient "
                               "WHERE IdNum = %1 UNION ALL SELECT HospNum FROM PATIENT_DATA..tbOutPatient WHERE IdNum = %1), %3, %4, %5, "
-                              "%6, %7, %8, getdate())")
-                   .arg(db::Quote(idNum), dateOrNull(a.text(1), "order date"), given, time, db::Quote(a.text(4)), db::Quote(a.text(7)),
-                        user, QString::number(counter)));
+                              "%6, %7, %8, getdate())"),
+        idNum, dateOrNull(a.text(1), "order date"), given, time, a.text(4), a.text(7), user, counter));
   return db::Recordset();
 }
 KAVDELL_PROCEDURE("Clinical_Area", "spPulmo_GetNebulization", saveNebulization);
 
 // Arguments: IdNum and the therapists of the three shifts. Keeps one row per patient.
 db::Recordset saveTherapists(db::Connection& conn, const db::Args& a) {
-  const QString idNum = db::Quote(a.text(0).trimmed());
+  const db::SqlValue idNum(a.text(0).trimmed());
   if (a.text(0).trimmed().isEmpty()) throw db::DbError(QStringLiteral("spPulmo_SavePulmoTherapist: the therapists need the patient's number"));
-  if (conn.Execute(QStringLiteral("SELECT Idnum FROM Clinical_Area..tbPulmoTherapist WHERE Idnum = %1").arg(idNum)).Eof()) {
-    conn.Execute(QStringLiteral("INSERT INTO Clinical_Area..tbPulmoTherapist (Idnum, PulmoTherapist1, PulmoTherapist2, PulmoTherapist3) "
-                                "VALUES (%1, %2, %3, %4)")
-                     .arg(idNum, db::Quote(a.text(1)), db::Quote(a.text(2)), db::Quote(a.text(3))));
+  if (conn.Execute(db::Sql(QStringLiteral("SELECT Idnum FROM Clinical_Area..tbPulmoTherapist WHERE Idnum = %1"),
+        idNum)).Eof()) {
+    conn.Execute(db::Sql(QStringLiteral("INSERT INTO Clinical_Area..tbPulmoTherapist (Idnum, PulmoTherapist1, PulmoTherapist2, PulmoTherapist3) "
+                                "VALUES (%1, %2, %3, %4)"),
+        idNum, a.text(1), a.text(2), a.text(3)));
   } else {
-    conn.Execute(QStringLiteral("UPDATE Clinical_Area..tbPulmoTherapist SET PulmoTherapist1 = %2, PulmoTherapist2 = %3, PulmoTherapist3 = %4 "
-                                "WHERE Idnum = %1")
-                     .arg(idNum, db::Quote(a.text(1)), db::Quote(a.text(2)), db::Quote(a.text(3))));
+    conn.Execute(db::Sql(QStringLiteral("UPDATE Clinical_Area..tbPulmoTherapist SET PulmoTherapist1 = %2, PulmoTherapist2 = %3, PulmoTherapist3 = %4 "
+                                "WHERE Idnum = %1"),
+        idNum, a.text(1), a.text(2), a.text(3)));
   }
   return db::Recordset();
 }

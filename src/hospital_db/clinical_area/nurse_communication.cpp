@@ -4,17 +4,18 @@
 #include "platform/db/connection.h"
 #include "platform/db/quote.h"
 #include "platform/db/registry.h"
+#include "platform/db/statement.h"
 
 namespace {
 
-const QString kDepartment = QStringLiteral("'PA'");
+const db::SqlText kDepartment(u"'PA'");
 
 // Argument: admission or visit number. The printed mark goes on the waiting requests of the
 // patient: the list shows them pink until they are taken up.
 db::Recordset markPrinted(db::Connection& conn, const db::Args& a) {
-  conn.Execute(QStringLiteral("UPDATE STATION..tbNurseCommunicationFile SET Printed = 'P' "
-                              "WHERE IdNum = %1 AND RevenueID = %2 AND %3")
-                   .arg(db::Quote(a.key(0).trimmed()), kDepartment, nursesql::IsWaiting()));
+  conn.Execute(db::Sql(QStringLiteral("UPDATE STATION..tbNurseCommunicationFile SET Printed = 'P' "
+                              "WHERE IdNum = %1 AND RevenueID = %2 AND %3"),
+        a.key(0).trimmed(), kDepartment, nursesql::IsWaiting()));
   return db::Recordset();
 }
 KAVDELL_PROCEDURE("CLINICAL_AREA", "sp_PulmoSavePrinted", markPrinted);
@@ -25,16 +26,17 @@ KAVDELL_PROCEDURE("CLINICAL_AREA", "sp_PulmoSavePrinted_Recognize", markPrinted)
 // station's log book alike. One row: Revoked, the number of request lines revoked; 0 when
 // another workstation has taken the request up or revoked it meanwhile.
 db::Recordset revoke(db::Connection& conn, const db::Args& a) {
-  const QString requestNum = db::Quote(a.key(0).trimmed()), idNum = db::Quote(a.key(1).trimmed());
-  conn.Execute(QStringLiteral("UPDATE STATION..tbNurseCommunicationFile SET RecordStatus = 'R' "
-                              "WHERE IdNum = %1 AND RequestNum = %2 AND RevenueID = %3 AND %4")
-                   .arg(idNum, requestNum, kDepartment, nursesql::IsWaiting()));
+  const db::SqlValue requestNum(a.key(0).trimmed()), idNum(a.key(1).trimmed());
+  conn.Execute(db::Sql(QStringLiteral("UPDATE STATION..tbNurseCommunicationFile SET RecordStatus = 'R' "
+                              "WHERE IdNum = %1 AND RequestNum = %2 AND RevenueID = %3 AND %4"),
+        idNum, requestNum, kDepartment, nursesql::IsWaiting()));
   const int revoked = conn.RecordsAffected();
   if (revoked > 0)
-    conn.Execute(QStringLiteral("UPDATE STATION..tbNurseLogBook SET RecordStatus = 'R' "
-                                "WHERE RequestNum = %1 AND IdNum = %2 AND RevenueID = %3 AND %4")
-                     .arg(requestNum, idNum, kDepartment, nursesql::IsWaiting()));
-  return conn.Execute(QStringLiteral("SELECT %1 AS Revoked").arg(revoked));
+    conn.Execute(db::Sql(QStringLiteral("UPDATE STATION..tbNurseLogBook SET RecordStatus = 'R' "
+                                "WHERE RequestNum = %1 AND IdNum = %2 AND RevenueID = %3 AND %4"),
+        requestNum, idNum, kDepartment, nursesql::IsWaiting()));
+  return conn.Execute(db::Sql(QStringLiteral("SELECT %1 AS Revoked"),
+        revoked));
 }
 KAVDELL_PROCEDURE("CLINICAL_AREA", "spPulmo_RevokeNurseRequest", revoke);
 
@@ -42,14 +44,12 @@ KAVDELL_PROCEDURE("CLINICAL_AREA", "spPulmo_RevokeNurseRequest", revoke);
 // doctor who ordered it as request entry shows a requesting doctor (Null when the request names none).
 db::Recordset requestLines(db::Connection& conn, const db::Args& a) {
   return conn.Execute(
-      QStringLiteral("SELECT C.DoctorID, CASE WHEN D.DoctorID IS NULL THEN NULL ELSE %1 END AS DoctorName, C.RevenueID, "
+      db::Sql(QStringLiteral("SELECT C.DoctorID, CASE WHEN D.DoctorID IS NULL THEN NULL ELSE %1 END AS DoctorName, C.RevenueID, "
                      "C.ItemID, C.Description AS Exam, CASE WHEN %2 THEN 'STAT' ELSE 'ROUTINE' END AS Type, C.Quantity, "
                      "C.Amount, C.RequestNum AS Requestnum "
                      "FROM STATION..tbNurseCommunicationFile C LEFT JOIN BUILD_FILE..tbCoDoctor D ON D.DoctorID = C.DoctorID "
-                     "WHERE C.IdNum = %3 AND C.RequestNum = %4 AND C.RevenueID = %5 AND %6")
-          .arg(QStringLiteral("'DR. ' + isnull(D.FirstName + ' ', '') + isnull(D.MiddleName + ' ', '') + isnull(D.LastName, '')"),
-               nursesql::IsStat(QStringLiteral("C")), db::Quote(a.key(0).trimmed()),
-               db::Quote(a.key(1).trimmed()), kDepartment, nursesql::IsWaiting(QStringLiteral("C"))));
+                     "WHERE C.IdNum = %3 AND C.RequestNum = %4 AND C.RevenueID = %5 AND %6"),
+        db::SqlText::Trusted(QStringLiteral("'DR. ' + isnull(D.FirstName + ' ', '') + isnull(D.MiddleName + ' ', '') + isnull(D.LastName, '')")), nursesql::IsStat(QStringLiteral("C")), a.key(0).trimmed(), a.key(1).trimmed(), kDepartment, nursesql::IsWaiting(QStringLiteral("C"))));
 }
 KAVDELL_READING_PROCEDURE("Clinical_Area", "sp_pulmocommsearchexam", requestLines);
 

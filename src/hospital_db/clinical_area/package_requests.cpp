@@ -7,6 +7,7 @@
 #include "platform/db/datetime.h"
 #include "platform/db/quote.h"
 #include "platform/db/registry.h"
+#include "platform/db/statement.h"
 
 KAVDELL_SCHEMA(R"(CREATE TABLE BUILD_FILE..tbCoPackage (
     PackageID varchar(20) NOT NULL, PackageName varchar(100), RevenueID varchar(5), Status varchar(1)))");
@@ -21,7 +22,7 @@ namespace {
 // finds them (the same condition as the main window's count).
 db::Recordset packageList(db::Connection& conn, const db::Args& a) {
   return conn.Execute(
-      QStringLiteral(
+      db::Sql(QStringLiteral(
           "SELECT MIN(L.RevenueID) AS Dept, MIN(L.HospNum) AS [Hospital No.], MIN(L.IdNum) AS [Adm./Visit No.], "
           "MIN(isnull(M.LastName, '') + ', ' + isnull(M.FirstName, '') + ' ' + isnull(M.MiddleName, '')) AS [Patient Name], "
           "group_concat(isnull(nullif(L.Description, ''), X.KVDExam), ', ') AS [Requested Exam], "
@@ -34,8 +35,8 @@ db::Recordset packageList(db::Connection& conn, const db::Args& a) {
           "LEFT JOIN BUILD_FILE..tbCoKVDExam X ON X.KVDExamID = L.ItemID "
           "LEFT JOIN BUILD_FILE..tbCoPackage P ON P.PackageID = L.PackageID "
           "WHERE Isnull(L.Packageid,'') <> '' And L.RevenueID = %1 And L.RecordStatus = 'X' And L.RequestPrintDate Is Null "
-          "GROUP BY L.RequestNum ORDER BY [Transaction Date], RequestNum")
-          .arg(db::Quote(a.text(0).trimmed())));
+          "GROUP BY L.RequestNum ORDER BY [Transaction Date], RequestNum"),
+        a.text(0).trimmed()));
 }
 KAVDELL_READING_PROCEDURE("Clinical_Area", "sp_Get_Package_List", packageList);
 
@@ -53,9 +54,9 @@ KAVDELL_SEED(30, "packages", seedPackages);
 // another admission, charged this morning, and an older package already printed.
 void seedRequests(db::Connection& conn) {
   const QDateTime now = clk::serverNow();
-  const QString morning = db::Quote(db::StorageText(now.addSecs(-3 * 3600)));
-  const QString lastWeek = db::Quote(db::StorageText(now.addDays(-7)));
-  conn.Execute(QStringLiteral(
+  const db::SqlValue morning(db::StorageText(now.addSecs(-3 * 3600)));
+  const db::SqlValue lastWeek(db::StorageText(now.addDays(-7)));
+  conn.Execute(db::Sql(QStringLiteral(
       "INSERT INTO STATION..tbNurseLogBook (RequestNum, HospNum, IdNum, PatientType, RevenueID, ItemID, Description, Quantity, "
       "Amount, DoctorID, RequestDate, RequestBy, Remarks, DepartmentID, GenericFlag, PackageID, RecordStatus, ReferenceNum, "
       "ProcessBy, ProcessDate, RequestPrintedBy, RequestPrintDate) VALUES "
@@ -66,8 +67,8 @@ void seedRequests(db::Connection& conn) {
       "('NR-000105', '100232', '240102', 'I', 'PA', '1008', 'PULSE OXIMETRY', 2, 300, 'D0102', %1, "
       "'1002', 'ASTHMA WORK-UP', 'PA', '0', 'PKG-ASTHMA', 'X', 'C1046PA', '1001', %1, NULL, NULL), "
       "('NR-000090', '100231', '240101', 'I', 'PA', '1001', 'ARTERIAL BLOOD GAS (ABG)', 1, 1200, 'D0101', %2, "
-      "'1002', '', 'PA', '0', 'PKG-COPD', 'X', 'C1012PA', '1001', %2, '1001', %2)")
-                   .arg(morning, lastWeek));
+      "'1002', '', 'PA', '0', 'PKG-COPD', 'X', 'C1012PA', '1001', %2, '1001', %2)"),
+        morning, lastWeek));
 }
 KAVDELL_SEED(31, "package requests", seedRequests);
 

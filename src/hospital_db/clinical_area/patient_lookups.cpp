@@ -4,6 +4,7 @@
 #include "platform/db/connection.h"
 #include "platform/db/quote.h"
 #include "platform/db/registry.h"
+#include "platform/db/statement.h"
 
 namespace {
 
@@ -20,16 +21,14 @@ db::Recordset regularPatients(db::Connection& conn, const db::Args& a) {
   // order of reading), so that neither table is read whole.
   const QString from = byNumber ? QStringLiteral("PATIENT_DATA..tbOutPatient O LEFT JOIN PATIENT_DATA..tbMaster M ON M.HospNum = O.HospNum")
                                 : QStringLiteral("PATIENT_DATA..tbMaster M CROSS JOIN PATIENT_DATA..tbOutPatient O");
-  QString where = byNumber ? QStringLiteral("O.IdNum = %1").arg(db::Quote(text))
-                           : QStringLiteral("M.LastName LIKE %1 AND O.HospNum = M.HospNum").arg(db::Quote(text + QLatin1Char('%')));
-  if (current) where += QStringLiteral(" AND O.DcrDate IS NULL AND isnull(O.OPDStatus, '') <> 'R'");
+  db::SqlText where = byNumber ? db::Sql(u"O.IdNum = %1", text)
+                               : db::Sql(u"M.LastName LIKE %1 AND O.HospNum = M.HospNum", db::StartsWith(text));
+  if (current) where += db::SqlText(u" AND O.DcrDate IS NULL AND isnull(O.OPDStatus, '') <> 'R'");
   return conn.Execute(
-      QStringLiteral("SELECT O.IdNum, O.HospNum, M.LastName, M.FirstName, M.MiddleName, O.AdmDate, M.Sex, M.BirthDate, %1 AS Age, "
+      db::Sql(QStringLiteral("SELECT O.IdNum, O.HospNum, M.LastName, M.FirstName, M.MiddleName, O.AdmDate, M.Sex, M.BirthDate, %1 AS Age, "
                      "M.HouseStreet, M.Barangay, M.Town, M.Province, %2 AS CivilStatus, O.DoctorID1 AS DoctorID, %3 AS Doctor "
-                     "FROM %4 LEFT JOIN BUILD_FILE..tbCoDoctor D ON D.DoctorID = O.DoctorID1 WHERE %5 ORDER BY %6")
-          .arg(patientsql::Age(QStringLiteral("M.BirthDate")), patientsql::CivilStatusCode(QStringLiteral("M.CivilStatus")),
-               QStringLiteral("CASE WHEN D.DoctorID IS NULL THEN '' ELSE %1 END").arg(doctorName()), from, where,
-               byNumber ? QStringLiteral("O.IdNum") : QStringLiteral("M.LastName, M.FirstName, O.AdmDate DESC")));
+                     "FROM %4 LEFT JOIN BUILD_FILE..tbCoDoctor D ON D.DoctorID = O.DoctorID1 WHERE %5 ORDER BY %6"),
+        patientsql::Age(QStringLiteral("M.BirthDate")), patientsql::CivilStatusCode(QStringLiteral("M.CivilStatus")), db::SqlText::Trusted(QStringLiteral("CASE WHEN D.DoctorID IS NULL THEN '' ELSE %1 END").arg(doctorName())), db::SqlText::Trusted(from), where, db::SqlText::Trusted(byNumber ? QStringLiteral("O.IdNum") : QStringLiteral("M.LastName, M.FirstName, O.AdmDate DESC"))));
 }
 KAVDELL_READING_PROCEDURE("Clinical_Area", "spGlobal_RegularPatients", regularPatients);
 
@@ -37,21 +36,22 @@ KAVDELL_READING_PROCEDURE("Clinical_Area", "spGlobal_RegularPatients", regularPa
 // name, by position: hospital number, admission or visit number, last, first and middle name,
 // admission date, attending doctor's code and name.
 db::Recordset pulmoCashPatient(db::Connection& conn, const db::Args& a) {
-  const QString name = db::Quote(a.text(0).trimmed() + QLatin1Char('%'));
-  const QString columns = QStringLiteral(
+  const db::SqlValue name(a.text(0).trimmed() + QLatin1Char('%'));
+  const QString columns = db::Sql(QStringLiteral(
       "SELECT M.HospNum, P.IdNum, M.LastName, M.FirstName, M.MiddleName, P.AdmDate, P.DoctorID1 AS DoctorID, "
-      "CASE WHEN D.DoctorID IS NULL THEN '' ELSE %1 END AS Doctor ").arg(doctorName());
+      "CASE WHEN D.DoctorID IS NULL THEN '' ELSE %1 END AS Doctor "),
+        db::SqlText::Trusted(doctorName()));
   return conn.Execute(columns +
-                      QStringLiteral("FROM PATIENT_DATA..tbMaster M CROSS JOIN PATIENT_DATA..tbPatient P "
+                      db::Sql(QStringLiteral("FROM PATIENT_DATA..tbMaster M CROSS JOIN PATIENT_DATA..tbPatient P "
                                      "LEFT JOIN BUILD_FILE..tbCoDoctor D ON D.DoctorID = P.DoctorID1 "
-                                     "WHERE M.LastName LIKE %1 AND P.HospNum = M.HospNum AND P.DcrDate IS NULL ")
-                          .arg(name) +
+                                     "WHERE M.LastName LIKE %1 AND P.HospNum = M.HospNum AND P.DcrDate IS NULL "),
+        name) +
                       QStringLiteral("UNION ALL ") + columns +
-                      QStringLiteral("FROM PATIENT_DATA..tbMaster M CROSS JOIN PATIENT_DATA..tbOutPatient P "
+                      db::Sql(QStringLiteral("FROM PATIENT_DATA..tbMaster M CROSS JOIN PATIENT_DATA..tbOutPatient P "
                                      "LEFT JOIN BUILD_FILE..tbCoDoctor D ON D.DoctorID = P.DoctorID1 "
                                      "WHERE M.LastName LIKE %1 AND P.HospNum = M.HospNum AND P.DcrDate IS NULL "
-                                     "AND isnull(P.OPDStatus, '') <> 'R' ")
-                          .arg(name) +
+                                     "AND isnull(P.OPDStatus, '') <> 'R' "),
+        name) +
                       QStringLiteral("ORDER BY 3, 4, 6 DESC"));
 }
 KAVDELL_READING_PROCEDURE("CLINICAL_AREA", "sp_Get_PulmoCashPatient", pulmoCashPatient);

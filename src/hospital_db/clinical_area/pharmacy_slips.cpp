@@ -4,14 +4,13 @@
 #include "platform/db/connection.h"
 #include "platform/db/quote.h"
 #include "platform/db/registry.h"
+#include "platform/db/statement.h"
 
 // The number the next pharmacy request line gets.
 KAVDELL_SCHEMA("CREATE TABLE CLINICAL_AREA..tbPulmoPHSlip (ChargeSlip int NOT NULL)");
 
 namespace {
 
-QString quantity(const db::Args& a, int i) { return QString::number(a.number(i), 'g', 15); }
-QString textOrNull(const QString& text) { return text.isEmpty() ? QStringLiteral("NULL") : db::Quote(text); }
 
 db::Recordset getPHRefNum(db::Connection& conn, const db::Args&) {
   return conn.Execute(QStringLiteral("SELECT ChargeSlip FROM CLINICAL_AREA..tbPulmoPHSlip"));
@@ -27,11 +26,10 @@ KAVDELL_PROCEDURE("CLINICAL_AREA", "sp_pulmophincrefnum", incPHRefNum);
 // Arguments: hospital number, admission number, patient type, item code, quantity, dosage,
 // doctor, user, reference number, remark, generic flag.
 db::Recordset addNurseCommunication(db::Connection& conn, const db::Args& a) {
-  conn.Execute(QStringLiteral("INSERT INTO STATION..tbNurseCommunicationFile (RequestNum, HospNum, IdNum, PatientType, RevenueID, ItemID, "
+  conn.Execute(db::Sql(QStringLiteral("INSERT INTO STATION..tbNurseCommunicationFile (RequestNum, HospNum, IdNum, PatientType, RevenueID, ItemID, "
                               "Quantity, DoctorID, RequestDate, RequestBy, Remarks, ReferenceNum) "
-                              "VALUES (%1, %2, %3, %4, 'PH', %5, %6, %7, getdate(), %8, %9, %1)")
-                   .arg(db::Quote(a.text(8)), db::Quote(a.text(0)), db::Quote(a.text(1)), db::Quote(a.text(2)), db::Quote(a.text(3)),
-                        quantity(a, 4), textOrNull(a.text(6)), db::Quote(a.text(7)), textOrNull(a.text(9))));
+                              "VALUES (%1, %2, %3, %4, 'PH', %5, %6, %7, getdate(), %8, %9, %1)"),
+        a.text(8), a.text(0), a.text(1), a.text(2), a.text(3), a.number(4), db::TextOrNull(a.text(6)), a.text(7), db::TextOrNull(a.text(9))));
   return db::Recordset();
 }
 KAVDELL_PROCEDURE("CLINICAL_AREA", "sp_pulmophaddnursecommunication", addNurseCommunication);
@@ -39,12 +37,10 @@ KAVDELL_PROCEDURE("CLINICAL_AREA", "sp_pulmophaddnursecommunication", addNurseCo
 // Arguments: hospital number, admission number, patient type, item code, quantity, dosage,
 // user, reference number, remark, generic flag, description.
 db::Recordset addNurseLogBook(db::Connection& conn, const db::Args& a) {
-  conn.Execute(QStringLiteral("INSERT INTO STATION..tbNurseLogBook (RequestNum, HospNum, IdNum, PatientType, RevenueID, ItemID, Description, "
+  conn.Execute(db::Sql(QStringLiteral("INSERT INTO STATION..tbNurseLogBook (RequestNum, HospNum, IdNum, PatientType, RevenueID, ItemID, Description, "
                               "Quantity, Frequency, RequestDate, RequestBy, Remarks, DepartmentID, GenericFlag, ReferenceNum) "
-                              "VALUES (%1, %2, %3, %4, 'PH', %5, %6, %7, %8, getdate(), %9, %10, 'PA', %11, %1)")
-                   .arg(db::Quote(a.text(7)), db::Quote(a.text(0)), db::Quote(a.text(1)), db::Quote(a.text(2)), db::Quote(a.text(3)),
-                        db::Quote(a.text(10)), quantity(a, 4), textOrNull(a.text(5)), db::Quote(a.text(6)))
-                   .arg(textOrNull(a.text(8)), db::Quote(a.text(9))));
+                              "VALUES (%1, %2, %3, %4, 'PH', %5, %6, %7, %8, getdate(), %9, %10, 'PA', %11, %1)"),
+        a.text(7), a.text(0), a.text(1), a.text(2), a.text(3), a.text(10), a.number(4), db::TextOrNull(a.text(5)), a.text(6), db::TextOrNull(a.text(8)), a.text(9)));
   return db::Recordset();
 }
 KAVDELL_PROCEDURE("CLINICAL_AREA", "sp_pulmophaddnurselogbook", addNurseLogBook);

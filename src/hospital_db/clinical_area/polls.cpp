@@ -7,6 +7,7 @@
 #include "hospital_db/station/nurse_sql.h"
 #include "platform/db/connection.h"
 #include "platform/db/registry.h"
+#include "platform/db/statement.h"
 
 namespace {
 
@@ -17,7 +18,8 @@ const QString kWaitingEmpty = QStringLiteral("C.RevenueID = 'PA' AND C.RecordSta
 
 db::Recordset checkPending(db::Connection& conn, const db::Args&) {
   const QString count = QStringLiteral("(SELECT COUNT(*) FROM STATION..tbNurseCommunicationFile C WHERE %1)");
-  return conn.Execute(QStringLiteral("SELECT %1 + %2 AS TotalPending").arg(count.arg(kWaitingNull), count.arg(kWaitingEmpty)));
+  return conn.Execute(db::Sql(QStringLiteral("SELECT %1 + %2 AS TotalPending"),
+        db::SqlText::Trusted(count.arg(kWaitingNull)), db::SqlText::Trusted(count.arg(kWaitingEmpty))));
 }
 KAVDELL_READING_PROCEDURE("Clinical_Area", "sp_PulmoCheckPending", checkPending);
 

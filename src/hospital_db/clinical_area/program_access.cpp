@@ -3,6 +3,7 @@
 #include "platform/db/connection.h"
 #include "platform/db/quote.h"
 #include "platform/db/registry.h"
+#include "platform/db/statement.h"
 
 KAVDELL_SCHEMA(R"(CREATE TABLE CLINICAL_AREA..tbPulmoUserSettings (
     ItemID varchar(10) NOT NULL, Description varchar(100), Status varchar(1)))");
@@ -15,9 +16,9 @@ namespace {
 // 2 the status.
 db::Recordset searchProgramAccess(db::Connection& conn, const db::Args& a) {
   const QString text = a.text(0).trimmed();
-  return conn.Execute(QStringLiteral("SELECT ItemID AS [Code], Description, Status FROM CLINICAL_AREA..tbPulmoUserSettings "
-                                     "WHERE ItemID = %1 OR isnull(Description, '') LIKE %2 ORDER BY len(ItemID), ItemID")
-                          .arg(db::Quote(text), db::Quote(text + QLatin1Char('%'))));
+  return conn.Execute(db::Sql(QStringLiteral("SELECT ItemID AS [Code], Description, Status FROM CLINICAL_AREA..tbPulmoUserSettings "
+                                     "WHERE ItemID = %1 OR isnull(Description, '') LIKE %2 ORDER BY len(ItemID), ItemID"),
+        text, text + QLatin1Char('%')));
 }
 KAVDELL_READING_PROCEDURE("CLINICAL_AREA", "spPulmo_SearchProgramAccess", searchProgramAccess);
 
@@ -33,15 +34,16 @@ db::Recordset saveProgramSettings(db::Connection& conn, const db::Args& a) {
         "SELECT isnull(max(CASE WHEN isnumeric(ItemID) = 1 THEN cast(ItemID AS int) END), 0) + 1 AS NextID "
         "FROM CLINICAL_AREA..tbPulmoUserSettings"));
     id = QString::number(top["NextID"].Value().toLongLong());
-    conn.Execute(QStringLiteral("INSERT INTO CLINICAL_AREA..tbPulmoUserSettings (ItemID, Description, Status) VALUES (%1, %2, %3)")
-                     .arg(db::Quote(id), db::Quote(a.text(2)), db::Quote(status)));
+    conn.Execute(db::Sql(QStringLiteral("INSERT INTO CLINICAL_AREA..tbPulmoUserSettings (ItemID, Description, Status) VALUES (%1, %2, %3)"),
+        id, a.text(2), status));
   } else if (mode == QLatin1String("B")) {
     id = a.key(1).trimmed();
     db::Recordset found =
-        conn.Execute(QStringLiteral("SELECT count(*) AS n FROM CLINICAL_AREA..tbPulmoUserSettings WHERE ItemID = %1").arg(db::Quote(id)));
+        conn.Execute(db::Sql(QStringLiteral("SELECT count(*) AS n FROM CLINICAL_AREA..tbPulmoUserSettings WHERE ItemID = %1"),
+        id));
     if (found["n"].Value().toInt() == 0) throw db::DbError(QStringLiteral("There is no access item %1.").arg(id));
-    conn.Execute(QStringLiteral("UPDATE CLINICAL_AREA..tbPulmoUserSettings SET Description = %1, Status = %2 WHERE ItemID = %3")
-                     .arg(db::Quote(a.text(2)), db::Quote(status), db::Quote(id)));
+    conn.Execute(db::Sql(QStringLiteral("UPDATE CLINICAL_AREA..tbPulmoUserSettings SET Description = %1, Status = %2 WHERE ItemID = %3"),
+        a.text(2), status, id));
   } else {
     throw db::DbError(QStringLiteral("Unknown save mode '%1'.").arg(mode));
   }
@@ -73,8 +75,8 @@ void seedProgramAccess(db::Connection& conn) {
       {20, "Receivables and Result Cancellation"},
   };
   for (const auto& [id, description] : items)
-    conn.Execute(QStringLiteral("INSERT INTO CLINICAL_AREA..tbPulmoUserSettings (ItemID, Description, Status) VALUES (%1, %2, 'A')")
-                     .arg(db::Quote(QString::number(id)), db::Quote(QString::fromLatin1(description))));
+    conn.Execute(db::Sql(QStringLiteral("INSERT INTO CLINICAL_AREA..tbPulmoUserSettings (ItemID, Description, Status) VALUES (%1, %2, 'A')"),
+        QString::number(id), QString::fromLatin1(description)));
 }
 KAVDELL_SEED(20, "rights catalogue", seedProgramAccess);
 

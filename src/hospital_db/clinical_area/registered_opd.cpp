@@ -5,10 +5,10 @@
 #include "platform/db/connection.h"
 #include "platform/db/quote.h"
 #include "platform/db/registry.h"
+#include "platform/db/statement.h"
 
 namespace {
 
-QString startsWith(const QString& text) { return db::Quote(text + QLatin1Char('%')); }
 
 // Arguments: registration filter ('0' current registrations only: open and not revoked; '1' all),
 // search type ('0' by last name, '1' by visit number), text (matched at the start). The first
@@ -21,22 +21,19 @@ db::Recordset registeredOpd(db::Connection& conn, const db::Args& a) {
   // rows come before the last are read (CROSS JOIN keeps that order of reading).
   const QString from = byNumber ? QStringLiteral("PATIENT_DATA..tbOutPatient O LEFT JOIN PATIENT_DATA..tbMaster M ON M.HospNum = O.HospNum")
                                 : QStringLiteral("PATIENT_DATA..tbMaster M CROSS JOIN PATIENT_DATA..tbOutPatient O");
-  QString where = byNumber ? QStringLiteral("O.IdNum LIKE %1").arg(startsWith(text.trimmed()))
-                           : QStringLiteral("M.LastName LIKE %1 AND O.HospNum = M.HospNum").arg(startsWith(text.trimmed()));
+  db::SqlText where = byNumber ? db::Sql(u"O.IdNum LIKE %1", db::StartsWith(text.trimmed()))
+                               : db::Sql(u"M.LastName LIKE %1 AND O.HospNum = M.HospNum", db::StartsWith(text.trimmed()));
   // By number the visits are read in number order from the typed start, and only then is a
   // visit's being open checked: the visits never closed pile up over the years, and reading them
   // all first (as the engine would for a plain DcrDate IS NULL) costs more the older the hospital.
-  const QString open = byNumber ? QStringLiteral("COALESCE(O.DcrDate, O.DcrDate) IS NULL") : QStringLiteral("O.DcrDate IS NULL");
-  if (current) where += QStringLiteral(" AND ") + open + QStringLiteral(" AND isnull(O.OPDStatus, '') <> 'R'");
+  const db::SqlText open = byNumber ? db::SqlText(u"COALESCE(O.DcrDate, O.DcrDate) IS NULL") : db::SqlText(u"O.DcrDate IS NULL");
+  if (current) where += db::Sql(u" AND %1 AND isnull(O.OPDStatus, '') <> 'R'", open);
   return conn.Execute(
-      QStringLiteral("SELECT O.IdNum AS IDNum, M.LastName, M.FirstName, M.MiddleName, O.AdmDate, O.HospNum, O.AccountNum, "
+      db::Sql(QStringLiteral("SELECT O.IdNum AS IDNum, M.LastName, M.FirstName, M.MiddleName, O.AdmDate, O.HospNum, O.AccountNum, "
                      "%1 AS Company, O.DcrDate, O.BillingDate, %2 AS CivilStatus, M.Sex, M.BirthDate, %3 AS Age, "
                      "M.HouseStreet, M.Barangay, M.Town, M.Province "
-                     "FROM %6 LEFT JOIN BUILD_FILE..tbCoCompany C ON C.AccountNum = O.AccountNum WHERE %4 ORDER BY %5")
-          .arg(patientsql::Company(QStringLiteral("O.AccountNum"), QStringLiteral("O.HospNum"), QStringLiteral("C.Company")),
-               patientsql::CivilStatusCode(QStringLiteral("M.CivilStatus")), patientsql::Age(QStringLiteral("M.BirthDate")),
-               where,
-               byNumber ? QStringLiteral("O.IdNum") : QStringLiteral("M.LastName, M.FirstName, O.AdmDate DESC"), from));
+                     "FROM %6 LEFT JOIN BUILD_FILE..tbCoCompany C ON C.AccountNum = O.AccountNum WHERE %4 ORDER BY %5"),
+        patientsql::Company(QStringLiteral("O.AccountNum"), QStringLiteral("O.HospNum"), QStringLiteral("C.Company")), patientsql::CivilStatusCode(QStringLiteral("M.CivilStatus")), patientsql::Age(QStringLiteral("M.BirthDate")), where, db::SqlText::Trusted(byNumber ? QStringLiteral("O.IdNum") : QStringLiteral("M.LastName, M.FirstName, O.AdmDate DESC")), db::SqlText::Trusted(from)));
 }
 KAVDELL_READING_PROCEDURE("Clinical_Area", "spGlobal_RegisteredOPD", registeredOpd);
 
@@ -46,33 +43,34 @@ KAVDELL_READING_PROCEDURE("Clinical_Area", "spGlobal_RegisteredOPD", registeredO
 db::Recordset subRegisteredOpd(db::Connection& conn, const db::Args& a) {
   const QString text = a.text(0).trimmed();
   const QString select =
-      QStringLiteral("SELECT %1 AS [Name], O.IdNum AS [Id. Num], O.HospNum AS [Hosp. Num], O.BillingDate AS [Billing Date], "
-                     "O.AdmDate AS [Adm. Date] ").arg(patientsql::FullName(QStringLiteral("M")));
+      db::Sql(QStringLiteral("SELECT %1 AS [Name], O.IdNum AS [Id. Num], O.HospNum AS [Hosp. Num], O.BillingDate AS [Billing Date], "
+                     "O.AdmDate AS [Adm. Date] "),
+        patientsql::FullName(QStringLiteral("M")));
   const QString order = QStringLiteral(" ORDER BY M.LastName, M.FirstName, O.AdmDate DESC");
   // What is typed is nearly always a name, which no visit or hospital number matches: then the
   // patients are read in name order and their visits looked up, so that the first rows come
   // before the last are read (CROSS JOIN keeps that order of reading).
   const bool numberMatches =
-      !conn.Execute(QStringLiteral("SELECT TOP 1 IdNum FROM PATIENT_DATA..tbOutPatient WHERE IdNum LIKE %1 "
-                                   "UNION SELECT TOP 1 IdNum FROM PATIENT_DATA..tbOutPatient WHERE HospNum = %2")
-                        .arg(startsWith(text), db::Quote(text)))
+      !conn.Execute(db::Sql(QStringLiteral("SELECT TOP 1 IdNum FROM PATIENT_DATA..tbOutPatient WHERE IdNum LIKE %1 "
+                                   "UNION SELECT TOP 1 IdNum FROM PATIENT_DATA..tbOutPatient WHERE HospNum = %2"),
+        db::StartsWith(text), text))
            .Eof();
   if (!numberMatches) {
     return conn.Execute(select +
-                        QStringLiteral("FROM PATIENT_DATA..tbMaster M CROSS JOIN PATIENT_DATA..tbOutPatient O "
-                                       "WHERE M.LastName LIKE %1 AND O.HospNum = M.HospNum AND isnull(O.OPDStatus, '') <> 'R'")
-                            .arg(startsWith(text)) +
+                        db::Sql(QStringLiteral("FROM PATIENT_DATA..tbMaster M CROSS JOIN PATIENT_DATA..tbOutPatient O "
+                                       "WHERE M.LastName LIKE %1 AND O.HospNum = M.HospNum AND isnull(O.OPDStatus, '') <> 'R'"),
+        db::StartsWith(text)) +
                         order);
   }
   // one search per index, so that neither the names nor the visits are read whole
   return conn.Execute(select +
-                      QStringLiteral("FROM PATIENT_DATA..tbOutPatient O LEFT JOIN PATIENT_DATA..tbMaster M ON M.HospNum = O.HospNum "
+                      db::Sql(QStringLiteral("FROM PATIENT_DATA..tbOutPatient O LEFT JOIN PATIENT_DATA..tbMaster M ON M.HospNum = O.HospNum "
                                      "WHERE isnull(O.OPDStatus, '') <> 'R' AND O.IdNum IN ("
                                      "SELECT N.IdNum FROM PATIENT_DATA..tbMaster W JOIN PATIENT_DATA..tbOutPatient N ON N.HospNum = W.HospNum "
                                      "WHERE W.LastName LIKE %1 "
                                      "UNION SELECT IdNum FROM PATIENT_DATA..tbOutPatient WHERE IdNum LIKE %1 "
-                                     "UNION SELECT IdNum FROM PATIENT_DATA..tbOutPatient WHERE HospNum = %2)")
-                          .arg(startsWith(text), db::Quote(text)) +
+                                     "UNION SELECT IdNum FROM PATIENT_DATA..tbOutPatient WHERE HospNum = %2)"),
+        db::StartsWith(text), text) +
                       order);
 }
 KAVDELL_READING_PROCEDURE("CLINICAL_AREA", "sp_Search_SubRegisteredOPD", subRegisteredOpd);
@@ -80,10 +78,10 @@ KAVDELL_READING_PROCEDURE("CLINICAL_AREA", "sp_Search_SubRegisteredOPD", subRegi
 // Argument: a visit number. The registration with its patient's full name.
 db::Recordset fullRegisteredOpd(db::Connection& conn, const db::Args& a) {
   return conn.Execute(
-      QStringLiteral("SELECT O.IdNum AS IDNum, O.HospNum, O.DcrDate, O.AdmDate, C.Company, O.AccountNum, %1 AS fullname "
+      db::Sql(QStringLiteral("SELECT O.IdNum AS IDNum, O.HospNum, O.DcrDate, O.AdmDate, C.Company, O.AccountNum, %1 AS fullname "
                      "FROM PATIENT_DATA..tbOutPatient O LEFT JOIN PATIENT_DATA..tbMaster M ON M.HospNum = O.HospNum "
-                     "LEFT JOIN BUILD_FILE..tbCoCompany C ON C.AccountNum = O.AccountNum WHERE O.IdNum = %2")
-          .arg(patientsql::FullName(QStringLiteral("M")), db::Quote(a.text(0).trimmed())));
+                     "LEFT JOIN BUILD_FILE..tbCoCompany C ON C.AccountNum = O.AccountNum WHERE O.IdNum = %2"),
+        patientsql::FullName(QStringLiteral("M")), a.text(0).trimmed()));
 }
 KAVDELL_READING_PROCEDURE("CLINICAL_AREA", "sp_Search_FullRegisteredOPD", fullRegisteredOpd);
 

@@ -8,16 +8,14 @@
 #include "platform/db/quote.h"
 #include "platform/db/registry.h"
 #include "platform/db/values.h"
+#include "platform/db/statement.h"
 
 // The number the next request line gets (after the demo requests 30001 to 30043).
 KAVDELL_SCHEMA("CREATE TABLE CLINICAL_AREA..tbPulmoRequestNum (RequestNum int NOT NULL)");
 
 namespace {
 
-QString number(double v) { return QString::number(v, 'g', 15); }
-QString money(double v) { return db::Currency::fromDouble(v).toString(4); }
 // An empty value is stored as Null.
-QString textOrNull(const QString& v) { return v.isEmpty() ? QStringLiteral("NULL") : db::Quote(v); }
 
 // Arguments (18): hospital number, IdNum, request number, item, amount, attending doctor, patient
 // type, slip (charge slip or official receipt), user, nurse request, form type, quantity, class
@@ -26,15 +24,12 @@ QString textOrNull(const QString& v) { return v.isEmpty() ? QStringLiteral("NULL
 db::Recordset addRequest(db::Connection& conn, const db::Args& a) {
   const QString requestNum = a.text(2).trimmed();
   if (requestNum.isEmpty()) throw db::DbError(QStringLiteral("sp_pulmoaddrequest: a request needs its number"));
-  const QString printed = a.text(16).trimmed() == QLatin1String("Y") ? QStringLiteral("'Y'") : QStringLiteral("NULL");
-  conn.Execute(QStringLiteral("INSERT INTO CLINICAL_AREA..tbPulmoMaster (RequestNum, HospNum, IdNum, ItemID, Amount, DoctorID, "
+  const db::SqlValue printed = a.text(16).trimmed() == QLatin1String("Y") ? db::SqlValue("Y") : db::SqlValue(db::Null);
+  conn.Execute(db::Sql(QStringLiteral("INSERT INTO CLINICAL_AREA..tbPulmoMaster (RequestNum, HospNum, IdNum, ItemID, Amount, DoctorID, "
                               "PatientType, RefNum, UserID, NurseRequestNum, FormType, Quantity, ClassFlag, RevenueID, Stat, Remarks, "
                               "DoctorName, TransDate, RequestStatus, Printed) VALUES (%1, %2, %3, %4, %5, %6, %7, %8, %9, %10, %11, %12, "
-                              "%13, %14, %15, %16, %17, getdate(), 'X', %18)")
-                   .arg(db::Quote(requestNum), db::Quote(a.text(0)), db::Quote(a.text(1)), db::Quote(a.text(3)), money(a.number(4)),
-                        textOrNull(a.text(5)), db::Quote(a.text(6)), db::Quote(a.text(7)), db::Quote(a.text(8)))
-                   .arg(textOrNull(a.text(9)), textOrNull(a.text(10)), number(a.number(11)), db::Quote(a.text(12)), db::Quote(a.text(13)),
-                        db::Quote(a.text(14)), textOrNull(a.text(15)), textOrNull(a.text(17)), printed));
+                              "%13, %14, %15, %16, %17, getdate(), 'X', %18)"),
+        requestNum, a.text(0), a.text(1), a.text(3), db::Currency::fromDouble(a.number(4)), db::TextOrNull(a.text(5)), a.text(6), a.text(7), a.text(8), db::TextOrNull(a.text(9)), db::TextOrNull(a.text(10)), double(a.number(11)), a.text(12), a.text(13), a.text(14), db::TextOrNull(a.text(15)), db::TextOrNull(a.text(17)), printed));
   return db::Recordset();
 }
 KAVDELL_PROCEDURE("CLINICAL_AREA", "sp_pulmoaddrequest", addRequest);
@@ -50,7 +45,8 @@ db::Recordset addBill(db::Connection& conn, const db::Args& a) {
   if (!when) throw db::DbError(QStringLiteral("sp_pulmoaddbill: '%1' is not a date").arg(a.text(2)));
   const QString revenue = a.text(6).trimmed();
   db::Recordset code = conn.Execute(
-      QStringLiteral("SELECT DrCr, LGRP FROM BUILD_FILE..tbCoRevenueCode WHERE RevenueID = %1").arg(db::Quote(revenue)));
+      db::Sql(QStringLiteral("SELECT DrCr, LGRP FROM BUILD_FILE..tbCoRevenueCode WHERE RevenueID = %1"),
+        revenue));
   QString kind = a.text(10).trimmed().toUpper();
   if (kind.isEmpty()) kind = code.Eof() ? QString() : code["DrCr"].Text().trimmed();
   if (kind.isEmpty()) kind = QStringLiteral("D");
@@ -61,15 +57,12 @@ db::Recordset addBill(db::Connection& conn, const db::Args& a) {
   const bool withoutMarkup = a.size() == 14;
   const int doctorAt = withoutMarkup ? 12 : 13;
   const double markup = withoutMarkup ? 0 : a.number(12);
-  conn.Execute(QStringLiteral("INSERT INTO BILLING..tbBillDailyBill (PatientType, IdNum, HospNum, TransDate, RefNum, RevenueID, ItemID, "
+  conn.Execute(db::Sql(QStringLiteral("INSERT INTO BILLING..tbBillDailyBill (PatientType, IdNum, HospNum, TransDate, RefNum, RevenueID, ItemID, "
                               "Quantity, Amount, RoomID, DrCr, LGRP, hemorequest, BillStatus, Markup, DoctorID, DoctorName, UserID, Remarks) "
                               "VALUES (%1, %2, (SELECT HospNum FROM PATIENT_DATA..tbPatient WHERE IdNum = %2 UNION ALL "
                               "SELECT HospNum FROM PATIENT_DATA..tbOutPatient WHERE IdNum = %2), %3, %4, %5, %6, %7, %8, %9, %10, %11, 0, "
-                              "'D', %12, %13, %14, %15, %16)")
-                   .arg(db::Quote(a.text(0).trimmed()), db::Quote(idNum), db::Quote(db::StorageText(*when)), db::Quote(a.text(3)),
-                        db::Quote(revenue), db::Quote(a.text(4).trimmed()), number(quantity), money(amount), textOrNull(a.text(11).trimmed()))
-                   .arg(db::Quote(kind), db::Quote(ledger), number(markup), textOrNull(a.text(doctorAt).trimmed()), textOrNull(a.text(doctorAt + 1)),
-                        db::Quote(a.text(7)), textOrNull(a.text(9))));
+                              "'D', %12, %13, %14, %15, %16)"),
+        a.text(0).trimmed(), idNum, db::StorageText(*when), a.text(3), revenue, a.text(4).trimmed(), double(quantity), db::Currency::fromDouble(amount), db::TextOrNull(a.text(11).trimmed()), kind, ledger, double(markup), db::TextOrNull(a.text(doctorAt).trimmed()), db::TextOrNull(a.text(doctorAt + 1)), a.text(7), db::TextOrNull(a.text(9))));
   return db::Recordset();
 }
 KAVDELL_PROCEDURE("CLINICAL_AREA", "sp_pulmoaddbill", addBill);
@@ -78,24 +71,21 @@ KAVDELL_PROCEDURE("CLINICAL_AREA", "sp_pulmoaddbill", addBill);
 // slip, department, patient type, request number, quantity, remark. A request the department
 // charged on its own: requested and processed now, status 'X'.
 db::Recordset addNurseLogBook(db::Connection& conn, const db::Args& a) {
-  conn.Execute(QStringLiteral("INSERT INTO STATION..tbNurseLogBook (RequestNum, HospNum, IdNum, PatientType, RevenueID, ItemID, Description, "
+  conn.Execute(db::Sql(QStringLiteral("INSERT INTO STATION..tbNurseLogBook (RequestNum, HospNum, IdNum, PatientType, RevenueID, ItemID, Description, "
                               "Quantity, Amount, RequestDate, RequestBy, Remarks, DepartmentID, GenericFlag, RecordStatus, ReferenceNum, "
                               "ProcessBy, ProcessDate) VALUES (%1, %2, %3, %4, %5, %6, %7, %8, %9, getdate(), %10, %11, %5, '0', 'X', %12, "
-                              "%13, getdate())")
-                   .arg(db::Quote(a.text(10).trimmed()), db::Quote(a.text(0).trimmed()), db::Quote(a.text(1).trimmed()),
-                        db::Quote(a.text(9)), db::Quote(a.text(8).trimmed()), db::Quote(a.text(2).trimmed()), db::Quote(a.text(3)),
-                        number(a.number(11)), money(a.number(4)))
-                   .arg(db::Quote(a.text(5)), textOrNull(a.text(12)), db::Quote(a.text(7)), db::Quote(a.text(6))));
+                              "%13, getdate())"),
+        a.text(10).trimmed(), a.text(0).trimmed(), a.text(1).trimmed(), a.text(9), a.text(8).trimmed(), a.text(2).trimmed(), a.text(3), double(a.number(11)), db::Currency::fromDouble(a.number(4)), a.text(5), db::TextOrNull(a.text(12)), a.text(7), a.text(6)));
   return db::Recordset();
 }
 KAVDELL_PROCEDURE("CLINICAL_AREA", "sp_pulmoaddnurselogbook", addNurseLogBook);
 
 // Mode '0' looks for an order still waiting, mode '1' for one the department has charged; a
 // request number, when given, names the order.
-QString orderFilter(const QString& mode, const QString& requestNum) {
-  QString filter = mode.trimmed() == QLatin1String("1") ? QStringLiteral("isnull(RecordStatus, '') = 'X'")
-                                                        : QStringLiteral("isnull(RecordStatus, '') = ''");
-  if (!requestNum.trimmed().isEmpty()) filter += QStringLiteral(" AND RequestNum = ") + db::Quote(requestNum.trimmed());
+db::SqlText orderFilter(const QString& mode, const QString& requestNum) {
+  db::SqlText filter = mode.trimmed() == QLatin1String("1") ? db::SqlText(u"isnull(RecordStatus, '') = 'X'")
+                                                            : db::SqlText(u"isnull(RecordStatus, '') = ''");
+  if (!requestNum.trimmed().isEmpty()) filter += db::Sql(QStringLiteral(" AND RequestNum = %1"), requestNum.trimmed());
   return filter;
 }
 
@@ -103,23 +93,21 @@ QString orderFilter(const QString& mode, const QString& requestNum) {
 // an item added to the request: the patient's oldest such order of the item). The order, with the
 // key (IdNum, RequestNum, ItemID) its caller updates it by.
 db::Recordset checkNurseCommunication(db::Connection& conn, const db::Args& a) {
-  return conn.Execute(QStringLiteral("SELECT TOP 1 RequestNum, IdNum, ItemID, RevenueID, ReferenceNum AS referencenum, RecordStatus "
+  return conn.Execute(db::Sql(QStringLiteral("SELECT TOP 1 RequestNum, IdNum, ItemID, RevenueID, ReferenceNum AS referencenum, RecordStatus "
                                      "FROM STATION..tbNurseCommunicationFile WHERE IdNum = %1 AND ItemID = %2 AND RevenueID = %3 AND %4 "
-                                     "ORDER BY RequestDate, RequestNum")
-                          .arg(db::Quote(a.text(4).trimmed()), db::Quote(a.text(3).trimmed()), db::Quote(a.text(2).trimmed()),
-                               orderFilter(a.text(0), a.text(5))));
+                                     "ORDER BY RequestDate, RequestNum"),
+        a.text(4).trimmed(), a.text(3).trimmed(), a.text(2).trimmed(), orderFilter(a.text(0), a.text(5))));
 }
 KAVDELL_READING_PROCEDURE("CLINICAL_AREA", "sp_pulmochecknursecommunicationfile", checkNurseCommunication);
 
 // Arguments: mode, patient type, IdNum, department, item, the station's request number (''
 // as above). The log-book row, with the key (RequestNum, IdNum, ItemID) its caller updates it by.
 db::Recordset checkNurseLogBook(db::Connection& conn, const db::Args& a) {
-  return conn.Execute(QStringLiteral("SELECT TOP 1 RequestNum, IdNum, ItemID, ReferenceNum AS referencenum, RecordStatus, "
+  return conn.Execute(db::Sql(QStringLiteral("SELECT TOP 1 RequestNum, IdNum, ItemID, ReferenceNum AS referencenum, RecordStatus, "
                                      "ProcessBy AS processby, ProcessDate AS processdate, ResultBy AS resultby, ResultDate AS resultdate "
                                      "FROM STATION..tbNurseLogBook WHERE IdNum = %1 AND ItemID = %2 AND DepartmentID = %3 AND %4 "
-                                     "ORDER BY RequestDate, RequestNum")
-                          .arg(db::Quote(a.text(2).trimmed()), db::Quote(a.text(4).trimmed()), db::Quote(a.text(3).trimmed()),
-                               orderFilter(a.text(0), a.text(5))));
+                                     "ORDER BY RequestDate, RequestNum"),
+        a.text(2).trimmed(), a.text(4).trimmed(), a.text(3).trimmed(), orderFilter(a.text(0), a.text(5))));
 }
 KAVDELL_READING_PROCEDURE("CLINICAL_AREA", "sp_pulmochecknurselogbook", checkNurseLogBook);
 
@@ -138,8 +126,8 @@ KAVDELL_PROCEDURE("CLINICAL_AREA", "sp_pulmoincrequestnum", incRequestNum);
 // Argument: exam ID. Its result-form type ("" when the catalogue has none); no row for an
 // unknown exam.
 db::Recordset formType(db::Connection& conn, const db::Args& a) {
-  return conn.Execute(QStringLiteral("SELECT isnull(FormType, '') AS Formtype FROM BUILD_FILE..tbCoKVDExam WHERE KVDExamID = %1")
-                          .arg(db::Quote(a.text(0).trimmed())));
+  return conn.Execute(db::Sql(QStringLiteral("SELECT isnull(FormType, '') AS Formtype FROM BUILD_FILE..tbCoKVDExam WHERE KVDExamID = %1"),
+        a.text(0).trimmed()));
 }
 KAVDELL_READING_PROCEDURE("Clinical_Area", "sp_getPulmoFormtype", formType);
 

@@ -7,6 +7,7 @@
 #include "platform/db/datetime.h"
 #include "platform/db/quote.h"
 #include "platform/db/registry.h"
+#include "platform/db/statement.h"
 #include "platform/db/values.h"
 
 
@@ -25,66 +26,73 @@ namespace {
 // of the patients whose last name starts with it, patient by patient. Every part is
 // grouped in the order its index reads (no part is sorted whole), so a common surname shows its
 // first slips before the last are read, and the list reads on as it is scrolled.
-QString slipStatement(const QString& dept, const QString& text, bool cash, bool slipBeforeAmount) {
-  const QString quotedDept = db::Quote(dept);
-  const QString today = db::Quote(db::StorageText(QDateTime(clk::serverNow().date(), QTime(0, 0))));
-  const QString number = db::Quote(text);
-  const QString name = db::Quote(text + QLatin1Char('%'));
+db::SqlText slipStatement(const QString& dept, const QString& text, bool cash, bool slipBeforeAmount) {
+  const db::SqlValue quotedDept(dept);
+  const db::SqlValue today(QDateTime(clk::serverNow().date(), QTime(0, 0)));
+  const db::SqlValue number(text);
+  const db::SqlValue name = db::StartsWith(text);
   // A receipt's lines on the slip of the same number (the request's printed mark takes theirs).
-  const QString receiptOf = QStringLiteral("SELECT 1 FROM BILLING..tbCashAssessment Y WHERE Y.HospNum = P.HospNum AND Y.ORNumber = P.RefNum "
-                                           "AND isnull(Y.RevenueID, '') = %1").arg(quotedDept);
-  const QString requestOf = QStringLiteral("SELECT 1 FROM CLINICAL_AREA..tbPulmoMaster X WHERE X.HospNum = C.HospNum AND X.RefNum = C.ORNumber "
-                                           "AND isnull(X.RequestStatus, '') <> 'R'");
-  auto columns = [&](const QString& slip, const QString& hospNum, const QString& idNum, const QString& patient, const QString& kind,
-                     const QString& line, const QString& printed) {
+  const db::SqlText receiptOf = db::Sql(u"SELECT 1 FROM BILLING..tbCashAssessment Y WHERE Y.HospNum = P.HospNum AND Y.ORNumber = P.RefNum "
+                                        u"AND isnull(Y.RevenueID, '') = %1",
+                                        quotedDept);
+  const db::SqlText requestOf(u"SELECT 1 FROM CLINICAL_AREA..tbPulmoMaster X WHERE X.HospNum = C.HospNum AND X.RefNum = C.ORNumber "
+                              u"AND isnull(X.RequestStatus, '') <> 'R'");
+  auto columns = [&](const db::SqlText& slip, const db::SqlText& hospNum, const db::SqlText& idNum, const db::SqlText& patient,
+                     const db::SqlText& kind, const db::SqlText& line, const db::SqlText& printed) {
     // the amount as money is written, with its two places
-    const QString amount = QStringLiteral("CAST(CAST(SUM(%1.Amount) AS decimal(12, 2)) AS varchar(20))").arg(line);
-    return QStringLiteral("SELECT %1 + '|' + %2 AS [Key], %2 AS [Hosp. No.], MIN(%3) AS [Adm. No.], MIN(%4) AS [Patient Name], %5 AS [Type], "
-                          "MIN(%6.TransDate) AS [Date], COUNT(*) AS [Items], %7, %8, %9 AS [Printed] ")
-        .arg(slip, hospNum, idNum, patient, kind, line, slipBeforeAmount ? slip + QStringLiteral(" AS [Slip No.]") : amount + QStringLiteral(" AS [Amount]"),
-             slipBeforeAmount ? amount + QStringLiteral(" AS [Amount]") : slip + QStringLiteral(" AS [Slip No.]"), printed);
+    const db::SqlText amount = db::Sql(u"CAST(CAST(SUM(%1.Amount) AS decimal(12, 2)) AS varchar(20)) AS [Amount]", line);
+    const db::SqlText slipNo = slip + db::SqlText(u" AS [Slip No.]");
+    return db::Sql(u"SELECT %1 + '|' + %2 AS [Key], %2 AS [Hosp. No.], MIN(%3) AS [Adm. No.], MIN(%4) AS [Patient Name], %5 AS [Type], "
+                   u"MIN(%6.TransDate) AS [Date], COUNT(*) AS [Items], %7, %8, %9 AS [Printed] ",
+                   slip, hospNum, idNum, patient, kind, line, slipBeforeAmount ? slipNo : amount, slipBeforeAmount ? amount : slipNo, printed);
   };
-  const QString requestPrinted =
-      cash ? QStringLiteral("CASE WHEN EXISTS (%1 AND Y.Printed = 'Y') THEN 'Y' ELSE MAX(isnull(P.Printed, '')) END").arg(receiptOf)
-           : QStringLiteral("MAX(isnull(P.Printed, ''))");
-  const QString requests = columns(QStringLiteral("P.RefNum"), QStringLiteral("P.HospNum"), QStringLiteral("P.IdNum"),
-                                   patientsql::FullName(QStringLiteral("M")),
-                                   QStringLiteral("CASE WHEN MIN(P.PatientType) = 'I' THEN 'IN' ELSE 'OUT' END"), QStringLiteral("P"), requestPrinted);
-  const QString receipts = columns(QStringLiteral("C.ORNumber"), QStringLiteral("C.HospNum"), QStringLiteral("C.IdNum"), QStringLiteral("C.PatientName"),
-                                   QStringLiteral("'CASH'"), QStringLiteral("C"), QStringLiteral("MAX(isnull(C.Printed, ''))"));
+  const db::SqlText requestPrinted =
+      cash ? db::Sql(u"CASE WHEN EXISTS (%1 AND Y.Printed = 'Y') THEN 'Y' ELSE MAX(isnull(P.Printed, '')) END", receiptOf)
+           : db::SqlText(u"MAX(isnull(P.Printed, ''))");
+  const db::SqlText requests = columns(u"P.RefNum", u"P.HospNum", u"P.IdNum", patientsql::FullName(QStringLiteral("M")),
+                                       u"CASE WHEN MIN(P.PatientType) = 'I' THEN 'IN' ELSE 'OUT' END", u"P", requestPrinted);
+  const db::SqlText receipts = columns(u"C.ORNumber", u"C.HospNum", u"C.IdNum", u"C.PatientName", u"'CASH'", u"C", u"MAX(isnull(C.Printed, ''))");
   // A slip number is sought beside the hospital number (a patient's lines then come in slip
   // order, grouped as they are read); the status and the department are checked on the line,
   // never sought by: a department's receipts are most of them.
-  const QString requestLine = QStringLiteral("P.RefNum > '' AND isnull(P.RequestStatus, '') <> 'R'");
-  const QString receiptLine = QStringLiteral("isnull(C.RevenueID, '') = %1 AND C.ORNumber > '' AND NOT EXISTS (%2)").arg(quotedDept, requestOf);
+  const db::SqlText requestLine(u"P.RefNum > '' AND isnull(P.RequestStatus, '') <> 'R'");
+  const db::SqlText receiptLine = db::Sql(u"isnull(C.RevenueID, '') = %1 AND C.ORNumber > '' AND NOT EXISTS (%2)", quotedDept, requestOf);
   // The day's and the numbers' few lines are grouped by their slip's key, which no index orders:
   // the engine then finds them by date or number rather than walk a whole index in slip order.
-  const QString requestKey = QStringLiteral("P.RefNum + '|' + P.HospNum"), receiptKey = QStringLiteral("C.ORNumber + '|' + C.HospNum");
-  QStringList parts;
+  const db::SqlText requestKey(u"P.RefNum + '|' + P.HospNum"), receiptKey(u"C.ORNumber + '|' + C.HospNum");
+  const db::SqlText unionAll(u" UNION ALL ");
   if (text.isEmpty()) {
-    const QString requestsToday = requests + QStringLiteral("FROM CLINICAL_AREA..tbPulmoMaster P LEFT JOIN PATIENT_DATA..tbMaster M ON M.HospNum = P.HospNum "
-                                                            "WHERE P.TransDate >= %1 AND %2 GROUP BY %3").arg(today, requestLine, requestKey);
-    const QString receiptsToday = receipts + QStringLiteral("FROM BILLING..tbCashAssessment C WHERE C.TransDate >= %1 AND %2 "
-                                                            "GROUP BY %3").arg(today, receiptLine, receiptKey);
-    return (cash ? requestsToday + QStringLiteral(" UNION ALL ") + receiptsToday : requestsToday) + QStringLiteral(" ORDER BY 6 DESC");
+    const db::SqlText requestsToday =
+        requests + db::Sql(u"FROM CLINICAL_AREA..tbPulmoMaster P LEFT JOIN PATIENT_DATA..tbMaster M ON M.HospNum = P.HospNum "
+                           u"WHERE P.TransDate >= %1 AND %2 GROUP BY %3",
+                           today, requestLine, requestKey);
+    const db::SqlText receiptsToday =
+        receipts + db::Sql(u"FROM BILLING..tbCashAssessment C WHERE C.TransDate >= %1 AND %2 GROUP BY %3", today, receiptLine, receiptKey);
+    return (cash ? requestsToday + unionAll + receiptsToday : requestsToday) + db::SqlText(u" ORDER BY 6 DESC");
   }
-  const QString byNumber = QStringLiteral("(%1.HospNum = %2 OR %3 = %2)");
-  parts << requests + QStringLiteral("FROM CLINICAL_AREA..tbPulmoMaster P LEFT JOIN PATIENT_DATA..tbMaster M ON M.HospNum = P.HospNum "
-                                     "WHERE %1 AND %2 GROUP BY %3")
-                          .arg(byNumber.arg(QStringLiteral("P"), number, QStringLiteral("P.RefNum")), requestLine, requestKey);
+  auto byNumber = [&](const db::SqlText& alias, const db::SqlText& slipColumn) {
+    return db::Sql(u"(%1.HospNum = %2 OR %3 = %2)", alias, number, slipColumn);
+  };
+  db::SqlText all = requests + db::Sql(u"FROM CLINICAL_AREA..tbPulmoMaster P LEFT JOIN PATIENT_DATA..tbMaster M ON M.HospNum = P.HospNum "
+                                       u"WHERE %1 AND %2 GROUP BY %3",
+                                       byNumber(u"P", u"P.RefNum"), requestLine, requestKey);
   if (cash)
-    parts << receipts + QStringLiteral("FROM BILLING..tbCashAssessment C WHERE %1 AND %2 GROUP BY %3")
-                            .arg(byNumber.arg(QStringLiteral("C"), number, QStringLiteral("C.ORNumber")), receiptLine, receiptKey);
+    all += unionAll + receipts +
+           db::Sql(u"FROM BILLING..tbCashAssessment C WHERE %1 AND %2 GROUP BY %3", byNumber(u"C", u"C.ORNumber"), receiptLine, receiptKey);
   // The patients of the name are gathered first (a few thousand numbers at most); their lines are
   // then read in hospital-number and slip order, each slip whole before the next.
-  const QString ofName = QStringLiteral("%1.HospNum IN (SELECT HospNum FROM PATIENT_DATA..tbMaster WHERE LastName LIKE %2)");
-  parts << requests + QStringLiteral("FROM CLINICAL_AREA..tbPulmoMaster P LEFT JOIN PATIENT_DATA..tbMaster M ON M.HospNum = P.HospNum "
-                                     "WHERE %1 AND %2 AND NOT %3 GROUP BY P.HospNum, P.RefNum")
-                          .arg(ofName.arg(QStringLiteral("P"), name), requestLine, byNumber.arg(QStringLiteral("P"), number, QStringLiteral("P.RefNum")));
+  auto ofName = [&](const db::SqlText& alias) {
+    return db::Sql(u"%1.HospNum IN (SELECT HospNum FROM PATIENT_DATA..tbMaster WHERE LastName LIKE %2)", alias, name);
+  };
+  all += unionAll + requests +
+         db::Sql(u"FROM CLINICAL_AREA..tbPulmoMaster P LEFT JOIN PATIENT_DATA..tbMaster M ON M.HospNum = P.HospNum "
+                 u"WHERE %1 AND %2 AND NOT %3 GROUP BY P.HospNum, P.RefNum",
+                 ofName(u"P"), requestLine, byNumber(u"P", u"P.RefNum"));
   if (cash)
-    parts << receipts + QStringLiteral("FROM BILLING..tbCashAssessment C WHERE %1 AND %2 AND NOT %3 GROUP BY C.HospNum, C.ORNumber")
-                            .arg(ofName.arg(QStringLiteral("C"), name), receiptLine, byNumber.arg(QStringLiteral("C"), number, QStringLiteral("C.ORNumber")));
-  return parts.join(QStringLiteral(" UNION ALL "));
+    all += unionAll + receipts +
+           db::Sql(u"FROM BILLING..tbCashAssessment C WHERE %1 AND %2 AND NOT %3 GROUP BY C.HospNum, C.ORNumber", ofName(u"C"), receiptLine,
+                   byNumber(u"C", u"C.ORNumber"));
+  return all;
 }
 
 // The rows of a list: 0 key, 1 hospital number, 2 admission number, 3 name, 4 kind, 5 date,
@@ -104,7 +112,7 @@ KAVDELL_READING_PROCEDURE("Clinical_area", "spPulmo_RequestTransaction_chargesli
 
 // Argument: a slip number. A row when that slip has already been issued.
 db::Recordset verifyChargeSlip(db::Connection& conn, const db::Args& a) {
-  return conn.Execute(QStringLiteral("SELECT top 1 RefNum FROM CLINICAL_AREA..tbPulmoMaster WHERE RefNum = %1").arg(db::Quote(a.key(0))));
+  return conn.Execute(db::Sql(u"SELECT top 1 RefNum FROM CLINICAL_AREA..tbPulmoMaster WHERE RefNum = %1", a.key(0)));
 }
 KAVDELL_READING_PROCEDURE("Laboratory", "Verifiy_Chargeslip", verifyChargeSlip);
 

@@ -11,6 +11,7 @@
 #include "platform/db/datetime.h"
 #include "platform/db/quote.h"
 #include "platform/db/registry.h"
+#include "platform/db/statement.h"
 
 namespace {
 
@@ -161,19 +162,19 @@ void seed(db::Connection& conn) {
     const QDateTime in = QDateTime(now.date().addDays(-e.fromDaysAgo), QTime(7, 30));
     const QDateTime out = QDateTime(now.date().addDays(-e.toDaysAgo), QTime(e.type[0] == 'I' ? 14 : 17, 0));
     if (e.type[0] == 'I') {
-      conn.Execute(QStringLiteral("INSERT INTO PATIENT_DATA..tbPatient (IdNum, HospNum, AdmDate, DcrDate, BillingDate, RoomID, "
+      conn.Execute(db::Sql(QStringLiteral("INSERT INTO PATIENT_DATA..tbPatient (IdNum, HospNum, AdmDate, DcrDate, BillingDate, RoomID, "
                                   "AccountNum, AccountNum1, DoctorID1, LateCharges, Weight, Height) "
-                                  "VALUES (%1, %2, %3, %4, %4, %5, %6, %6, %7, 0, 60, 160)")
-                       .arg(db::QuoteOrNull(e.idNum), db::QuoteOrNull(e.hospNum), db::QuoteDate(in), db::QuoteDate(out), db::QuoteOrNull(e.room), db::QuoteOrNull(e.account), db::QuoteOrNull(e.doctor)));
-      conn.Execute(QStringLiteral("INSERT INTO PATIENT_DATA..tbPatient2 (IdNum, SpecialPatient, Askcashbasis, okeykvd, okeycs) "
-                                  "VALUES (%1, 0, 0, 1, 1)")
-                       .arg(db::QuoteOrNull(e.idNum)));
+                                  "VALUES (%1, %2, %3, %4, %4, %5, %6, %6, %7, 0, 60, 160)"),
+        e.idNum, e.hospNum, in, out, e.room, e.account, e.doctor));
+      conn.Execute(db::Sql(QStringLiteral("INSERT INTO PATIENT_DATA..tbPatient2 (IdNum, SpecialPatient, Askcashbasis, okeykvd, okeycs) "
+                                  "VALUES (%1, 0, 0, 1, 1)"),
+        e.idNum));
     } else {
-      conn.Execute(QStringLiteral("INSERT INTO PATIENT_DATA..tbOutPatient (IdNum, HospNum, AdmDate, DcrDate, BillingDate, AccountNum, "
-                                  "Corvida, DoctorID1, LateCharges) VALUES (%1, %2, %3, %4, %4, %5, 0, %6, 0)")
-                       .arg(db::QuoteOrNull(e.idNum), db::QuoteOrNull(e.hospNum), db::QuoteDate(in), db::QuoteDate(out), db::QuoteOrNull(e.account), db::QuoteOrNull(e.doctor)));
-      conn.Execute(QStringLiteral("INSERT INTO PATIENT_DATA..tbOutPatient2 (IdNum, AccountNum, AskCashbasis) VALUES (%1, %2, 0)")
-                       .arg(db::QuoteOrNull(e.idNum), db::QuoteOrNull(e.account)));
+      conn.Execute(db::Sql(QStringLiteral("INSERT INTO PATIENT_DATA..tbOutPatient (IdNum, HospNum, AdmDate, DcrDate, BillingDate, AccountNum, "
+                                  "Corvida, DoctorID1, LateCharges) VALUES (%1, %2, %3, %4, %4, %5, 0, %6, 0)"),
+        e.idNum, e.hospNum, in, out, e.account, e.doctor));
+      conn.Execute(db::Sql(QStringLiteral("INSERT INTO PATIENT_DATA..tbOutPatient2 (IdNum, AccountNum, AskCashbasis) VALUES (%1, %2, 0)"),
+        e.idNum, e.account));
     }
   }
 
@@ -197,8 +198,9 @@ void seed(db::Connection& conn) {
     const QString nurseRequest = l.nurseRequest ? QString::fromLatin1(l.nurseRequest) : QString();
     QString formType, description;
     if (department) {
-      db::Recordset exam = conn.Execute(QStringLiteral("SELECT isnull(FormType, '') AS FormType, KVDExam FROM BUILD_FILE..tbCoKVDExam "
-                                                       "WHERE KVDExamID = %1").arg(db::Quote(item)));
+      db::Recordset exam = conn.Execute(db::Sql(QStringLiteral("SELECT isnull(FormType, '') AS FormType, KVDExam FROM BUILD_FILE..tbCoKVDExam "
+                                                       "WHERE KVDExamID = %1"),
+        item));
       if (!exam.Eof()) {
         formType = exam["FormType"].Text();
         description = exam["KVDExam"].Text();
@@ -219,12 +221,11 @@ void seed(db::Connection& conn) {
                                    QStringLiteral("1002"), QStringLiteral("1002"), cash ? QString() : slip, revenue,
                                    QString::fromLatin1(e.type), requestNum, QString::number(l.quantity), QString()}));
     }
-    conn.Execute(QStringLiteral("UPDATE CLINICAL_AREA..tbPulmoMaster SET RequestStatus = %1, ReasonCancellation = %2 WHERE RequestNum = %3")
-                     .arg(db::QuoteOrNull(l.status), revoked ? QStringLiteral("'DOUBLE ENTRY FROM THE STATION'") : QStringLiteral("NULL"),
-                          db::Quote(requestNum)));
+    conn.Execute(db::Sql(QStringLiteral("UPDATE CLINICAL_AREA..tbPulmoMaster SET RequestStatus = %1, ReasonCancellation = %2 WHERE RequestNum = %3"),
+        l.status, db::SqlText::Trusted(revoked ? QStringLiteral("'DOUBLE ENTRY FROM THE STATION'") : QStringLiteral("NULL")), requestNum));
     if (revoked && department && nurseRequest.isEmpty())
-      conn.Execute(QStringLiteral("UPDATE STATION..tbNurseLogBook SET RecordStatus = 'R' WHERE RequestNum = %1 AND IdNum = %2")
-                       .arg(db::Quote(requestNum), db::QuoteOrNull(l.idNum)));
+      conn.Execute(db::Sql(QStringLiteral("UPDATE STATION..tbNurseLogBook SET RecordStatus = 'R' WHERE RequestNum = %1 AND IdNum = %2"),
+        requestNum, l.idNum));
 
     // Cash lines were paid at the cashier: neither billed nor moved on the stock card.
     if (cash) continue;
@@ -242,14 +243,11 @@ void seed(db::Connection& conn) {
       if (revoked) bill(-l.amount, at.addSecs(3600), QStringLiteral("CANCELLED REQUEST ") + requestNum);
     } else {
       const bool pharmacy = revenue == QLatin1String("PH");
-      conn.Execute(QStringLiteral("INSERT INTO INVENTORY..tbInvStockCard (HospNum, IdNum, ItemID, TransDate, RefNum, Quantity, UnitCost, "
+      conn.Execute(db::Sql(QStringLiteral("INSERT INTO INVENTORY..tbInvStockCard (HospNum, IdNum, ItemID, TransDate, RefNum, Quantity, UnitCost, "
                                   "Amount, UserID, Dosage, Remarks, LocationID, RoomID, Discount, RevenueID, StockCardRevenueID, "
                                   "TransType, PostedDate) VALUES (%1, %2, %3, %4, %5, %6, 0, %7, '1002', 'PRN', '', %8, %9, 0, %10, %10, "
-                                  "'O', %4)")
-                       .arg(db::QuoteOrNull(e.hospNum), db::QuoteOrNull(l.idNum), db::Quote(item), db::QuoteDate(at), db::Quote(slip),
-                            QString::number(l.quantity), number(l.amount), pharmacy ? QStringLiteral("'20'") : QStringLiteral("'21'"),
-                            room.isEmpty() ? QStringLiteral("NULL") : db::Quote(room))
-                       .arg(db::Quote(revenue)));
+                                  "'O', %4)"),
+        e.hospNum, l.idNum, item, at, slip, l.quantity, db::SqlValue::Fixed(l.amount, 2), pharmacy ? "20" : "21", db::TextOrNull(room), revenue));
     }
   }
 
@@ -258,14 +256,12 @@ void seed(db::Connection& conn) {
                                     [&](const Line& l) { return qstrcmp(l.requestNum, r.requestNum) == 0; });
     const Encounter& e = *encounters.value(QString::fromLatin1(line->idNum));
     const QDateTime at = savedAt.value(QString::fromLatin1(r.requestNum));
-    QStringList values;
-    for (const char* v : r.values) values << (v ? db::QuoteOrNull(v) : QStringLiteral("NULL"));
-    conn.Execute(QStringLiteral("INSERT INTO CLINICAL_AREA..tbPulmoResult (RequestNum, Interpretation, Result0, Result1, Result2, Result3, "
+    std::vector<db::SqlValue> values;
+    for (const char* v : r.values) values.push_back(v);
+    conn.Execute(db::Sql(QStringLiteral("INSERT INTO CLINICAL_AREA..tbPulmoResult (RequestNum, Interpretation, Result0, Result1, Result2, Result3, "
                                 "Result4, Result5, Result6, Result7, Result8, Result9, HospNum, IdNum, ItemID, TransDate, ResultDate, "
-                                "PatientType, UserID, DoctorID, Pulmonologist) VALUES (%1, %2, %3, %4, %5, %6, %7, %8, %9, '1002', %10, 'D0103')")
-                     .arg(db::QuoteOrNull(r.requestNum), db::QuoteOrNull(r.interpretation), values.join(QStringLiteral(", ")), db::QuoteOrNull(e.hospNum),
-                          db::QuoteOrNull(line->idNum), db::QuoteOrNull(line->item), db::QuoteDate(at), db::QuoteDate(std::min(at.addSecs(2 * 3600), std::max(now, at))))
-                     .arg(db::QuoteOrNull(e.type), db::QuoteOrNull(e.doctor)));
+                                "PatientType, UserID, DoctorID, Pulmonologist) VALUES (%1, %2, %3, %4, %5, %6, %7, %8, %9, '1002', %10, 'D0103')"),
+        r.requestNum, r.interpretation, db::SqlJoin(values), e.hospNum, line->idNum, line->item, at, std::min(at.addSecs(2 * 3600), std::max(now, at)), e.type, e.doctor));
   }
 
   for (const Line& l : kLines) {
@@ -273,15 +269,12 @@ void seed(db::Connection& conn) {
     const StationOrder& o = stationOrders()[QString::fromLatin1(l.nurseRequest)];
     const Encounter& e = *encounters.value(QString::fromLatin1(l.idNum));
     const QDateTime at = savedAt.value(QString::fromLatin1(l.requestNum));
-    conn.Execute(QStringLiteral("INSERT INTO STATION..tbNurseCommunicationFile (RequestNum, HospNum, IdNum, PatientType, RevenueID, "
+    conn.Execute(db::Sql(QStringLiteral("INSERT INTO STATION..tbNurseCommunicationFile (RequestNum, HospNum, IdNum, PatientType, RevenueID, "
                                 "ItemID, Description, Quantity, Amount, DoctorID, RequestDate, RequestBy, StationID, Remarks, "
                                 "RecordStatus, ReferenceNum, Printed) VALUES (%1, %2, %3, %4, 'PA', %5, "
                                 "(SELECT KVDExam FROM BUILD_FILE..tbCoKVDExam WHERE KVDExamID = %5), %6, %7, %8, %9, %10, %11, %12, %13, "
-                                "%14, 'Y')")
-                     .arg(db::QuoteOrNull(o.requestNum), db::QuoteOrNull(e.hospNum), db::QuoteOrNull(l.idNum), db::QuoteOrNull(e.type), db::QuoteOrNull(l.item),
-                          QString::number(l.quantity), number(l.amount), db::QuoteOrNull(e.doctor), db::QuoteDate(at.addSecs(-60 * o.minutesBefore)))
-                     .arg(db::QuoteOrNull(o.requestedBy), db::QuoteOrNull(o.station), db::QuoteOrNull(o.remarks), db::QuoteOrNull(l.status[0] == 'R' ? "R" : l.status),
-                          l.status[0] == 'R' ? QStringLiteral("NULL") : db::QuoteOrNull(l.slip)));
+                                "%14, 'Y')"),
+        o.requestNum, e.hospNum, l.idNum, e.type, l.item, l.quantity, db::SqlValue::Fixed(l.amount, 2), e.doctor, at.addSecs(-60 * o.minutesBefore), o.requestedBy, o.station, o.remarks, l.status[0] == 'R' ? "R" : l.status, l.status[0] == 'R' ? nullptr : l.slip));
   }
 }
 KAVDELL_SEED(60, "department requests with their bills, stock-card movements, results and station orders", seed);

@@ -13,6 +13,7 @@
 #include "platform/db/quote.h"
 #include "platform/db/registry.h"
 #include "platform/db/values.h"
+#include "platform/db/statement.h"
 
 // A saved result's request, as the result list reopens it.
 KAVDELL_SCHEMA(R"(CREATE TABLE CLINICAL_AREA..tbPulmoLogBook (
@@ -37,15 +38,14 @@ KAVDELL_SCHEMA("CREATE INDEX ixPulmoResult_HospNum ON CLINICAL_AREA..tbPulmoResu
 
 namespace {
 
-QString textOrNull(const QString& v) { return v.isEmpty() ? QStringLiteral("NULL") : db::Quote(v); }
 
 // A date the forms send ("mm/dd/yyyy hh:mm:ss AM"); Null when empty, an error when not a date.
-QString dateOrNull(const QString& text, const char* what) {
+db::SqlValue dateOrNull(const QString& text, const char* what) {
   const QString t = text.trimmed();
-  if (t.isEmpty()) return QStringLiteral("NULL");
+  if (t.isEmpty()) return db::Null;
   const auto at = db::ParseDateText(t);
   if (!at) throw db::DbError(QStringLiteral("%1: '%2' is not a date").arg(QLatin1String(what), t));
-  return db::QuoteDate(*at);
+  return *at;
 }
 
 QString requestNumber(const db::Args& a, int index, const char* procedure) {
@@ -55,10 +55,11 @@ QString requestNumber(const db::Args& a, int index, const char* procedure) {
 }
 
 void ensureRow(db::Connection& conn, const QString& requestNum) {
-  db::Recordset rs = conn.Execute(QStringLiteral("SELECT RequestNum FROM CLINICAL_AREA..tbPulmoResult WHERE RequestNum = %1")
-                                      .arg(db::Quote(requestNum)));
+  db::Recordset rs = conn.Execute(db::Sql(QStringLiteral("SELECT RequestNum FROM CLINICAL_AREA..tbPulmoResult WHERE RequestNum = %1"),
+        requestNum));
   if (rs.Eof())
-    conn.Execute(QStringLiteral("INSERT INTO CLINICAL_AREA..tbPulmoResult (RequestNum) VALUES (%1)").arg(db::Quote(requestNum)));
+    conn.Execute(db::Sql(QStringLiteral("INSERT INTO CLINICAL_AREA..tbPulmoResult (RequestNum) VALUES (%1)"),
+        requestNum));
 }
 
 // Arguments (11): mode ('0' new, '1' stored), hospital number, IdNum, request number, item, trans.
@@ -68,20 +69,16 @@ void ensureRow(db::Connection& conn, const QString& requestNum) {
 db::Recordset saveResult(db::Connection& conn, const db::Args& a) {
   const QString requestNum = requestNumber(a, 3, "sp_pulmosaveresult");
   ensureRow(conn, requestNum);
-  const QString interpretation = a.size() > 10 ? QStringLiteral(", Interpretation = ") + db::Quote(a.text(10)) : QString();
-  conn.Execute(QStringLiteral("UPDATE CLINICAL_AREA..tbPulmoResult SET HospNum = %1, IdNum = %2, ItemID = %3, TransDate = %4, "
-                              "ResultDate = %5, PatientType = %6, UserID = %7, DoctorID = %8%9 WHERE RequestNum = %10")
-                   .arg(db::Quote(a.text(1).trimmed()), db::Quote(a.text(2).trimmed()), db::Quote(a.text(4).trimmed()),
-                        dateOrNull(a.text(5), "sp_pulmosaveresult"), dateOrNull(a.text(6), "sp_pulmosaveresult"),
-                        db::Quote(a.text(7).trimmed()), db::Quote(a.text(8)), textOrNull(a.text(9).trimmed()), interpretation)
-                   .arg(db::Quote(requestNum)));
-  db::Recordset log = conn.Execute(QStringLiteral("SELECT RequestNum FROM CLINICAL_AREA..tbPulmoLogBook WHERE RequestNum = %1")
-                                       .arg(db::Quote(requestNum)));
+  const db::SqlText interpretation = a.size() > 10 ? db::Sql(u", Interpretation = %1", a.text(10)) : db::SqlText();
+  conn.Execute(db::Sql(QStringLiteral("UPDATE CLINICAL_AREA..tbPulmoResult SET HospNum = %1, IdNum = %2, ItemID = %3, TransDate = %4, "
+                              "ResultDate = %5, PatientType = %6, UserID = %7, DoctorID = %8%9 WHERE RequestNum = %10"),
+        a.text(1).trimmed(), a.text(2).trimmed(), a.text(4).trimmed(), dateOrNull(a.text(5), "sp_pulmosaveresult"), dateOrNull(a.text(6), "sp_pulmosaveresult"), a.text(7).trimmed(), a.text(8), db::TextOrNull(a.text(9).trimmed()), interpretation, requestNum));
+  db::Recordset log = conn.Execute(db::Sql(QStringLiteral("SELECT RequestNum FROM CLINICAL_AREA..tbPulmoLogBook WHERE RequestNum = %1"),
+        requestNum));
   if (log.Eof())
-    conn.Execute(QStringLiteral("INSERT INTO CLINICAL_AREA..tbPulmoLogBook (RequestNum, HospNum, IDNum, ItemID, ResultDate, UserID) "
-                                "VALUES (%1, %2, %3, %4, %5, %6)")
-                     .arg(db::Quote(requestNum), db::Quote(a.text(1).trimmed()), db::Quote(a.text(2).trimmed()), db::Quote(a.text(4).trimmed()),
-                          dateOrNull(a.text(6), "sp_pulmosaveresult"), db::Quote(a.text(8))));
+    conn.Execute(db::Sql(QStringLiteral("INSERT INTO CLINICAL_AREA..tbPulmoLogBook (RequestNum, HospNum, IDNum, ItemID, ResultDate, UserID) "
+                                "VALUES (%1, %2, %3, %4, %5, %6)"),
+        requestNum, a.text(1).trimmed(), a.text(2).trimmed(), a.text(4).trimmed(), dateOrNull(a.text(6), "sp_pulmosaveresult"), a.text(8)));
   return db::Recordset();
 }
 KAVDELL_PROCEDURE("Clinical_Area", "sp_pulmosaveresult", saveResult);
@@ -93,8 +90,8 @@ const char* const kCheckColumns[18] = {"isNormalAcid", "isFullCompensate", "isPa
                                        "isModerate", "isSevere", "isVerySevere"};
 
 // Result0, Result1, ... from the arguments starting at `first`.
-void positional(QStringList& sets, const db::Args& a, int first, int count) {
-  for (int i = 0; i < count; ++i) sets << QStringLiteral("Result%1 = %2").arg(i).arg(db::Quote(a.text(first + i)));
+void positional(db::SqlAssignments& sets, const db::Args& a, int first, int count) {
+  for (int i = 0; i < count; ++i) sets.add(QStringLiteral("Result%1").arg(i), a.text(first + i));
 }
 
 QString hospitalSite(db::Connection& conn) {
@@ -104,18 +101,18 @@ QString hospitalSite(db::Connection& conn) {
 
 // The values of the detailed form at the sites that keep its check boxes in columns of their own:
 // interpretation, `values` value boxes, eighteen check boxes, case number, pulmonologist, user.
-void namedCheckShape(QStringList& sets, const db::Args& a, int values) {
-  sets << QStringLiteral("Interpretation = %1").arg(db::Quote(a.text(2)));
+void namedCheckShape(db::SqlAssignments& sets, const db::Args& a, int values) {
+  sets.add(QStringLiteral("Interpretation"), a.text(2));
   positional(sets, a, 3, values);
   for (int i = 0; i < 18; ++i) {
     const QString v = a.text(3 + values + i).trimmed();
     if (v != QLatin1String("0") && v != QLatin1String("1") && v != QLatin1String("2"))
-      throw db::DbError(QStringLiteral("sp_PulmoSaveEntry: check box %1 is '%2'").arg(i).arg(v));
-    sets << QStringLiteral("%1 = %2").arg(QLatin1String(kCheckColumns[i]), v == QLatin1String("0") ? "0" : "1");
+      throw db::DbError(QStringLiteral("sp_PulmoSaveEntry: check box %1 is '%2'").arg(QString::number(i), v));
+    sets.add(QLatin1String(kCheckColumns[i]), v == QLatin1String("0") ? 0 : 1);
   }
-  sets << QStringLiteral("CaseNum = %1").arg(db::Quote(a.text(21 + values)));
-  sets << QStringLiteral("Pulmonologist = %1").arg(textOrNull(a.text(22 + values).trimmed()));
-  sets << QStringLiteral("RT = %1").arg(db::Quote(a.text(23 + values)));
+  sets.add(QStringLiteral("CaseNum"), a.text(21 + values));
+  sets.add(QStringLiteral("Pulmonologist"), db::TextOrNull(a.text(22 + values).trimmed()));
+  sets.add(QStringLiteral("RT"), a.text(23 + values));
 }
 
 // The values of one result, in the shape its form sends. The site decides first: the detailed
@@ -141,59 +138,58 @@ db::Recordset saveEntry(db::Connection& conn, const db::Args& a) {
   const QString requestNum = requestNumber(a, 1, "sp_PulmoSaveEntry");
   const QString site = hospitalSite(conn);
   ensureRow(conn, requestNum);
-  QStringList sets;
+  db::SqlAssignments sets;
   if (site == QLatin1String("VEB") && a.size() == 40) {
     namedCheckShape(sets, a, 16);
   } else if ((site == QLatin1String("TROX") || site == QLatin1String("BRIK")) && a.size() == 42) {
     namedCheckShape(sets, a, 18);
   } else if (site == QLatin1String("TUPIR") && a.size() == 25) {
-    sets << QStringLiteral("Interpretation = %1").arg(db::Quote(a.text(2)));
-    for (int i = 1; i <= 8; ++i) sets << QStringLiteral("Result%1 = %2").arg(i).arg(db::Quote(a.text(2 + i)));
-    sets << QStringLiteral("Pulmonologist = %1").arg(textOrNull(a.text(23).trimmed()));
-    sets << QStringLiteral("RT = %1").arg(db::Quote(a.text(24)));
+    sets.add(QStringLiteral("Interpretation"), a.text(2));
+    for (int i = 1; i <= 8; ++i) sets.add(QStringLiteral("Result%1").arg(i), a.text(2 + i));
+    sets.add(QStringLiteral("Pulmonologist"), db::TextOrNull(a.text(23).trimmed()));
+    sets.add(QStringLiteral("RT"), a.text(24));
   } else if (site == QLatin1String("KOV") && a.size() == 20) {
     positional(sets, a, 2, 15);
-    sets << QStringLiteral("Pulmonologist = %1").arg(textOrNull(a.text(17).trimmed()));
-    sets << QStringLiteral("TimeCollect = %1").arg(dateOrNull(a.text(19), "sp_PulmoSaveEntry"));
+    sets.add(QStringLiteral("Pulmonologist"), db::TextOrNull(a.text(17).trimmed()));
+    sets.add(QStringLiteral("TimeCollect"), dateOrNull(a.text(19), "sp_PulmoSaveEntry"));
   } else if (a.size() == 16 || a.size() == 18 || a.size() == 20) {
     const int values = a.size() == 20 ? 15 : 11;
-    sets << QStringLiteral("Interpretation = %1").arg(db::Quote(a.text(2)));
+    sets.add(QStringLiteral("Interpretation"), a.text(2));
     positional(sets, a, 3, values);
     if (a.size() == 18) {
-      sets << QStringLiteral("ABG = %1").arg(db::Quote(a.text(14)));
-      sets << QStringLiteral("Diagnosis = %1").arg(db::Quote(a.text(15)));
+      sets.add(QStringLiteral("ABG"), a.text(14));
+      sets.add(QStringLiteral("Diagnosis"), a.text(15));
     }
-    sets << QStringLiteral("Pulmonologist = %1").arg(textOrNull(a.text(a.size() - 2).trimmed()));
+    sets.add(QStringLiteral("Pulmonologist"), db::TextOrNull(a.text(a.size() - 2).trimmed()));
   } else if (a.size() == 19) {
     positional(sets, a, 2, 15);
-    sets << QStringLiteral("Pulmonologist = %1").arg(textOrNull(a.text(17).trimmed()));
+    sets.add(QStringLiteral("Pulmonologist"), db::TextOrNull(a.text(17).trimmed()));
   } else if (a.size() == 24) {
-    sets << QStringLiteral("Interpretation = %1").arg(db::Quote(a.text(2)));
+    sets.add(QStringLiteral("Interpretation"), a.text(2));
     positional(sets, a, 3, 18);
-    sets << QStringLiteral("CaseNum = %1").arg(db::Quote(a.text(21)));
-    sets << QStringLiteral("Pulmonologist = %1").arg(textOrNull(a.text(22).trimmed()));
-    sets << QStringLiteral("RT = %1").arg(db::Quote(a.text(23)));
+    sets.add(QStringLiteral("CaseNum"), a.text(21));
+    sets.add(QStringLiteral("Pulmonologist"), db::TextOrNull(a.text(22).trimmed()));
+    sets.add(QStringLiteral("RT"), a.text(23));
   } else if (a.size() == 25) {
-    sets << QStringLiteral("Interpretation = %1").arg(db::Quote(a.text(2)));
+    sets.add(QStringLiteral("Interpretation"), a.text(2));
     positional(sets, a, 3, 18);
-    sets << QStringLiteral("Interpret = %1").arg(db::Quote(a.text(21)));
-    sets << QStringLiteral("CaseNum = %1").arg(db::Quote(a.text(22)));
-    sets << QStringLiteral("Pulmonologist = %1").arg(textOrNull(a.text(23).trimmed()));
-    sets << QStringLiteral("RT = %1").arg(db::Quote(a.text(24)));
+    sets.add(QStringLiteral("Interpret"), a.text(21));
+    sets.add(QStringLiteral("CaseNum"), a.text(22));
+    sets.add(QStringLiteral("Pulmonologist"), db::TextOrNull(a.text(23).trimmed()));
+    sets.add(QStringLiteral("RT"), a.text(24));
   } else if (a.size() == 28) {
     const char* named[] = {"SampleNum", "AccessionNum", "TimeAnalysis", "TimeDrawn", "SampleType", "Temperature"};
     for (int i = 0; i < 6; ++i) {
-      const QString v = (i == 2 || i == 3) ? dateOrNull(a.text(2 + i), "sp_PulmoSaveEntry") : db::Quote(a.text(2 + i));
-      sets << QStringLiteral("%1 = %2").arg(QLatin1String(named[i]), v);
+      sets.add(QLatin1String(named[i]), (i == 2 || i == 3) ? dateOrNull(a.text(2 + i), "sp_PulmoSaveEntry") : db::SqlValue(a.text(2 + i)));
     }
-    for (int i = 1; i <= 18; ++i) sets << QStringLiteral("Result%1 = %2").arg(i).arg(db::Quote(a.text(7 + i)));
-    sets << QStringLiteral("Interpretation = %1").arg(db::Quote(a.text(26)));
-    sets << QStringLiteral("Result19 = %1").arg(db::Quote(a.text(27)));
+    for (int i = 1; i <= 18; ++i) sets.add(QStringLiteral("Result%1").arg(i), a.text(7 + i));
+    sets.add(QStringLiteral("Interpretation"), a.text(26));
+    sets.add(QStringLiteral("Result19"), a.text(27));
   } else {
-    throw db::DbError(QStringLiteral("sp_PulmoSaveEntry: %1 arguments at site %2, none of its shapes").arg(a.size()).arg(site));
+    throw db::DbError(QStringLiteral("sp_PulmoSaveEntry: %1 arguments at site %2, none of its shapes").arg(QString::number(a.size()), site));
   }
-  conn.Execute(QStringLiteral("UPDATE CLINICAL_AREA..tbPulmoResult SET %1 WHERE RequestNum = %2")
-                   .arg(sets.join(QStringLiteral(", ")), db::Quote(requestNum)));
+  conn.Execute(db::Sql(QStringLiteral("UPDATE CLINICAL_AREA..tbPulmoResult SET %1 WHERE RequestNum = %2"),
+        sets.text(), requestNum));
   return db::Recordset();
 }
 KAVDELL_PROCEDURE("Clinical_Area", "sp_PulmoSaveEntry", saveEntry);
@@ -201,9 +197,9 @@ KAVDELL_PROCEDURE("Clinical_Area", "sp_PulmoSaveEntry", saveEntry);
 // Argument: request number. The stored result's header, with its interpretation as result; no
 // row when none is stored.
 db::Recordset searchResult(db::Connection& conn, const db::Args& a) {
-  return conn.Execute(QStringLiteral("SELECT RequestNum, HospNum, IdNum, TransDate AS transdate, ResultDate AS resultdate, ItemID, "
-                                     "PatientType, DoctorID, Interpretation AS result FROM CLINICAL_AREA..tbPulmoResult WHERE RequestNum = %1")
-                          .arg(db::Quote(a.key(0).trimmed())));
+  return conn.Execute(db::Sql(QStringLiteral("SELECT RequestNum, HospNum, IdNum, TransDate AS transdate, ResultDate AS resultdate, ItemID, "
+                                     "PatientType, DoctorID, Interpretation AS result FROM CLINICAL_AREA..tbPulmoResult WHERE RequestNum = %1"),
+        a.key(0).trimmed()));
 }
 KAVDELL_READING_PROCEDURE("CLINICAL_AREA", "sp_pulmosearchresult", searchResult);
 
@@ -218,10 +214,10 @@ db::Recordset retrieveResults(db::Connection& conn, const db::Args& a) {
           << "AccessionNum" << "TimeAnalysis" << "TimeDrawn" << "SampleType" << "Temperature" << "TimeCollect";
   if (!checksAsResults) columns << "Result18" << "Result19";
   for (int i = 0; i < 18; ++i)
-    columns << (checksAsResults ? QStringLiteral("CAST(%1 AS int) AS Result%2").arg(QLatin1String(kCheckColumns[i])).arg(18 + i)
-                                : QLatin1String(kCheckColumns[i]));
-  return conn.Execute(QStringLiteral("SELECT %1 FROM CLINICAL_AREA..tbPulmoResult WHERE RequestNum = %2")
-                          .arg(columns.join(QStringLiteral(", ")), db::Quote(a.key(0).trimmed())));
+    columns << (checksAsResults ? QStringLiteral("CAST(%1 AS int) AS Result%2").arg(QLatin1String(kCheckColumns[i]), QString::number(18 + i))
+                                : QString(QLatin1String(kCheckColumns[i])));
+  return conn.Execute(db::Sql(QStringLiteral("SELECT %1 FROM CLINICAL_AREA..tbPulmoResult WHERE RequestNum = %2"),
+        db::SqlText::Trusted(columns.join(QStringLiteral(", "))), a.key(0).trimmed()));
 }
 KAVDELL_READING_PROCEDURE("CLINICAL_AREA", "sp_PulmoRetrieveResults", retrieveResults);
 
@@ -232,19 +228,18 @@ db::Recordset saveResultPeak(db::Connection& conn, const db::Args& a) {
   if (a.size() != 9) throw db::DbError(QStringLiteral("sp_PulmoSaveResultPeak: %1 arguments, 9 expected").arg(a.size()));
   const QString requestNum = requestNumber(a, 1, "sp_PulmoSaveResultPeak");
   ensureRow(conn, requestNum);
-  conn.Execute(QStringLiteral("UPDATE CLINICAL_AREA..tbPulmoResult SET ResultDate = %1, Result1 = %2, Result2 = %3, Result3 = %4, "
-                              "Pulmonologist = %5, UserID = %6, Result0 = %7 WHERE RequestNum = %8")
-                   .arg(dateOrNull(a.text(2), "sp_PulmoSaveResultPeak"), db::Quote(a.text(3)), db::Quote(a.text(4)), db::Quote(a.text(5)),
-                        textOrNull(a.text(6).trimmed()), db::Quote(a.text(7)), db::Quote(a.text(8)), db::Quote(requestNum)));
+  conn.Execute(db::Sql(QStringLiteral("UPDATE CLINICAL_AREA..tbPulmoResult SET ResultDate = %1, Result1 = %2, Result2 = %3, Result3 = %4, "
+                              "Pulmonologist = %5, UserID = %6, Result0 = %7 WHERE RequestNum = %8"),
+        dateOrNull(a.text(2), "sp_PulmoSaveResultPeak"), a.text(3), a.text(4), a.text(5), db::TextOrNull(a.text(6).trimmed()), a.text(7), a.text(8), requestNum));
   return db::Recordset();
 }
 KAVDELL_PROCEDURE("Clinical_area", "sp_PulmoSaveResultPeak", saveResultPeak);
 
 // Argument: request number. The stored peak flow result.
 db::Recordset getResultPeak(db::Connection& conn, const db::Args& a) {
-  return conn.Execute(QStringLiteral("SELECT ResultDate AS resultdate, Pulmonologist AS pulmonologist, Result0 AS Height, Result1 AS trial1, "
-                                     "Result2 AS trial2, Result3 AS trial3 FROM CLINICAL_AREA..tbPulmoResult WHERE RequestNum = %1")
-                          .arg(db::Quote(a.key(0).trimmed())));
+  return conn.Execute(db::Sql(QStringLiteral("SELECT ResultDate AS resultdate, Pulmonologist AS pulmonologist, Result0 AS Height, Result1 AS trial1, "
+                                     "Result2 AS trial2, Result3 AS trial3 FROM CLINICAL_AREA..tbPulmoResult WHERE RequestNum = %1"),
+        a.key(0).trimmed()));
 }
 KAVDELL_READING_PROCEDURE("CLINICAL_AREA", "sp_PulmoGetResultPeak", getResultPeak);
 
@@ -253,16 +248,17 @@ KAVDELL_READING_PROCEDURE("CLINICAL_AREA", "sp_PulmoGetResultPeak", getResultPea
 // interpretation, the fifteen grid values, sixteen NULLs, pulmonologist, user. Every save adds
 // the row or replaces its values.
 db::Recordset saveEntryNozav(db::Connection& conn, const db::Args& a) {
-  if (a.size() != 37) throw db::DbError(QStringLiteral("sp_PulmoSaveEntry_NOZAV: %1 arguments, 37 expected").arg(a.size()));
+  if (a.size() != 37) throw db::DbError(QStringLiteral("sp_PulmoSaveEntry_NOZAV: %1 arguments, 37 expected").arg(QString::number(a.size())));
   const QString requestNum = requestNumber(a, 1, "sp_PulmoSaveEntry_NOZAV");
   ensureRow(conn, requestNum);
-  QStringList sets{QStringLiteral("CaseNum = %1").arg(db::Quote(a.text(2).trimmed())),
-                   QStringLiteral("Interpretation = %1").arg(db::Quote(a.text(3)))};
+  db::SqlAssignments sets;
+  sets.add(QStringLiteral("CaseNum"), a.text(2).trimmed());
+  sets.add(QStringLiteral("Interpretation"), a.text(3));
   positional(sets, a, 4, 15);
-  sets << QStringLiteral("Pulmonologist = %1").arg(textOrNull(a.text(35).trimmed()));
-  sets << QStringLiteral("RT = %1").arg(db::Quote(a.text(36)));
-  conn.Execute(QStringLiteral("UPDATE CLINICAL_AREA..tbPulmoResult SET %1 WHERE RequestNum = %2")
-                   .arg(sets.join(QStringLiteral(", ")), db::Quote(requestNum)));
+  sets.add(QStringLiteral("Pulmonologist"), db::TextOrNull(a.text(35).trimmed()));
+  sets.add(QStringLiteral("RT"), a.text(36));
+  conn.Execute(db::Sql(QStringLiteral("UPDATE CLINICAL_AREA..tbPulmoResult SET %1 WHERE RequestNum = %2"),
+        sets.text(), requestNum));
   return db::Recordset();
 }
 KAVDELL_PROCEDURE("Clinical_Area", "sp_PulmoSaveEntry_NOZAV", saveEntryNozav);
@@ -273,57 +269,55 @@ db::Recordset retrieveResultsNozav(db::Connection& conn, const db::Args& a) {
   QStringList columns{"RequestNum", "HospNum", "IdNum"};
   for (int i = 0; i < 15; ++i) columns << QStringLiteral("Result%1").arg(i);
   columns << "Interpretation" << "Pulmonologist AS pulmonologist" << "RT" << "CaseNum";
-  return conn.Execute(QStringLiteral("SELECT %1 FROM CLINICAL_AREA..tbPulmoResult WHERE RequestNum = %2")
-                          .arg(columns.join(QStringLiteral(", ")), db::Quote(a.key(0).trimmed())));
+  return conn.Execute(db::Sql(QStringLiteral("SELECT %1 FROM CLINICAL_AREA..tbPulmoResult WHERE RequestNum = %2"),
+        db::SqlText::Trusted(columns.join(QStringLiteral(", "))), a.key(0).trimmed()));
 }
 KAVDELL_READING_PROCEDURE("CLINICAL_AREA", "sp_PulmoRetrieveResults_NOZAV", retrieveResultsNozav);
 
 // Argument: hospital number. A walk-in patient's header.
 db::Recordset searchCashPatient(db::Connection& conn, const db::Args& a) {
-  return conn.Execute(QStringLiteral("SELECT HospNum, LastName, FirstName, MiddleName, isnull(%1, Age) AS Age, "
+  return conn.Execute(db::Sql(QStringLiteral("SELECT HospNum, LastName, FirstName, MiddleName, isnull(%1, Age) AS Age, "
                                      "convert(varchar(10), BirthDate, 101) AS BirthDate, Sex "
-                                     "FROM PATIENT_DATA..tbCashPatient WHERE HospNum = %2")
-                          .arg(patientsql::Age(QStringLiteral("BirthDate")), db::Quote(a.key(0).trimmed())));
+                                     "FROM PATIENT_DATA..tbCashPatient WHERE HospNum = %2"),
+        patientsql::Age(QStringLiteral("BirthDate")), a.key(0).trimmed()));
 }
 KAVDELL_READING_PROCEDURE("CLINICAL_AREA", "sp_pulmosearchcashpatient", searchCashPatient);
 
 // The work list's rows: 0-2 the names, 3 the exam, 4 the request's date, 5 the request number,
 // 6 the room, 7 the hospital number, 8 the admission or visit number. `patients` names the
 // patients (HospNum and names) to look in, `condition` narrows the requests (alias R).
-db::Recordset requestsOf(db::Connection& conn, const QString& patients, const QString& condition) {
+db::Recordset requestsOf(db::Connection& conn, const db::SqlText& patients, const db::SqlText& condition) {
   return conn.Execute(
-      QStringLiteral("SELECT P.LastName AS [Last Name], P.FirstName AS [First Name], P.MiddleName AS [Middle Name], "
+      db::Sql(QStringLiteral("SELECT P.LastName AS [Last Name], P.FirstName AS [First Name], P.MiddleName AS [Middle Name], "
                      "isnull(E.KVDExam, R.ItemID) AS [Exam], R.TransDate AS [Trans. Date], R.RequestNum AS [Trans. No.], "
                      "isnull(A.RoomID, 'OPD') AS [Room], R.HospNum AS [Hosp. No.], R.IdNum AS [Adm. No.] "
                      "FROM (%1) P JOIN CLINICAL_AREA..tbPulmoMaster R ON R.HospNum = P.HospNum "
                      "LEFT JOIN BUILD_FILE..tbCoKVDExam E ON E.KVDExamID = R.ItemID "
                      "LEFT JOIN PATIENT_DATA..tbPatient A ON A.IdNum = R.IdNum "
-                     "WHERE %2 ORDER BY P.LastName, P.FirstName, R.TransDate, R.RequestNum")
-          .arg(patients, condition));
+                     "WHERE %2 ORDER BY P.LastName, P.FirstName, R.TransDate, R.RequestNum"),
+        patients, condition));
 }
-
-QString startsWith(const QString& text) { return db::Quote(text + QLatin1Char('%')); }
 
 // Patients by the start of the last name (and of the first name), in the master and walk-ins.
-QString byName(const QString& last, const QString& first) {
-  QString where = QStringLiteral("LastName LIKE %1").arg(startsWith(last));
-  if (!first.isNull()) where += QStringLiteral(" AND FirstName LIKE %1").arg(startsWith(first));
-  return QStringLiteral("SELECT HospNum, LastName, FirstName, MiddleName FROM PATIENT_DATA..tbMaster WHERE %1 UNION ALL "
-                        "SELECT HospNum, LastName, FirstName, MiddleName FROM PATIENT_DATA..tbCashPatient WHERE %1")
-      .arg(where);
+db::SqlText byName(const QString& last, const QString& first) {
+  db::SqlText where = db::Sql(u"LastName LIKE %1", db::StartsWith(last));
+  if (!first.isNull()) where += db::Sql(u" AND FirstName LIKE %1", db::StartsWith(first));
+  return db::Sql(QStringLiteral("SELECT HospNum, LastName, FirstName, MiddleName FROM PATIENT_DATA..tbMaster WHERE %1 UNION ALL "
+                        "SELECT HospNum, LastName, FirstName, MiddleName FROM PATIENT_DATA..tbCashPatient WHERE %1"),
+        where);
 }
-QString byHospNum(const QString& hospNum) {
-  return QStringLiteral("SELECT HospNum, LastName, FirstName, MiddleName FROM PATIENT_DATA..tbMaster WHERE HospNum = %1 UNION ALL "
-                        "SELECT HospNum, LastName, FirstName, MiddleName FROM PATIENT_DATA..tbCashPatient WHERE HospNum = %1")
-      .arg(db::Quote(hospNum));
+db::SqlText byHospNum(const QString& hospNum) {
+  return db::Sql(QStringLiteral("SELECT HospNum, LastName, FirstName, MiddleName FROM PATIENT_DATA..tbMaster WHERE HospNum = %1 UNION ALL "
+                        "SELECT HospNum, LastName, FirstName, MiddleName FROM PATIENT_DATA..tbCashPatient WHERE HospNum = %1"),
+        hospNum);
 }
 // The patient of one visit or admission.
-QString byIdNum(const QString& idNum) {
-  return QStringLiteral("SELECT M.HospNum, M.LastName, M.FirstName, M.MiddleName FROM PATIENT_DATA..tbMaster M "
+db::SqlText byIdNum(const QString& idNum) {
+  return db::Sql(QStringLiteral("SELECT M.HospNum, M.LastName, M.FirstName, M.MiddleName FROM PATIENT_DATA..tbMaster M "
                         "WHERE M.HospNum IN (SELECT HospNum FROM PATIENT_DATA..tbPatient WHERE IdNum = %1 UNION "
                         "SELECT HospNum FROM PATIENT_DATA..tbOutPatient WHERE IdNum = %1) UNION ALL "
-                        "SELECT C.HospNum, C.LastName, C.FirstName, C.MiddleName FROM PATIENT_DATA..tbCashPatient C WHERE C.HospNum = %1")
-      .arg(db::Quote(idNum));
+                        "SELECT C.HospNum, C.LastName, C.FirstName, C.MiddleName FROM PATIENT_DATA..tbCashPatient C WHERE C.HospNum = %1"),
+        idNum);
 }
 
 // A family name as the work list sends it ("DELA CRUZ," before a given name): the comma is not
@@ -335,13 +329,13 @@ QString familyName(const QString& text) {
 }
 
 // The department's exams still waiting for their result.
-const QString kWaiting = QStringLiteral("R.RequestStatus = 'X' AND R.RevenueID = 'PA'");
+const db::SqlText kWaiting(u"R.RequestStatus = 'X' AND R.RevenueID = 'PA'");
 // Every line still open, whatever its department: a cancellation reverses any charge.
-const QString kCancellable = QStringLiteral("R.RequestStatus = 'X'");
+const db::SqlText kCancellable(u"R.RequestStatus = 'X'");
 
 // The four searches of each mode, told apart only by which requests they list.
 template <bool Cancellation>
-const QString& listed() {
+const db::SqlText& listed() {
   return Cancellation ? kCancellable : kWaiting;
 }
 template <bool Cancellation>
@@ -354,7 +348,7 @@ db::Recordset searchByFirstName(db::Connection& c, const db::Args& a) {
 }
 template <bool Cancellation>
 db::Recordset searchByIdNum(db::Connection& c, const db::Args& a) {
-  return requestsOf(c, byIdNum(a.text(0).trimmed()), listed<Cancellation>() + QStringLiteral(" AND R.IdNum = ") + db::Quote(a.text(0).trimmed()));
+  return requestsOf(c, byIdNum(a.text(0).trimmed()), listed<Cancellation>() + db::Sql(u" AND R.IdNum = %1", a.text(0).trimmed()));
 }
 template <bool Cancellation>
 db::Recordset searchByHospNum(db::Connection& c, const db::Args& a) {
@@ -370,14 +364,15 @@ KAVDELL_READING_PROCEDURE("Clinical_Area", "sp_Pulmogetcancelbyidnum", searchByI
 KAVDELL_READING_PROCEDURE("Clinical_Area", "sp_Pulmogetcancelbyhospnum", searchByHospNum<true>);
 
 db::Recordset cancelByChargeSlip(db::Connection& c, const db::Args& a) {
-  const QString slip = db::Quote(a.text(0).trimmed());
-  const QString holders = QStringLiteral("SELECT HospNum FROM CLINICAL_AREA..tbPulmoMaster WHERE RefNum = %1").arg(slip);
+  const db::SqlValue slip(a.text(0).trimmed());
+  const db::SqlText holders = db::Sql(QStringLiteral("SELECT HospNum FROM CLINICAL_AREA..tbPulmoMaster WHERE RefNum = %1"),
+        slip);
   return requestsOf(c,
-                    QStringLiteral("SELECT HospNum, LastName, FirstName, MiddleName FROM PATIENT_DATA..tbMaster WHERE HospNum IN (%1) "
+                    db::Sql(QStringLiteral("SELECT HospNum, LastName, FirstName, MiddleName FROM PATIENT_DATA..tbMaster WHERE HospNum IN (%1) "
                                    "UNION ALL SELECT HospNum, LastName, FirstName, MiddleName FROM PATIENT_DATA..tbCashPatient "
-                                   "WHERE HospNum IN (%1)")
-                        .arg(holders),
-                    kCancellable + QStringLiteral(" AND R.RefNum = ") + slip);
+                                   "WHERE HospNum IN (%1)"),
+        holders),
+                    kCancellable + db::Sql(u" AND R.RefNum = %1", slip));
 }
 KAVDELL_READING_PROCEDURE("Clinical_Area", "sp_PulmogetcancelbyChargeSlip", cancelByChargeSlip);
 
@@ -389,21 +384,21 @@ KAVDELL_READING_PROCEDURE("Clinical_Area", "sp_PulmoGetCancelRequest", anyCancel
 
 // The inquiry's patient searches. Arguments: mode ('L' by name, 'H' by hospital number), last
 // name, first name, hospital number. Columns: 0 the hospital number, 1 the name.
-db::Recordset patientsIn(db::Connection& conn, const QString& table, const db::Args& a) {
+db::Recordset patientsIn(db::Connection& conn, const db::SqlText& table, const db::Args& a) {
   const QString mode = a.text(0).trimmed().toUpper();
-  QString where;
+  db::SqlText where;
   if (mode == QLatin1String("H")) {
-    where = QStringLiteral("HospNum = %1").arg(db::Quote(a.text(3).trimmed()));
+    where = db::Sql(u"HospNum = %1", a.text(3).trimmed());
   } else {
-    where = QStringLiteral("LastName LIKE %1").arg(startsWith(a.text(1).trimmed()));
-    if (!a.text(2).trimmed().isEmpty()) where += QStringLiteral(" AND FirstName LIKE %1").arg(startsWith(a.text(2).trimmed()));
+    where = db::Sql(u"LastName LIKE %1", db::StartsWith(a.text(1).trimmed()));
+    if (!a.text(2).trimmed().isEmpty()) where += db::Sql(u" AND FirstName LIKE %1", db::StartsWith(a.text(2).trimmed()));
   }
-  return conn.Execute(QStringLiteral("SELECT TOP 500 HospNum AS [Hosp. No.], %1 AS [Patient Name] FROM %2 X WHERE %3 "
-                                     "ORDER BY LastName, FirstName, HospNum")
-                          .arg(patientsql::FullName(QStringLiteral("X")), table, where));
+  return conn.Execute(db::Sql(QStringLiteral("SELECT TOP 500 HospNum AS [Hosp. No.], %1 AS [Patient Name] FROM %2 X WHERE %3 "
+                                     "ORDER BY LastName, FirstName, HospNum"),
+        patientsql::FullName(QStringLiteral("X")), table, where));
 }
-db::Recordset registeredPatients(db::Connection& c, const db::Args& a) { return patientsIn(c, QStringLiteral("PATIENT_DATA..tbMaster"), a); }
-db::Recordset cashPatients(db::Connection& c, const db::Args& a) { return patientsIn(c, QStringLiteral("PATIENT_DATA..tbCashPatient"), a); }
+db::Recordset registeredPatients(db::Connection& c, const db::Args& a) { return patientsIn(c, u"PATIENT_DATA..tbMaster", a); }
+db::Recordset cashPatients(db::Connection& c, const db::Args& a) { return patientsIn(c, u"PATIENT_DATA..tbCashPatient", a); }
 KAVDELL_READING_PROCEDURE("Clinical_Area", "sp_pulmogetpatient", registeredPatients);
 KAVDELL_READING_PROCEDURE("Clinical_Area", "sp_pulmocashgetpatient", cashPatients);
 
@@ -411,13 +406,12 @@ KAVDELL_READING_PROCEDURE("Clinical_Area", "sp_pulmocashgetpatient", cashPatient
 // stored results, newest first.
 db::Recordset patientResults(db::Connection& conn, const db::Args& a) {
   const bool cash = a.text(0).trimmed().toUpper() == QLatin1String("Y");
-  return conn.Execute(QStringLiteral("SELECT M.LastName AS [last name], M.FirstName AS [first name], M.MiddleName AS [middle name], "
+  return conn.Execute(db::Sql(QStringLiteral("SELECT M.LastName AS [last name], M.FirstName AS [first name], M.MiddleName AS [middle name], "
                                      "T.RequestNum AS [Trans. No.], T.TransDate AS [trans. date], isnull(E.KVDExam, T.ItemID) AS [Exam], "
                                      "T.UserID AS [user id] FROM CLINICAL_AREA..tbPulmoResult T JOIN %1 M ON M.HospNum = T.HospNum "
                                      "LEFT JOIN BUILD_FILE..tbCoKVDExam E ON E.KVDExamID = T.ItemID "
-                                     "WHERE T.HospNum = %2 ORDER BY T.TransDate DESC, T.RequestNum DESC")
-                          .arg(cash ? QStringLiteral("PATIENT_DATA..tbCashPatient") : QStringLiteral("PATIENT_DATA..tbMaster"),
-                               db::Quote(a.text(1).trimmed())));
+                                     "WHERE T.HospNum = %2 ORDER BY T.TransDate DESC, T.RequestNum DESC"),
+        cash ? db::SqlText(u"PATIENT_DATA..tbCashPatient") : db::SqlText(u"PATIENT_DATA..tbMaster"), a.text(1).trimmed()));
 }
 KAVDELL_READING_PROCEDURE("Clinical_Area", "sp_pulmogetpatresult", patientResults);
 
@@ -429,8 +423,8 @@ KAVDELL_READING_PROCEDURE("CLINICAL_AREA", "sp_pulmolistinterpretation", listInt
 
 // Argument: a code. Its interpretation.
 db::Recordset searchInterpretation(db::Connection& conn, const db::Args& a) {
-  return conn.Execute(QStringLiteral("SELECT Code, Interpretation FROM CLINICAL_AREA..tbPulmoInterpretation WHERE Code = %1")
-                          .arg(db::Quote(a.key(0).trimmed())));
+  return conn.Execute(db::Sql(QStringLiteral("SELECT Code, Interpretation FROM CLINICAL_AREA..tbPulmoInterpretation WHERE Code = %1"),
+        a.key(0).trimmed()));
 }
 KAVDELL_READING_PROCEDURE("CLINICAL_AREA", "sp_pulmosearchinterpretation", searchInterpretation);
 
@@ -448,8 +442,8 @@ void seed(db::Connection& conn) {
       {"PFT03", "MODERATE OBSTRUCTION WITH SIGNIFICANT BRONCHODILATOR RESPONSE"},
   };
   for (const auto& c : canned)
-    conn.Execute(QStringLiteral("INSERT INTO CLINICAL_AREA..tbPulmoInterpretation (Code, Interpretation) VALUES (%1, %2)")
-                     .arg(db::Quote(QLatin1String(c[0])), db::Quote(QLatin1String(c[1]))));
+    conn.Execute(db::Sql(QStringLiteral("INSERT INTO CLINICAL_AREA..tbPulmoInterpretation (Code, Interpretation) VALUES (%1, %2)"),
+        QLatin1String(c[0]), QLatin1String(c[1])));
   // The demo's stored results were saved through the result forms: each has its log-book row.
   conn.Execute(QStringLiteral("INSERT INTO CLINICAL_AREA..tbPulmoLogBook (RequestNum, HospNum, IDNum, ItemID, ResultDate, UserID) "
                               "SELECT RequestNum, HospNum, IdNum, ItemID, ResultDate, UserID FROM CLINICAL_AREA..tbPulmoResult"));
@@ -458,11 +452,11 @@ KAVDELL_SEED(61, "canned interpretations and the result log book", seed);
 
 // Argument: hospital number. The patient's name as "LAST, FIRST MIDDLE", registered or walk-in.
 QVariant patientName(db::Connection& conn, const db::Args& a) {
-  const QString hospNum = db::Quote(a.text(0).trimmed());
-  db::Recordset rs = conn.Execute(QStringLiteral("SELECT LastName, FirstName, MiddleName FROM PATIENT_DATA..tbMaster WHERE HospNum = %1 "
+  const db::SqlValue hospNum(a.text(0).trimmed());
+  db::Recordset rs = conn.Execute(db::Sql(QStringLiteral("SELECT LastName, FirstName, MiddleName FROM PATIENT_DATA..tbMaster WHERE HospNum = %1 "
                                                  "UNION ALL SELECT LastName, FirstName, MiddleName FROM PATIENT_DATA..tbCashPatient "
-                                                 "WHERE HospNum = %1")
-                                      .arg(hospNum));
+                                                 "WHERE HospNum = %1"),
+        hospNum));
   if (rs.Eof()) return QVariant();
   return (rs["LastName"].Text() + QStringLiteral(", ") + rs["FirstName"].Text() + QLatin1Char(' ') + rs["MiddleName"].Text()).trimmed();
 }

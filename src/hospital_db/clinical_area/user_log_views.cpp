@@ -4,6 +4,7 @@
 #include "platform/db/datetime.h"
 #include "platform/db/quote.h"
 #include "platform/db/registry.h"
+#include "platform/db/statement.h"
 
 // A user's login rows newest first, and the login rows of a span of days.
 KAVDELL_SCHEMA("CREATE INDEX ixKVD_UserLogin_EmployeeSeq ON Clinical_Area..tbKVD_UserLogin (EmployeeID, logsequence)");
@@ -13,25 +14,25 @@ namespace {
 
 // The whole days from `from` to `to` as a half-open range of stored dates; a text that is no
 // date is refused, never read as an empty range.
-std::pair<QString, QString> dayRange(const QString& from, const QString& to) {
+std::pair<db::SqlValue, db::SqlValue> dayRange(const QString& from, const QString& to) {
   const auto first = db::ParseDateText(from.trimmed());
   const auto last = db::ParseDateText(to.trimmed());
   if (!first) throw db::DbError(QStringLiteral("'%1' is not a date.").arg(from));
   if (!last) throw db::DbError(QStringLiteral("'%1' is not a date.").arg(to));
-  return {db::QuoteDate(db::WallClock(first->date())), db::QuoteDate(db::WallClock(last->date().addDays(1)))};
+  return {first->date(), last->date().addDays(1)};
 }
 
 // Arguments: from date, to date, department, user (a sign-in ID or an employee code; '' for
 // every user). The department's audit entries of those days, oldest first.
 db::Recordset loadUserLogs(db::Connection& conn, const db::Args& a) {
   const auto [from, to] = dayRange(a.text(0), a.text(1));
-  QString sql = QStringLiteral("SELECT TransDate AS transdate, Remarks FROM Clinical_Area..tbUserLogs "
-                               "WHERE DeptID = %1 AND TransDate >= %2 AND TransDate < %3")
-                    .arg(db::Quote(a.key(2).trimmed()), from, to);
+  QString sql = db::Sql(QStringLiteral("SELECT TransDate AS transdate, Remarks FROM Clinical_Area..tbUserLogs "
+                               "WHERE DeptID = %1 AND TransDate >= %2 AND TransDate < %3"),
+        a.key(2).trimmed(), from, to);
   const QString user = a.key(3).trimmed();
   if (!user.isEmpty())
-    sql += QStringLiteral(" AND (EmployeeCode = %1 OR EmployeeCode IN (SELECT EmployeeID FROM Password..tbPasswordMaster WHERE UserID = %1))")
-               .arg(db::Quote(user));
+    sql += db::Sql(QStringLiteral(" AND (EmployeeCode = %1 OR EmployeeCode IN (SELECT EmployeeID FROM Password..tbPasswordMaster WHERE UserID = %1))"),
+        user);
   return conn.Execute(sql + QStringLiteral(" ORDER BY TransDate"));
 }
 KAVDELL_READING_PROCEDURE("Clinical_area", "LoadUserLogs", loadUserLogs);
@@ -39,8 +40,8 @@ KAVDELL_READING_PROCEDURE("Clinical_area", "LoadUserLogs", loadUserLogs);
 // The login list shows this many of the newest sign-ins; older ones are found by user.
 constexpr int kNewestLogins = 1000;
 
-const QString kLoginName =
-    QStringLiteral("isnull(P.LastName, '') + ', ' + isnull(P.FirstName, '') + ' ' + isnull(P.MiddleName, '')");
+const db::SqlText kLoginName(
+    u"isnull(P.LastName, '') + ', ' + isnull(P.FirstName, '') + ' ' + isnull(P.MiddleName, '')");
 
 // Arguments: mode, value, and a third that is always ''.
 //  '3': the newest sign-ins, newest first; '1': the sign-ins of the users whose sign-in ID begins
@@ -51,29 +52,29 @@ const QString kLoginName =
 db::Recordset searchUser(db::Connection& conn, const db::Args& a) {
   const QString mode = a.key(0).trimmed();
   const QString value = a.key(1).trimmed();
-  const QString listColumns = QStringLiteral("SELECT TOP %2 L.logsequence AS LogNo, isnull(P.UserID, L.EmployeeID) AS UserID, %1 AS Name, "
-                                             "L.LogInDate AS LoginDate, L.LogOutDate AS LogoutDate, L.Remarks ")
-                                  .arg(kLoginName).arg(kNewestLogins);
+  const QString listColumns = db::Sql(QStringLiteral("SELECT TOP %2 L.logsequence AS LogNo, isnull(P.UserID, L.EmployeeID) AS UserID, %1 AS Name, "
+                                             "L.LogInDate AS LoginDate, L.LogOutDate AS LogoutDate, L.Remarks "),
+        kLoginName, kNewestLogins);
   if (mode == QLatin1String("3") || (mode == QLatin1String("1") && value.isEmpty())) {
-    return conn.Execute(listColumns + QStringLiteral(
+    return conn.Execute(listColumns + db::Sql(QStringLiteral(
                                           "FROM Clinical_Area..tbKVD_UserLogin L LEFT JOIN Password..tbPasswordMaster P ON P.EmployeeID = L.EmployeeID "
                                           "WHERE L.logsequence > (SELECT isnull(max(logsequence), 0) FROM Clinical_Area..tbKVD_UserLogin) - %1 "
-                                          "ORDER BY L.logsequence DESC")
-                                          .arg(kNewestLogins));
+                                          "ORDER BY L.logsequence DESC"),
+        kNewestLogins));
   }
   if (mode == QLatin1String("1")) {
-    return conn.Execute(listColumns + QStringLiteral(
+    return conn.Execute(listColumns + db::Sql(QStringLiteral(
                                           "FROM Password..tbPasswordMaster P JOIN Clinical_Area..tbKVD_UserLogin L ON L.EmployeeID = P.EmployeeID "
-                                          "WHERE P.UserID LIKE %1 ORDER BY P.UserID, L.logsequence DESC")
-                                          .arg(db::Quote(value + QLatin1Char('%'))));
+                                          "WHERE P.UserID LIKE %1 ORDER BY P.UserID, L.logsequence DESC"),
+        value + QLatin1Char('%')));
   }
   bool isKey = false;
   const qlonglong key = value.toLongLong(&isKey);
-  return conn.Execute(QStringLiteral("SELECT L.EmployeeID, isnull(P.UserID, L.EmployeeID) AS UserID, %1 AS Name, L.LogInDate AS LoginDate, "
+  return conn.Execute(db::Sql(QStringLiteral("SELECT L.EmployeeID, isnull(P.UserID, L.EmployeeID) AS UserID, %1 AS Name, L.LogInDate AS LoginDate, "
                                      "L.LogOutDate AS LogoutDate, L.Remarks, L.logsequence AS LogNo "
                                      "FROM Clinical_Area..tbKVD_UserLogin L LEFT JOIN Password..tbPasswordMaster P ON P.EmployeeID = L.EmployeeID "
-                                     "WHERE L.logsequence = %2")
-                          .arg(kLoginName, mode == QLatin1String("2") && isKey ? QString::number(key) : QStringLiteral("NULL")));
+                                     "WHERE L.logsequence = %2"),
+        kLoginName, mode == QLatin1String("2") && isKey ? db::SqlValue(key) : db::SqlValue(db::Null)));
 }
 KAVDELL_READING_PROCEDURE("Clinical_Area", "sp_KVD_Search_User", searchUser);
 
@@ -83,16 +84,16 @@ KAVDELL_READING_PROCEDURE("Clinical_Area", "sp_KVD_Search_User", searchUser);
 db::Recordset loadPulmoUserLogs(db::Connection& conn, const db::Args& a) {
   const auto [from, to] = dayRange(a.text(0), a.text(1));
   QString sql =
-      QStringLiteral("SELECT L.logsequence AS [Log No], %1 AS [Name], isnull(P.UserID, L.EmployeeID) AS [User ID], "
+      db::Sql(QStringLiteral("SELECT L.logsequence AS [Log No], %1 AS [Name], isnull(P.UserID, L.EmployeeID) AS [User ID], "
                      "convert(varchar(10), L.LogInDate, 101) AS [Login Date], convert(varchar(8), L.LogInDate, 108) AS [Login Time], "
                      "L.Remarks AS [Activities], CASE WHEN L.LogOutDate IS NULL THEN 'OPEN' ELSE 'CLOSED' END AS [Status], "
                      "isnull(convert(varchar(10), L.LogOutDate, 101), '') AS [Logout Date], "
                      "isnull(convert(varchar(8), L.LogOutDate, 108), '') AS [Logout Time] "
                      "FROM Clinical_Area..tbKVD_UserLogin L LEFT JOIN Password..tbPasswordMaster P ON P.EmployeeID = L.EmployeeID "
-                     "WHERE L.LogInDate >= %2 AND L.LogInDate < %3")
-          .arg(kLoginName, from, to);
+                     "WHERE L.LogInDate >= %2 AND L.LogInDate < %3"),
+        kLoginName, from, to);
   const QString user = a.key(2).trimmed();
-  if (!user.isEmpty()) sql += QStringLiteral(" AND (L.EmployeeID = %1 OR P.UserID = %1)").arg(db::Quote(user));
+  if (!user.isEmpty()) sql += db::Sql(u" AND (L.EmployeeID = %1 OR P.UserID = %1)", user);
   return conn.Execute(sql + QStringLiteral(" ORDER BY L.LogInDate, L.logsequence"));
 }
 KAVDELL_READING_PROCEDURE("Clinical_Area", "sp_Load_Pulmo_UserLogs", loadPulmoUserLogs);

@@ -2,6 +2,7 @@
 #include "platform/db/connection.h"
 #include "platform/db/quote.h"
 #include "platform/db/registry.h"
+#include "platform/db/statement.h"
 
 KAVDELL_SCHEMA(R"(CREATE TABLE Clinical_Area..tbKVD_UserLogin (
     logsequence int NOT NULL, EmployeeID varchar(10), LogAction varchar(20), LogInDate datetime,
@@ -13,8 +14,9 @@ namespace {
 
 // The newest open row of an employee, or -1.
 qlonglong newestOpenRow(db::Connection& conn, const QString& employee) {
-  db::Recordset rs = conn.Execute(QStringLiteral("SELECT Max(logsequence) AS Seq FROM Clinical_Area..tbKVD_UserLogin "
-                                                 "WHERE EmployeeID = %1 AND LogOutDate IS NULL").arg(db::Quote(employee)));
+  db::Recordset rs = conn.Execute(db::Sql(QStringLiteral("SELECT Max(logsequence) AS Seq FROM Clinical_Area..tbKVD_UserLogin "
+                                                 "WHERE EmployeeID = %1 AND LogOutDate IS NULL"),
+        employee));
   return rs["Seq"].IsNull() ? -1 : rs["Seq"].Value().toLongLong();
 }
 
@@ -23,15 +25,15 @@ qlonglong newestOpenRow(db::Connection& conn, const QString& employee) {
 // client sent nothing) the row gets the next free number, so two sign-ins never share one.
 db::Recordset signIn(db::Connection& conn, const db::Args& a) {
   qlonglong seq = a.key(0).toLongLong();
-  db::Recordset taken = conn.Execute(QStringLiteral("SELECT count(*) AS n FROM Clinical_Area..tbKVD_UserLogin WHERE logsequence = %1").arg(seq));
+  db::Recordset taken = conn.Execute(db::Sql(QStringLiteral("SELECT count(*) AS n FROM Clinical_Area..tbKVD_UserLogin WHERE logsequence = %1"),
+        seq));
   if (seq <= 0 || taken["n"].Value().toInt() > 0) {
     db::Recordset next = conn.Execute("SELECT isnull(Max(logsequence), 0) + 1 AS Seq FROM Clinical_Area..tbKVD_UserLogin");
     seq = next["Seq"].Value().toLongLong();
   }
-  conn.Execute(QStringLiteral("INSERT INTO Clinical_Area..tbKVD_UserLogin (logsequence, EmployeeID, LogAction, LogInDate, Remarks) "
-                              "VALUES (%1, %2, %3, %4, %5)")
-                   .arg(seq)
-                   .arg(db::Quote(a.text(1)), db::Quote(a.text(2)), db::Quote(a.text(3)), db::Quote(a.text(4))));
+  conn.Execute(db::Sql(QStringLiteral("INSERT INTO Clinical_Area..tbKVD_UserLogin (logsequence, EmployeeID, LogAction, LogInDate, Remarks) "
+                              "VALUES (%1, %2, %3, %4, %5)"),
+        seq, a.text(1), a.text(2), a.text(3), a.text(4)));
   return db::Recordset();
 }
 KAVDELL_PROCEDURE("Clinical_Area", "SP_KVD_UserLogin", signIn);
@@ -40,7 +42,8 @@ KAVDELL_PROCEDURE("Clinical_Area", "SP_KVD_UserLogin", signIn);
 db::Recordset updateRemarks(db::Connection& conn, const db::Args& a) {
   const qlonglong seq = newestOpenRow(conn, a.text(0));
   if (seq < 0) return db::Recordset();
-  conn.Execute(QStringLiteral("UPDATE Clinical_Area..tbKVD_UserLogin SET Remarks = %1 WHERE logsequence = %2").arg(db::Quote(a.text(1)), QString::number(seq)));
+  conn.Execute(db::Sql(QStringLiteral("UPDATE Clinical_Area..tbKVD_UserLogin SET Remarks = %1 WHERE logsequence = %2"),
+        a.text(1), seq));
   return db::Recordset();
 }
 KAVDELL_PROCEDURE("Clinical_Area", "sp_KVD_UpdateLogRemarks", updateRemarks);
@@ -49,7 +52,8 @@ KAVDELL_PROCEDURE("Clinical_Area", "sp_KVD_UpdateLogRemarks", updateRemarks);
 db::Recordset signOut(db::Connection& conn, const db::Args& a) {
   const qlonglong seq = newestOpenRow(conn, a.text(0));
   if (seq < 0) return db::Recordset();
-  conn.Execute(QStringLiteral("UPDATE Clinical_Area..tbKVD_UserLogin SET LogOutDate = getdate() WHERE logsequence = %1").arg(seq));
+  conn.Execute(db::Sql(QStringLiteral("UPDATE Clinical_Area..tbKVD_UserLogin SET LogOutDate = getdate() WHERE logsequence = %1"),
+        seq));
   return db::Recordset();
 }
 KAVDELL_PROCEDURE("Clinical_Area", "SP_KVD_UserLogin_Update", signOut);

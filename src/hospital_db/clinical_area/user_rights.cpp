@@ -7,6 +7,7 @@
 #include "platform/db/connection.h"
 #include "platform/db/quote.h"
 #include "platform/db/registry.h"
+#include "platform/db/statement.h"
 
 KAVDELL_SCHEMA(R"(CREATE TABLE CLINICAL_AREA..tbPulmoUserRights (
     EmployeeID varchar(10) NOT NULL, EmployeeRights varchar(500), UserID varchar(10), LastUpdate datetime))");
@@ -23,14 +24,14 @@ namespace {
 // Argument: employee. Replaces the employee's rows of the dump table with one row per right in
 // the saved rights text. The piece before the first "|" is never an ID.
 db::Recordset getSavedUserRights(db::Connection& conn, const db::Args& a) {
-  const QString employee = db::Quote(a.text(0));
+  const db::SqlValue employee(a.text(0));
   conn.BeginTrans();
   try {
     db::Recordset saved =
-        conn.Execute(QStringLiteral("SELECT EmployeeID, EmployeeRights FROM CLINICAL_AREA..tbPulmoUserRights WHERE EmployeeID = ") + employee);
-    conn.Execute(QStringLiteral("DELETE FROM CLINICAL_AREA..tbPulmoDumpUserRights WHERE EmployeeID = ") + employee);
+        conn.Execute(db::Sql(u"SELECT EmployeeID, EmployeeRights FROM CLINICAL_AREA..tbPulmoUserRights WHERE EmployeeID = %1", employee));
+    conn.Execute(db::Sql(u"DELETE FROM CLINICAL_AREA..tbPulmoDumpUserRights WHERE EmployeeID = %1", employee));
     if (!saved.Eof()) {
-      const QString owner = db::Quote(saved["EmployeeID"].Text());
+      const db::SqlValue owner(saved["EmployeeID"].Text());
       QStringList pieces = saved["EmployeeRights"].Text().split(QLatin1Char('|'));
       pieces.removeFirst();
       QSet<QString> done;
@@ -38,8 +39,8 @@ db::Recordset getSavedUserRights(db::Connection& conn, const db::Args& a) {
         const QString id = piece.trimmed();
         if (id.isEmpty() || done.contains(id)) continue;
         done.insert(id);
-        conn.Execute(QStringLiteral("INSERT INTO CLINICAL_AREA..tbPulmoDumpUserRights (EmployeeID, RightsID) VALUES (%1, %2)")
-                         .arg(owner, db::Quote(id)));
+        conn.Execute(db::Sql(QStringLiteral("INSERT INTO CLINICAL_AREA..tbPulmoDumpUserRights (EmployeeID, RightsID) VALUES (%1, %2)"),
+        owner, id));
       }
     }
     conn.CommitTrans();
@@ -55,12 +56,12 @@ KAVDELL_PROCEDURE("CLINICAL_AREA", "spPulmo_GetSavedUserRights", getSavedUserRig
 // employee code begins with the text (every user for an empty text): 0 the employee code,
 // 1 the name, 2 the position. Any hospital user can be given the department's rights.
 db::Recordset searchPulmoUsers(db::Connection& conn, const db::Args& a) {
-  const QString starts = db::Quote(a.text(1).trimmed() + QLatin1Char('%'));
-  return conn.Execute(QStringLiteral("SELECT EmployeeID AS [Employee Code], "
+  const db::SqlValue starts(a.text(1).trimmed() + QLatin1Char('%'));
+  return conn.Execute(db::Sql(QStringLiteral("SELECT EmployeeID AS [Employee Code], "
                                      "isnull(LastName, '') + ', ' + isnull(FirstName, '') + ' ' + isnull(MiddleName, '') AS [Employee Name], "
                                      "Position FROM Password..tbPasswordMaster "
-                                     "WHERE LastName LIKE %1 OR UserID LIKE %1 OR EmployeeID LIKE %1 ORDER BY LastName, FirstName")
-                          .arg(starts));
+                                     "WHERE LastName LIKE %1 OR UserID LIKE %1 OR EmployeeID LIKE %1 ORDER BY LastName, FirstName"),
+        starts));
 }
 KAVDELL_READING_PROCEDURE("CLINICAL_AREA", "spPulmo_SearchPulmoUsers", searchPulmoUsers);
 
@@ -70,16 +71,18 @@ KAVDELL_READING_PROCEDURE("CLINICAL_AREA", "spPulmo_SearchPulmoUsers", searchPul
 db::Recordset saveUserRights(db::Connection& conn, const db::Args& a) {
   const QString employee = a.key(0).trimmed();
   if (employee.isEmpty()) throw db::DbError(QStringLiteral("No employee was given for the rights."));
-  const QString who = db::Quote(employee), rights = db::Quote(a.text(1)), by = db::Quote(a.text(2).trimmed());
-  db::Recordset user = conn.Execute(QStringLiteral("SELECT top 1 EmployeeID FROM Password..tbPasswordMaster WHERE EmployeeID = ") + who);
+  const db::SqlValue who(employee), rights(a.text(1)), by(a.text(2).trimmed());
+  db::Recordset user = conn.Execute(db::Sql(u"SELECT top 1 EmployeeID FROM Password..tbPasswordMaster WHERE EmployeeID = %1", who));
   if (user.Eof()) throw db::DbError(QStringLiteral("There is no user with the employee code %1.").arg(employee));
-  db::Recordset have = conn.Execute(QStringLiteral("SELECT count(*) AS n FROM CLINICAL_AREA..tbPulmoUserRights WHERE EmployeeID = ") + who);
+  db::Recordset have = conn.Execute(db::Sql(u"SELECT count(*) AS n FROM CLINICAL_AREA..tbPulmoUserRights WHERE EmployeeID = %1", who));
   if (have["n"].Value().toInt() > 0)
-    conn.Execute(QStringLiteral("UPDATE CLINICAL_AREA..tbPulmoUserRights SET EmployeeRights = %1, UserID = %2, LastUpdate = getdate() "
-                                "WHERE EmployeeID = %3").arg(rights, by, who));
+    conn.Execute(db::Sql(QStringLiteral("UPDATE CLINICAL_AREA..tbPulmoUserRights SET EmployeeRights = %1, UserID = %2, LastUpdate = getdate() "
+                                "WHERE EmployeeID = %3"),
+        rights, by, who));
   else
-    conn.Execute(QStringLiteral("INSERT INTO CLINICAL_AREA..tbPulmoUserRights (EmployeeID, EmployeeRights, UserID, LastUpdate) "
-                                "VALUES (%1, %2, %3, getdate())").arg(who, rights, by));
+    conn.Execute(db::Sql(QStringLiteral("INSERT INTO CLINICAL_AREA..tbPulmoUserRights (EmployeeID, EmployeeRights, UserID, LastUpdate) "
+                                "VALUES (%1, %2, %3, getdate())"),
+        who, rights, by));
   return db::Recordset();
 }
 KAVDELL_PROCEDURE("CLINICAL_AREA", "spPulmo_SaveUserRights", saveUserRights);
@@ -92,9 +95,9 @@ void seedRights(db::Connection& conn) {
   const std::pair<const char*, QString> rows[] = {
       {"1001", all}, {"1002", QStringLiteral("|3|6|7|9")}, {"1003", QStringLiteral("|10")}};
   for (const auto& [employee, rights] : rows)
-    conn.Execute(QStringLiteral("INSERT INTO CLINICAL_AREA..tbPulmoUserRights (EmployeeID, EmployeeRights, UserID, LastUpdate) "
-                                "VALUES (%1, %2, '1001', getdate())")
-                     .arg(db::Quote(QString::fromLatin1(employee)), db::Quote(rights)));
+    conn.Execute(db::Sql(QStringLiteral("INSERT INTO CLINICAL_AREA..tbPulmoUserRights (EmployeeID, EmployeeRights, UserID, LastUpdate) "
+                                "VALUES (%1, %2, '1001', getdate())"),
+        QString::fromLatin1(employee), rights));
 }
 KAVDELL_SEED(20, "user rights", seedRights);
 

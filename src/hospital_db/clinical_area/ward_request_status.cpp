@@ -5,6 +5,7 @@
 #include "platform/db/connection.h"
 #include "platform/db/quote.h"
 #include "platform/db/registry.h"
+#include "platform/db/statement.h"
 
 namespace {
 
@@ -15,24 +16,22 @@ db::Recordset wardStatus(db::Connection& conn, const QString& kind, const QStrin
   // The latest requests walk the department's index by date; a patient's requests are found by the
   // patient's own index, the department and kind then tested on each row (isnull keeps the planner
   // off the indexes that would read every request of the department or of the kind).
-  QString where = QStringLiteral("isnull(L.DepartmentID, '') = 'PA' AND L.RevenueID = %1").arg(db::Quote(kind));
+  db::SqlText where = db::Sql(u"isnull(L.DepartmentID, '') = 'PA' AND L.RevenueID = %1", kind);
   if (search.isEmpty()) {
-    where = QStringLiteral("L.DepartmentID = 'PA' AND L.RevenueID = %1").arg(db::Quote(kind));
+    where = db::Sql(u"L.DepartmentID = 'PA' AND L.RevenueID = %1", kind);
   } else if (search[0].isDigit()) {
-    where = QStringLiteral("L.IdNum = %1 AND isnull(L.DepartmentID, '') = 'PA' AND isnull(L.RevenueID, '') = %2")
-                .arg(db::Quote(search), db::Quote(kind));
+    where = db::Sql(u"L.IdNum = %1 AND isnull(L.DepartmentID, '') = 'PA' AND isnull(L.RevenueID, '') = %2", search, kind);
   } else {
-    where += QStringLiteral(" AND L.HospNum IN (SELECT HospNum FROM PATIENT_DATA..tbMaster WHERE LastName LIKE %1)")
-                 .arg(db::Quote(search + QLatin1Char('%')));
+    where += db::Sql(QStringLiteral(" AND L.HospNum IN (SELECT HospNum FROM PATIENT_DATA..tbMaster WHERE LastName LIKE %1)"),
+        search + QLatin1Char('%'));
   }
   return conn.Execute(
-      QStringLiteral("SELECT TOP %1 M.LastName + ', ' + M.FirstName + ' ' + isnull(M.MiddleName, '') AS PatientName, "
+      db::Sql(QStringLiteral("SELECT TOP %1 M.LastName + ', ' + M.FirstName + ' ' + isnull(M.MiddleName, '') AS PatientName, "
                      "L.RequestDate, L.ItemID, I.ItemName, L.Description AS ItemDesc, L.Quantity, L.Amount, L.Remarks, "
                      "L.RequestNum AS Requestnum, L.ReferenceNum AS referencenum, L.RecordStatus, L.IdNum AS IDNum, L.HospNum "
                      "FROM STATION..tbNurseLogBook L LEFT JOIN PATIENT_DATA..tbMaster M ON M.HospNum = L.HospNum "
-                     "LEFT JOIN INVENTORY..tbInvMaster I ON I.ItemID = L.ItemID WHERE %2 ORDER BY L.RequestDate DESC")
-          .arg(kListed)
-          .arg(where));
+                     "LEFT JOIN INVENTORY..tbInvMaster I ON I.ItemID = L.ItemID WHERE %2 ORDER BY L.RequestDate DESC"),
+        kListed, where));
 }
 
 db::Recordset pharmacyStatus(db::Connection& conn, const db::Args& a) { return wardStatus(conn, QStringLiteral("PH"), a.text(0)); }

@@ -4,6 +4,7 @@
 #include "platform/db/connection.h"
 #include "platform/db/quote.h"
 #include "platform/db/registry.h"
+#include "platform/db/statement.h"
 
 KAVDELL_SCHEMA(R"(CREATE TABLE INVENTORY..tbInvCompanyPrice (
     ItemID varchar(20) NOT NULL, LocationID varchar(5) NOT NULL, CompanyPrice money))");
@@ -14,8 +15,8 @@ namespace {
 // Arguments: item code, location. The item's company price at the location (column
 // CompanyPrice); no row when it has none.
 db::Recordset companyPrice(db::Connection& conn, const db::Args& a) {
-  return conn.Execute(QStringLiteral("SELECT CompanyPrice FROM INVENTORY..tbInvCompanyPrice WHERE ItemID = %1 AND LocationID = %2")
-                          .arg(db::Quote(a.text(0).trimmed()), db::Quote(a.text(1).trimmed())));
+  return conn.Execute(db::Sql(QStringLiteral("SELECT CompanyPrice FROM INVENTORY..tbInvCompanyPrice WHERE ItemID = %1 AND LocationID = %2"),
+        a.text(0).trimmed(), a.text(1).trimmed()));
 }
 KAVDELL_READING_PROCEDURE("INVENTORY", "sp_Get_CompanyPrice", companyPrice);
 

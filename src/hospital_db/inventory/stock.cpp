@@ -4,6 +4,7 @@
 #include "platform/db/connection.h"
 #include "platform/db/quote.h"
 #include "platform/db/registry.h"
+#include "platform/db/statement.h"
 
 // Status: True for an inactive item. PNF: on the national formulary. IsGeneric: a generic item.
 KAVDELL_SCHEMA(R"(CREATE TABLE INVENTORY..tbInvMaster (
@@ -73,17 +74,12 @@ void seed(db::Connection& conn) {
       {"20009", "VENTURI MASK KIT", nullptr, "SUPP", "PC", 260.00, 250.00, 0, 0, 0, "21", 40},
       {"20010", "INCENTIVE SPIROMETER (TRIFLO)", nullptr, "SUPP", "PC", 480.00, 460.00, 0, 0, 0, "21", 25},
   };
-  auto text = [](const char* s) { return s ? db::Quote(QString::fromUtf8(s)) : QStringLiteral("NULL"); };
   for (const Item& i : items) {
-    conn.Execute(QStringLiteral("INSERT INTO INVENTORY..tbInvMaster (ItemID, ItemName, GenericName, ClassificationID, Unit, "
-                                "SellingPriceIn, SellingPriceOut, Status, PNF, IsGeneric) VALUES (%1, %2, %3, %4, %5, %6, %7, %8, %9, %10)")
-                     .arg(text(i.id), text(i.name), text(i.generic), text(i.classification), text(i.unit),
-                          QString::number(i.priceIn, 'f', 2), QString::number(i.priceOut, 'f', 2), QString::number(i.inactive),
-                          QString::number(i.pnf))
-                     .arg(i.generic_));
-    conn.Execute(QStringLiteral("INSERT INTO INVENTORY..tbinvent (ItemID, LocationID, OnHand, ReorderLevel) VALUES (%1, %2, %3, 10)")
-                     .arg(text(i.id), text(i.location))
-                     .arg(i.onHand));
+    conn.Execute(db::Sql(QStringLiteral("INSERT INTO INVENTORY..tbInvMaster (ItemID, ItemName, GenericName, ClassificationID, Unit, "
+                                "SellingPriceIn, SellingPriceOut, Status, PNF, IsGeneric) VALUES (%1, %2, %3, %4, %5, %6, %7, %8, %9, %10)"),
+        i.id, i.name, i.generic, i.classification, i.unit, db::SqlValue::Fixed(i.priceIn, 2), db::SqlValue::Fixed(i.priceOut, 2), i.inactive, i.pnf, i.generic_));
+    conn.Execute(db::Sql(QStringLiteral("INSERT INTO INVENTORY..tbinvent (ItemID, LocationID, OnHand, ReorderLevel) VALUES (%1, %2, %3, 10)"),
+        i.id, i.location, i.onHand));
   }
 
   conn.Execute("INSERT INTO INVENTORY..tbInvSwitch (IDKey, Description, KeyValue) VALUES "

@@ -3,6 +3,7 @@
 #include "core/modEncryption.h"
 #include "hospital_db/password/credentials.h"
 #include "platform/db/quote.h"
+#include "platform/db/statement.h"
 
 namespace hospital_db {
 
@@ -12,8 +13,8 @@ std::optional<AcceptedUser> CheckAccessCode(db::Connection& conn, const QString&
   const std::optional<QString> secret = modEncryption::Decipher(modEncryption::CipherKey(), cipherText);
   if (!secret) return std::nullopt;
   const QString columns = QStringLiteral("SELECT EmployeeID, UserID, LastName, FirstName, MiddleName FROM Password..tbPasswordMaster ");
-  db::Recordset rs = conn.Execute(columns + QStringLiteral("WHERE UserID = ") + db::Quote(typed));
-  if (rs.Eof()) rs = conn.Execute(columns + QStringLiteral("WHERE EmployeeID = ") + db::Quote(typed));
+  db::Recordset rs = conn.Execute(db::Sql(columns + QStringLiteral("WHERE UserID = %1"), typed));
+  if (rs.Eof()) rs = conn.Execute(db::Sql(columns + QStringLiteral("WHERE EmployeeID = %1"), typed));
   if (rs.Eof() || rs.RecordCount() > 1) return std::nullopt;
   AcceptedUser found{rs["EmployeeID"].Text(), rs["UserID"].Text(), rs["LastName"].Text(), rs["FirstName"].Text(),
                      rs["MiddleName"].Text()};

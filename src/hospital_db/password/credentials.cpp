@@ -4,6 +4,7 @@
 
 #include "platform/db/quote.h"
 #include "platform/db/registry.h"
+#include "platform/db/statement.h"
 
 namespace hospital_db {
 
@@ -40,8 +41,7 @@ bool VerifySecret(const QString& stored, const QString& secret) {
 
 bool CheckUserSecret(db::Connection& conn, const QString& userId, const QString& secret) {
   if (userId.trimmed().isEmpty()) return false;
-  db::Recordset rs = conn.Execute(QStringLiteral("SELECT PasswordHash FROM Password..tbPasswordMaster WHERE UserID = ") +
-                                  db::Quote(userId.trimmed()));
+  db::Recordset rs = conn.Execute(db::Sql(QStringLiteral("SELECT PasswordHash FROM Password..tbPasswordMaster WHERE UserID = %1"), userId.trimmed()));
   if (rs.Eof()) return false;
   return VerifySecret(rs["PasswordHash"].Text(), secret);
 }
@@ -65,10 +65,9 @@ void seedUsers(db::Connection& conn) {
       {"1003", "CLERK", "VILLANUEVA", "ANA", "LIM", "Billing Clerk", "clerk"},
   };
   for (const User& u : users)
-    conn.Execute(QStringLiteral("INSERT INTO Password..tbPasswordMaster (EmployeeID, UserID, LastName, FirstName, MiddleName, "
-                                "Position, PasswordHash) VALUES (%1, %2, %3, %4, %5, %6, %7)")
-                     .arg(db::Quote(u.employee), db::Quote(u.user), db::Quote(u.last), db::Quote(u.first), db::Quote(u.middle),
-                          db::Quote(u.position), db::Quote(hospital_db::HashSecret(u.password))));
+    conn.Execute(db::Sql(QStringLiteral("INSERT INTO Password..tbPasswordMaster (EmployeeID, UserID, LastName, FirstName, MiddleName, "
+                                "Position, PasswordHash) VALUES (%1, %2, %3, %4, %5, %6, %7)"),
+        u.employee, u.user, u.last, u.first, u.middle, u.position, hospital_db::HashSecret(u.password)));
 }
 KAVDELL_SEED(10, "users", seedUsers);
 

@@ -7,6 +7,7 @@
 #include "platform/db/datetime.h"
 #include "platform/db/quote.h"
 #include "platform/db/registry.h"
+#include "platform/db/statement.h"
 
 KAVDELL_SCHEMA(R"(CREATE TABLE PATIENT_DATA..tbMaster (
     HospNum varchar(10) NOT NULL, LastName varchar(50), FirstName varchar(50), MiddleName varchar(50),
@@ -71,12 +72,10 @@ void seed(db::Connection& conn) {
       {"100242", "FERNANDEZ", "ROSARIO", "DE GUZMAN", "F", "1939-10-12", "W", "22 Aguinaldo Hwy.", "Brgy. Zapote", "4102", "Bacoor", "Cavite", 1},
   };
   for (const Person& p : people) {
-    conn.Execute(QStringLiteral("INSERT INTO PATIENT_DATA..tbMaster (HospNum, LastName, FirstName, MiddleName, Sex, BirthDate, "
+    conn.Execute(db::Sql(QStringLiteral("INSERT INTO PATIENT_DATA..tbMaster (HospNum, LastName, FirstName, MiddleName, Sex, BirthDate, "
                                 "CivilStatus, HouseStreet, Barangay, ZipCode, Town, Province, SeniorCitizen) "
-                                "VALUES (%1, %2, %3, %4, %5, %6, %7, %8, %9, %10, %11, %12, %13)")
-                     .arg(db::QuoteOrNull(p.hospNum), db::QuoteOrNull(p.last), db::QuoteOrNull(p.first), db::QuoteOrNull(p.middle), db::QuoteOrNull(p.sex), db::QuoteOrNull(p.birth),
-                          db::QuoteOrNull(p.civil), db::QuoteOrNull(p.street), db::QuoteOrNull(p.barangay))
-                     .arg(db::QuoteOrNull(p.zip), db::QuoteOrNull(p.town), db::QuoteOrNull(p.province), QString::number(p.senior)));
+                                "VALUES (%1, %2, %3, %4, %5, %6, %7, %8, %9, %10, %11, %12, %13)"),
+        p.hospNum, p.last, p.first, p.middle, p.sex, p.birth, p.civil, p.street, p.barangay, p.zip, p.town, p.province, p.senior));
   }
 
   const QDateTime now = clk::serverNow();
@@ -107,18 +106,13 @@ void seed(db::Connection& conn) {
   for (const Admission& a : admissions) {
     const QDateTime admitted = daysAgo(a.admittedDaysAgo, 9);
     const QDateTime discharged = a.dischargedDaysAgo < 0 ? QDateTime() : daysAgo(a.dischargedDaysAgo, 14);
-    conn.Execute(QStringLiteral("INSERT INTO PATIENT_DATA..tbPatient (IdNum, HospNum, AdmDate, DcrDate, BillingDate, RoomID, "
+    conn.Execute(db::Sql(QStringLiteral("INSERT INTO PATIENT_DATA..tbPatient (IdNum, HospNum, AdmDate, DcrDate, BillingDate, RoomID, "
                                 "AccountNum, AccountNum1, DoctorID1, PHICNum, LateCharges, Weight, Height) "
-                                "VALUES (%1, %2, %3, %4, %5, %6, %7, %8, %9, %10, 1, 60, 160)")
-                     .arg(db::QuoteOrNull(a.idNum), db::QuoteOrNull(a.hospNum), db::QuoteDate(admitted), db::QuoteDate(discharged), db::QuoteDate(discharged), db::QuoteOrNull(a.room),
-                          db::QuoteOrNull(a.account), db::QuoteOrNull(a.account), db::QuoteOrNull(a.doctor))
-                     .arg(db::QuoteOrNull(a.phic)));
-    conn.Execute(QStringLiteral("INSERT INTO PATIENT_DATA..tbPatient2 (IdNum, AdmissionTypeID, SpecialPatient, Askcashbasis, okeykvd, okeycs) "
-                                "VALUES (%1, %2, %3, %4, %5, 0)")
-                     .arg(db::QuoteOrNull(a.idNum), db::QuoteOrNull(a.admissionType))
-                     .arg(a.special)
-                     .arg(a.cashBasis)
-                     .arg(a.okeykvd));
+                                "VALUES (%1, %2, %3, %4, %5, %6, %7, %8, %9, %10, 1, 60, 160)"),
+        a.idNum, a.hospNum, admitted, discharged, discharged, a.room, a.account, a.account, a.doctor, a.phic));
+    conn.Execute(db::Sql(QStringLiteral("INSERT INTO PATIENT_DATA..tbPatient2 (IdNum, AdmissionTypeID, SpecialPatient, Askcashbasis, okeykvd, okeycs) "
+                                "VALUES (%1, %2, %3, %4, %5, 0)"),
+        a.idNum, a.admissionType, a.special, a.cashBasis, a.okeykvd));
   }
 
   struct Visit {
@@ -139,14 +133,12 @@ void seed(db::Connection& conn) {
   for (const Visit& v : visits) {
     const QDateTime visited = daysAgo(v.visitedDaysAgo, 8);
     const QDateTime discharged = v.dischargedDaysAgo < 0 ? QDateTime() : daysAgo(v.dischargedDaysAgo, 17);
-    conn.Execute(QStringLiteral("INSERT INTO PATIENT_DATA..tbOutPatient (IdNum, HospNum, AdmDate, DcrDate, BillingDate, AccountNum, "
+    conn.Execute(db::Sql(QStringLiteral("INSERT INTO PATIENT_DATA..tbOutPatient (IdNum, HospNum, AdmDate, DcrDate, BillingDate, AccountNum, "
                                 "HosPlan, Corvida, ERNum, OPDStatus, DoctorID1, PHICNum, LateCharges) "
-                                "VALUES (%1, %2, %3, %4, %5, %6, %7, %8, %9, %10, %11, %12, 1)")
-                     .arg(db::QuoteOrNull(v.idNum), db::QuoteOrNull(v.hospNum), db::QuoteDate(visited), db::QuoteDate(discharged), db::QuoteDate(discharged), db::QuoteOrNull(v.account),
-                          db::QuoteOrNull(v.plan), QString::number(v.corvida), db::QuoteOrNull(v.erNum))
-                     .arg(db::QuoteOrNull(v.status), db::QuoteOrNull(v.doctor), db::QuoteOrNull(v.phic)));
-    conn.Execute(QStringLiteral("INSERT INTO PATIENT_DATA..tbOutPatient2 (IdNum, AccountNum, AskCashbasis) VALUES (%1, %2, 0)")
-                     .arg(db::QuoteOrNull(v.idNum), db::QuoteOrNull(v.account)));
+                                "VALUES (%1, %2, %3, %4, %5, %6, %7, %8, %9, %10, %11, %12, 1)"),
+        v.idNum, v.hospNum, visited, discharged, discharged, v.account, v.plan, v.corvida, v.erNum, v.status, v.doctor, v.phic));
+    conn.Execute(db::Sql(QStringLiteral("INSERT INTO PATIENT_DATA..tbOutPatient2 (IdNum, AccountNum, AskCashbasis) VALUES (%1, %2, 0)"),
+        v.idNum, v.account));
   }
 }
 KAVDELL_SEED(30, "patients, admissions and out-patient visits", seed);

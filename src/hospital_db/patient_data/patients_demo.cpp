@@ -8,6 +8,7 @@
 #include "platform/db/datetime.h"
 #include "platform/db/quote.h"
 #include "platform/db/registry.h"
+#include "platform/db/statement.h"
 
 namespace {
 
@@ -22,12 +23,10 @@ void seed(db::Connection& conn) {
       {"100245", "RAMOS", "ELENA", "TORRES", "F", "1954-12-01", "3", "101 Rizal St.", "Poblacion", "4027", "CALAMBA", "LAGUNA"},
   };
   for (const Person& p : people)
-    conn.Execute(QStringLiteral("INSERT INTO PATIENT_DATA..tbMaster (HospNum, LastName, FirstName, MiddleName, Sex, BirthDate, "
+    conn.Execute(db::Sql(QStringLiteral("INSERT INTO PATIENT_DATA..tbMaster (HospNum, LastName, FirstName, MiddleName, Sex, BirthDate, "
                                 "CivilStatus, HouseStreet, Barangay, ZipCode, Town, Province, SeniorCitizen) "
-                                "VALUES (%1, %2, %3, %4, %5, %6, %7, %8, %9, %10, %11, %12, 0)")
-                     .arg(db::QuoteOrNull(p.hospNum), db::QuoteOrNull(p.last), db::QuoteOrNull(p.first), db::QuoteOrNull(p.middle), db::QuoteOrNull(p.sex), db::QuoteOrNull(p.birth),
-                          db::QuoteOrNull(p.civil), db::QuoteOrNull(p.street), db::QuoteOrNull(p.barangay))
-                     .arg(db::QuoteOrNull(p.zip), db::QuoteOrNull(p.town), db::QuoteOrNull(p.province)));
+                                "VALUES (%1, %2, %3, %4, %5, %6, %7, %8, %9, %10, %11, %12, 0)"),
+        p.hospNum, p.last, p.first, p.middle, p.sex, p.birth, p.civil, p.street, p.barangay, p.zip, p.town, p.province));
 
   const QDateTime now = clk::serverNow();
   auto daysAgo = [&](int days, int hour) { return QDateTime(now.date().addDays(-days), QTime(hour, 15)); };
@@ -44,16 +43,13 @@ void seed(db::Connection& conn) {
       {"240111", "100245", 9, -1, "201", "100245", "D0104", 1},
   };
   for (const Admission& a : admissions) {
-    conn.Execute(QStringLiteral("INSERT INTO PATIENT_DATA..tbPatient (IdNum, HospNum, AdmDate, DcrDate, BillingDate, RoomID, "
+    conn.Execute(db::Sql(QStringLiteral("INSERT INTO PATIENT_DATA..tbPatient (IdNum, HospNum, AdmDate, DcrDate, BillingDate, RoomID, "
                                 "AccountNum, AccountNum1, DoctorID1, LateCharges, Weight, Height) "
-                                "VALUES (%1, %2, %3, NULL, %4, %5, %6, %6, %7, 1, 65, 165)")
-                     .arg(db::QuoteOrNull(a.idNum), db::QuoteOrNull(a.hospNum), db::QuoteDate(daysAgo(a.admittedDaysAgo, 10)),
-                          db::QuoteDate(a.billedDaysAgo < 0 ? QDateTime() : daysAgo(a.billedDaysAgo, 8)), db::QuoteOrNull(a.room), db::QuoteOrNull(a.account),
-                          db::QuoteOrNull(a.doctor)));
-    conn.Execute(QStringLiteral("INSERT INTO PATIENT_DATA..tbPatient2 (IdNum, AdmissionTypeID, SpecialPatient, Askcashbasis, okeykvd, okeycs) "
-                                "VALUES (%1, NULL, 0, %2, 0, 0)")
-                     .arg(db::QuoteOrNull(a.idNum))
-                     .arg(a.cashBasis));
+                                "VALUES (%1, %2, %3, NULL, %4, %5, %6, %6, %7, 1, 65, 165)"),
+        a.idNum, a.hospNum, daysAgo(a.admittedDaysAgo, 10), a.billedDaysAgo < 0 ? QDateTime() : daysAgo(a.billedDaysAgo, 8), a.room, a.account, a.doctor));
+    conn.Execute(db::Sql(QStringLiteral("INSERT INTO PATIENT_DATA..tbPatient2 (IdNum, AdmissionTypeID, SpecialPatient, Askcashbasis, okeykvd, okeycs) "
+                                "VALUES (%1, NULL, 0, %2, 0, 0)"),
+        a.idNum, a.cashBasis));
   }
 
   struct Visit {
@@ -68,22 +64,21 @@ void seed(db::Connection& conn) {
   };
   for (const Visit& v : visits) {
     auto at = [&](int days, int hour) { return days < 0 ? QDateTime() : daysAgo(days, hour); };
-    conn.Execute(QStringLiteral("INSERT INTO PATIENT_DATA..tbOutPatient (IdNum, HospNum, AdmDate, DcrDate, BillingDate, AccountNum, "
-                                "Corvida, DoctorID1, LateCharges) VALUES (%1, %2, %3, %4, %5, %6, 0, 'D0102', 1)")
-                     .arg(db::QuoteOrNull(v.idNum), db::QuoteOrNull(v.hospNum), db::QuoteDate(at(v.visitedDaysAgo, 9)), db::QuoteDate(at(v.dischargedDaysAgo, 16)),
-                          db::QuoteDate(at(v.billedDaysAgo, 15)), db::QuoteOrNull(v.account)));
-    conn.Execute(QStringLiteral("INSERT INTO PATIENT_DATA..tbOutPatient2 (IdNum, AccountNum, AskCashbasis) VALUES (%1, %2, 0)")
-                     .arg(db::QuoteOrNull(v.idNum), db::QuoteOrNull(v.account)));
+    conn.Execute(db::Sql(QStringLiteral("INSERT INTO PATIENT_DATA..tbOutPatient (IdNum, HospNum, AdmDate, DcrDate, BillingDate, AccountNum, "
+                                "Corvida, DoctorID1, LateCharges) VALUES (%1, %2, %3, %4, %5, %6, 0, 'D0102', 1)"),
+        v.idNum, v.hospNum, at(v.visitedDaysAgo, 9), at(v.dischargedDaysAgo, 16), at(v.billedDaysAgo, 15), v.account));
+    conn.Execute(db::Sql(QStringLiteral("INSERT INTO PATIENT_DATA..tbOutPatient2 (IdNum, AccountNum, AskCashbasis) VALUES (%1, %2, 0)"),
+        v.idNum, v.account));
   }
 
   // The station has ordered two patients home; the department has cleared one of them.
-  conn.Execute(QStringLiteral("INSERT INTO STATION..tbNurseDischargeNotice (IdNum, HospNum, NoticeDate, OrderedDate, DischargeNurse, "
+  conn.Execute(db::Sql(QStringLiteral("INSERT INTO STATION..tbNurseDischargeNotice (IdNum, HospNum, NoticeDate, OrderedDate, DischargeNurse, "
                               "Remarks, PAClearDate, PAClearBy) VALUES ('240111', '100245', %1, %1, 'RN CORAZON LUNA', "
-                              "'MAY GO HOME', %2, '1001')")
-                   .arg(db::QuoteDate(now.addSecs(-5 * 3600)), db::QuoteDate(now.addSecs(-4 * 3600))));
-  conn.Execute(QStringLiteral("INSERT INTO STATION..tbNurseDischargeNotice (IdNum, HospNum, NoticeDate, OrderedDate, DischargeNurse, "
-                              "Remarks, PAClearDate) VALUES ('240102', '100232', %1, %1, 'RN JOSEFINA BAYANI', 'MAY GO HOME', NULL)")
-                   .arg(db::QuoteDate(now.addSecs(-2 * 3600))));
+                              "'MAY GO HOME', %2, '1001')"),
+        now.addSecs(-5 * 3600), now.addSecs(-4 * 3600)));
+  conn.Execute(db::Sql(QStringLiteral("INSERT INTO STATION..tbNurseDischargeNotice (IdNum, HospNum, NoticeDate, OrderedDate, DischargeNurse, "
+                              "Remarks, PAClearDate) VALUES ('240102', '100232', %1, %1, 'RN JOSEFINA BAYANI', 'MAY GO HOME', NULL)"),
+        now.addSecs(-2 * 3600)));
 }
 KAVDELL_SEED(40, "more patients: O'NEIL, a billed admission, a cleared one, and discharge notices", seed);
 

@@ -3,6 +3,7 @@
 #include "platform/db/connection.h"
 #include "platform/db/quote.h"
 #include "platform/db/registry.h"
+#include "platform/db/statement.h"
 
 // The first row is the series: the last number issued, whole and as its numeric part.
 KAVDELL_SCHEMA(R"(CREATE TABLE PATIENT_DATA..tbLastWalkInNum (
@@ -19,7 +20,6 @@ KAVDELL_SCHEMA("CREATE INDEX ixCashPatient_Name ON PATIENT_DATA..tbCashPatient (
 
 namespace {
 
-QString orNull(const QString& text) { return text.isEmpty() ? QStringLiteral("NULL") : db::Quote(text); }
 
 // Arguments: mode ('0' a new patient, '1' the patient's row rewritten), hospital number, last,
 // first and middle name, house and street, barangay, town zip code, sex, birth date ('' none),
@@ -32,29 +32,29 @@ db::Recordset addCashPatient(db::Connection& conn, const db::Args& a) {
   QString address3;
   if (!zip.isEmpty()) {
     db::Recordset town =
-        conn.Execute(QStringLiteral("SELECT Town, Province FROM BUILD_FILE..tbCoTown WHERE ZipCode = %1").arg(db::Quote(zip)));
+        conn.Execute(db::Sql(QStringLiteral("SELECT Town, Province FROM BUILD_FILE..tbCoTown WHERE ZipCode = %1"),
+        zip));
     if (!town.Eof()) address3 = town["Town"].Text() + QStringLiteral(", ") + town["Province"].Text();
   }
-  const QString values[] = {db::Quote(a.text(2)), db::Quote(a.text(3)), db::Quote(a.text(4)),   db::Quote(a.text(5)),
-                            db::Quote(a.text(6)), orNull(address3),    orNull(zip),            db::Quote(a.text(8)),
-                            orNull(a.text(9).trimmed()), db::Quote(a.text(10)), db::Quote(a.text(11))};
+  const db::SqlValue values[] = {a.text(2), a.text(3), a.text(4), a.text(5), a.text(6), db::TextOrNull(address3), db::TextOrNull(zip),
+                                 a.text(8), db::TextOrNull(a.text(9).trimmed()), a.text(10), a.text(11)};
   const char* columns[] = {"LastName", "FirstName", "MiddleName", "Address1",      "Address2", "Address3",
                            "ZipCode",  "Sex",       "BirthDate",  "CivilStatusID", "Age"};
   if (a.text(0).trimmed() == QLatin1String("1")) {
-    QStringList sets;
-    for (int i = 0; i < 11; ++i) sets << QString::fromLatin1(columns[i]) + QStringLiteral(" = ") + values[i];
-    conn.Execute(QStringLiteral("UPDATE PATIENT_DATA..tbCashPatient SET %1 WHERE HospNum = %2")
-                     .arg(sets.join(QStringLiteral(", ")), db::Quote(hospNum)));
+    db::SqlAssignments sets;
+    for (int i = 0; i < 11; ++i) sets.add(QString::fromLatin1(columns[i]), values[i]);
+    conn.Execute(db::Sql(QStringLiteral("UPDATE PATIENT_DATA..tbCashPatient SET %1 WHERE HospNum = %2"), sets.text(), hospNum));
     if (conn.RecordsAffected() != 1) throw db::DbError(QStringLiteral("Walk-in patient %1 does not exist").arg(hospNum));
     return db::Recordset();
   }
-  QStringList names, inserted;
+  QStringList names;
+  std::vector<db::SqlValue> inserted;
   for (int i = 0; i < 11; ++i) {
     names << QString::fromLatin1(columns[i]);
-    inserted << values[i];
+    inserted.push_back(values[i]);
   }
-  conn.Execute(QStringLiteral("INSERT INTO PATIENT_DATA..tbCashPatient (HospNum, %1, RegisterDate) VALUES (%2, %3, getdate())")
-                   .arg(names.join(QStringLiteral(", ")), db::Quote(hospNum), inserted.join(QStringLiteral(", "))));
+  conn.Execute(db::Sql(QStringLiteral("INSERT INTO PATIENT_DATA..tbCashPatient (HospNum, %1, RegisterDate) VALUES (%2, %3, getdate())"),
+        db::SqlText::Trusted(names.join(QStringLiteral(", "))), hospNum, db::SqlJoin(inserted)));
   return db::Recordset();
 }
 KAVDELL_PROCEDURE("CLINICAL_AREA", "sp_Pulmoaddcashpatient", addCashPatient);
@@ -66,19 +66,18 @@ KAVDELL_PROCEDURE("RADIOLOGY", "sp_nucaddcashpatient", addCashPatient);
 db::Recordset listWalkIn(db::Connection& conn, const db::Args& a) {
   const bool byNumber = a.text(0).trimmed() == QLatin1String("1");
   const QString text = a.text(1).trimmed();
-  const QString where = byNumber ? QStringLiteral("HospNum = %1").arg(db::Quote(text))
-                                 : QStringLiteral("LastName LIKE %1").arg(db::Quote(text + QLatin1Char('%')));
-  return conn.Execute(QStringLiteral("SELECT HospNum, LastName, FirstName, MiddleName FROM PATIENT_DATA..tbCashPatient WHERE %1 "
-                                     "ORDER BY LastName, FirstName")
-                          .arg(where));
+  const db::SqlText where = byNumber ? db::Sql(u"HospNum = %1", text) : db::Sql(u"LastName LIKE %1", db::StartsWith(text));
+  return conn.Execute(db::Sql(QStringLiteral("SELECT HospNum, LastName, FirstName, MiddleName FROM PATIENT_DATA..tbCashPatient WHERE %1 "
+                                     "ORDER BY LastName, FirstName"),
+        where));
 }
 KAVDELL_READING_PROCEDURE("PATIENT_DATA", "spGlobal_ListWalkIn", listWalkIn);
 
 // Argument: the hospital number. The walk-in record as the walk-in update reads it.
 db::Recordset loadWalkIn(db::Connection& conn, const db::Args& a) {
-  return conn.Execute(QStringLiteral("SELECT HospNum, LastName, FirstName, MiddleName, BirthDate, Age, Sex, CivilStatusID, Address1, "
-                                     "Address2, Address3, ZipCode FROM PATIENT_DATA..tbCashPatient WHERE HospNum = %1")
-                          .arg(db::Quote(a.text(0).trimmed())));
+  return conn.Execute(db::Sql(QStringLiteral("SELECT HospNum, LastName, FirstName, MiddleName, BirthDate, Age, Sex, CivilStatusID, Address1, "
+                                     "Address2, Address3, ZipCode FROM PATIENT_DATA..tbCashPatient WHERE HospNum = %1"),
+        a.text(0).trimmed()));
 }
 KAVDELL_READING_PROCEDURE("PATIENT_DATA", "spGlobal_LoadWalkIn", loadWalkIn);
 
@@ -99,14 +98,13 @@ KAVDELL_PROCEDURE("PATIENT_DATA", "spGlobal_UpdateWalkIn", updateWalkIn);
 db::Recordset cashPatients(db::Connection& conn, const db::Args& a) {
   const bool byNumber = a.text(1).trimmed() == QLatin1String("1");
   const QString text = a.text(2).trimmed();
-  const QString where = byNumber ? QStringLiteral("C.HospNum = %1").arg(db::Quote(text))
-                                 : QStringLiteral("C.LastName LIKE %1").arg(db::Quote(text + QLatin1Char('%')));
+  const db::SqlText where = byNumber ? db::Sql(u"C.HospNum = %1", text) : db::Sql(u"C.LastName LIKE %1", db::StartsWith(text));
   return conn.Execute(
-      QStringLiteral("SELECT C.HospNum, C.LastName, C.FirstName, C.MiddleName, C.RegisterDate, C.Sex, C.BirthDate, C.Age, "
+      db::Sql(QStringLiteral("SELECT C.HospNum, C.LastName, C.FirstName, C.MiddleName, C.RegisterDate, C.Sex, C.BirthDate, C.Age, "
                      "C.Address1 AS HouseStreet, C.Address2 AS Barangay, T.Town, T.Province, C.CivilStatusID AS CivilStatus "
                      "FROM PATIENT_DATA..tbCashPatient C LEFT JOIN BUILD_FILE..tbCoTown T ON T.ZipCode = C.ZipCode "
-                     "WHERE %1 ORDER BY C.LastName, C.FirstName")
-          .arg(where));
+                     "WHERE %1 ORDER BY C.LastName, C.FirstName"),
+        where));
 }
 KAVDELL_READING_PROCEDURE("RADIOLOGY", "spGlobal_CashPatients", cashPatients);
 
@@ -120,13 +118,8 @@ void seed(db::Connection& conn) {
       {"W1003", "LIM", "ANGELA", "", "12 AGUINALDO HWY.", "BRGY. ZAPOTE", "4102", "F", "2012-01-20", "0", "14"},
   };
   for (const WalkIn& w : walkIns) {
-    conn.Execute(QStringLiteral("CLINICAL_AREA..sp_Pulmoaddcashpatient '0', %1, %2, %3, %4, %5, %6, %7, %8, %9, %10, %11")
-                     .arg(db::Quote(QString::fromUtf8(w.hospNum)), db::Quote(QString::fromUtf8(w.last)),
-                          db::Quote(QString::fromUtf8(w.first)), db::Quote(QString::fromUtf8(w.middle)),
-                          db::Quote(QString::fromUtf8(w.house)), db::Quote(QString::fromUtf8(w.barangay)),
-                          db::Quote(QString::fromUtf8(w.zip)), db::Quote(QString::fromUtf8(w.sex)),
-                          db::Quote(QString::fromUtf8(w.birth)))
-                     .arg(db::Quote(QString::fromUtf8(w.civil)), db::Quote(QString::fromUtf8(w.age))));
+    conn.Execute(db::Sql(QStringLiteral("CLINICAL_AREA..sp_Pulmoaddcashpatient '0', %1, %2, %3, %4, %5, %6, %7, %8, %9, %10, %11"),
+        QString::fromUtf8(w.hospNum), QString::fromUtf8(w.last), QString::fromUtf8(w.first), QString::fromUtf8(w.middle), QString::fromUtf8(w.house), QString::fromUtf8(w.barangay), QString::fromUtf8(w.zip), QString::fromUtf8(w.sex), QString::fromUtf8(w.birth), QString::fromUtf8(w.civil), QString::fromUtf8(w.age)));
   }
   conn.Execute(QStringLiteral("INSERT INTO PATIENT_DATA..tbLastWalkInNum (lastopd, transnum) VALUES ('W1003', '1003')"));
 }

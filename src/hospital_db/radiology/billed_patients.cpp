@@ -7,6 +7,7 @@
 #include "platform/db/datetime.h"
 #include "platform/db/quote.h"
 #include "platform/db/registry.h"
+#include "platform/db/statement.h"
 
 namespace {
 
@@ -16,28 +17,27 @@ namespace {
 // age, sex and birth date. An empty text lists nobody: the list is not a census.
 db::Recordset billedPatients(db::Connection& conn, const db::Args& a) {
   const QString text = a.text(0).trimmed();
-  const QString name = db::Quote(text + QLatin1Char('%'));
-  const QString number = db::Quote(text);
-  const QString more = QStringLiteral(
-      ", P.DoctorID1 AS DoctorID, Clinical_Area.dbo.fn_ComputeAge(M.BirthDate, getdate()) AS Age, M.Sex, M.BirthDate ");
-  const QString admission = QStringLiteral(
-      "SELECT M.HospNum, P.IdNum, M.LastName, M.FirstName, M.MiddleName, P.RoomID, P.AdmDate, P.DcrDate, P.BillingDate") + more;
-  const QString visit = QStringLiteral(
-      "SELECT M.HospNum, P.IdNum, M.LastName, M.FirstName, M.MiddleName, 'OPD' AS RoomID, P.AdmDate, P.DcrDate, P.BillingDate") + more;
+  const db::SqlValue name(text + QLatin1Char('%'));
+  const db::SqlValue number(text);
+  const db::SqlText more(
+      u", P.DoctorID1 AS DoctorID, Clinical_Area.dbo.fn_ComputeAge(M.BirthDate, getdate()) AS Age, M.Sex, M.BirthDate ");
+  const db::SqlText admission =
+      db::SqlText(u"SELECT M.HospNum, P.IdNum, M.LastName, M.FirstName, M.MiddleName, P.RoomID, P.AdmDate, P.DcrDate, P.BillingDate") + more;
+  const db::SqlText visit =
+      db::SqlText(u"SELECT M.HospNum, P.IdNum, M.LastName, M.FirstName, M.MiddleName, 'OPD' AS RoomID, P.AdmDate, P.DcrDate, P.BillingDate") + more;
   // By name the patients are read in name order and their admissions looked up by hospital
   // number; by number the one admission or visit is read by its key. The four parts are merged in
   // the list's order as they are read, so that a common surname shows its first rows before the
   // last are read: a name is never a number, so no row comes twice.
-  const QString byName = QStringLiteral("FROM PATIENT_DATA..tbMaster M CROSS JOIN %1 P "
-                                        "WHERE %2 <> '' AND M.LastName LIKE %3 AND P.HospNum = M.HospNum AND P.BillingDate IS NOT NULL ");
-  const QString byNumber = QStringLiteral("FROM %1 P LEFT JOIN PATIENT_DATA..tbMaster M ON M.HospNum = P.HospNum "
-                                          "WHERE P.IdNum = %2 AND P.BillingDate IS NOT NULL ");
-  const QString admissions = QStringLiteral("PATIENT_DATA..tbPatient");
-  const QString visits = QStringLiteral("PATIENT_DATA..tbOutPatient");
-  return conn.Execute(admission + byName.arg(admissions, number, name) + QStringLiteral("UNION ALL ") +
-                      visit + byName.arg(visits, number, name) + QStringLiteral("UNION ALL ") +
-                      admission + byNumber.arg(admissions, number) + QStringLiteral("UNION ALL ") +
-                      visit + byNumber.arg(visits, number) + QStringLiteral("ORDER BY 3, 4, 7 DESC"));
+  const auto byName = u"FROM PATIENT_DATA..tbMaster M CROSS JOIN %1 P "
+                      u"WHERE %2 <> '' AND M.LastName LIKE %3 AND P.HospNum = M.HospNum AND P.BillingDate IS NOT NULL ";
+  const auto byNumber = u"FROM %1 P LEFT JOIN PATIENT_DATA..tbMaster M ON M.HospNum = P.HospNum "
+                        u"WHERE P.IdNum = %2 AND P.BillingDate IS NOT NULL ";
+  const db::SqlText admissions(u"PATIENT_DATA..tbPatient");
+  const db::SqlText visits(u"PATIENT_DATA..tbOutPatient");
+  return conn.Execute(db::Sql(u"%1%2UNION ALL %3%4UNION ALL %1%5UNION ALL %3%6ORDER BY 3, 4, 7 DESC", admission,
+                              db::Sql(byName, admissions, number, name), visit, db::Sql(byName, visits, number, name),
+                              db::Sql(byNumber, admissions, number), db::Sql(byNumber, visits, number)));
 }
 KAVDELL_READING_PROCEDURE("RADIOLOGY", "spGlobal_BilledPatients", billedPatients);
 
@@ -56,15 +56,13 @@ void seed(db::Connection& conn) {
       {"240122", "100245", "201", "100245", "QZ", 1},
   };
   for (const Admission& a : admissions) {
-    conn.Execute(QStringLiteral("INSERT INTO PATIENT_DATA..tbPatient (IdNum, HospNum, AdmDate, DcrDate, BillingDate, RoomID, "
+    conn.Execute(db::Sql(QStringLiteral("INSERT INTO PATIENT_DATA..tbPatient (IdNum, HospNum, AdmDate, DcrDate, BillingDate, RoomID, "
                                 "AccountNum, AccountNum1, DoctorID1, LateCharges, Weight, Height) "
-                                "VALUES (%1, %2, %3, %4, %5, %6, %7, %7, 'D0101', %8, 60, 160)")
-                     .arg(db::Quote(a.idNum), db::Quote(a.hospNum), db::QuoteDate(daysAgo(30, 9)), db::QuoteDate(daysAgo(25, 15)),
-                          db::QuoteDate(daysAgo(25, 16)), db::Quote(a.room), db::Quote(a.account))
-                     .arg(a.lateCharges));
-    conn.Execute(QStringLiteral("INSERT INTO PATIENT_DATA..tbPatient2 (IdNum, AdmissionTypeID, SpecialPatient, Askcashbasis, okeykvd, okeycs) "
-                                "VALUES (%1, %2, 0, 0, 0, 0)")
-                     .arg(db::Quote(a.idNum), db::QuoteOrNull(a.admissionType)));
+                                "VALUES (%1, %2, %3, %4, %5, %6, %7, %7, 'D0101', %8, 60, 160)"),
+        a.idNum, a.hospNum, daysAgo(30, 9), daysAgo(25, 15), daysAgo(25, 16), a.room, a.account, a.lateCharges));
+    conn.Execute(db::Sql(QStringLiteral("INSERT INTO PATIENT_DATA..tbPatient2 (IdNum, AdmissionTypeID, SpecialPatient, Askcashbasis, okeykvd, okeycs) "
+                                "VALUES (%1, %2, 0, 0, 0, 0)"),
+        a.idNum, a.admissionType));
   }
 }
 KAVDELL_SEED(45, "billed admissions for late charges: an HMO patient, a closed account, a Corvida patient", seed);

@@ -3,6 +3,7 @@
 #include "platform/db/connection.h"
 #include "platform/db/quote.h"
 #include "platform/db/registry.h"
+#include "platform/db/statement.h"
 
 namespace {
 
@@ -11,9 +12,9 @@ namespace {
 // no such admission.
 db::Recordset hmoClass(db::Connection& conn, const db::Args& a) {
   // The hospital's one rule for an HMO account, the same the billing look-ups ask.
-  return conn.Execute(QStringLiteral("SELECT CASE WHEN Clinical_Area.dbo.fn_IsHMO(IdNum) = 'Y' THEN 'P' ELSE 'C' END AS Class "
-                                     "FROM PATIENT_DATA..tbPatient WHERE IdNum = %1")
-                          .arg(db::Quote(a.text(0).trimmed())));
+  return conn.Execute(db::Sql(QStringLiteral("SELECT CASE WHEN Clinical_Area.dbo.fn_IsHMO(IdNum) = 'Y' THEN 'P' ELSE 'C' END AS Class "
+                                     "FROM PATIENT_DATA..tbPatient WHERE IdNum = %1"),
+        a.text(0).trimmed()));
 }
 KAVDELL_READING_PROCEDURE("RADIOLOGY", "Radiology_CheckIfHMO", hmoClass);
 

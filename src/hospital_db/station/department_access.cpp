@@ -6,6 +6,7 @@
 #include "platform/db/connection.h"
 #include "platform/db/quote.h"
 #include "platform/db/registry.h"
+#include "platform/db/statement.h"
 
 KAVDELL_SCHEMA(R"(CREATE TABLE STATION..tbUserDepartmentAccess (
     EmployeeID varchar(10) NOT NULL, DepartmentID varchar(10) NOT NULL))");
@@ -15,8 +16,8 @@ namespace hospital_db {
 
 bool HasDepartmentAccess(db::Connection& conn, const QString& employeeId, const QString& department) {
   db::Recordset access = conn.Execute(
-      QStringLiteral("SELECT count(*) AS n FROM STATION..tbUserDepartmentAccess WHERE EmployeeID = %1 AND DepartmentID = %2")
-          .arg(db::Quote(employeeId), db::Quote(department)));
+      db::Sql(QStringLiteral("SELECT count(*) AS n FROM STATION..tbUserDepartmentAccess WHERE EmployeeID = %1 AND DepartmentID = %2"),
+        employeeId, department));
   return access["n"].Value().toInt() > 0;
 }
 

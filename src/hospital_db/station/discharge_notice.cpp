@@ -15,6 +15,7 @@ KAVDELL_SCHEMA("CREATE INDEX ixNurseDischargeNotice_PAClear ON STATION..tbNurseD
 #include "platform/db/datetime.h"
 #include "platform/db/quote.h"
 #include "platform/clock.h"
+#include "platform/db/statement.h"
 
 namespace {
 
@@ -36,14 +37,14 @@ KAVDELL_READING_PROCEDURE("CLINICAL_AREA", "sp_Pulmo_LoadDischargeNotice", loadD
 // (UserID, ClearDate and ClearRemarks Null while not cleared).
 db::Recordset loadDischargeNoticePatient(db::Connection& conn, const db::Args& a) {
   return conn.Execute(
-      QStringLiteral("SELECT M.LastName, M.FirstName, M.MiddleName, N.HospNum, N.IdNum AS IDNum, P.AdmDate, "
+      db::Sql(QStringLiteral("SELECT M.LastName, M.FirstName, M.MiddleName, N.HospNum, N.IdNum AS IDNum, P.AdmDate, "
                      "CASE WHEN D.DoctorID IS NULL THEN NULL ELSE 'DR. ' + isnull(D.FirstName, '') + ' ' + isnull(D.LastName, '') END AS Doctor, "
                      "P.RoomID, N.NoticeDate, N.OrderedDate, N.DischargeNurse, N.Remarks, N.PAClearBy AS UserID, "
                      "N.PAClearDate AS ClearDate, N.PAClearRemarks AS ClearRemarks "
                      "FROM STATION..tbNurseDischargeNotice N LEFT JOIN PATIENT_DATA..tbPatient P ON P.IdNum = N.IdNum "
                      "LEFT JOIN PATIENT_DATA..tbMaster M ON M.HospNum = N.HospNum "
-                     "LEFT JOIN BUILD_FILE..tbCoDoctor D ON D.DoctorID = P.DoctorID1 WHERE N.IdNum = %1")
-          .arg(db::Quote(a.text(0).trimmed())));
+                     "LEFT JOIN BUILD_FILE..tbCoDoctor D ON D.DoctorID = P.DoctorID1 WHERE N.IdNum = %1"),
+        a.text(0).trimmed()));
 }
 KAVDELL_READING_PROCEDURE("CLINICAL_AREA", "sp_Pulmo_LoadDischargeNoticePatient", loadDischargeNoticePatient);
 
@@ -51,29 +52,30 @@ KAVDELL_READING_PROCEDURE("CLINICAL_AREA", "sp_Pulmo_LoadDischargeNoticePatient"
 // now and returns one row, Cleared: 1, or 0 when the admission has no notice waiting (missing or
 // cleared already), so that no clearance is recorded twice.
 db::Recordset clearPatientForDischarge(db::Connection& conn, const db::Args& a) {
-  conn.Execute(QStringLiteral("UPDATE STATION..tbNurseDischargeNotice SET PAClearDate = getdate(), PAClearBy = %2, "
-                              "PAClearRemarks = %3 WHERE IdNum = %1 AND PAClearDate IS NULL")
-                   .arg(db::Quote(a.text(0).trimmed()), db::Quote(a.text(1).trimmed()), db::Quote(a.text(2))));
-  return conn.Execute(QStringLiteral("SELECT %1 AS Cleared").arg(conn.RecordsAffected()));
+  conn.Execute(db::Sql(QStringLiteral("UPDATE STATION..tbNurseDischargeNotice SET PAClearDate = getdate(), PAClearBy = %2, "
+                              "PAClearRemarks = %3 WHERE IdNum = %1 AND PAClearDate IS NULL"),
+        a.text(0).trimmed(), a.text(1).trimmed(), a.text(2)));
+  return conn.Execute(db::Sql(QStringLiteral("SELECT %1 AS Cleared"),
+        conn.RecordsAffected()));
 }
 KAVDELL_PROCEDURE("Clinical_Area", "sp_Pulmo_ClearPatientForDischarge", clearPatientForDischarge);
 
 // Arguments: admission number, department code. One row per request of the patient that still
 // waits for its result (the department's requests are the only ones this database keeps).
 db::Recordset pendingRequestPatient(db::Connection& conn, const db::Args& a) {
-  return conn.Execute(QStringLiteral("SELECT RequestNum, ItemID, TransDate FROM CLINICAL_AREA..tbPulmoMaster "
-                                     "WHERE IdNum = %1 AND RequestStatus = 'X'")
-                          .arg(db::Quote(a.text(0).trimmed())));
+  return conn.Execute(db::Sql(QStringLiteral("SELECT RequestNum, ItemID, TransDate FROM CLINICAL_AREA..tbPulmoMaster "
+                                     "WHERE IdNum = %1 AND RequestStatus = 'X'"),
+        a.text(0).trimmed()));
 }
 KAVDELL_READING_PROCEDURE("RADIOLOGY", "spRadio_PendingRequestPatient", pendingRequestPatient);
 
 // A notice for a patient without pending requests, ready to be cleared (after the patients).
 void seed(db::Connection& conn) {
   const QDateTime now = clk::serverNow();
-  conn.Execute(QStringLiteral("INSERT INTO STATION..tbNurseDischargeNotice (IdNum, HospNum, NoticeDate, OrderedDate, DischargeNurse, "
+  conn.Execute(db::Sql(QStringLiteral("INSERT INTO STATION..tbNurseDischargeNotice (IdNum, HospNum, NoticeDate, OrderedDate, DischargeNurse, "
                               "Remarks, PAClearDate) VALUES ('240107', '100241', %1, %2, 'RN LEONORA DE JESUS', "
-                              "'FOR DISCHARGE, FOLLOW-UP AFTER 1 WEEK', NULL)")
-                   .arg(db::QuoteDate(now.addSecs(-3600)), db::QuoteDate(now.addSecs(-2 * 3600))));
+                              "'FOR DISCHARGE, FOLLOW-UP AFTER 1 WEEK', NULL)"),
+        now.addSecs(-3600), now.addSecs(-2 * 3600)));
 }
 KAVDELL_SEED(42, "a discharge notice ready to be cleared", seed);
 

@@ -3,15 +3,17 @@
 // a STAT request and a waiting request read the same in the list and in the request's lines.
 #include <QString>
 
+#include "platform/db/statement.h"
+
 namespace nursesql {
 
 // The station writes "STAT" at the start of the remarks of an urgent request.
-inline QString IsStat(const QString& alias) { return QStringLiteral("isnull(%1.Remarks, '') LIKE 'STAT%'").arg(alias); }
+inline db::SqlText IsStat(const QString& alias) { return db::SqlText::Trusted(QStringLiteral("isnull(%1.Remarks, '') LIKE 'STAT%'").arg(alias)); }
 
 // A request the department has neither processed nor revoked (no status yet). An empty alias
 // names the column alone, as an UPDATE of the table does.
-inline QString IsWaiting(const QString& alias = QString()) {
-  return QStringLiteral("isnull(%1RecordStatus, '') = ''").arg(alias.isEmpty() ? QString() : alias + QLatin1Char('.'));
+inline db::SqlText IsWaiting(const QString& alias = QString()) {
+  return db::SqlText::Trusted(QStringLiteral("isnull(%1RecordStatus, '') = ''").arg(alias.isEmpty() ? QString() : alias + QLatin1Char('.')));
 }
 
 }  // namespace nursesql

@@ -8,6 +8,7 @@
 #include "platform/db/quote.h"
 #include "platform/db/registry.h"
 #include "platform/db/values.h"
+#include "platform/db/statement.h"
 
 // The last number given to a ward request; "WR-" and the number, seven digits, name the row.
 KAVDELL_SCHEMA("CREATE TABLE STATION..tbNurseWardRequestNum (RequestNum int NOT NULL)");
@@ -17,7 +18,6 @@ KAVDELL_SCHEMA("CREATE INDEX ixNurseLogBook_HospNum ON STATION..tbNurseLogBook (
 
 namespace {
 
-QString number(double v) { return QString::number(v, 'f', 4); }
 
 // Arguments (22, the pharmacy's 25): 1 HospNum, 2 IdNum, 3 patient type, 4 item, 5 amount,
 // 6 quantity, 7 dosage code, 8 kind mark, 9 request date "mm/dd/yyyy hh:mm:ss AM", 10 request kind
@@ -36,21 +36,17 @@ db::Recordset appendNurseLogBook(db::Connection& conn, const db::Args& a) {
     conn.Execute(QStringLiteral("INSERT INTO STATION..tbNurseWardRequestNum (RequestNum) VALUES (1)"));
   } else {
     next = qlonglong(db::Number(counter["RequestNum"].Value())) + 1;
-    conn.Execute(QStringLiteral("UPDATE STATION..tbNurseWardRequestNum SET RequestNum = %1").arg(next));
+    conn.Execute(db::Sql(QStringLiteral("UPDATE STATION..tbNurseWardRequestNum SET RequestNum = %1"),
+        next));
   }
   const QString requestNum = QStringLiteral("WR-%1").arg(next, 7, 10, QLatin1Char('0'));
-  auto orNull = [](const QString& s) { return s.isEmpty() ? QStringLiteral("NULL") : db::Quote(s); };
-  conn.Execute(QStringLiteral("INSERT INTO STATION..tbNurseLogBook (RequestNum, HospNum, IdNum, PatientType, RevenueID, ItemID, "
+  conn.Execute(db::Sql(QStringLiteral("INSERT INTO STATION..tbNurseLogBook (RequestNum, HospNum, IdNum, PatientType, RevenueID, ItemID, "
                               "Description, Quantity, Amount, Frequency, DoctorID, RequestDate, RequestBy, Remarks, DepartmentID, "
                               "GenericFlag, RecordStatus) VALUES (%1, %2, %3, %4, %5, %6, %7, %8, %9, %10, %11, %12, %13, %14, %15, "
-                              "%16, NULL)")
-                   .arg(db::Quote(requestNum), db::Quote(a.text(0).trimmed()), db::Quote(a.text(1).trimmed()),
-                        db::Quote(a.text(2).trimmed()), db::Quote(kind), db::Quote(a.text(3).trimmed()), db::Quote(a.text(14)),
-                        number(db::LeadingNumber(a.text(5))), number(db::LeadingNumber(a.text(4))))
-                   .arg(orNull(a.text(6).trimmed()), orNull(a.text(10).trimmed()), db::Quote(db::StorageText(*when)),
-                        db::Quote(a.text(12).trimmed()), db::Quote(a.text(13)), db::Quote(a.text(15).trimmed()),
-                        db::Quote(a.text(17).trimmed())));
-  return conn.Execute(QStringLiteral("SELECT %1 AS RequestNum").arg(db::Quote(requestNum)));
+                              "%16, NULL)"),
+        requestNum, a.text(0).trimmed(), a.text(1).trimmed(), a.text(2).trimmed(), kind, a.text(3).trimmed(), a.text(14), db::SqlValue::Fixed(db::LeadingNumber(a.text(5)), 4), db::SqlValue::Fixed(db::LeadingNumber(a.text(4)), 4), db::TextOrNull(a.text(6).trimmed()), db::TextOrNull(a.text(10).trimmed()), db::StorageText(*when), a.text(12).trimmed(), a.text(13), a.text(15).trimmed(), a.text(17).trimmed()));
+  return conn.Execute(db::Sql(QStringLiteral("SELECT %1 AS RequestNum"),
+        requestNum));
 }
 KAVDELL_PROCEDURE("STATION", "Nurse_AppendNurseLogBook", appendNurseLogBook);
 

@@ -58,7 +58,7 @@ void Character::Hide() { enqueue({Request::Hide, {}, {}}, QStringLiteral("Hide")
 void Character::Play(const QString& animation) { enqueue({Request::Play, animation, {}}, QStringLiteral("Play ") + animation); }
 void Character::Speak(const QString& text) { enqueue({Request::Speak, text, {}}, QStringLiteral("Speak ") + text); }
 void Character::MoveTo(int x, int y) {
-  enqueue({Request::Move, {}, QPoint(x, y)}, QStringLiteral("MoveTo %1,%2").arg(x).arg(y));
+  enqueue({Request::Move, {}, QPoint(x, y)}, QStringLiteral("MoveTo %1,%2").arg(QString::number(x), QString::number(y)));
 }
 
 void Character::MoveClear() { enqueue({Request::MoveClear, {}, {}}, QStringLiteral("MoveClear")); }

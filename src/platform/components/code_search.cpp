@@ -6,6 +6,7 @@
 #include "platform/db/quote.h"
 #include "platform/db/values.h"
 #include "platform/ui/form.h"
+#include "platform/db/statement.h"
 
 namespace {
 
@@ -14,12 +15,11 @@ struct Listing {
   int number;
   const char* caption;
   // Rows matching a search text (code first), and the row of one code.
-  QString (*list)(const clsCodeSearch& search, const QString& text);
-  QString (*exact)(const clsCodeSearch& search, const QString& code);
+  db::SqlText (*list)(const clsCodeSearch& search, const QString& text);
+  db::SqlText (*exact)(const clsCodeSearch& search, const QString& code);
   void (*fill)(clsCodeSearch& search, const db::Recordset& row);
 };
 
-QString like(const QString& text) { return db::Quote(text + QLatin1Char('%')); }
 
 // Rates are money: read to the cent, Null as 0.
 double money(const db::Recordset& row, const QString& column) {
@@ -37,17 +37,17 @@ void readRates(clsItemRates& rates, const db::Recordset& row) {
 struct SectionCatalogue {
   const char *table, *id, *name, *heading;
 
-  QString list(const clsCodeSearch& search, const QString& text) const {
-    return QStringLiteral("SELECT %1 AS [Code], %2 AS [%3] FROM %4 WHERE RevenueID = %5 AND Status = 'A' "
-                          "AND (%2 LIKE %6 OR %1 LIKE %6) ORDER BY %2")
-        .arg(QLatin1String(id), QLatin1String(name), QLatin1String(heading), QLatin1String(table), section(search), like(text));
+  db::SqlText list(const clsCodeSearch& search, const QString& text) const {
+    return db::Sql(QStringLiteral("SELECT %1 AS [Code], %2 AS [%3] FROM %4 WHERE RevenueID = %5 AND Status = 'A' "
+                          "AND (%2 LIKE %6 OR %1 LIKE %6) ORDER BY %2"),
+        db::SqlText::Trusted(QLatin1String(id)), db::SqlText::Trusted(QLatin1String(name)), db::SqlText::Trusted(QLatin1String(heading)), db::SqlText::Trusted(QLatin1String(table)), section(search), db::StartsWith(text));
   }
-  QString exact(const clsCodeSearch& search, const QString& code) const {
-    return QStringLiteral("SELECT %1, %2, FixRate, Outpatient, RateA, RateB, RateC, RateD, RateE, RateF, RateG, RateH, RateI "
-                          "FROM %3 WHERE %1 = %4 AND RevenueID = %5 AND Status = 'A'")
-        .arg(QLatin1String(id), QLatin1String(name), QLatin1String(table), db::Quote(code), section(search));
+  db::SqlText exact(const clsCodeSearch& search, const QString& code) const {
+    return db::Sql(QStringLiteral("SELECT %1, %2, FixRate, Outpatient, RateA, RateB, RateC, RateD, RateE, RateF, RateG, RateH, RateI "
+                          "FROM %3 WHERE %1 = %4 AND RevenueID = %5 AND Status = 'A'"),
+        db::SqlText::Trusted(QLatin1String(id)), db::SqlText::Trusted(QLatin1String(name)), db::SqlText::Trusted(QLatin1String(table)), code, section(search));
   }
-  static QString section(const clsCodeSearch& search) { return db::Quote(search.OtherSectionID.trimmed()); }
+  static QString section(const clsCodeSearch& search) { return search.OtherSectionID.trimmed(); }
 };
 
 const SectionCatalogue kOtherRevenue{"BUILD_FILE..tbCoOtherRevenue", "OtherRevenueID", "OtherRevenue", "Description"};
@@ -56,25 +56,26 @@ const SectionCatalogue kExams{"BUILD_FILE..tbCoKVDExam", "KVDExamID", "KVDExam",
 const Listing kListings[] = {
     {clsCodeSearch::kAddressListing, "Towns",
      [](const clsCodeSearch&, const QString& text) {
-       return QStringLiteral("SELECT ZipCode AS [Code], Town, Province FROM BUILD_FILE..tbCoTown "
-                             "WHERE Town LIKE %1 OR ZipCode LIKE %1 ORDER BY Town, Province")
-           .arg(like(text));
+       return db::Sql(QStringLiteral("SELECT ZipCode AS [Code], Town, Province FROM BUILD_FILE..tbCoTown "
+                             "WHERE Town LIKE %1 OR ZipCode LIKE %1 ORDER BY Town, Province"),
+        db::StartsWith(text));
      },
      [](const clsCodeSearch&, const QString& code) {
-       return QStringLiteral("SELECT ZipCode, Town, Province FROM BUILD_FILE..tbCoTown WHERE ZipCode = %1").arg(db::Quote(code));
+       return db::Sql(QStringLiteral("SELECT ZipCode, Town, Province FROM BUILD_FILE..tbCoTown WHERE ZipCode = %1"),
+        code);
      },
      [](clsCodeSearch& search, const db::Recordset& row) {
        search.AddressRecord = {row["ZipCode"].Text(), row["Town"].Text(), row["Province"].Text()};
      }},
     {clsCodeSearch::kCivilStatusListing, "Civil Status",
      [](const clsCodeSearch&, const QString& text) {
-       return QStringLiteral("SELECT CivilStatusID AS [Code], CivilStatus AS [Civil Status] FROM BUILD_FILE..tbCoCivilStatus "
-                             "WHERE CivilStatus LIKE %1 OR CivilStatusID LIKE %1 ORDER BY CivilStatusID")
-           .arg(like(text));
+       return db::Sql(QStringLiteral("SELECT CivilStatusID AS [Code], CivilStatus AS [Civil Status] FROM BUILD_FILE..tbCoCivilStatus "
+                             "WHERE CivilStatus LIKE %1 OR CivilStatusID LIKE %1 ORDER BY CivilStatusID"),
+        db::StartsWith(text));
      },
      [](const clsCodeSearch&, const QString& code) {
-       return QStringLiteral("SELECT CivilStatusID, CivilStatus FROM BUILD_FILE..tbCoCivilStatus WHERE CivilStatusID = %1")
-           .arg(db::Quote(code));
+       return db::Sql(QStringLiteral("SELECT CivilStatusID, CivilStatus FROM BUILD_FILE..tbCoCivilStatus WHERE CivilStatusID = %1"),
+        code);
      },
      [](clsCodeSearch& search, const db::Recordset& row) {
        search.CivilStatusRecord = {row["CivilStatusID"].Text(), row["CivilStatus"].Text()};
@@ -82,27 +83,28 @@ const Listing kListings[] = {
     // Doctors still practising at the hospital.
     {clsCodeSearch::kDoctorListing, "Doctors",
      [](const clsCodeSearch&, const QString& text) {
-       return QStringLiteral("SELECT DoctorID AS [Code], LastName + ', ' + FirstName + ' ' + isnull(MiddleName, '') AS [Name] "
+       return db::Sql(QStringLiteral("SELECT DoctorID AS [Code], LastName + ', ' + FirstName + ' ' + isnull(MiddleName, '') AS [Name] "
                              "FROM BUILD_FILE..tbCoDoctor WHERE Status = 'A' AND (LastName LIKE %1 OR DoctorID LIKE %1) "
-                             "ORDER BY LastName, FirstName")
-           .arg(like(text));
+                             "ORDER BY LastName, FirstName"),
+        db::StartsWith(text));
      },
      [](const clsCodeSearch&, const QString& code) {
-       return QStringLiteral("SELECT DoctorID, LastName, FirstName, MiddleName FROM BUILD_FILE..tbCoDoctor "
-                             "WHERE DoctorID = %1 AND Status = 'A'")
-           .arg(db::Quote(code));
+       return db::Sql(QStringLiteral("SELECT DoctorID, LastName, FirstName, MiddleName FROM BUILD_FILE..tbCoDoctor "
+                             "WHERE DoctorID = %1 AND Status = 'A'"),
+        code);
      },
      [](clsCodeSearch& search, const db::Recordset& row) {
        search.DoctorRecord = {row["DoctorID"].Text(), row["LastName"].Text(), row["FirstName"].Text(), row["MiddleName"].Text()};
      }},
     {clsCodeSearch::kDosageListing, "Dosages",
      [](const clsCodeSearch&, const QString& text) {
-       return QStringLiteral("SELECT DosageID AS [Code], Dosage, Frequency AS [Qty] FROM BUILD_FILE..tbCoDosage "
-                             "WHERE Dosage LIKE %1 OR DosageID LIKE %1 ORDER BY DosageID")
-           .arg(like(text));
+       return db::Sql(QStringLiteral("SELECT DosageID AS [Code], Dosage, Frequency AS [Qty] FROM BUILD_FILE..tbCoDosage "
+                             "WHERE Dosage LIKE %1 OR DosageID LIKE %1 ORDER BY DosageID"),
+        db::StartsWith(text));
      },
      [](const clsCodeSearch&, const QString& code) {
-       return QStringLiteral("SELECT DosageID, Dosage, Frequency FROM BUILD_FILE..tbCoDosage WHERE DosageID = %1").arg(db::Quote(code));
+       return db::Sql(QStringLiteral("SELECT DosageID, Dosage, Frequency FROM BUILD_FILE..tbCoDosage WHERE DosageID = %1"),
+        code);
      },
      [](clsCodeSearch& search, const db::Recordset& row) {
        search.DosageRecord = {row["DosageID"].Text(), row["Dosage"].Text(), row["Frequency"].Text()};

@@ -9,6 +9,7 @@
 #include "hospital_db/station/department_access.h"
 #include "platform/components/frmLogin.h"
 #include "platform/db/quote.h"
+#include "platform/db/statement.h"
 
 QString clsCurrentUser::DemoDatabasePath() {
   QString dir = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation);
@@ -49,8 +50,7 @@ QString clsCurrentUser::SignIn(const QString& databasePath, const QString& userI
   auto conn = db::Connection::OpenFile(databasePath, QStringLiteral("PASSWORD"), db::IfMissing::Fail);
   db::ApplySchema(*conn);
   if (!hospital_db::CheckUserSecret(*conn, userId, password)) return QStringLiteral("Invalid user ID or password.");
-  db::Recordset rs = conn->Execute(QStringLiteral("SELECT EmployeeID, LastName, FirstName, MiddleName FROM Password..tbPasswordMaster "
-                                                  "WHERE UserID = ") + db::Quote(userId.trimmed()));
+  db::Recordset rs = conn->Execute(db::Sql(QStringLiteral("SELECT EmployeeID, LastName, FirstName, MiddleName FROM Password..tbPasswordMaster WHERE UserID = %1"), userId.trimmed()));
   if (!hospital_db::HasDepartmentAccess(*conn, rs["EmployeeID"].Text().trimmed(), PasswordDeptcode))
     return QStringLiteral("You have no access to the department %1.").arg(PasswordDeptcode);
   employeeCode_ = rs["EmployeeID"].Text().trimmed();

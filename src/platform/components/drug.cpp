@@ -5,6 +5,7 @@
 #include "platform/db/datetime.h"
 #include "platform/db/quote.h"
 #include "platform/db/values.h"
+#include "platform/db/statement.h"
 
 namespace {
 
@@ -16,9 +17,9 @@ db::Connection& connected(const db::ConnectionPtr& conn) {
 QString text(const QVariant& v) { return db::Text(v); }
 
 // A value not passed goes in as Null.
-QString textOrNull(const QVariant& v) { return v.isValid() ? db::Quote(db::Text(v)) : QStringLiteral("NULL"); }
+db::SqlValue textOrNull(const QVariant& v) { return v.isValid() ? db::SqlValue(db::Text(v)) : db::SqlValue(db::Null); }
 
-QString moneyText(double v) { return db::Currency::fromDouble(v).toString(4); }
+db::SqlValue moneyText(double v) { return db::Currency::fromDouble(v); }
 
 }  // namespace
 
@@ -32,13 +33,13 @@ bool clsDrug::InitConnect(const db::ConnectionPtr& conn) {
 
 bool clsGenericDrug::Search(const QString& code, const QVariant& location) {
   db::Connection& conn = connected(conn_);
-  QString sql = QStringLiteral("SELECT A.ItemID, A.GenericName, isnull(B.ClassificationName, '') AS ClassificationName "
+  QString sql = db::Sql(QStringLiteral("SELECT A.ItemID, A.GenericName, isnull(B.ClassificationName, '') AS ClassificationName "
                                "FROM INVENTORY..tbInvMaster A LEFT JOIN INVENTORY..tbInvClassification B "
-                               "ON A.ClassificationID = B.ClassificationID WHERE A.ItemID = %1 AND A.IsGeneric = 1")
-                    .arg(db::Quote(code.trimmed()));
+                               "ON A.ClassificationID = B.ClassificationID WHERE A.ItemID = %1 AND A.IsGeneric = 1"),
+        code.trimmed());
   if (location.isValid() && !text(location).trimmed().isEmpty()) {
-    sql += QStringLiteral(" AND EXISTS (SELECT 1 FROM INVENTORY..tbinvent C WHERE C.ItemID = A.ItemID AND C.LocationID = %1)")
-               .arg(db::Quote(text(location).trimmed()));
+    sql += db::Sql(QStringLiteral(" AND EXISTS (SELECT 1 FROM INVENTORY..tbinvent C WHERE C.ItemID = A.ItemID AND C.LocationID = %1)"),
+        text(location).trimmed());
   }
   db::Recordset rs = conn.Execute(sql);
   if (rs.Eof()) return false;
@@ -51,12 +52,12 @@ bool clsDrugItem::SearchDrug(const QString& code, const QVariant& location, cons
   db::Connection& conn = connected(conn_);
   const QString where = text(location).trimmed();
   db::Recordset rs = conn.Execute(
-      QStringLiteral("SELECT A.ItemID, A.ItemName, isnull(A.Status, 0) AS Status, isnull(A.SellingPriceIn, 0) AS SellingPriceIn, "
+      db::Sql(QStringLiteral("SELECT A.ItemID, A.ItemName, isnull(A.Status, 0) AS Status, isnull(A.SellingPriceIn, 0) AS SellingPriceIn, "
                      "isnull(A.SellingPriceOut, 0) AS SellingPriceOut, "
                      "(SELECT isnull(sum(OnHand), 0) FROM INVENTORY..tbinvent B WHERE B.ItemID = A.ItemID %2) AS OnHand "
-                     "FROM INVENTORY..tbInvMaster A WHERE A.ItemID = %1")
-          .arg(db::Quote(code.trimmed()),
-               where.isEmpty() ? QString() : QStringLiteral("AND B.LocationID = %1").arg(db::Quote(where))));
+                     "FROM INVENTORY..tbInvMaster A WHERE A.ItemID = %1"),
+        code.trimmed(), db::SqlText::Trusted(where.isEmpty() ? QString() : db::Sql(QStringLiteral("AND B.LocationID = %1"),
+        where))));
   if (rs.Eof()) return false;
   DrugCode = rs["ItemID"].Text();
   DrugName = rs["ItemName"].Text();
@@ -79,29 +80,29 @@ bool clsDrugItem::AppendStockCard(const StockCardValues& v) {
   try {
     // Quantity issued comes off the location's stock; a movement of an item without a stock row
     // there starts one.
-    db::Recordset stock = conn.Execute(QStringLiteral("SELECT OnHand FROM INVENTORY..tbinvent WHERE ItemID = %1 AND LocationID = %2")
-                                           .arg(db::Quote(item), db::Quote(location)));
+    db::Recordset stock = conn.Execute(db::Sql(QStringLiteral("SELECT OnHand FROM INVENTORY..tbinvent WHERE ItemID = %1 AND LocationID = %2"),
+        item, location));
     double balance = -quantity;
     if (stock.Eof()) {
-      conn.Execute(QStringLiteral("INSERT INTO INVENTORY..tbinvent (ItemID, LocationID, OnHand, ReorderLevel) VALUES (%1, %2, %3, 0)")
-                       .arg(db::Quote(item), db::Quote(location), QString::number(balance, 'g', 15)));
+      conn.Execute(db::Sql(QStringLiteral("INSERT INTO INVENTORY..tbinvent (ItemID, LocationID, OnHand, ReorderLevel) VALUES (%1, %2, %3, 0)"),
+        item, location, double(balance)));
     } else {
       balance = db::Number(stock["OnHand"].Value()) - quantity;
-      conn.Execute(QStringLiteral("UPDATE INVENTORY..tbinvent SET OnHand = %3 WHERE ItemID = %1 AND LocationID = %2")
-                       .arg(db::Quote(item), db::Quote(location), QString::number(balance, 'g', 15)));
+      conn.Execute(db::Sql(QStringLiteral("UPDATE INVENTORY..tbinvent SET OnHand = %3 WHERE ItemID = %1 AND LocationID = %2"),
+        item, location, double(balance)));
     }
-    const QString expiry = v[19].isValid() && db::ParseDateText(text(v[19])) ? db::Quote(text(v[19])) : QStringLiteral("NULL");
-    const QStringList values = {textOrNull(v[0]), textOrNull(v[1]), db::Quote(item), db::Quote(db::StorageText(*when)),
-                                textOrNull(v[4]), QString::number(quantity, 'g', 15), moneyText(db::Number(v[6])),
+    const db::SqlValue expiry = v[19].isValid() && db::ParseDateText(text(v[19])) ? db::SqlValue(text(v[19])) : db::SqlValue(db::Null);
+    const std::vector<db::SqlValue> values = {textOrNull(v[0]), textOrNull(v[1]), item, *when,
+                                textOrNull(v[4]), quantity, moneyText(db::Number(v[6])),
                                 moneyText(db::Number(v[7])), textOrNull(v[8]), textOrNull(v[9]), textOrNull(v[10]),
-                                db::Quote(location), textOrNull(v[12]), textOrNull(v[13]), moneyText(db::Number(v[14])),
+                                location, textOrNull(v[12]), textOrNull(v[13]), moneyText(db::Number(v[14])),
                                 textOrNull(v[15]), textOrNull(v[16]), textOrNull(v[17]), textOrNull(v[18]), expiry,
-                                textOrNull(v[20]), db::Quote(v[21].isValid() ? text(v[21]) : QStringLiteral("O")),
-                                QString::number(balance, 'g', 15), QStringLiteral("getdate()")};
-    conn.Execute(QStringLiteral("INSERT INTO INVENTORY..tbInvStockCard (HospNum, IdNum, ItemID, TransDate, RefNum, Quantity, UnitCost, "
-                                "Amount, UserID, Dosage, Remarks, LocationID, DoctorID, RoomID, Discount, RevenueID, StockCardRevenueID, "
-                                "RequestNum, LotNo, ExpiryDate, Generic, TransType, Balance, PostedDate) VALUES (") +
-                 values.join(QStringLiteral(", ")) + QLatin1Char(')'));
+                                textOrNull(v[20]), v[21].isValid() ? text(v[21]) : QStringLiteral("O"),
+                                balance, db::SqlText(u"getdate()")};
+    conn.Execute(db::Sql(u"INSERT INTO INVENTORY..tbInvStockCard (HospNum, IdNum, ItemID, TransDate, RefNum, Quantity, UnitCost, "
+                         u"Amount, UserID, Dosage, Remarks, LocationID, DoctorID, RoomID, Discount, RevenueID, StockCardRevenueID, "
+                         u"RequestNum, LotNo, ExpiryDate, Generic, TransType, Balance, PostedDate) VALUES (%1)",
+                         db::SqlJoin(values)));
     conn.CommitTrans();
   } catch (...) {
     conn.RollbackTrans();

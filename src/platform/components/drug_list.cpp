@@ -4,6 +4,7 @@
 #include "platform/db/quote.h"
 #include "platform/db/values.h"
 #include "platform/ui/form.h"
+#include "platform/db/statement.h"
 
 std::shared_ptr<clsDrugList> gDrugList;
 bool gByGeneric = false;
@@ -31,11 +32,11 @@ QString clsDrugList::ShowList(const QString& search, const QVariant& option, con
   window.Search = [&conn, where, byGeneric](const QString& text) {
     // The name searched starts with the text, so the name's index bounds the search.
     const QString name = byGeneric ? QStringLiteral("M.GenericName") : QStringLiteral("M.ItemName");
-    return conn.Execute(QStringLiteral("SELECT I.ItemID AS [Code], M.ItemName AS [Item], isnull(M.GenericName, '') AS [Generic Name], "
+    return conn.Execute(db::Sql(QStringLiteral("SELECT I.ItemID AS [Code], M.ItemName AS [Item], isnull(M.GenericName, '') AS [Generic Name], "
                                        "isnull(I.OnHand, 0) AS [On Hand], CONVERT(varchar(20), isnull(M.SellingPriceIn, 0)) AS [Price] "
                                        "FROM INVENTORY..tbInvMaster M INNER JOIN INVENTORY..tbinvent I ON I.ItemID = M.ItemID "
-                                       "WHERE I.LocationID = %1 AND %2 LIKE %3 ORDER BY %2, M.ItemID")
-                            .arg(db::Quote(where), name, db::Quote(text + QLatin1Char('%'))));
+                                       "WHERE I.LocationID = %1 AND %2 LIKE %3 ORDER BY %2, M.ItemID"),
+        where, db::SqlText::Trusted(name), text + QLatin1Char('%')));
   };
   window.ShowModal();
   return window.Valid ? window.ResultCode : QString();

@@ -6,6 +6,7 @@
 #include "platform/db/datetime.h"
 #include "platform/db/quote.h"
 #include "platform/db/values.h"
+#include "platform/db/statement.h"
 
 namespace {
 
@@ -26,15 +27,14 @@ bool clsAdmission::OpenAdmission(const QString& IdNum) {
   const QString id = IdNum.trimmed();
   if (id.isEmpty()) return false;
   db::Recordset rs = connected(conn).Execute(
-      QStringLiteral("SELECT P.IdNum, P.HospNum, P.AdmDate, P.DcrDate, P.BillingDate, P.RoomID, R.RoomClassID, P.AccountNum, "
+      db::Sql(QStringLiteral("SELECT P.IdNum, P.HospNum, P.AdmDate, P.DcrDate, P.BillingDate, P.RoomID, R.RoomClassID, P.AccountNum, "
                      "%1 AS Company, P.DoctorID1, P.Weight, P.Height, M.LastName, M.FirstName, M.MiddleName, M.BirthDate, "
                      "M.Sex, %2 AS Age, D.FirstName AS DrFirst, D.MiddleName AS DrMiddle, D.LastName AS DrLast "
                      "FROM PATIENT_DATA..tbPatient P LEFT JOIN PATIENT_DATA..tbMaster M ON M.HospNum = P.HospNum "
                      "LEFT JOIN BUILD_FILE..tbCoDoctor D ON D.DoctorID = P.DoctorID1 "
                      "LEFT JOIN BUILD_FILE..tbCoRoom R ON R.RoomID = P.RoomID "
-                     "LEFT JOIN BUILD_FILE..tbCoCompany C ON C.AccountNum = P.AccountNum WHERE P.IdNum = %3")
-          .arg(patientsql::Company(QStringLiteral("P.AccountNum"), QStringLiteral("P.HospNum"), QStringLiteral("C.Company")),
-               patientsql::Age(QStringLiteral("M.BirthDate")), db::Quote(id)));
+                     "LEFT JOIN BUILD_FILE..tbCoCompany C ON C.AccountNum = P.AccountNum WHERE P.IdNum = %3"),
+        patientsql::Company(QStringLiteral("P.AccountNum"), QStringLiteral("P.HospNum"), QStringLiteral("C.Company")), patientsql::Age(QStringLiteral("M.BirthDate")), id));
   if (rs.Eof()) return false;
   IdNumber = rs["IdNum"].Text();
   HospitalNumber = rs["HospNum"].Text();
@@ -58,9 +58,9 @@ bool clsPatientMaster::LoadPatient(const QString& HospNum) {
   const QString hospNum = HospNum.trimmed();
   if (hospNum.isEmpty()) return false;
   db::Recordset rs = connected(conn).Execute(
-      QStringLiteral("SELECT HospNum, LastName, FirstName, MiddleName, BirthDate, Sex, %1 AS Age "
-                     "FROM PATIENT_DATA..tbMaster WHERE HospNum = %2")
-          .arg(patientsql::Age(QStringLiteral("BirthDate")), db::Quote(hospNum)));
+      db::Sql(QStringLiteral("SELECT HospNum, LastName, FirstName, MiddleName, BirthDate, Sex, %1 AS Age "
+                     "FROM PATIENT_DATA..tbMaster WHERE HospNum = %2"),
+        patientsql::Age(QStringLiteral("BirthDate")), hospNum));
   if (rs.Eof()) return false;
   HospitalNumber = rs["HospNum"].Text();
   LastName = rs["LastName"].Text();

@@ -1,6 +1,7 @@
 #include "platform/components/patient_search.h"
 
 #include "platform/db/quote.h"
+#include "platform/db/statement.h"
 
 bool& clsPatientSearch::SimulateConnectFailure() {
   static bool fail = false;
@@ -24,8 +25,8 @@ bool clsPatientSearch::ValidateAdmission(const QString& text) {
   const QString key = text.trimmed();
   if (key.isEmpty() || !conn_) return false;
   if (Admission->OpenAdmission(key)) return true;
-  db::Recordset rs = conn_->Execute(QStringLiteral("SELECT top 1 IdNum FROM PATIENT_DATA..tbPatient WHERE HospNum = %1 "
-                                                   "AND DcrDate IS NULL ORDER BY AdmDate DESC")
-                                        .arg(db::Quote(key)));
+  db::Recordset rs = conn_->Execute(db::Sql(QStringLiteral("SELECT top 1 IdNum FROM PATIENT_DATA..tbPatient WHERE HospNum = %1 "
+                                                   "AND DcrDate IS NULL ORDER BY AdmDate DESC"),
+        key));
   return !rs.Eof() && Admission->OpenAdmission(rs["IdNum"].Text());
 }

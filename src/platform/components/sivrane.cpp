@@ -7,6 +7,7 @@
 #include "platform/db/datetime.h"
 #include "platform/db/quote.h"
 #include "platform/ui/form.h"
+#include "platform/db/statement.h"
 
 namespace {
 
@@ -17,16 +18,13 @@ QString source(bool inpatients) {
   return QStringLiteral("PATIENT_DATA..tbOutPatient P ");
 }
 
-QString details(bool inpatients, const QString& where) {
-  return QStringLiteral("SELECT P.IdNum, P.HospNum, M.LastName, M.FirstName, M.MiddleName, M.BirthDate, %1 AS Age, M.Sex, "
+QString details(bool inpatients, const db::SqlText& where) {
+  return db::Sql(QStringLiteral("SELECT P.IdNum, P.HospNum, M.LastName, M.FirstName, M.MiddleName, M.BirthDate, %1 AS Age, M.Sex, "
                         "%2 AS CivilStatus, M.HouseStreet, M.Barangay, M.Town, M.Province, P.AccountNum, %3 AS Company, "
                         "P.AdmDate, P.DcrDate, %4 AS RoomID, %5 AS RoomClassID, P.DoctorID1 "
                         "FROM %6 LEFT JOIN PATIENT_DATA..tbMaster M ON M.HospNum = P.HospNum "
-                        "LEFT JOIN BUILD_FILE..tbCoCompany C ON C.AccountNum = P.AccountNum WHERE %7")
-      .arg(patientsql::Age(QStringLiteral("M.BirthDate")), patientsql::CivilStatusCode(QStringLiteral("M.CivilStatus")),
-           patientsql::Company(QStringLiteral("P.AccountNum"), QStringLiteral("P.HospNum"), QStringLiteral("C.Company")),
-           inpatients ? QStringLiteral("P.RoomID") : QStringLiteral("''"),
-           inpatients ? QStringLiteral("R.RoomClassID") : QStringLiteral("'A'"), source(inpatients), where);
+                        "LEFT JOIN BUILD_FILE..tbCoCompany C ON C.AccountNum = P.AccountNum WHERE %7"),
+        patientsql::Age(QStringLiteral("M.BirthDate")), patientsql::CivilStatusCode(QStringLiteral("M.CivilStatus")), patientsql::Company(QStringLiteral("P.AccountNum"), QStringLiteral("P.HospNum"), QStringLiteral("C.Company")), db::SqlText::Trusted(inpatients ? QStringLiteral("P.RoomID") : QStringLiteral("''")), db::SqlText::Trusted(inpatients ? QStringLiteral("R.RoomClassID") : QStringLiteral("'A'")), db::SqlText::Trusted(source(inpatients)), where);
 }
 
 QString dayText(const QVariant& v) { return v.isNull() ? QString() : db::UsDateText(v.toDateTime().date()); }
@@ -48,18 +46,17 @@ bool clsSivrane::PatientListing(const QString& text, int listing, bool) {
   window.SearchText = text.trimmed();
   window.Search = [&conn, inpatients](const QString& t) {
     return conn.Execute(
-        QStringLiteral("SELECT P.IdNum AS [%1], P.HospNum AS [Hospital #], %2 AS [Patient Name], P.AdmDate AS [%3] "
+        db::Sql(QStringLiteral("SELECT P.IdNum AS [%1], P.HospNum AS [Hospital #], %2 AS [Patient Name], P.AdmDate AS [%3] "
                        "FROM %4 LEFT JOIN PATIENT_DATA..tbMaster M ON M.HospNum = P.HospNum "
                        "WHERE P.DcrDate IS NULL AND (M.LastName LIKE %5 OR P.IdNum = %6 OR P.HospNum = %6) "
-                       "ORDER BY M.LastName, M.FirstName, P.AdmDate DESC")
-            .arg(inpatients ? QStringLiteral("Adm. No.") : QStringLiteral("OPD No."), patientsql::FullName(QStringLiteral("M")),
-                 inpatients ? QStringLiteral("Admission Date") : QStringLiteral("Registration Date"), source(inpatients),
-                 db::Quote(t + QLatin1Char('%')), db::Quote(t)));
+                       "ORDER BY M.LastName, M.FirstName, P.AdmDate DESC"),
+        db::SqlText::Trusted(inpatients ? QStringLiteral("Adm. No.") : QStringLiteral("OPD No.")), patientsql::FullName(QStringLiteral("M")), db::SqlText::Trusted(inpatients ? QStringLiteral("Admission Date") : QStringLiteral("Registration Date")), db::SqlText::Trusted(source(inpatients)), t + QLatin1Char('%'), t));
   };
   window.ShowModal();
   if (!window.Valid) return false;
 
-  db::Recordset rs = conn.Execute(details(inpatients, QStringLiteral("P.IdNum = %1").arg(db::Quote(window.ResultCode))));
+  db::Recordset rs = conn.Execute(details(inpatients, db::Sql(QStringLiteral("P.IdNum = %1"),
+        window.ResultCode)));
   if (rs.Eof()) return false;
   clsListedPatient& record = inpatients ? Inpatient : Outpatient;
   record.IdNumber = rs["IdNum"].Text();

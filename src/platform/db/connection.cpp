@@ -13,6 +13,7 @@
 #include "platform/db/datetime.h"
 #include "platform/db/engine_functions.h"
 #include "platform/db/registry.h"
+#include "platform/db/statement.h"
 
 namespace db {
 
@@ -822,7 +823,8 @@ void Connection::updateRow(RecordsetData& d) {
     checks << QStringLiteral("\"%1\" IS ?%2").arg(origin, d.originTypes.at(size_t(c)).isText() ? QStringLiteral(" COLLATE BINARY") : QString());
     checkValues.push_back(d.original[size_t(c)]);
   }
-  const QByteArray sql = (QStringLiteral("UPDATE \"%1\" SET %2 WHERE rowid = ?").arg(d.table, sets.join(QStringLiteral(", "))) +
+  const QByteArray sql = (db::Sql(QStringLiteral("UPDATE \"%1\" SET %2 WHERE rowid = ?"),
+        db::SqlText::Trusted(d.table), db::SqlText::Trusted(sets.join(QStringLiteral(", ")))) +
                           (checks.isEmpty() ? QString() : QStringLiteral(" AND ") + checks.join(QStringLiteral(" AND "))))
                              .toUtf8();
   Stmt s;

@@ -67,8 +67,7 @@ void CreatePrivateFile(const QString& path) {
 
 void MarkDatabase(sqlite3* handle) {
   const QByteArray sql = QStringLiteral("PRAGMA application_id = %1; PRAGMA user_version = %2")
-                             .arg(kApplicationId)
-                             .arg(kFormatVersion)
+                             .arg(QString::number(kApplicationId), QString::number(kFormatVersion))
                              .toUtf8();
   char* err = nullptr;
   if (sqlite3_exec(handle, sql.constData(), nullptr, nullptr, &err) != SQLITE_OK) {

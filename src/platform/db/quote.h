@@ -4,10 +4,12 @@
 #include <QStringList>
 
 #include "platform/db/datetime.h"
+#include "platform/db/statement.h"
 
 namespace db {
 
-// The one way a text enters a statement: between apostrophes, every apostrophe doubled.
+// How a text is written into a statement: between apostrophes, every apostrophe doubled. The
+// statement builder (statement.h) uses these; statements are built with db::Sql.
 inline QString Quote(const QString& text) {
   QString out = text;
   out.replace(QLatin1Char('\''), QLatin1String("''"));
@@ -18,13 +20,5 @@ inline QString Quote(const QString& text) {
 inline QString QuoteOrNull(const char* text) { return text ? Quote(QString::fromUtf8(text)) : QStringLiteral("NULL"); }
 // A date in the stored form, or NULL for an invalid one.
 inline QString QuoteDate(const QDateTime& at) { return at.isValid() ? Quote(StorageText(at)) : QStringLiteral("NULL"); }
-
-// A procedure call as the program sends it: `Database..name 'value1','value2'`, every value quoted.
-inline QString CallText(const QString& procedure, const QStringList& values) {
-  QStringList quoted;
-  quoted.reserve(values.size());
-  for (const QString& v : values) quoted << Quote(v);
-  return procedure + QLatin1Char(' ') + quoted.join(QLatin1Char(','));
-}
 
 }  // namespace db

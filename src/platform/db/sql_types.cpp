@@ -43,7 +43,7 @@ QString SqlType::name() const {
     case Int: return QStringLiteral("int");
     case BigInt: return QStringLiteral("bigint");
     case Money: return QStringLiteral("money");
-    case Decimal: return QStringLiteral("decimal(%1,%2)").arg(precision).arg(scale);
+    case Decimal: return QStringLiteral("decimal(%1,%2)").arg(QString::number(precision), QString::number(scale));
     case Float: return QStringLiteral("float");
     case Date: return QStringLiteral("datetime");
     default: return QString();

@@ -4,6 +4,7 @@
 #include <QSet>
 #include <QStringList>
 #include <functional>
+#include "platform/db/statement.h"
 
 namespace db {
 
@@ -879,7 +880,7 @@ class Typer {
     r.type = ArithmeticType(o, a.type, b.type);
     const bool numeric = (a.type.isNumeric() || a.type.kind == SqlType::Null) && (b.type.isNumeric() || b.type.kind == SqlType::Null);
     const bool exact = numeric && r.type.isExactDecimal();
-    const QString scales = QStringLiteral(", %1, %2, %3").arg(a.type.decimalScale()).arg(b.type.decimalScale()).arg(r.type.decimalScale());
+    const QString scales = QStringLiteral(", %1, %2, %3").arg(QString::number(a.type.decimalScale()), QString::number(b.type.decimalScale()), QString::number(r.type.decimalScale()));
     auto fn = [&](const char* name) { return QStringLiteral("%1(%2, %3%4)").arg(QLatin1String(name), a.sql, b.sql, scales); };
     switch (o) {
       case '+':
@@ -1106,7 +1107,7 @@ class Typer {
     if (name == u"round" && args.size() >= 2) {
       auto xs = allArgs();
       if (xs[0].type.isExactDecimal() || xs[0].type.isInteger())
-        return {QStringLiteral("tsql_round(%1, %2, %3)").arg(xs[0].sql, xs[1].sql).arg(xs[0].type.decimalScale()), xs[0].type, -1};
+        return {QStringLiteral("tsql_round(%1, %2, %3)").arg(xs[0].sql, xs[1].sql, QString::number(xs[0].type.decimalScale())), xs[0].type, -1};
       return call(QStringLiteral("round"), {xs[0], xs[1]}, xs[0].type);
     }
     if (name == u"count") {
@@ -1124,7 +1125,7 @@ class Typer {
         const int s = x.type.decimalScale();
         const SqlType type = x.type.kind == SqlType::Money ? x.type
                                                           : SqlType::decimal(38, name == u"avg" ? std::max(s, 6) : s);
-        return {QStringLiteral("tsql_d%1_%2(%3)").arg(name).arg(name == u"avg" ? type.decimalScale() : s).arg(inner), type, -1};
+        return {QStringLiteral("tsql_d%1_%2(%3)").arg(name, QString::number(name == u"avg" ? type.decimalScale() : s), inner), type, -1};
       }
       if (x.type.isInteger()) {
         const SqlType type = SqlType::of(x.type.kind == SqlType::BigInt ? SqlType::BigInt : SqlType::Int);
@@ -1222,13 +1223,15 @@ std::vector<TranslatedStatement> translateCreateTable(const std::vector<Tok>& t,
     const QString c = quoteIdent(col);
     const QString norm = QStringLiteral("tsql_datenorm(NEW.%1)").arg(c);
     const QString when = QStringLiteral("WHEN NEW.%1 IS NOT NULL AND (NEW.%1 COLLATE BINARY) IS NOT %2").arg(c, norm);
-    const QString body = QStringLiteral("BEGIN UPDATE %1 SET %2 = %3 WHERE rowid = NEW.rowid; END").arg(table, c, norm);
+    const QString body = db::Sql(QStringLiteral("BEGIN UPDATE %1 SET %2 = %3 WHERE rowid = NEW.rowid; END"),
+        db::SqlText::Trusted(table), db::SqlText::Trusted(c), db::SqlText::Trusted(norm));
     const QString base = EngineName(ref.db, ref.name) + QStringLiteral("__") + col;
     TranslatedStatement trigger;
     trigger.changesSchema = true;
     trigger.sql = QStringLiteral("CREATE TRIGGER %1 AFTER INSERT ON %2 %3 %4").arg(quoteIdent(base + QStringLiteral("__di")), table, when, body);
     out.push_back(trigger);
-    trigger.sql = QStringLiteral("CREATE TRIGGER %1 AFTER UPDATE OF %2 ON %3 %4 %5").arg(quoteIdent(base + QStringLiteral("__du")), c, table, when, body);
+    trigger.sql = db::Sql(QStringLiteral("CREATE TRIGGER %1 AFTER UPDATE OF %2 ON %3 %4 %5"),
+        db::SqlText::Trusted(quoteIdent(base + QStringLiteral("__du"))), db::SqlText::Trusted(c), db::SqlText::Trusted(table), db::SqlText::Trusted(when), db::SqlText::Trusted(body));
     out.push_back(trigger);
   }
   return out;

@@ -47,7 +47,7 @@ class Parser {
   Parser(const QString& name) : name_(name) {}
 
   [[noreturn]] void fail(int line, const QString& what) const {
-    throw ReportError(QStringLiteral("Report %1, line %2: %3").arg(name_).arg(line).arg(what));
+    throw ReportError(QStringLiteral("Report %1, line %2: %3").arg(name_, QString::number(line), what));
   }
 
   std::vector<Directive> split(const QString& text) const {

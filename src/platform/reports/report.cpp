@@ -13,6 +13,7 @@
 #include "platform/db/values.h"
 #include "platform/reports/document.h"
 #include "platform/reports/xls.h"
+#include "platform/db/statement.h"
 
 namespace reports {
 
@@ -211,7 +212,7 @@ QString Report::render(const Statement& st) const {
         break;
       case Statement::Segment::Param: {
         const ParameterField& p = params_[size_t(s.index)];
-        out += p.HasCurrentValue() && !p.CurrentValue().isNull() ? db::Quote(db::Text(p.CurrentValue())) : QStringLiteral("NULL");
+        out += p.HasCurrentValue() && !p.CurrentValue().isNull() ? db::Sql(u"%1", db::Text(p.CurrentValue())) : db::Sql(u"NULL");
         break;
       }
     }
@@ -350,7 +351,7 @@ void Report::Print(QPrinter& printer) {
 void Report::Export(bool promptUser) {
   if (promptUser) throw ReportError(QStringLiteral("Report %1: an export that asks the user is not offered.").arg(Name()));
   if (export_.DestinationType != crEDTDiskFile)
-    throw ReportError(QStringLiteral("Report %1: export destination %2 is not offered.").arg(Name()).arg(export_.DestinationType));
+    throw ReportError(QStringLiteral("Report %1: export destination %2 is not offered.").arg(Name(), QString::number(export_.DestinationType)));
   if (export_.DiskFileName.isEmpty()) throw ReportError(QStringLiteral("Report %1: the export has no file name.").arg(Name()));
   switch (export_.FormatType) {
     case crEFTExcel:
@@ -360,7 +361,7 @@ void Report::Export(bool promptUser) {
       SavePdf(export_.DiskFileName);
       return;
     default:
-      throw ReportError(QStringLiteral("Report %1: export format %2 is not offered.").arg(Name()).arg(export_.FormatType));
+      throw ReportError(QStringLiteral("Report %1: export format %2 is not offered.").arg(Name(), QString::number(export_.FormatType)));
   }
 }
 

@@ -232,11 +232,11 @@ QByteArray compoundFile(QByteArray stream) {
 
 QByteArray XlsWorkbook(const QString& sheetName, const std::vector<SheetRow>& rows, const std::vector<double>& columnWidths) {
   if (int(rows.size()) > kMaxRows)
-    throw ReportError(QStringLiteral("The report has %1 rows; a spreadsheet sheet holds %2.").arg(rows.size()).arg(kMaxRows));
+    throw ReportError(QStringLiteral("The report has %1 rows; a spreadsheet sheet holds %2.").arg(QString::number(rows.size()), QString::number(kMaxRows)));
   int cols = int(columnWidths.size());
   for (const SheetRow& r : rows) cols = std::max(cols, int(r.size()));
   if (cols > kMaxCols)
-    throw ReportError(QStringLiteral("The report has %1 columns; a spreadsheet sheet holds %2.").arg(cols).arg(kMaxCols));
+    throw ReportError(QStringLiteral("The report has %1 columns; a spreadsheet sheet holds %2.").arg(QString::number(cols), QString::number(kMaxCols)));
 
   // Shared strings, in order of first use.
   QStringList strings;

@@ -53,7 +53,7 @@ Form* FormForHandOver(const QString& formName) {
 }
 
 QWidget* ControlArrayElement(const QWidget& form, const QString& name, int index) {
-  for (const QString& exact : {QStringLiteral("%1_%2").arg(name).arg(index), QStringLiteral("%1(%2)").arg(name).arg(index)})
+  for (const QString& exact : {QStringLiteral("%1_%2").arg(name, QString::number(index)), QStringLiteral("%1(%2)").arg(name, QString::number(index))})
     if (auto* control = form.findChild<QWidget*>(exact)) return control;
   const QList<QWidget*> same = form.findChildren<QWidget*>(name);
   return index < same.size() ? same.at(index) : nullptr;

@@ -149,10 +149,10 @@ int Script::answerMsgBox(const QString& text, const QString& shownTitle, int sty
     queue->pop_front();
     if (step.style != AnyStyle && step.style != style)
         fail(QString("Message box \"%1\" came with style %2, the script expected style %3")
-                 .arg(text).arg(style).arg(step.style));
+                 .arg(text, QString::number(style), QString::number(step.style)));
     if (!MsgBoxButtons(style).contains(step.button)) {
         fail(QString("The script answers %1 to message box \"%2\", which has no such button (style %3)")
-                 .arg(step.button).arg(text).arg(style));
+                 .arg(QString::number(step.button), text, QString::number(style)));
         return fallback;
     }
     return step.button;
