@@ -10,6 +10,7 @@
 #include <QStringList>
 #include <QVariant>
 #include <memory>
+#include <new>
 #include <vector>
 
 #include "platform/db/sql_types.h"
@@ -86,21 +87,37 @@ class Recordset {
 };
 
 // The values of a result, row by row, in blocks that never move: a result of many rows grows
-// without copying what it holds.
+// without copying what it holds. A block's values are made as they are added, and the first
+// block is small: most results are a row or a few, and a statement's cost is mostly theirs.
 class CellStore {
  public:
+  CellStore() = default;
+  CellStore(const CellStore&) = delete;
+  CellStore& operator=(const CellStore&) = delete;
+  ~CellStore() {
+    for (size_t i = 0; i < size_; ++i) (*this)[i].~QVariant();
+  }
   void push_back(QVariant v) {
-    if (size_ % kBlock == 0) blocks_.push_back(std::make_unique<QVariant[]>(kBlock));
-    blocks_.back()[size_ % kBlock] = std::move(v);
+    const size_t at = size_ < kFirst ? size_ : (size_ - kFirst) % kBlock;
+    if (at == 0) blocks_.push_back(std::make_unique_for_overwrite<Slot[]>(size_ == 0 ? kFirst : kBlock));
+    new (blocks_.back()[at].bytes) QVariant(std::move(v));
     ++size_;
   }
-  QVariant& operator[](size_t i) { return blocks_[i / kBlock][i % kBlock]; }
-  const QVariant& operator[](size_t i) const { return blocks_[i / kBlock][i % kBlock]; }
+  QVariant& operator[](size_t i) { return *slot(i); }
+  const QVariant& operator[](size_t i) const { return *slot(i); }
   size_t size() const { return size_; }
 
  private:
+  struct Slot {
+    alignas(QVariant) unsigned char bytes[sizeof(QVariant)];
+  };
+  static constexpr size_t kFirst = 64;
   static constexpr size_t kBlock = 1024;  // 32 KB: from the heap, not mapped afresh
-  std::vector<std::unique_ptr<QVariant[]>> blocks_;
+  QVariant* slot(size_t i) const {
+    Slot& s = i < kFirst ? blocks_[0][i] : blocks_[1 + (i - kFirst) / kBlock][(i - kFirst) % kBlock];
+    return std::launder(reinterpret_cast<QVariant*>(s.bytes));
+  }
+  std::vector<std::unique_ptr<Slot[]>> blocks_;
   size_t size_ = 0;
 };
 
