@@ -27,22 +27,57 @@ constexpr FormRight kRights[] = {
     {"frmListAssessment", "18"}, {"frmReceivableRequest", "20"}, {"frmReceivableEntry", "20"},
 };
 
-// The text boxes saved as typed into a column, by form: the box and the column it goes into.
+// The text boxes saved as typed into a column, by form: the box and the column it goes into, and
+// for a form's run of numbered value boxes (txtEntry_0, txtEntry_1 ...) the first column they fill
+// (Result0, Result1 ...).
+struct NumberedBoxes {
+  const char* box = nullptr;
+  const char* column = nullptr;
+  int count = 0;
+  int firstColumn = 0;
+};
 struct SavedBoxes {
   const char* form;
   const char* table;
   std::initializer_list<std::pair<const char*, const char*>> boxes;
+  NumberedBoxes numbered = {};
 };
+constexpr const char* kCashPatient = "PATIENT_DATA..tbCashPatient";
+constexpr const char* kResult = "CLINICAL_AREA..tbPulmoResult";
 const SavedBoxes kSavedBoxes[] = {
-    {"frmAddWalkIn", "PATIENT_DATA..tbCashPatient",
+    {"frmAddWalkIn", kCashPatient,
      {{"txtLastName", "LastName"}, {"txtFirstName", "FirstName"}, {"txtMiddleName", "MiddleName"}, {"txtHouse", "Address1"},
       {"txtBarangay", "Address2"}, {"txtAge", "Age"}}},
-    {"frmPatients", "PATIENT_DATA..tbCashPatient",
+    {"frmPatients", kCashPatient,
      {{"txtLastName", "LastName"}, {"txtFirstName", "FirstName"}, {"txtMiddleName", "MiddleName"}, {"txtHouse", "Address1"},
       {"txtBarangay", "Address2"}, {"txtAge", "Age"}}},
+    {"frmWalkInUpdate", kCashPatient,
+     {{"txtLastName", "LastName"}, {"txtFirstName", "FirstName"}, {"txtMiddleName", "MiddleName"}, {"txtAddress1", "Address1"},
+      {"txtAddress2", "Address2"}, {"txtAge", "Age"}}},
     {"frmCancel", "CLINICAL_AREA..tbPulmoMaster", {{"txtReason", "ReasonCancellation"}}},
     {"frmCancelResult", "CLINICAL_AREA..tbPulmoCancelledResults", {{"txtReason", "ReasonOfCancellation"}}},
     {"frmNebulization", "Clinical_Area..tbPulmoNebulization", {{"txtRemarks", "Remarks"}}},
+    {"frmProgSettings", "CLINICAL_AREA..tbPulmoUserSettings", {{"txtDescription", "Description"}}},
+    {"frmResult", kResult, {}, {"txtEntry_", "Result", 11}},
+    {"frmResultVer1", kResult, {}, {"txtEntry_", "Result", 15}},
+    {"frmResultVer2", kResult, {{"txtDiagnosis", "Diagnosis"}}, {"txtEntry_", "Result", 11}},
+    {"frmResultVer3", kResult, {{"txtCaseNum", "CaseNum"}}, {"txtEntry_", "Result", 18}},
+    {"frmResult_KOV", kResult, {}, {"txtEntry_", "Result", 15}},
+    {"frmResult_RAB", kResult, {}, {"txtEntry_", "Result", 15}},
+    {"frmResult_ZELT", kResult, {}, {"txtEntry_", "Result", 15}},
+    {"frmResult_BRIK", kResult, {{"txtCaseNum", "CaseNum"}}, {"txtEntry_", "Result", 18}},
+    {"frmABGResult_VUQ", kResult, {{"txtCaseNum", "CaseNum"}}, {"txtEntry_", "Result", 18}},
+    {"frmVBG_VUQ", kResult, {{"txtCaseNum", "CaseNum"}}, {"txtEntry_", "Result", 18}},
+    // NOZAV's one value editor over its grid fills Result0 to Result14, all of one length.
+    {"frmResult_NOZAV", kResult, {{"txtCaseNum", "CaseNum"}, {"txtEntryABG", "Result0"}}},
+    {"frmResult_TUPIR", kResult, {}, {"txtResult_", "Result", 8, 1}},
+    {"frmResultPeak", kResult, {{"txtHeight", "Result0"}}, {"txtTrials_", "Result", 3, 1}},
+    // The blood-gas form's value boxes fill Result1 to Result4 and Result7 to Result11; every
+    // ResultN column has the same length.
+    {"frmABGResult", kResult,
+     {{"txtSample", "SampleNum"}, {"txtAccession", "AccessionNum"}, {"txtSampleType", "SampleType"}, {"txtTemp", "Temperature"},
+      {"txtResult19", "Result19"}},
+     {"txtResult_", "Result", 9, 1}},
 };
 
 bool beforeLoad(ui::Form& form) {
@@ -69,13 +104,24 @@ bool MayOpen(const QString& formName) {
   return false;
 }
 
+QList<SavedBox> SavedBoxList() {
+  QList<SavedBox> all;
+  for (const SavedBoxes& saved : kSavedBoxes) {
+    const QString form = QString::fromLatin1(saved.form), table = QString::fromLatin1(saved.table);
+    for (const auto& [box, column] : saved.boxes) all.push_back({form, table, QString::fromLatin1(box), QString::fromLatin1(column)});
+    const NumberedBoxes& n = saved.numbered;
+    for (int i = 0; i < n.count; ++i)
+      all.push_back({form, table, QLatin1String(n.box) + QString::number(i), QLatin1String(n.column) + QString::number(n.firstColumn + i)});
+  }
+  return all;
+}
+
 void FitBoxes(ui::Form& form) {
   if (!gConn) return;
-  for (const SavedBoxes& saved : kSavedBoxes) {
-    if (form.Name() != QLatin1String(saved.form)) continue;
-    for (const auto& [box, column] : saved.boxes)
-      if (auto* edit = form.findChild<QLineEdit*>(QString::fromLatin1(box)))
-        ui::FitToColumns(*gConn, QString::fromLatin1(saved.table), {{edit, column}});
+  for (const SavedBox& saved : SavedBoxList()) {
+    if (form.Name() != saved.form) continue;
+    if (auto* edit = form.findChild<QLineEdit*>(saved.box))
+      ui::FitToColumns(*gConn, saved.table, {{edit, saved.column.toLatin1().constData()}});
   }
 }
 

@@ -4,10 +4,13 @@
 #include <QLineEdit>
 #include <QTest>
 
+#include <map>
+
 #include "core/form_rights.h"
 #include "inpatient_requests/frmCommunication.h"
 #include "inpatient_requests/frmRequest.h"
 #include "main_window_fixture.h"
+#include "platform/ui/input.h"
 #include "platform/ui/flexgrid.h"
 #include "support/form_stand_in.h"
 
@@ -117,31 +120,39 @@ TEST_F(MainWindowTest, TakingUpANurseRequestAsksTheRequestScreensRight) {
   }
 }
 
-// A text box whose text is saved into a column takes no more characters than the column holds.
+// Every text box whose text is saved into a column takes no more characters than the column
+// holds: each row of the form table is checked against the column's declared length, and a few
+// lengths are pinned so that a table pointing at the wrong column is caught.
 TEST_F(MainWindowTest, SavedTextBoxesTakeNoMoreThanTheirColumns) {
-  struct Case {
-    const char* form;
-    const char* box;
-    int length;
+  const std::map<std::pair<QString, QString>, int> pinned = {
+      {{"frmAddWalkIn", "txtLastName"}, 50},    {{"frmPatients", "txtLastName"}, 50},   {{"frmCancel", "txtReason"}, 200},
+      {{"frmCancelResult", "txtReason"}, 500},  {{"frmNebulization", "txtRemarks"}, 200}, {{"frmResultVer1", "txtEntry_0"}, 60},
+      {{"frmResultVer3", "txtCaseNum"}, 20},    {{"frmProgSettings", "txtDescription"}, 100},
   };
-  const Case cases[] = {
-      {"frmAddWalkIn", "txtLastName", 50}, {"frmPatients", "txtLastName", 50},        {"frmCancel", "txtReason", 200},
-      {"frmCancelResult", "txtReason", 500}, {"frmNebulization", "txtRemarks", 200},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.form);
-    ui::Form* form = ui::formByName(QString::fromLatin1(c.form));
+  const QList<formrights::SavedBox> rows = formrights::SavedBoxList();
+  int pinnedSeen = 0;
+  for (const formrights::SavedBox& row : rows) {
+    SCOPED_TRACE((row.form + QLatin1Char(' ') + row.box).toStdString());
+    const int length = ui::TextColumnLength(*gConn, row.table, row.column);
+    ASSERT_GT(length, 0);
+    if (auto it = pinned.find({row.form, row.box}); it != pinned.end()) {
+      EXPECT_EQ(length, it->second);
+      ++pinnedSeen;
+    }
+    ui::Form* form = ui::formByName(row.form);
     ASSERT_NE(form, nullptr);
-    auto* box = form->findChild<QLineEdit*>(QString::fromLatin1(c.box));
+    auto* box = form->findChild<QLineEdit*>(row.box);
     ASSERT_NE(box, nullptr);
+    box->setMaxLength(32767);
     formrights::FitBoxes(*form);
-    EXPECT_EQ(box->maxLength(), c.length);
+    EXPECT_EQ(box->maxLength(), length);
     box->setEnabled(true);
     box->setReadOnly(false);
     box->clear();
-    QTest::keyClicks(box, QString(300, QLatin1Char('A')));
-    EXPECT_EQ(box->text().size(), std::min(300, c.length));
+    QTest::keyClicks(box, QString(length + 20, QLatin1Char('A')));
+    EXPECT_EQ(box->text().size(), length);
   }
+  EXPECT_EQ(pinnedSeen, int(pinned.size()));
 }
 
 }  // namespace

@@ -130,7 +130,7 @@ TEST_F(WalkInUpdateTest, TheAgeIsTheCompletedYearsFromTheBirthDate) {
       {QDate(1988, 3, 10), "38", nullptr, "38"},  // birthday today
       {QDate(2025, 12, 31), "", nullptr, ""},     // not a year old: 0, as the empty box says
       {QDate(2026, 1, 5), "5", "0", "0"},
-      {QDate(1950, 7, 1), "75 YRS", nullptr, "75 YRS"},  // the box's leading number counts
+      {QDate(1950, 7, 1), "75 YR", nullptr, "75 YR"},  // the box's leading number counts (five characters, as the column holds)
   };
   auto& f = open();
   for (const Case& c : cases) {

@@ -137,13 +137,16 @@ void ForceUpperCase(QWidget* box)
     box->installEventFilter(new UpperCaseFilter(box));
 }
 
-void FitToColumns(db::Connection& conn, const QString& table, std::initializer_list<std::pair<QLineEdit*, const char*>> boxes) {
+int TextColumnLength(db::Connection& conn, const QString& table, const QString& column) {
   const int dots = table.indexOf(QLatin1String(".."));
   const db::TableInfo* info = conn.Table(db::EngineName(table.left(dots), table.mid(dots + 2)));
-  for (const auto& [box, column] : boxes) {
-    const db::ColumnInfo* c = info ? info->column(QString::fromLatin1(column)) : nullptr;
-    if (c && c->type.isText() && c->type.length > 0) box->setMaxLength(c->type.length);
-  }
+  const db::ColumnInfo* c = info ? info->column(column) : nullptr;
+  return c && c->type.isText() && c->type.length > 0 ? c->type.length : 0;
+}
+
+void FitToColumns(db::Connection& conn, const QString& table, std::initializer_list<std::pair<QLineEdit*, const char*>> boxes) {
+  for (const auto& [box, column] : boxes)
+    if (const int length = TextColumnLength(conn, table, QString::fromLatin1(column))) box->setMaxLength(length);
 }
 
 }  // namespace ui

@@ -27,6 +27,9 @@ void EnterMovesFocus(QWidget* root);
 // arrives in upper case. Text put in by the program or pasted is left as it is.
 void ForceUpperCase(QWidget* box);
 
+// The declared length of a text column ("DB..table", column); 0 for any other column.
+int TextColumnLength(db::Connection& conn, const QString& table, const QString& column);
+
 // Each box takes no more characters than the column it is saved into holds ("DB..table").
 void FitToColumns(db::Connection& conn, const QString& table, std::initializer_list<std::pair<QLineEdit*, const char*>> boxes);
 
