@@ -786,10 +786,14 @@ void frmRequest::RestartPendingPoll() {
 }
 
 bool frmRequest::checkLinesByRule() {
+  return CheckLinesByRule(*grdInput, [this](int r) { return ruleLine(r); }, boxes());
+}
+
+bool frmRequest::CheckLinesByRule(const ui::ChargeGrid& grid, const std::function<charges::Line(int row)>& lineOf,
+                                  const charges::Boxes& boxes) {
   return charges::CheckLines(
-      1, grdInput->Rows() - 1, [this](int r) { return !grdInput->TextMatrix(r, C::kCode).trimmed().isEmpty(); },
-      [this](int r) { return ruleLine(r); }, boxes(), [this](int r) { return grdInput->TextMatrix(r, C::kAmount); },
-      [this](int r) { return grdInput->TextMatrix(r, C::kCode); });
+      1, grid.Rows() - 1, [&grid](int r) { return !grid.TextMatrix(r, C::kCode).trimmed().isEmpty(); }, lineOf, boxes,
+      [&grid](int r) { return grid.TextMatrix(r, C::kAmount); }, [&grid](int r) { return grid.TextMatrix(r, C::kCode); });
 }
 
 void frmRequest::cmdSave_Click() {

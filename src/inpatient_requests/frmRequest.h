@@ -184,6 +184,9 @@ class frmRequest : public ui::Form {
   // What every charge screen's save buttons check before posting (the requesting doctor, each
   // line's department, code and amount, at least one line); false after telling the user.
   static bool CheckLinesBeforePosting(ui::ChargeGrid& grid, QLineEdit* doctorId, QLineEdit* doctor);
+  // Every line with a code held to the charge rule, the first refused one named to the user.
+  static bool CheckLinesByRule(const ui::ChargeGrid& grid, const std::function<charges::Line(int row)>& lineOf,
+                               const charges::Boxes& boxes);
   // The grid's rows as posting lines, empty rows included.
   static std::vector<posting::Line> GridLines(const ui::ChargeGrid& grid);
   // The re-validated revenue of each line shown on its row, so the printed slip carries it.

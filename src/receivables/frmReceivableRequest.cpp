@@ -235,9 +235,13 @@ charges::Line frmReceivableRequest::ruleLine(int r) const {
   return line;
 }
 
+bool frmReceivableRequest::checkLinesByRule() const {
+  return frmRequest::CheckLinesByRule(*grdInput, [this](int r) { return ruleLine(r); }, charges::Boxes{});
+}
+
 void frmReceivableRequest::cmdSave_Click() {
   grdInput->CommitEdit();
-  if (!frmRequest::CheckLinesBeforePosting(*grdInput, txtDoctorID, txtDoctor)) return;
+  if (!frmRequest::CheckLinesBeforePosting(*grdInput, txtDoctorID, txtDoctor) || !checkLinesByRule()) return;
   const bool saved = Save_Data();
   log(QStringLiteral("Click Save; "));
   frmRequest::RestartPendingPoll();
@@ -247,7 +251,7 @@ void frmReceivableRequest::cmdSave_Click() {
 
 void frmReceivableRequest::cmdSavePrint_Click() {
   grdInput->CommitEdit();
-  if (!frmRequest::CheckLinesBeforePosting(*grdInput, txtDoctorID, txtDoctor)) return;
+  if (!frmRequest::CheckLinesBeforePosting(*grdInput, txtDoctorID, txtDoctor) || !checkLinesByRule()) return;
   if (Save_Data()) Print_ChargeSlip();
   log(QStringLiteral("Click Save and Print; "));
   frmRequest::RestartPendingPoll();

@@ -13,6 +13,7 @@
 #include "platform/ui/script.h"
 #include "receivables/frmReceivableRequest.h"
 #include "support/app_fixture.h"
+#include "support/charge_edit_script.h"
 #include "support/report_capture.h"
 
 namespace {
@@ -35,8 +36,15 @@ enum Col { Dept = 1, Code = 2, Desc = 3, Type = 4, Price = 5, Qty = 6, Amount = 
 
 class ReceivablePostingTest : public testsupport::AppTest {
  protected:
+  void SetUp() override {
+    AppTest::SetUp();
+    // A visit's exam is priced (RateA) only under this switch; the lines are typed and priced.
+    gConn->Execute("UPDATE Clinical_area..tbHospitalInfo SET AllowHMOSocializedPricing = 1");
+    savedSocialized = gAllowHMOSocializedPricing;
+  }
   void TearDown() override {
     if (screen && screen->IsLoaded()) screen->Unload();
+    gAllowHMOSocializedPricing = savedSocialized;
     AppTest::TearDown();
   }
 
@@ -50,8 +58,17 @@ class ReceivablePostingTest : public testsupport::AppTest {
     screen->txtDoctorID->setText(QStringLiteral("D0101"));
     return *screen;
   }
-  // A line as the look-ups leave it (the save reads cells only).
-  void put(int row, const QString& dept, const QString& code, const QString& qty, const QString& amount) {
+  // A line typed through the grid as its user types it, each cell left by Enter; a doctor's fee is
+  // typed as the line's price.
+  void put(int row, const QString& dept, const QString& code, const QString& qty) {
+    if (grid->Rows() <= row) grid->setRows(row + 1);
+    using testsupport::edit;
+    keys().play({edit(row, Dept, dept), edit(row, Code, code)});
+    if (dept == QLatin1String("MD")) keys().play(edit(row, Price, QStringLiteral("900")));
+    keys().play(edit(row, Qty, qty));
+  }
+  // A line's cells set behind the grid's back, for the refusals of the posting gate.
+  void putCells(int row, const QString& dept, const QString& code, const QString& qty, const QString& amount) {
     if (grid->Rows() <= row) grid->setRows(row + 1);
     grid->setTextMatrix(row, Dept, dept);
     grid->setTextMatrix(row, Code, code);
@@ -59,10 +76,11 @@ class ReceivablePostingTest : public testsupport::AppTest {
     grid->setTextMatrix(row, Type, QStringLiteral("ROUTINE"));
     grid->setTextMatrix(row, Qty, qty);
     grid->setTextMatrix(row, Amount, amount);
-    // As a committed code leaves them.
     screen->cmdSave->setEnabled(true);
     screen->cmdSavePrint->setEnabled(true);
   }
+  // The screen has no surcharge boxes: only cell edits and Save are played on it.
+  testsupport::ChargeScreen keys() const { return {grid, nullptr, nullptr, nullptr, nullptr, screen->cmdSave, Desc}; }
   QStringList column(const QString& sql) const {
     QStringList out;
     for (db::Recordset rs = gConn->Execute(sql); !rs.Eof(); rs.MoveNext()) out << rs.Fields(0).Text();
@@ -85,6 +103,7 @@ class ReceivablePostingTest : public testsupport::AppTest {
 
   frmReceivableRequest* screen = nullptr;
   ui::ChargeGrid* grid = nullptr;
+  bool savedSocialized = false;
 };
 
 // Each line kind, for an admission and for a visit: the request row's department, status flag and
@@ -99,7 +118,7 @@ TEST_F(ReceivablePostingTest, EachLineKindWritesItsRows) {
     const char* bill;  // "" none, else the bill's kind letter
     int nurse, stock;
   } cases[] = {
-      {"I", "240110", "PA", "1001", "0", "D", 1, 0},  {"O", "56008B", "PA", "1001", "0", "D", 1, 0},
+      {"I", "240110", "PA", "1001", "0", "D", 1, 0},  {"O", "56008B", "PA", "1002", "0", "D", 1, 0},
       {"I", "240110", "MD", "D0102", "1", "P", 0, 0}, {"O", "56008B", "MD", "D0102", "1", "P", 0, 0},
       {"I", "240110", "OX", "OX02", "", "", 0, 1},    {"O", "56008B", "OX", "OX02", "1", "", 0, 1},
       {"I", "240110", "EQ", "EQ01", "1", "", 0, 1},   {"O", "56008B", "EQ", "EQ01", "1", "", 0, 1},
@@ -109,7 +128,7 @@ TEST_F(ReceivablePostingTest, EachLineKindWritesItsRows) {
     SCOPED_TRACE(std::string(c.type) + " " + c.dept);
     frmReceivableRequest& f = open(QLatin1String(c.id), QLatin1String(c.type));
     ASSERT_TRUE(f.IsLoaded());
-    put(1, QLatin1String(c.dept), QLatin1String(c.code), "1", "500");
+    put(1, QLatin1String(c.dept), QLatin1String(c.code), "1");
     const QString slip = nextSlip();
     expectSaved(slip);
     f.cmdSave->click();
@@ -156,7 +175,7 @@ TEST_F(ReceivablePostingTest, TheSlipIsAlwaysTheDepartmentsCounter) {
   gIsForBIR = true;
   const int ipd = counter("IPDSlip"), opd = counter("OPDSlip");
   frmReceivableRequest& f = open("240110", "I");
-  put(1, "PA", "1001", "1", "500");
+  put(1, "PA", "1001", "1");
   const int before = slipCounter();
   expectSaved(nextSlip());
   f.cmdSave->click();
@@ -183,7 +202,7 @@ TEST_F(ReceivablePostingTest, RefusedLinesWriteNothing) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.message);
     frmReceivableRequest& f = open("240110", "I");
-    put(1, QLatin1String(c.dept), QLatin1String(c.code), "1", QLatin1String(c.amount));
+    putCells(1, QLatin1String(c.dept), QLatin1String(c.code), "1", QLatin1String(c.amount));
     const int before = rowsOf("240110"), slip = slipCounter();
     ui::script().expectMsgBox(QLatin1String(c.message), QLatin1String(c.title), ui::vbOK);
     f.cmdSave->click();
@@ -194,6 +213,63 @@ TEST_F(ReceivablePostingTest, RefusedLinesWriteNothing) {
   }
 }
 
+// Save holds every line to the charge rule: each row an edit sequence, then what is saved, or the
+// refusal naming the line with nothing written. A cell "behind" is set without the grid, as a
+// line the look-up never saw.
+TEST_F(ReceivablePostingTest, SaveHoldsEveryLineToTheChargeRule) {
+  using testsupport::Leave;
+  using testsupport::edit;
+  using testsupport::save;
+  const auto exam = [](const QString& dept, const QString& code, const QString& qty, Leave leave) {
+    return std::vector<testsupport::Step>{edit(1, Dept, dept), edit(1, Code, code), edit(1, Qty, qty, leave)};
+  };
+  // The refusals come first and each saved line is another item: a second charge of an exam the
+  // same day would warn first.
+  const struct {
+    std::vector<testsupport::Step> steps;
+    int behindCol;
+    const char* behind;
+    const char* refusal;  // "" saved; %1 the rule's amount
+    const char* quantity;
+  } cases[] = {
+      {exam("PA", "1001", "1", Leave::Enter), Code, "1002", "Line 1 (1002): the code was not looked up. Please enter the code again.", ""},
+      {exam("PA", "1001", "1", Leave::Enter), Qty, "0", "Line 1 (1001): the quantity is missing. Please enter the quantity.", ""},
+      {exam("PA", "1001", "1", Leave::Enter), Qty, "", "Line 1 (1001): the quantity is missing. Please enter the quantity.", ""},
+      {exam("PA", "1001", "2", Leave::Enter), Amount, "1.00", "Line 1 (1001): the amount should be %1. Please check your entry.", ""},
+      {exam("PA", "1001", "3", Leave::Enter), 0, "", "", "3"},
+      {exam("PH", "10001", "3", Leave::Click), 0, "", "", "3"},
+      {exam("EQ", "EQ01", "2", Leave::Tab), 0, "", "", "2"},
+      {exam("OX", "OX02", "2", Leave::Open), 0, "", "", "2"},
+      {{edit(1, Dept, "MD"), edit(1, Code, "D0102"), edit(1, Price, "900", Leave::Click), edit(1, Qty, "2", Leave::Arrow)}, 0, "", "", "2"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.refusal) + c.behind);
+    frmReceivableRequest& f = open("240110", "I");
+    const testsupport::ChargeScreen screenKeys = keys();
+    screenKeys.play(c.steps);
+    const QString rule = QString::number(grid->TextMatrix(1, Qty).toDouble() * grid->TextMatrix(1, Price).toDouble(), 'f', 2);
+    if (c.behindCol) grid->setTextMatrix(1, c.behindCol, QLatin1String(c.behind));
+    const int before = rowsOf("240110"), counterBefore = slipCounter();
+    if (*c.refusal) {
+      ui::script().expectMsgBox(QString::fromLatin1(c.refusal).replace("%1", rule), "Message", ui::vbOK);
+      screenKeys.play(save());
+      EXPECT_TRUE(f.IsLoaded());
+      EXPECT_EQ(rowsOf("240110"), before);
+      EXPECT_EQ(slipCounter(), counterBefore);
+      f.Unload();
+      continue;
+    }
+    const QString slip = nextSlip();
+    expectSaved(slip);
+    screenKeys.play(save());
+    EXPECT_FALSE(f.IsLoaded());
+    const QString where = " FROM CLINICAL_AREA..tbPulmoMaster WHERE RefNum = '" + slip + "'";
+    EXPECT_EQ(scalar("SELECT COUNT(*)" + where).toInt(), 1);
+    EXPECT_EQ(scalar("SELECT Quantity" + where).toDouble(), QString::fromLatin1(c.quantity).toDouble());
+    EXPECT_EQ(QString::number(scalar("SELECT Amount" + where).toDouble(), 'f', 2), rule);
+  }
+}
+
 TEST_F(ReceivablePostingTest, AnEmptyGridAndAMissingDoctorAreRefused) {
   frmReceivableRequest& f = open("240110", "I");
   const int slip = slipCounter();
@@ -201,7 +277,7 @@ TEST_F(ReceivablePostingTest, AnEmptyGridAndAMissingDoctorAreRefused) {
   ui::script().expectMsgBox("Item is Missing. Please check your entry.", "Kavdell", ui::vbOK);
   f.cmdSavePrint->click();
   EXPECT_TRUE(f.IsLoaded());
-  put(1, "PA", "1001", "1", "500");
+  put(1, "PA", "1001", "1");
   f.txtDoctorID->clear();
   f.txtDoctor->clear();
   ui::script().expectMsgBox("Incomplete Data. Enter requesting doctor.", "Message", ui::vbOK);
@@ -213,7 +289,7 @@ TEST_F(ReceivablePostingTest, AnEmptyGridAndAMissingDoctorAreRefused) {
 TEST_F(ReceivablePostingTest, ARefusedGateKeepsTheScreenOpen) {
   gIsAllowValidate = true;
   frmReceivableRequest& f = open("240110", "I");
-  put(1, "PA", "1001", "1", "500");
+  put(1, "PA", "1001", "1");
   const int before = rowsOf("240110"), slip = slipCounter();
   ui::script().expectModal("frmTransaction_UserValidation", [](ui::Form& v) { v.Unload(); });
   f.cmdSave->click();
@@ -226,8 +302,8 @@ TEST_F(ReceivablePostingTest, ARefusedGateKeepsTheScreenOpen) {
 // Blank rows between lines are skipped, not the end of the posting.
 TEST_F(ReceivablePostingTest, BlankRowsBetweenLinesAreSkipped) {
   frmReceivableRequest& f = open("240110", "I");
-  put(1, "PA", "1001", "1", "500");
-  put(3, "PH", "10001", "2", "70");
+  put(1, "PA", "1001", "1");
+  put(3, "PH", "10001", "2");
   const QString slip = nextSlip();
   expectSaved(slip);
   f.cmdSave->click();
@@ -251,9 +327,10 @@ TEST_F(ReceivablePostingTest, AFailureAtAnyStatementLeavesNothing) {
     const bool visit = QLatin1String(c.type) == QLatin1String("O");
     const QString id = visit ? "56008B" : "240110";
     frmReceivableRequest& f = open(id, QLatin1String(c.type));
-    put(1, "PH", "10001", "1", "35");
-    put(2, "PA", "1001", "1", "500");
-    put(3, "MD", "D0102", "1", "900");
+    put(1, "PH", "10001", "1");
+    put(2, "PA", "1001", "1");
+    put(3, "MD", "D0102", "1");
+    const QString desc1 = grid->TextMatrix(1, Desc), desc2 = grid->TextMatrix(2, Desc);
     const int before = rowsOf(id), slip = slipCounter();
     const int requests = scalar("SELECT RequestNum FROM CLINICAL_AREA..tbPulmoRequestNum").toInt();
     db::ProcedureOverride failing(QLatin1String(c.db), QLatin1String(c.procedure),
@@ -263,8 +340,8 @@ TEST_F(ReceivablePostingTest, AFailureAtAnyStatementLeavesNothing) {
     EXPECT_TRUE(f.IsLoaded());
     EXPECT_EQ(grid->TextMatrix(2, Code), "1001");
     // The lines still read as the user entered them: no department's name stands in for them.
-    EXPECT_EQ(grid->TextMatrix(1, Desc), "10001 typed");
-    EXPECT_EQ(grid->TextMatrix(2, Desc), "1001 typed");
+    EXPECT_EQ(grid->TextMatrix(1, Desc), desc1);
+    EXPECT_EQ(grid->TextMatrix(2, Desc), desc2);
     EXPECT_EQ(rowsOf(id), before);
     EXPECT_EQ(slipCounter(), slip);
     EXPECT_EQ(scalar("SELECT RequestNum FROM CLINICAL_AREA..tbPulmoRequestNum").toInt(), requests);
@@ -275,14 +352,14 @@ TEST_F(ReceivablePostingTest, AFailureAtAnyStatementLeavesNothing) {
 // A save's exam form type is its own opening's: the next patient's medicine line does not carry it.
 TEST_F(ReceivablePostingTest, EachOpeningStartsWithoutTheLastSavesFormType) {
   frmReceivableRequest& f = open("240110", "I");
-  put(1, "PA", "1001", "1", "500");
+  put(1, "PA", "1001", "1");
   expectSaved(nextSlip());
   f.cmdSave->click();
   ASSERT_EQ(column("SELECT FormType FROM CLINICAL_AREA..tbPulmoMaster WHERE IdNum = '240110' AND ItemID = '1001'"), QStringList({"A"}));
   if (f.IsLoaded()) f.Unload();
 
   open("56008B", "O");
-  put(1, "PH", "10001", "1", "35");
+  put(1, "PH", "10001", "1");
   expectSaved(nextSlip());
   screen->cmdSave->click();
   EXPECT_EQ(column("SELECT isnull(FormType, '') FROM CLINICAL_AREA..tbPulmoMaster WHERE IdNum = '56008B' AND ItemID = '10001'"),
@@ -308,8 +385,9 @@ TEST_F(ReceivablePostingTest, EachVisitBillCarriesItsOwnHolidayPrice) {
 // The printed slip: the department's name as the description, no copy label, the screen closes.
 TEST_F(ReceivablePostingTest, SaveAndPrintShowsTheSlipWithItsLines) {
   frmReceivableRequest& f = open("240110", "I");
-  put(1, "PA", "1001", "1", "500");
-  put(2, "MD", "D0102", "1", "900");
+  put(1, "PA", "1001", "1");
+  put(2, "MD", "D0102", "1");
+  const QString typed = grid->TextMatrix(1, Desc);
   const QString slip = nextSlip();
   testsupport::ShownReport shown;
   expectSaved(slip);
@@ -320,7 +398,7 @@ TEST_F(ReceivablePostingTest, SaveAndPrintShowsTheSlipWithItsLines) {
   EXPECT_EQ(shown.params.value(3), slip);
   EXPECT_EQ(shown.params.value(4), "240110");
   EXPECT_EQ(column("SELECT Code FROM CLINICAL_AREA..tbPulmoChargeSlip ORDER BY Code"), QStringList({"1001", "D0102"}));
-  EXPECT_FALSE(column("SELECT Description FROM CLINICAL_AREA..tbPulmoChargeSlip WHERE Code = '1001'").contains("1001 typed"))
+  EXPECT_FALSE(column("SELECT Description FROM CLINICAL_AREA..tbPulmoChargeSlip WHERE Code = '1001'").contains(typed))
       << "the department's name replaces the typed description";
 }
 
