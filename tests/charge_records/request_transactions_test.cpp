@@ -193,7 +193,7 @@ TEST_F(RequestTransactions, ACommonSurnameShowsEverySlipOnceAsTheListScrolls) {
     gConn->Execute(QStringLiteral("INSERT INTO PATIENT_DATA..tbMaster (HospNum, LastName, FirstName, MiddleName) VALUES (%1, 'SANTOSO', %2, 'A')")
                        .arg(db::Quote(hospNum), db::Quote(QStringLiteral("CHILD %1").arg(p))));
     for (int k = 0; k < kSlipsEach; ++k) {
-      const QString slip = QStringLiteral("S%1-%2").arg(p).arg(k, 3, 10, QLatin1Char('0'));
+      const QString slip = QStringLiteral("S%1-%2").arg(QString::number(p), QString::number(k).rightJustified(3, QLatin1Char('0')));
       // Two lines a slip, the earlier one last.
       for (int line : {1, 0})
         gConn->Execute(QStringLiteral("INSERT INTO CLINICAL_AREA..tbPulmoMaster (RequestNum, HospNum, IdNum, ItemID, Amount, PatientType, RefNum, "
