@@ -435,3 +435,11 @@ TEST_F(ServerDates, WallClockArithmeticAcrossDaylightSavingDays) {
 }
 
 }  // namespace
+
+// A text a function returns groups and compares as the column it came from: a report that adds
+// lines up by rtrim(code) must not split one code by the case it was typed in.
+TEST_F(ServerDialect, ATrimmedTextGroupsAsTheServerDoes) {
+  EXPECT_EQ(scalar("select count(*) from (select rtrim(x) as x from (select 'abc ' as x union all select 'ABC') t "
+                   "group by rtrim(x)) s"),
+            QVariant(qlonglong(1)));
+}

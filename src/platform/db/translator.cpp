@@ -1045,6 +1045,13 @@ class Typer {
       for (const Expr& x : xs) parts << x.sql;
       return Expr{fn + QLatin1Char('(') + parts.join(QStringLiteral(", ")) + QLatin1Char(')'), type, -1};
     };
+    // A text a function makes from a text compares, groups and sorts as the hospital's server
+    // compares texts, as the column it came from does (an index's own expression excepted).
+    auto textCall = [&](const QString& fn, const std::vector<Expr>& xs, SqlType type) {
+      Expr e = call(fn, xs, type);
+      if (!cx_.ddl) e.sql += QStringLiteral(" COLLATE TSQL");
+      return e;
+    };
     auto allArgs = [&]() {
       std::vector<Expr> xs;
       for (size_t k = 0; k < args.size(); ++k) xs.push_back(arg(k));
@@ -1097,10 +1104,10 @@ class Typer {
     if (name == u"left" || name == u"right" || name == u"substring") {
       auto xs = allArgs();
       const SqlType t = !xs.empty() && xs[0].type.isText() ? xs[0].type : text;
-      return call(name == u"substring" ? QStringLiteral("substr") : QStringLiteral("tsql_") + name, xs, t);
+      return textCall(name == u"substring" ? QStringLiteral("substr") : QStringLiteral("tsql_") + name, xs, t);
     }
-    if (name == u"upper" || name == u"lower") return call(QStringLiteral("tsql_") + name, allArgs(), arg(0).type.isText() ? arg(0).type : text);
-    if (name == u"ltrim" || name == u"rtrim" || name == u"replace") return call(name, allArgs(), arg(0).type.isText() ? arg(0).type : text);
+    if (name == u"upper" || name == u"lower") return textCall(QStringLiteral("tsql_") + name, allArgs(), arg(0).type.isText() ? arg(0).type : text);
+    if (name == u"ltrim" || name == u"rtrim" || name == u"replace") return textCall(name, allArgs(), arg(0).type.isText() ? arg(0).type : text);
     if (name == u"space" || name == u"replicate" || name == u"str") return call(QStringLiteral("tsql_") + name, allArgs(), text);
     if (name == u"charindex") return call(QStringLiteral("tsql_charindex"), allArgs(), integer);
     if (name == u"abs") { auto xs = allArgs(); return call(QStringLiteral("abs"), xs, xs.empty() ? SqlType() : xs[0].type); }
