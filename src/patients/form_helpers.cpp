@@ -42,18 +42,10 @@ bool ShowWithProperties(const QString& formName, const Properties& values, Showi
 }
 
 QWidget* FormControl(const QWidget& form, const QString& name, int index) {
-  QList<QWidget*> same;
-  for (QWidget* w : form.findChildren<QWidget*>()) {
-    const QString n = w->objectName();
-    if (index < 0) {
-      if (n.compare(name, Qt::CaseInsensitive) == 0) return w;
-      continue;
-    }
-    for (const QString& exact : {QStringLiteral("%1_%2").arg(name, QString::number(index)), QStringLiteral("%1(%2)").arg(name, QString::number(index))})
-      if (n.compare(exact, Qt::CaseInsensitive) == 0) return w;
-    if (n.compare(name, Qt::CaseInsensitive) == 0) same << w;
-  }
-  return index >= 0 && index < same.size() ? same.at(index) : nullptr;
+  if (index >= 0) return ui::ControlArrayElement(form, name, index);
+  for (QWidget* w : form.findChildren<QWidget*>())
+    if (w->objectName().compare(name, Qt::CaseInsensitive) == 0) return w;
+  return nullptr;
 }
 
 void SetControlText(const QWidget& form, const QString& name, const QString& text, int index) {

@@ -53,10 +53,16 @@ Form* FormForHandOver(const QString& formName) {
 }
 
 QWidget* ControlArrayElement(const QWidget& form, const QString& name, int index) {
-  for (const QString& exact : {QStringLiteral("%1_%2").arg(name, QString::number(index)), QStringLiteral("%1(%2)").arg(name, QString::number(index))})
-    if (auto* control = form.findChild<QWidget*>(exact)) return control;
-  const QList<QWidget*> same = form.findChildren<QWidget*>(name);
-  return index < same.size() ? same.at(index) : nullptr;
+  // Names compare as the forms' own code wrote them: without regard to case.
+  const QString underscore = name + QLatin1Char('_') + QString::number(index);
+  const QString parenthesised = name + QLatin1Char('(') + QString::number(index) + QLatin1Char(')');
+  QList<QWidget*> same;
+  for (QWidget* w : form.findChildren<QWidget*>()) {
+    const QString n = w->objectName();
+    if (n.compare(underscore, Qt::CaseInsensitive) == 0 || n.compare(parenthesised, Qt::CaseInsensitive) == 0) return w;
+    if (n.compare(name, Qt::CaseInsensitive) == 0) same << w;
+  }
+  return index >= 0 && index < same.size() ? same.at(index) : nullptr;
 }
 
 }  // namespace ui

@@ -40,6 +40,7 @@ QString StillOpenText();
 
 // Element `index` of a control array of a form: the control named "<name>_<index>" or
 // "<name>(<index>)", else the index-th of the controls named "<name>"; nullptr when there is none.
+// Names compare without regard to case.
 QWidget* ControlArrayElement(const QWidget& form, const QString& name, int index);
 
 }  // namespace ui
