@@ -1,7 +1,5 @@
 #include "platform/db/connection.h"
 
-#include <sqlite3.h>
-
 #include <QFileInfo>
 #include <QStringList>
 #include <algorithm>
@@ -11,8 +9,8 @@
 
 #include "platform/db/database_file.h"
 #include "platform/db/datetime.h"
-#include "platform/db/engine_functions.h"
 #include "platform/db/registry.h"
+#include "platform/db/sqlite_engine.h"
 #include "platform/db/statement.h"
 
 namespace db {
@@ -20,47 +18,21 @@ namespace db {
 // What the engine learnt of a table's declared columns; asked again after a schema change.
 class EngineCatalog : public Catalog {
  public:
-  explicit EngineCatalog(sqlite3* db) : db_(db) {}
+  explicit EngineCatalog(Engine& engine) : engine_(engine) {}
   const TableInfo* table(const QString& engineName) const override {
     const QString key = engineName.toLower();
     auto it = tables_.find(key);
     if (it != tables_.end()) return it->second.get();
-    auto info = std::make_unique<TableInfo>();
-    info->name = engineName;
-    sqlite3_stmt* st = nullptr;
-    const QByteArray sql = QStringLiteral("PRAGMA table_info(\"%1\")").arg(QString(engineName).replace(QLatin1Char('"'), QLatin1String("\"\""))).toUtf8();
-    if (sqlite3_prepare_v2(db_, sql.constData(), sql.size(), &st, nullptr) == SQLITE_OK) {
-      while (sqlite3_step(st) == SQLITE_ROW) {
-        const QString name = QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, 1)));
-        const QString decl = QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, 2)));
-        info->columns.push_back({name, SqlType::fromName(decl)});
-      }
-    }
-    sqlite3_finalize(st);
-    if (info->columns.empty()) info.reset();
-    const TableInfo* out = info.get();
-    tables_.emplace(key, std::move(info));
-    return out;
+    return tables_.emplace(key, engine_.describe(engineName)).first->second.get();
   }
   void clear() { tables_.clear(); }
 
  private:
-  sqlite3* db_;
+  Engine& engine_;
   mutable std::unordered_map<QString, std::unique_ptr<TableInfo>> tables_;
 };
 
-namespace {
-
-QString errmsg(sqlite3* h) {
-  if ((sqlite3_errcode(h) & 0xff) == SQLITE_BUSY) return BusyError::Text();
-  return QString::fromUtf8(sqlite3_errmsg(h));
-}
-
-// How a result column's values are handed out, decided once per statement: from the type the
-// translator gave the column, else from the column's declared type, else from each value.
-enum class ColKind : std::uint8_t { Auto, Text, Integer, Number, Bit, Date };
-
-ColKind kindOf(const SqlType& t) {
+ColKind KindOf(const SqlType& t) {
   switch (t.kind) {
     case SqlType::Text: return ColKind::Text;
     case SqlType::Int: case SqlType::BigInt: return ColKind::Integer;
@@ -71,45 +43,7 @@ ColKind kindOf(const SqlType& t) {
   }
 }
 
-ColKind kindOfDeclared(const char* decl) {
-  if (!decl) return ColKind::Auto;
-  const QByteArray type = QByteArray(decl).toUpper();
-  if (type == "BIT") return ColKind::Bit;
-  if (type == "DATETIME") return ColKind::Date;
-  if (type.contains("CHAR") || type.contains("TEXT")) return ColKind::Text;
-  if (type.startsWith("MONEY") || type.startsWith("SMALLMONEY") || type.startsWith("DECIMAL") || type.startsWith("NUMERIC") ||
-      type.startsWith("FLOAT") || type.startsWith("REAL"))
-    return ColKind::Number;
-  if (type.contains("INT")) return ColKind::Integer;
-  return ColKind::Auto;
-}
-
-QVariant cellValue(sqlite3_stmt* st, int i, ColKind kind) {
-  switch (sqlite3_column_type(st, i)) {
-    case SQLITE_NULL: return QVariant();
-    case SQLITE_INTEGER: {
-      const qlonglong v = sqlite3_column_int64(st, i);
-      if (kind == ColKind::Bit) return v != 0;
-      if (kind == ColKind::Number) return double(v);
-      return v;
-    }
-    case SQLITE_FLOAT: {
-      const double d = sqlite3_column_double(st, i);
-      if (kind == ColKind::Bit) return d != 0;
-      return d;
-    }
-    default: {
-      const char* text = reinterpret_cast<const char*>(sqlite3_column_text(st, i));
-      const int n = sqlite3_column_bytes(st, i);
-      if (kind == ColKind::Date || kind == ColKind::Auto) {
-        if (auto d = ParseStorageText(text, n)) return *d;
-      }
-      const QString s = QString::fromUtf8(text, n);
-      if (kind == ColKind::Bit) return s.trimmed() == QLatin1String("1") || s.trimmed().compare(QLatin1String("true"), Qt::CaseInsensitive) == 0;
-      return s;
-    }
-  }
-}
+namespace {
 
 // A value of the program's own (a date, a Boolean) as the engine keeps it.
 QVariant engineValue(const QVariant& v) {
@@ -125,34 +59,25 @@ QVariant engineValue(const QVariant& v) {
   }
 }
 
-void bindValue(sqlite3_stmt* st, int idx, const QVariant& value) {
+void bindValue(EngineStatement& st, int idx, const QVariant& value) {
   const QVariant v = engineValue(value);
-  if (v.isNull()) { sqlite3_bind_null(st, idx); return; }
+  if (v.isNull()) { st.bindNull(idx); return; }
   switch (v.typeId()) {
-    case QMetaType::LongLong: sqlite3_bind_int64(st, idx, v.toLongLong()); return;
-    case QMetaType::Double: sqlite3_bind_double(st, idx, v.toDouble()); return;
-    default: {
-      const QByteArray b = v.toString().toUtf8();
-      sqlite3_bind_text(st, idx, b.constData(), b.size(), SQLITE_TRANSIENT);
-    }
+    case QMetaType::LongLong: st.bindInteger(idx, v.toLongLong()); return;
+    case QMetaType::Double: st.bindNumber(idx, v.toDouble()); return;
+    default: st.bindText(idx, v.toString());
   }
 }
 
-struct Stmt {
-  sqlite3_stmt* st = nullptr;
-  ~Stmt() { sqlite3_finalize(st); }
-};
-
 // Binds a literal that needs no conversion, or only a look at its size: the common case of a
 // text into a text column long enough, a whole number into a number column. False: convert it.
-bool bindAsIs(sqlite3_stmt* st, int idx, const Literal& lit, const ParamConversion& conv) {
+bool bindAsIs(EngineStatement& st, int idx, const Literal& lit, const ParamConversion& conv) {
   const SqlType::Kind target = conv.active ? conv.target.kind : SqlType::Unknown;
   if (lit.kind == Literal::String) {
     const bool fits = (target == SqlType::Text && (conv.target.length < 0 || lit.text.size() <= conv.target.length)) ||
                       (target == SqlType::Date && IsStorageText(lit.text));
     if (conv.active && !fits) return false;
-    const QByteArray b = lit.text.toUtf8();
-    sqlite3_bind_text(st, idx, b.constData(), b.size(), SQLITE_TRANSIENT);
+    st.bindText(idx, lit.text.toString());
     return true;
   }
   if (lit.kind == Literal::Integer) {
@@ -162,14 +87,14 @@ bool bindAsIs(sqlite3_stmt* st, int idx, const Literal& lit, const ParamConversi
     bool ok = false;
     const qlonglong v = lit.text.toLongLong(&ok);
     if (!ok) return false;
-    sqlite3_bind_int64(st, idx, v);
+    st.bindInteger(idx, v);
     return true;
   }
   if (lit.kind == Literal::Decimal) {
     if (conv.active && !(target == SqlType::Float || ((target == SqlType::Money || target == SqlType::Decimal) &&
                                                        lit.scale <= conv.target.decimalScale() && lit.precision <= 15)))
       return false;
-    sqlite3_bind_double(st, idx, lit.text.toDouble());
+    st.bindNumber(idx, lit.text.toDouble());
     return true;
   }
   return false;
@@ -197,13 +122,35 @@ int topLevelFrom(const QString& sql) {
   return -1;
 }
 
+// The engine's failure, named by the statement the program sent.
+[[noreturn]] void rethrowFor(const DbError& e, const QString& original) {
+  if (dynamic_cast<const BusyError*>(&e)) throw BusyError(original);
+  throw DbError(e.message, original);
+}
+
+// Steps to the next row; false at the end. A busy engine is the busy message.
+bool nextRow(EngineStatement& st, const QString& original) {
+  try {
+    switch (st.step()) {
+      case EngineStatement::Step::Row: return true;
+      case EngineStatement::Step::Done: return false;
+      case EngineStatement::Step::Busy: throw BusyError(original);
+    }
+  } catch (const BusyError&) {
+    throw;
+  } catch (const DbError& e) {
+    rethrowFor(e, original);
+  }
+  return false;
+}
+
 }  // namespace
 
 // Appends the statement's current row to `d`.
-void appendRow(RecordsetData& d, sqlite3_stmt* st, const std::vector<ColKind>& kinds, bool keyed) {
+void appendRow(RecordsetData& d, EngineStatement& st, const std::vector<ColKind>& kinds, bool keyed) {
   const int cols = int(kinds.size());
-  for (int i = 0; i < cols; ++i) d.cells.push_back(cellValue(st, i, kinds[size_t(i)]));
-  if (keyed) d.rowids.push_back(sqlite3_column_int64(st, cols));
+  for (int i = 0; i < cols; ++i) d.cells.push_back(st.value(i, kinds[size_t(i)]));
+  if (keyed) d.rowids.push_back(st.integer(cols));
   ++d.rowCount;
 }
 
@@ -211,19 +158,16 @@ void appendRow(RecordsetData& d, sqlite3_stmt* st, const std::vector<ColKind>& k
 // another for the next run of the same text).
 class EngineRows : public PendingRows {
  public:
-  EngineRows(sqlite3_stmt* st, std::vector<ColKind> kinds, bool keyed, QString original)
-      : st_(st), kinds_(std::move(kinds)), keyed_(keyed), original_(std::move(original)) {}
-  ~EngineRows() override { sqlite3_finalize(st_); }
+  EngineRows(std::unique_ptr<EngineStatement> st, std::vector<ColKind> kinds, bool keyed, QString original)
+      : st_(std::move(st)), kinds_(std::move(kinds)), keyed_(keyed), original_(std::move(original)) {}
   bool fetch(RecordsetData& d) override {
-    const int rc = sqlite3_step(st_);
-    if (rc == SQLITE_DONE) return false;
-    if (rc != SQLITE_ROW) throw DbError(errmsg(sqlite3_db_handle(st_)), original_);
-    appendRow(d, st_, kinds_, keyed_);
+    if (!nextRow(*st_, original_)) return false;
+    appendRow(d, *st_, kinds_, keyed_);
     return true;
   }
 
  private:
-  sqlite3_stmt* st_;
+  std::unique_ptr<EngineStatement> st_;
   std::vector<ColKind> kinds_;
   bool keyed_;
   QString original_;
@@ -232,19 +176,18 @@ class EngineRows : public PendingRows {
 // One statement of a cached translation, prepared once on this connection.
 struct CompiledStatement {
   TranslatedStatement st;
-  sqlite3_stmt* stmt = nullptr;  // prepared on first use
+  std::unique_ptr<EngineStatement> stmt;  // prepared on first use
   bool busy = false;             // running (a function inside it may run the same text again)
-  bool keyed = false;            // rows come with their rowid last: updatable
+  bool keyed = false;            // rows come with their row key last: updatable
   QStringList names;
   std::vector<ColKind> kinds;
   QString table;
   QStringList origins;
   std::vector<SqlType> originTypes;
-  QByteArray prepared;  // the engine text the statement runs as, once learnt (plain or with its rowid)
+  QString prepared;  // the engine text the statement runs as, once learnt (plain or with its row key)
   CompiledStatement() = default;
   CompiledStatement(const CompiledStatement&) = delete;
   CompiledStatement& operator=(const CompiledStatement&) = delete;
-  ~CompiledStatement() { sqlite3_finalize(stmt); }
 };
 
 struct CompiledText {
@@ -296,16 +239,6 @@ struct StatementCache {
   void clear() { bySkeleton.clear(); size = 0; }
 };
 
-namespace {
-// Connections whose reads-only work left rows to be read later: the engine's read-only flag stays
-// on until they are read, for turning it off expires every statement, and one still being read
-// that then opens a table (the next part of a UNION, a subquery) is aborted.
-std::unordered_set<sqlite3*>& readOnlyLeftOn() {
-  static std::unordered_set<sqlite3*> handles;
-  return handles;
-}
-}  // namespace
-
 ConnectionPtr Connection::OpenFile(const QString& path, const QString& defaultDatabase, IfMissing ifMissing) {
   ConnectionPtr c(new Connection());
   c->path_ = path;
@@ -319,23 +252,10 @@ ConnectionPtr Connection::OpenFile(const QString& path, const QString& defaultDa
     CheckWritable(path);
     CheckDatabase(path);
   }
-  const QByteArray p = path.toUtf8();
-  if (sqlite3_open_v2(p.constData(), &c->db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_FULLMUTEX, nullptr) != SQLITE_OK) {
-    const QString msg = c->db_ ? errmsg(c->db_) : QStringLiteral("out of memory");
-    throw DbError(QStringLiteral("Cannot open the database %1: %2").arg(path, msg));
-  }
-  if (fresh) MarkDatabase(c->db_);
+  c->engine_ = OpenSqliteEngine(path, fresh, c.get());
   c->setBusyTimeout(defaultBusyTimeout());
   c->cache_ = std::make_unique<StatementCache>();
-  c->catalog_ = std::make_unique<EngineCatalog>(c->db_);
-  InstallEngineFunctions(c->db_, c.get());
-  c->ExecEngine(QStringLiteral("PRAGMA journal_mode=WAL"));
-  // A save reported as done survives a power loss.
-  c->ExecEngine(QStringLiteral("PRAGMA synchronous=FULL"));
-  // A hospital's indexes stay in memory between searches (64 MB of pages per workstation), and
-  // the sorts of a report never touch the disk.
-  c->ExecEngine(QStringLiteral("PRAGMA cache_size=-65536"));
-  c->ExecEngine(QStringLiteral("PRAGMA temp_store=MEMORY"));
+  c->catalog_ = std::make_unique<EngineCatalog>(*c->engine_);
   return c;
 }
 
@@ -357,23 +277,18 @@ ConnectionPtr Connection::Open(const QString& connectionString) {
 }
 
 Connection::~Connection() {
-  if (!db_) return;
+  if (!engine_) return;
   try {
     FinishReading();
   } catch (const std::exception&) {
     // what could not be read is left unread: the rows read stay
   }
-  readOnlyLeftOn().erase(db_);
-  cache_.reset();  // its prepared statements go before the handle
-  // Without waiting: while another workstation writes, its own close checkpoints.
-  sqlite3_busy_timeout(db_, 0);
-  // The planner's statistics follow the hospital as it grows: the engine renews those of the
-  // tables this connection searched that have none or have grown much since, reading a bounded
-  // sample of each index.
-  sqlite3_exec(db_, "PRAGMA analysis_limit=1000; PRAGMA optimize", nullptr, nullptr, nullptr);
-  sqlite3_exec(db_, "PRAGMA wal_checkpoint(TRUNCATE)", nullptr, nullptr, nullptr);
-  sqlite3_close_v2(db_);
+  cache_.reset();  // its prepared statements go before the engine
+  engine_.reset();
 }
+
+Engine& Connection::engine() const { return *engine_; }
+sqlite3* Connection::handle() const { return SqliteHandle(*engine_); }
 
 namespace {
 int& defaultBusy() {
@@ -384,7 +299,6 @@ Connection::BusyRetryHook& busyRetryHook() {
   static Connection::BusyRetryHook hook;
   return hook;
 }
-bool isBusy(int rc) { return (rc & 0xff) == SQLITE_BUSY; }
 }  // namespace
 
 void Connection::setBusyRetryHook(BusyRetryHook hook) { busyRetryHook() = std::move(hook); }
@@ -394,7 +308,7 @@ int Connection::defaultBusyTimeout() { return defaultBusy(); }
 
 void Connection::setBusyTimeout(int msecs) {
   busyTimeout_ = msecs;
-  sqlite3_busy_timeout(db_, msecs);
+  engine_->setBusyTimeout(msecs);
 }
 
 BusyError::BusyError(const QString& stmt) : DbError(Text()) { statement = stmt; }
@@ -415,7 +329,7 @@ void Connection::SchemaChanged() {
 const TableInfo* Connection::Table(const QString& engineName) const { return catalog_->table(engineName); }
 
 QString Connection::ConnectionString() const {
-  QString s = QStringLiteral("Provider=Kavdell.Embedded;Data Source=%1;Initial Catalog=%2").arg(path_, defaultDb_);
+  QString s = QStringLiteral("Provider=%1;Data Source=%2;Initial Catalog=%3").arg(engine_->provider(), path_, defaultDb_);
   if (!extraKeys_.isEmpty()) s += QLatin1Char(';') + extraKeys_;
   return s;
 }
@@ -423,11 +337,9 @@ QString Connection::ConnectionString() const {
 
 void Connection::FinishReading() {
   struct AllowWrites {
-    sqlite3* db;
-    ~AllowWrites() {
-      if (readOnlyLeftOn().erase(db)) sqlite3_exec(db, "PRAGMA query_only = 0", nullptr, nullptr, nullptr);
-    }
-  } allow{db_};
+    Engine& engine;
+    ~AllowWrites() { engine.rowsAllRead(); }
+  } allow{*engine_};
   auto reading = std::move(reading_);
   reading_.clear();
   for (const auto& w : reading)
@@ -436,26 +348,15 @@ void Connection::FinishReading() {
 
 void Connection::ExecEngine(const QString& sql) {
   FinishReading();
-  char* err = nullptr;
-  const QByteArray s = sql.toUtf8();
-  const int rc = sqlite3_exec(db_, s.constData(), nullptr, nullptr, &err);
-  if ((rc & 0xff) == SQLITE_BUSY) {
-    sqlite3_free(err);
-    throw BusyError(sql);
-  }
-  if (rc != SQLITE_OK) {
-    const QString msg = QString::fromUtf8(err ? err : "error");
-    sqlite3_free(err);
-    throw DbError(msg, sql);
-  }
+  engine_->exec(sql);
 }
 
 // Nothing of the transaction has run before its BEGIN has the write lock, so trying the BEGIN
 // again runs the whole transaction from its start.
-void Connection::beginOutermost(const QString& begin) {
+void Connection::beginOutermost(bool write) {
   for (int failedTry = 1;; ++failedTry) {
     try {
-      ExecEngine(begin);
+      ExecEngine(engine_->beginText(write));
       ended_ = false;
       return;
     } catch (const BusyError&) {
@@ -468,13 +369,13 @@ void Connection::beginOutermost(const QString& begin) {
 // Inside a transaction the engine is never out of one, unless an error (a full disk) made it roll
 // the whole transaction back: what follows would then be written on its own.
 void Connection::checkNotEnded(const QString& statement) const {
-  if (level_ > 0 && sqlite3_get_autocommit(db_))
+  if (level_ > 0 && !engine_->inTransaction())
     throw DbError(QStringLiteral("The save was undone by an earlier error; nothing more of it is written."), statement);
 }
 
 int Connection::BeginTrans() {
   checkNotEnded(QString());
-  if (level_ == 0) beginOutermost(QStringLiteral("BEGIN IMMEDIATE"));
+  if (level_ == 0) beginOutermost(true);
   else ExecEngine(QStringLiteral("SAVEPOINT kv_trans_%1").arg(level_));
   return ++level_;
 }
@@ -488,7 +389,7 @@ void Connection::CommitTrans() {
     try {
       ExecEngine(QStringLiteral("COMMIT"));
     } catch (const DbError&) {
-      if (sqlite3_get_autocommit(db_)) {
+      if (!engine_->inTransaction()) {
         // the engine rolled it back itself
         level_ = 0;
         ended_ = true;
@@ -512,7 +413,7 @@ void Connection::RollbackTrans() {
   --level_;
   // After an error that made the engine roll back the whole transaction (a full disk), there is
   // nothing left to undo, at any level; the outer levels can only roll back too.
-  if (sqlite3_get_autocommit(db_)) return;
+  if (!engine_->inTransaction()) return;
   if (level_ == 0) {
     ExecEngine(QStringLiteral("ROLLBACK"));
   } else {
@@ -565,19 +466,18 @@ class Connection::ReadingOnly {
  public:
   explicit ReadingOnly(Connection& c) : c_(c), outer_(c.readingOnly_) {
     if (outer_) return;
-    c_.ExecEngine(QStringLiteral("PRAGMA query_only = 1"));
+    c_.FinishReading();
+    c_.engine_->setReadingOnly(true, false);
     c_.readingOnly_ = true;
   }
   ~ReadingOnly() {
     if (outer_) return;
     c_.readingOnly_ = false;
+    bool pending = false;
     for (const auto& w : c_.reading_) {
-      if (auto d = w.lock(); d && d->pending) {
-        readOnlyLeftOn().insert(c_.db_);  // writes are allowed again once those rows are read
-        return;
-      }
+      if (auto d = w.lock(); d && d->pending) pending = true;
     }
-    sqlite3_exec(c_.db_, "PRAGMA query_only = 0", nullptr, nullptr, nullptr);
+    c_.engine_->setReadingOnly(false, pending);
   }
   ReadingOnly(const ReadingOnly&) = delete;
   ReadingOnly& operator=(const ReadingOnly&) = delete;
@@ -595,7 +495,7 @@ Recordset Connection::ExecuteReadOnly(const QString& text) {
 // Undoes a failed procedure: its own transaction, or its savepoint in the caller's. After an error
 // that made the engine roll back the whole transaction there is nothing left to undo.
 void Connection::undoProcedure(bool own, const QString& savepoint) {
-  if (sqlite3_get_autocommit(db_)) return;
+  if (!engine_->inTransaction()) return;
   if (own) {
     ExecEngine(QStringLiteral("ROLLBACK"));
   } else {
@@ -615,7 +515,7 @@ Recordset Connection::runProcedure(const ProcedureCall& call, const std::vector<
   // A procedure is atomic on its own, and joins the caller's transaction when there is one.
   const bool own = level_ == 0;
   const QString sp = QStringLiteral("kv_proc_%1").arg(++savepointSeq_);
-  if (own) beginOutermost(proc->readsOnly ? QStringLiteral("BEGIN") : QStringLiteral("BEGIN IMMEDIATE"));
+  if (own) beginOutermost(!proc->readsOnly);
   else ExecEngine(QStringLiteral("SAVEPOINT ") + sp);
   const int savedLevel = level_;
   if (own) level_ = 1;
@@ -629,7 +529,12 @@ Recordset Connection::runProcedure(const ProcedureCall& call, const std::vector<
     level_ = savedLevel;
     readingProcedure_ = savedLater;
     if (rowsLater) {
-      if (sqlite3_exec(db_, "COMMIT", nullptr, nullptr, nullptr) != SQLITE_OK) throw DbError(errmsg(db_), original);
+      // not ExecEngine: that would read the rows left for later first
+      try {
+        engine_->exec(QStringLiteral("COMMIT"));
+      } catch (const DbError& e) {
+        rethrowFor(e, original);
+      }
     } else if (own) {
       ExecEngine(QStringLiteral("COMMIT"));
     } else {
@@ -659,22 +564,26 @@ Connection::StatementWatcher& watcher() {
 
 void Connection::WatchStatements(StatementWatcher w) { watcher() = std::move(w); }
 
-// Prepares the statement and learns its result's columns; rows of one table come with their rowid
-// so they can be written back.
-void Connection::prepare(CompiledStatement& cs, sqlite3_stmt** out, const QString& original) {
+// Prepares the statement and learns its result's columns; rows of one table come with their row
+// key so they can be written back.
+std::unique_ptr<EngineStatement> Connection::prepare(CompiledStatement& cs, const QString& original) {
   // Prepared again after a result read later took the statement along: what was learnt of its
   // columns holds, so it is prepared once, as it ran.
   if (!cs.prepared.isEmpty() && !cs.st.changesSchema) {
-    if (sqlite3_prepare_v2(db_, cs.prepared.constData(), cs.prepared.size(), out, nullptr) == SQLITE_OK) return;
-    sqlite3_finalize(*out);
-    *out = nullptr;
-    cs.prepared.clear();
+    try {
+      return engine_->prepare(cs.prepared);
+    } catch (const DbError&) {
+      cs.prepared.clear();
+    }
   }
-  const QByteArray text = cs.st.sql.toUtf8();
-  Stmt plain;
-  if (sqlite3_prepare_v2(db_, text.constData(), text.size(), &plain.st, nullptr) != SQLITE_OK) throw DbError(errmsg(db_), original);
+  std::unique_ptr<EngineStatement> plain;
+  try {
+    plain = engine_->prepare(cs.st.sql);
+  } catch (const DbError& e) {
+    rethrowFor(e, original);
+  }
   if (watcher()) watcher()(*this, cs.st.sql, original);
-  const int cols = sqlite3_column_count(plain.st);
+  const int cols = plain->columnCount();
   cs.names.clear();
   cs.kinds.clear();
   cs.origins.clear();
@@ -682,45 +591,48 @@ void Connection::prepare(CompiledStatement& cs, sqlite3_stmt** out, const QStrin
   cs.table.clear();
   cs.keyed = false;
   const bool typed = int(cs.st.columns.size()) == cols;
+  std::vector<EngineColumn> columns;
   for (int i = 0; i < cols; ++i) {
-    cs.names << QString::fromUtf8(sqlite3_column_name(plain.st, i));
-    const ColKind k = typed ? kindOf(cs.st.columns[size_t(i)]) : ColKind::Auto;
-    cs.kinds.push_back(k != ColKind::Auto ? k : kindOfDeclared(sqlite3_column_decltype(plain.st, i)));
+    columns.push_back(plain->column(i));
+    cs.names << columns.back().name;
+    const ColKind k = typed ? KindOf(cs.st.columns[size_t(i)]) : ColKind::Auto;
+    cs.kinds.push_back(k != ColKind::Auto ? k : columns.back().declared);
   }
-  if (cols > 0 && sqlite3_stmt_readonly(plain.st)) {
-    const char* t0 = sqlite3_column_table_name(plain.st, 0);
-    bool oneTable = t0 != nullptr;
-    for (int i = 1; oneTable && i < cols; ++i) {
-      const char* ti = sqlite3_column_table_name(plain.st, i);
-      oneTable = ti && qstrcmp(ti, t0) == 0;
-    }
+  if (cols > 0 && plain->readOnly()) {
+    const QString t0 = columns[0].table;
+    bool oneTable = !t0.isEmpty();
+    for (int i = 1; oneTable && i < cols; ++i) oneTable = columns[size_t(i)].table == t0;
     const QString up = cs.st.sql.toUpper();
-    if (oneTable && up.startsWith(QLatin1String("SELECT ")) && !up.contains(QLatin1String(" DISTINCT ")) &&
+    const QString key = oneTable ? engine_->rowKey(t0) : QString();
+    if (!key.isEmpty() && up.startsWith(QLatin1String("SELECT ")) && !up.contains(QLatin1String(" DISTINCT ")) &&
         !up.contains(QLatin1String(" GROUP BY ")) && !up.contains(QLatin1String(" UNION "))) {
-      // the rowid goes last, so that ORDER BY 1 still means the first column
+      // the row key goes last, so that ORDER BY 1 still means the first column
       const int from = topLevelFrom(cs.st.sql);
-      const QByteArray withKey = (cs.st.sql.left(from) + QStringLiteral(", _rowid_ AS kv__rowid ") + cs.st.sql.mid(from)).toUtf8();
-      sqlite3_stmt* keyed = nullptr;
-      if (from > 0 && sqlite3_prepare_v2(db_, withKey.constData(), withKey.size(), &keyed, nullptr) == SQLITE_OK) {
-        cs.table = QString::fromUtf8(t0);
+      const QString withKey = cs.st.sql.left(from) + QStringLiteral(", ") + key + QStringLiteral(" AS kv__rowid ") + cs.st.sql.mid(from);
+      std::unique_ptr<EngineStatement> keyed;
+      if (from > 0) {
+        try {
+          keyed = engine_->prepare(withKey);
+        } catch (const DbError&) {
+          // not updatable: the plain statement runs
+        }
+      }
+      if (keyed) {
+        cs.table = t0;
         const TableInfo* info = catalog_->table(cs.table);
-        for (int i = 0; i < cols; ++i) {
-          const char* o = sqlite3_column_origin_name(plain.st, i);
-          cs.origins << (o ? QString::fromUtf8(o) : QString());
-          const ColumnInfo* c = (o && info) ? info->column(cs.origins.last()) : nullptr;
-          cs.originTypes.push_back(c ? c->type : SqlType());
+        for (const EngineColumn& c : columns) {
+          cs.origins << c.origin;
+          const ColumnInfo* col = (!c.origin.isEmpty() && info) ? info->column(c.origin) : nullptr;
+          cs.originTypes.push_back(col ? col->type : SqlType());
         }
         cs.keyed = true;
         cs.prepared = withKey;
-        *out = keyed;
-        return;
+        return keyed;
       }
-      sqlite3_finalize(keyed);
     }
   }
-  cs.prepared = text;
-  *out = plain.st;
-  plain.st = nullptr;
+  cs.prepared = cs.st.sql;
+  return plain;
 }
 
 Recordset Connection::runStatement(CompiledStatement& cs, const std::vector<ParamConversion>& conversions,
@@ -733,15 +645,12 @@ Recordset Connection::runStatement(CompiledStatement& cs, const std::vector<Para
     spare->st = cs.st;
     run = spare.get();
   }
-  if (!run->stmt) prepare(*run, &run->stmt, original);
-  sqlite3_stmt* st = run->stmt;
+  if (!run->stmt) run->stmt = prepare(*run, original);
+  EngineStatement& st = *run->stmt;
   struct Running {
     CompiledStatement* cs;
     ~Running() {
-      if (cs->stmt) {
-        sqlite3_reset(cs->stmt);
-        sqlite3_clear_bindings(cs->stmt);
-      }
+      if (cs->stmt) cs->stmt->reset();
       cs->busy = false;
     }
   } running{run};
@@ -764,30 +673,32 @@ Recordset Connection::runStatement(CompiledStatement& cs, const std::vector<Para
 
   const int cols = run->names.size();
   if (cols == 0) {
-    int rc = sqlite3_step(st);
-    // A statement that is its own transaction wrote nothing when it met the lock: it tries again.
-    for (int failedTry = 1; isBusy(rc) && failedTry < kBusyTries && sqlite3_get_autocommit(db_); ++failedTry) {
-      if (busyRetryHook()) busyRetryHook()(failedTry);
-      sqlite3_reset(st);
-      rc = sqlite3_step(st);
+    EngineStatement::Step rc;
+    try {
+      rc = st.step();
+      // A statement that is its own transaction wrote nothing when it met the lock: it tries again.
+      for (int failedTry = 1; rc == EngineStatement::Step::Busy && failedTry < kBusyTries && !engine_->inTransaction(); ++failedTry) {
+        if (busyRetryHook()) busyRetryHook()(failedTry);
+        st.again();
+        rc = st.step();
+      }
+    } catch (const DbError& e) {
+      rethrowFor(e, original);
     }
-    if (rc != SQLITE_DONE && rc != SQLITE_ROW) throw DbError(errmsg(db_), original);
-    recordsAffected_ += sqlite3_changes(db_);
+    if (rc == EngineStatement::Step::Busy) throw BusyError(original);
+    recordsAffected_ += st.changes();
     return Recordset();
   }
   auto data = std::make_shared<RecordsetData>();
   const bool outsideWrites = level_ == 0 || (readingProcedure_ && level_ == 1);
-  const int firstRows = fetchLater_ > 0 && outsideWrites && sqlite3_stmt_readonly(st) ? fetchLater_ : -1;
+  const int firstRows = fetchLater_ > 0 && outsideWrites && st.readOnly() ? fetchLater_ : -1;
   for (;;) {
     if (firstRows >= 0 && data->rowCount >= firstRows) {
-      data->pending = std::make_unique<EngineRows>(st, run->kinds, run->keyed, original);
-      run->stmt = nullptr;
+      data->pending = std::make_unique<EngineRows>(std::move(run->stmt), run->kinds, run->keyed, original);
       reading_.push_back(data);
       break;
     }
-    const int rc = sqlite3_step(st);
-    if (rc == SQLITE_DONE) break;
-    if (rc != SQLITE_ROW) throw DbError(errmsg(db_), original);
+    if (!nextRow(st, original)) break;
     appendRow(*data, st, run->kinds, run->keyed);
   }
   data->names = run->names;
@@ -806,7 +717,8 @@ Recordset Connection::runStatement(CompiledStatement& cs, const std::vector<Para
 void Connection::updateRow(RecordsetData& d) {
   if (d.dirty.empty()) return;
   FinishReading();
-  if (d.table.isEmpty() || d.rowids.empty()) throw DbError(QStringLiteral("The recordset cannot be updated"));
+  const QString key = d.table.isEmpty() ? QString() : engine_->rowKey(d.table);
+  if (key.isEmpty() || d.rowids.empty()) throw DbError(QStringLiteral("The recordset cannot be updated"));
   QStringList sets, checks;
   std::vector<QVariant> setValues, checkValues;
   for (int c : d.dirty) {
@@ -820,21 +732,24 @@ void Connection::updateRow(RecordsetData& d) {
   for (int c = 0; haveOriginal && c < d.names.size(); ++c) {
     const QString origin = d.originColumns.value(c);
     if (origin.isEmpty()) continue;
-    checks << QStringLiteral("\"%1\" IS ?%2").arg(origin, d.originTypes.at(size_t(c)).isText() ? QStringLiteral(" COLLATE BINARY") : QString());
+    checks << engine_->stillHolds(origin, d.originTypes.at(size_t(c)).isText());
     checkValues.push_back(d.original[size_t(c)]);
   }
-  const QByteArray sql = (db::Sql(QStringLiteral("UPDATE \"%1\" SET %2 WHERE rowid = ?"),
-        db::SqlText::Trusted(d.table), db::SqlText::Trusted(sets.join(QStringLiteral(", ")))) +
-                          (checks.isEmpty() ? QString() : QStringLiteral(" AND ") + checks.join(QStringLiteral(" AND "))))
-                             .toUtf8();
-  Stmt s;
-  if (sqlite3_prepare_v2(db_, sql.constData(), sql.size(), &s.st, nullptr) != SQLITE_OK) throw DbError(errmsg(db_), QString::fromUtf8(sql));
+  const QString sql = db::Sql(QStringLiteral("UPDATE \"%1\" SET %2 WHERE %3 = ?"), db::SqlText::Trusted(d.table),
+                              db::SqlText::Trusted(sets.join(QStringLiteral(", "))), db::SqlText::Trusted(key)) +
+                      (checks.isEmpty() ? QString() : QStringLiteral(" AND ") + checks.join(QStringLiteral(" AND ")));
+  std::unique_ptr<EngineStatement> s;
+  try {
+    s = engine_->prepare(sql);
+  } catch (const DbError& e) {
+    rethrowFor(e, sql);
+  }
   int idx = 1;
-  for (const QVariant& v : setValues) bindValue(s.st, idx++, v);
-  sqlite3_bind_int64(s.st, idx++, d.rowids[size_t(d.pos)]);
-  for (const QVariant& v : checkValues) bindValue(s.st, idx++, v);
-  if (sqlite3_step(s.st) != SQLITE_DONE) throw DbError(errmsg(db_), QString::fromUtf8(sql));
-  if (sqlite3_changes(db_) != 1)
+  for (const QVariant& v : setValues) bindValue(*s, idx++, v);
+  s->bindInteger(idx++, d.rowids[size_t(d.pos)]);
+  for (const QVariant& v : checkValues) bindValue(*s, idx++, v);
+  if (nextRow(*s, sql)) throw DbError(QStringLiteral("The update returned rows"), sql);
+  if (s->changes() != 1)
     throw DbError(QStringLiteral("Row cannot be located for updating. Some values may have been changed since it was last read."));
   d.dirty.clear();
   d.originalPos = -1;
@@ -849,50 +764,8 @@ void ApplySchema(Connection& conn) {
         (st.sql.startsWith(QLatin1String("CREATE TABLE")) ? tables : others).push_back(std::move(st));
       }
     }
-    for (const TranslatedStatement& st : tables) {
-      const int open = st.sql.indexOf(QLatin1Char('"'));
-      const int close = st.sql.indexOf(QLatin1Char('"'), open + 1);
-      const QString name = st.sql.mid(open + 1, close - open - 1);
-      sqlite3_stmt* q = nullptr;
-      const QByteArray qs = "SELECT 1 FROM sqlite_master WHERE type='table' AND name = ? COLLATE NOCASE";
-      sqlite3_prepare_v2(conn.handle(), qs.constData(), -1, &q, nullptr);
-      const QByteArray nb = name.toUtf8();
-      sqlite3_bind_text(q, 1, nb.constData(), nb.size(), SQLITE_TRANSIENT);
-      const bool exists = sqlite3_step(q) == SQLITE_ROW;
-      sqlite3_finalize(q);
-      if (!exists) {
-        conn.ExecEngine(st.sql);
-        continue;
-      }
-      // An existing table gets the columns it lacks; its rows stay as they are.
-      const QString scratch = QStringLiteral("kv_schema_probe");
-      conn.ExecEngine(QStringLiteral("DROP TABLE IF EXISTS temp.") + scratch);
-      // Without its auto-numbering: that would leave the connection a temporary number table that
-      // hides the database's own.
-      conn.ExecEngine(QStringLiteral("CREATE TEMP TABLE ") + scratch +
-                      st.sql.mid(close + 1).replace(QLatin1String(" AUTOINCREMENT"), QString()));
-      auto columns = [&](const QString& table) {
-        QStringList out;
-        sqlite3_stmt* p = nullptr;
-        const QByteArray ps = QStringLiteral("PRAGMA table_info(\"%1\")").arg(table).toUtf8();
-        sqlite3_prepare_v2(conn.handle(), ps.constData(), -1, &p, nullptr);
-        while (sqlite3_step(p) == SQLITE_ROW)
-          out << QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(p, 1))) + QLatin1Char('\t') +
-                     QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(p, 2)));
-        sqlite3_finalize(p);
-        return out;
-      };
-      QStringList have;
-      for (const QString& c : columns(name)) have << c.section(QLatin1Char('\t'), 0, 0).toLower();
-      for (const QString& c : columns(scratch)) {
-        const QString col = c.section(QLatin1Char('\t'), 0, 0);
-        const QString type = c.section(QLatin1Char('\t'), 1).toUpper();
-        if (have.contains(col.toLower())) continue;
-        const bool text = type.contains(QLatin1String("CHAR")) || type.contains(QLatin1String("TEXT")) || type.contains(QLatin1String("DATE"));
-        conn.ExecEngine(QStringLiteral("ALTER TABLE \"%1\" ADD COLUMN \"%2\" %3%4").arg(name, col, type, text ? QStringLiteral(" COLLATE TSQL") : QString()));
-      }
-      conn.ExecEngine(QStringLiteral("DROP TABLE temp.") + scratch);
-    }
+    // inside the transaction: nothing is left being read
+    for (const TranslatedStatement& st : tables) conn.engine().createOrExtendTable(st.sql);
     for (const TranslatedStatement& st : others) {
       QString sql = st.sql;
       if (sql.startsWith(QLatin1String("CREATE TRIGGER "))) sql.insert(15, QStringLiteral("IF NOT EXISTS "));

@@ -7,11 +7,11 @@
 #include <memory>
 #include <vector>
 
+#include "platform/db/engine.h"
 #include "platform/db/recordset.h"
 #include "platform/db/translator.h"
 
 struct sqlite3;
-struct sqlite3_stmt;
 
 namespace db {
 
@@ -94,7 +94,11 @@ class Connection : public std::enable_shared_from_this<Connection> {
 
   // Runs engine SQL directly, without translation (the database layer's own use).
   void ExecEngine(const QString& sql);
-  sqlite3* handle() const { return db_; }
+  // The engine under the connection (engine.h).
+  Engine& engine() const;
+  // The embedded engine's own handle, for tests and tools that read it directly; nullptr when the
+  // connection is on another engine.
+  sqlite3* handle() const;
   // Tables were created or changed: what was learnt of them is forgotten.
   void SchemaChanged();
   // The declared columns of an engine table (nullptr when there is no such table).
@@ -104,14 +108,14 @@ class Connection : public std::enable_shared_from_this<Connection> {
   Connection() = default;
   Recordset runStatement(CompiledStatement& cs, const std::vector<ParamConversion>& conversions,
                          const std::vector<Literal>& literals, const QString& original);
-  void prepare(CompiledStatement& cs, sqlite3_stmt** st, const QString& original);
+  std::unique_ptr<EngineStatement> prepare(CompiledStatement& cs, const QString& original);
   // Reads every row of the results still being read (FetchLater), so that what runs next sees
   // the database as it is now; every other use of the connection does this first.
   void FinishReading();
   Recordset runProcedure(const ProcedureCall& call, const std::vector<Literal>& literals, const QString& original);
-  // Starts the outermost transaction (`begin` the engine's BEGIN), trying again while another
-  // workstation holds the write lock (kBusyTries).
-  void beginOutermost(const QString& begin);
+  // Starts the outermost transaction (`write`: with the write lock at once), trying again while
+  // another workstation holds the write lock (kBusyTries).
+  void beginOutermost(bool write);
   void undoProcedure(bool own, const QString& savepoint);
   // Throws while a transaction is open here that the engine has already rolled back.
   void checkNotEnded(const QString& statement) const;
@@ -119,7 +123,7 @@ class Connection : public std::enable_shared_from_this<Connection> {
   friend class Recordset;
   void updateRow(RecordsetData& d);
 
-  sqlite3* db_ = nullptr;
+  std::unique_ptr<Engine> engine_;
   std::unique_ptr<StatementCache> cache_;
   std::unique_ptr<EngineCatalog> catalog_;
   QString path_;

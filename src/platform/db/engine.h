@@ -1,0 +1,105 @@
+#pragma once
+// The seam between the statement layer and the database engine under it.
+//
+// Everything above this header is shared by every engine: the scanning of literals, the
+// translation into the engine's text (translator.h), the typing and conversion of values, the
+// statement cache, transactions as the program nests them, FetchLater, updatable recordsets and
+// the registered procedures (connection.h). Everything below it is one engine's own: how a
+// database is opened, how a statement is prepared, bound, stepped and read, what a busy or lost
+// server looks like, what the engine knows of a table's columns, and how a registered table is
+// created or extended.
+//
+// An engine is made by Connection::Open from the data source it is given (today: a database file,
+// the embedded engine, sqlite_engine.h). Statements reach an engine only as the translator's
+// output, with their values as numbered parameters (?N is the N-th value bound).
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+#include <cstdint>
+#include <memory>
+
+#include "platform/db/translator.h"
+
+namespace db {
+
+// How a result column's values are handed out, decided once per statement: from the type the
+// translator gave the column, else from the column's declared type, else from each value.
+enum class ColKind : std::uint8_t { Auto, Text, Integer, Number, Bit, Date };
+ColKind KindOf(const SqlType& type);
+
+// A result column as the engine describes it after preparing a statement.
+struct EngineColumn {
+  QString name;
+  ColKind declared = ColKind::Auto;  // from the column's declared type, where it comes from a table
+  QString table;                     // the table a plain column reference reads ("" when computed)
+  QString origin;                    // that table's column
+};
+
+// One prepared statement. Binding and stepping follow the engine's own order: bind every
+// parameter, step to the end (or stop early), reset to run it again.
+class EngineStatement {
+ public:
+  virtual ~EngineStatement() = default;
+  virtual int columnCount() const = 0;
+  virtual EngineColumn column(int i) const = 0;
+  // True when running the statement cannot change the database.
+  virtual bool readOnly() const = 0;
+
+  // `slot` counts from 1, as the ?N of the statement text.
+  virtual void bindNull(int slot) = 0;
+  virtual void bindInteger(int slot, qint64 value) = 0;
+  virtual void bindNumber(int slot, double value) = 0;
+  virtual void bindText(int slot, const QString& value) = 0;
+
+  enum class Step : std::uint8_t { Row, Done, Busy };
+  // Runs to the next row. Busy: another workstation holds the lock the statement needs (nothing of
+  // the statement was written). Any other failure throws DbError with the engine's message.
+  virtual Step step() = 0;
+  // The current row's value of column `i`, handed out as `kind` says.
+  virtual QVariant value(int i, ColKind kind) = 0;
+  virtual qint64 integer(int i) = 0;
+  // Ready to run again with new values.
+  virtual void reset() = 0;
+  // Ready to run again with the same values (after the engine was busy).
+  virtual void again() = 0;
+  // Rows the last run changed.
+  virtual int changes() const = 0;
+};
+
+// One open database of one engine.
+class Engine {
+ public:
+  virtual ~Engine() = default;
+  // "Provider=…" of the connection string.
+  virtual QString provider() const = 0;
+
+  // Throws DbError with the engine's message when the text does not prepare.
+  virtual std::unique_ptr<EngineStatement> prepare(const QString& sql) = 0;
+  // Runs engine text (one or more statements, no parameters); throws BusyError or DbError.
+  virtual void exec(const QString& sql) = 0;
+
+  // The text that opens the outermost transaction: `write` takes the write lock at once.
+  virtual QString beginText(bool write) const = 0;
+  // False while a transaction is open; also false after the engine itself rolled one back.
+  virtual bool inTransaction() const = 0;
+  virtual void setBusyTimeout(int msecs) = 0;
+  // While on, the engine refuses every write. `rowsStillRead`: results of the reading work are
+  // still being read when it is turned off.
+  virtual void setReadingOnly(bool on, bool rowsStillRead) = 0;
+  // Every pending result has been read to its end (what setReadingOnly left to do is done).
+  virtual void rowsAllRead() = 0;
+
+  // The declared columns of a table (nullptr when there is no such table).
+  virtual std::unique_ptr<TableInfo> describe(const QString& table) = 0;
+  // The expression that names one row of `table` for as long as the row lives, selected beside
+  // an updatable result's columns and used to write it back; "" when rows cannot be written back.
+  virtual QString rowKey(const QString& table) = 0;
+  // A condition that a column still holds a value read from it (the value is the next parameter),
+  // comparing texts exactly, not as the server compares them.
+  virtual QString stillHolds(const QString& column, bool isText) const = 0;
+  // Creates a registered table, or adds the columns it lacks to an existing one (its rows stay
+  // as they are). `createSql` is the translator's CREATE TABLE.
+  virtual void createOrExtendTable(const QString& createSql) = 0;
+};
+
+}  // namespace db

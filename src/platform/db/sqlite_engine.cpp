@@ -1,0 +1,266 @@
+#include "platform/db/sqlite_engine.h"
+
+#include <sqlite3.h>
+
+#include <unordered_set>
+
+#include "platform/db/connection.h"
+#include "platform/db/database_file.h"
+#include "platform/db/datetime.h"
+#include "platform/db/engine_functions.h"
+
+namespace db {
+
+namespace {
+
+QString errmsg(sqlite3* h) {
+  if ((sqlite3_errcode(h) & 0xff) == SQLITE_BUSY) return BusyError::Text();
+  return QString::fromUtf8(sqlite3_errmsg(h));
+}
+
+bool isBusy(int rc) { return (rc & 0xff) == SQLITE_BUSY; }
+
+ColKind kindOfDeclared(const char* decl) {
+  if (!decl) return ColKind::Auto;
+  const QByteArray type = QByteArray(decl).toUpper();
+  if (type == "BIT") return ColKind::Bit;
+  if (type == "DATETIME") return ColKind::Date;
+  if (type.contains("CHAR") || type.contains("TEXT")) return ColKind::Text;
+  if (type.startsWith("MONEY") || type.startsWith("SMALLMONEY") || type.startsWith("DECIMAL") || type.startsWith("NUMERIC") ||
+      type.startsWith("FLOAT") || type.startsWith("REAL"))
+    return ColKind::Number;
+  if (type.contains("INT")) return ColKind::Integer;
+  return ColKind::Auto;
+}
+
+QString fromUtf8(const unsigned char* text) { return QString::fromUtf8(reinterpret_cast<const char*>(text)); }
+
+class SqliteStatement : public EngineStatement {
+ public:
+  explicit SqliteStatement(sqlite3_stmt* st) : st_(st) {}
+  ~SqliteStatement() override { sqlite3_finalize(st_); }
+
+  int columnCount() const override { return sqlite3_column_count(st_); }
+  EngineColumn column(int i) const override {
+    EngineColumn c;
+    c.name = QString::fromUtf8(sqlite3_column_name(st_, i));
+    c.declared = kindOfDeclared(sqlite3_column_decltype(st_, i));
+    if (const char* t = sqlite3_column_table_name(st_, i)) c.table = QString::fromUtf8(t);
+    if (const char* o = sqlite3_column_origin_name(st_, i)) c.origin = QString::fromUtf8(o);
+    return c;
+  }
+  bool readOnly() const override { return sqlite3_stmt_readonly(st_) != 0; }
+
+  void bindNull(int slot) override { sqlite3_bind_null(st_, slot); }
+  void bindInteger(int slot, qint64 value) override { sqlite3_bind_int64(st_, slot, value); }
+  void bindNumber(int slot, double value) override { sqlite3_bind_double(st_, slot, value); }
+  void bindText(int slot, const QString& value) override {
+    const QByteArray b = value.toUtf8();
+    sqlite3_bind_text(st_, slot, b.constData(), b.size(), SQLITE_TRANSIENT);
+  }
+
+  Step step() override {
+    const int rc = sqlite3_step(st_);
+    if (rc == SQLITE_ROW) return Step::Row;
+    if (rc == SQLITE_DONE) return Step::Done;
+    if (isBusy(rc)) return Step::Busy;
+    throw DbError(errmsg(sqlite3_db_handle(st_)));
+  }
+
+  QVariant value(int i, ColKind kind) override {
+    switch (sqlite3_column_type(st_, i)) {
+      case SQLITE_NULL: return QVariant();
+      case SQLITE_INTEGER: {
+        const qlonglong v = sqlite3_column_int64(st_, i);
+        if (kind == ColKind::Bit) return v != 0;
+        if (kind == ColKind::Number) return double(v);
+        return v;
+      }
+      case SQLITE_FLOAT: {
+        const double d = sqlite3_column_double(st_, i);
+        if (kind == ColKind::Bit) return d != 0;
+        return d;
+      }
+      default: {
+        const char* text = reinterpret_cast<const char*>(sqlite3_column_text(st_, i));
+        const int n = sqlite3_column_bytes(st_, i);
+        if (kind == ColKind::Date || kind == ColKind::Auto) {
+          if (auto d = ParseStorageText(text, n)) return *d;
+        }
+        const QString s = QString::fromUtf8(text, n);
+        if (kind == ColKind::Bit)
+          return s.trimmed() == QLatin1String("1") || s.trimmed().compare(QLatin1String("true"), Qt::CaseInsensitive) == 0;
+        return s;
+      }
+    }
+  }
+  qint64 integer(int i) override { return sqlite3_column_int64(st_, i); }
+  void reset() override {
+    sqlite3_reset(st_);
+    sqlite3_clear_bindings(st_);
+  }
+  void again() override { sqlite3_reset(st_); }
+  int changes() const override { return sqlite3_changes(sqlite3_db_handle(st_)); }
+
+ private:
+  sqlite3_stmt* st_;
+};
+
+// Handles whose reading-only work left rows to be read later: the engine's read-only flag stays
+// on until they are read, for turning it off expires every statement, and one still being read
+// that then opens a table (the next part of a UNION, a subquery) is aborted.
+std::unordered_set<sqlite3*>& readOnlyLeftOn() {
+  static std::unordered_set<sqlite3*> handles;
+  return handles;
+}
+
+class SqliteEngine : public Engine {
+ public:
+  explicit SqliteEngine(sqlite3* db) : db_(db) {}
+  ~SqliteEngine() override {
+    readOnlyLeftOn().erase(db_);
+    // Without waiting: while another workstation writes, its own close checkpoints.
+    sqlite3_busy_timeout(db_, 0);
+    // The planner's statistics follow the hospital as it grows: the engine renews those of the
+    // tables this connection searched that have none or have grown much since, reading a bounded
+    // sample of each index.
+    sqlite3_exec(db_, "PRAGMA analysis_limit=1000; PRAGMA optimize", nullptr, nullptr, nullptr);
+    sqlite3_exec(db_, "PRAGMA wal_checkpoint(TRUNCATE)", nullptr, nullptr, nullptr);
+    sqlite3_close_v2(db_);
+  }
+
+  sqlite3* handle() const { return db_; }
+
+  QString provider() const override { return QStringLiteral("Kavdell.Embedded"); }
+
+  std::unique_ptr<EngineStatement> prepare(const QString& sql) override {
+    const QByteArray text = sql.toUtf8();
+    sqlite3_stmt* st = nullptr;
+    if (sqlite3_prepare_v2(db_, text.constData(), text.size(), &st, nullptr) != SQLITE_OK) {
+      sqlite3_finalize(st);
+      throw DbError(errmsg(db_));
+    }
+    return std::make_unique<SqliteStatement>(st);
+  }
+
+  void exec(const QString& sql) override {
+    char* err = nullptr;
+    const QByteArray s = sql.toUtf8();
+    const int rc = sqlite3_exec(db_, s.constData(), nullptr, nullptr, &err);
+    if (isBusy(rc)) {
+      sqlite3_free(err);
+      throw BusyError(sql);
+    }
+    if (rc != SQLITE_OK) {
+      const QString msg = QString::fromUtf8(err ? err : "error");
+      sqlite3_free(err);
+      throw DbError(msg, sql);
+    }
+  }
+
+  QString beginText(bool write) const override { return write ? QStringLiteral("BEGIN IMMEDIATE") : QStringLiteral("BEGIN"); }
+  bool inTransaction() const override { return !sqlite3_get_autocommit(db_); }
+  void setBusyTimeout(int msecs) override { sqlite3_busy_timeout(db_, msecs); }
+
+  void setReadingOnly(bool on, bool rowsStillRead) override {
+    if (on) {
+      exec(QStringLiteral("PRAGMA query_only = 1"));
+    } else if (rowsStillRead) {
+      readOnlyLeftOn().insert(db_);  // writes are allowed again once those rows are read
+    } else {
+      sqlite3_exec(db_, "PRAGMA query_only = 0", nullptr, nullptr, nullptr);
+    }
+  }
+  void rowsAllRead() override {
+    if (readOnlyLeftOn().erase(db_)) sqlite3_exec(db_, "PRAGMA query_only = 0", nullptr, nullptr, nullptr);
+  }
+
+  std::unique_ptr<TableInfo> describe(const QString& table) override {
+    auto info = std::make_unique<TableInfo>();
+    info->name = table;
+    for (const auto& [name, type] : columns(table)) info->columns.push_back({name, SqlType::fromName(type)});
+    if (info->columns.empty()) info.reset();
+    return info;
+  }
+
+  QString rowKey(const QString&) override { return QStringLiteral("_rowid_"); }
+
+  QString stillHolds(const QString& column, bool isText) const override {
+    return QStringLiteral("\"%1\" IS ?%2").arg(column, isText ? QStringLiteral(" COLLATE BINARY") : QString());
+  }
+
+  void createOrExtendTable(const QString& createSql) override {
+    const int open = createSql.indexOf(QLatin1Char('"'));
+    const int close = createSql.indexOf(QLatin1Char('"'), open + 1);
+    const QString name = createSql.mid(open + 1, close - open - 1);
+    if (!tableExists(name)) {
+      exec(createSql);
+      return;
+    }
+    // An existing table gets the columns it lacks; its rows stay as they are. The translated
+    // columns are learnt from a scratch table made of the same text, without its auto-numbering:
+    // that would leave the connection a temporary number table that hides the database's own.
+    const QString scratch = QStringLiteral("kv_schema_probe");
+    exec(QStringLiteral("DROP TABLE IF EXISTS temp.") + scratch);
+    exec(QStringLiteral("CREATE TEMP TABLE ") + scratch + createSql.mid(close + 1).replace(QLatin1String(" AUTOINCREMENT"), QString()));
+    QStringList have;
+    for (const auto& c : columns(name)) have << c.first.toLower();
+    for (const auto& [col, declared] : columns(scratch)) {
+      if (have.contains(col.toLower())) continue;
+      const QString type = declared.toUpper();
+      const bool text = type.contains(QLatin1String("CHAR")) || type.contains(QLatin1String("TEXT")) || type.contains(QLatin1String("DATE"));
+      exec(QStringLiteral("ALTER TABLE \"%1\" ADD COLUMN \"%2\" %3%4").arg(name, col, type, text ? QStringLiteral(" COLLATE TSQL") : QString()));
+    }
+    exec(QStringLiteral("DROP TABLE temp.") + scratch);
+  }
+
+ private:
+  bool tableExists(const QString& name) {
+    auto q = prepare(QStringLiteral("SELECT 1 FROM sqlite_master WHERE type='table' AND name = ?1 COLLATE NOCASE"));
+    q->bindText(1, name);
+    return q->step() == EngineStatement::Step::Row;
+  }
+  // Name and declared type of each column of a table.
+  std::vector<std::pair<QString, QString>> columns(const QString& table) {
+    std::vector<std::pair<QString, QString>> out;
+    sqlite3_stmt* st = nullptr;
+    const QByteArray sql = QStringLiteral("PRAGMA table_info(\"%1\")").arg(QString(table).replace(QLatin1Char('"'), QLatin1String("\"\""))).toUtf8();
+    if (sqlite3_prepare_v2(db_, sql.constData(), sql.size(), &st, nullptr) == SQLITE_OK) {
+      while (sqlite3_step(st) == SQLITE_ROW) out.emplace_back(fromUtf8(sqlite3_column_text(st, 1)), fromUtf8(sqlite3_column_text(st, 2)));
+    }
+    sqlite3_finalize(st);
+    return out;
+  }
+
+  sqlite3* db_;
+};
+
+}  // namespace
+
+std::unique_ptr<Engine> OpenSqliteEngine(const QString& path, bool fresh, Connection* conn) {
+  sqlite3* db = nullptr;
+  const QByteArray p = path.toUtf8();
+  if (sqlite3_open_v2(p.constData(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_FULLMUTEX, nullptr) != SQLITE_OK) {
+    const QString msg = db ? errmsg(db) : QStringLiteral("out of memory");
+    sqlite3_close_v2(db);
+    throw DbError(QStringLiteral("Cannot open the database %1: %2").arg(path, msg));
+  }
+  auto engine = std::make_unique<SqliteEngine>(db);
+  if (fresh) MarkDatabase(db);
+  InstallEngineFunctions(db, conn);
+  engine->exec(QStringLiteral("PRAGMA journal_mode=WAL"));
+  // A save reported as done survives a power loss.
+  engine->exec(QStringLiteral("PRAGMA synchronous=FULL"));
+  // A hospital's indexes stay in memory between searches (64 MB of pages per workstation), and
+  // the sorts of a report never touch the disk.
+  engine->exec(QStringLiteral("PRAGMA cache_size=-65536"));
+  engine->exec(QStringLiteral("PRAGMA temp_store=MEMORY"));
+  return engine;
+}
+
+sqlite3* SqliteHandle(Engine& engine) {
+  auto* sqlite = dynamic_cast<SqliteEngine*>(&engine);
+  return sqlite ? sqlite->handle() : nullptr;
+}
+
+}  // namespace db
