@@ -9,6 +9,9 @@ const db::Counter kWardRequestCounter{"STATION..tbNurseWardRequestNum", "Request
                                       "INSERT INTO STATION..tbNurseWardRequestNum (RequestNum) VALUES (0)"};
 const db::Counter kAssessmentCounter{"BILLING..tbAssessmentNum", "AssessmentNum"};
 const db::Counter kWalkInSeries{"PATIENT_DATA..tbLastWalkInNum", "transnum"};
+const db::Counter kSignInCounter{"Clinical_Area..tbKVD_UserLoginNum", "LastSequence", {},
+                                 "INSERT INTO Clinical_Area..tbKVD_UserLoginNum (LastSequence) "
+                                 "SELECT isnull(Max(logsequence), 0) FROM Clinical_Area..tbKVD_UserLogin"};
 
 db::Counter ChargeSlipSetUpCounter(const QString& departmentCode, bool inpatient) {
   return {"CLINICAL_AREA..tbChargeSlipSetUp", inpatient ? db::SqlText(u"IPDSlip") : db::SqlText(u"OPDSlip"),

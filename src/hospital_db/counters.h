@@ -19,6 +19,9 @@ extern const db::Counter kWardRequestCounter;
 extern const db::Counter kAssessmentCounter;
 // The walk-in series row, held while a registration reads and writes it (its numbers are texts).
 extern const db::Counter kWalkInSeries;
+// The highest login-row sequence (tbKVD_UserLogin), held while a sign-in picks its number; the row
+// is made at the first sign-in from the rows there are.
+extern const db::Counter kSignInCounter;
 // The server-made slip numbers of a department, one for in-patients and one for out-patients.
 db::Counter ChargeSlipSetUpCounter(const QString& departmentCode, bool inpatient);
 

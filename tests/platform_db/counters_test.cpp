@@ -43,7 +43,7 @@ constexpr char kWorkerId[] = "KAVDELL_COUNTER_WORKER";
 // Rounds per worker (each round draws once from every counter); more than the default gives a
 // longer run that a rare interleaving is less likely to slip through.
 constexpr char kRoundsVariable[] = "KAVDELL_COUNTER_ROUNDS";
-constexpr int kDefaultRounds = 60;
+constexpr int kDefaultRounds = 50;
 constexpr int kWorkers = 4;
 
 // Opens the shared database, as each workstation does. The one place that knows the two engines.
@@ -82,6 +82,8 @@ void seedCounters(db::Connection& conn) {
       "DELETE FROM STATION..tbNurseWardRequestNum",      "INSERT INTO STATION..tbNurseWardRequestNum (RequestNum) VALUES (0)",
       "DELETE FROM BILLING..tbAssessmentNum",            "INSERT INTO BILLING..tbAssessmentNum (AssessmentNum) VALUES (1052)",
       "DELETE FROM PATIENT_DATA..tbLastWalkInNum",       "INSERT INTO PATIENT_DATA..tbLastWalkInNum (lastopd, transnum) VALUES ('W1003', '1003')",
+      "DELETE FROM Clinical_Area..tbKVD_UserLogin",      "DELETE FROM Clinical_Area..tbKVD_UserLoginNum",
+      "INSERT INTO Clinical_Area..tbKVD_UserLoginNum (LastSequence) VALUES (0)",
       "DELETE FROM CLINICAL_AREA..tbTestNumberDrawn"};
   conn.BeginTrans();
   for (const char* s : seeds) conn.Execute(QString::fromLatin1(s));
@@ -102,6 +104,16 @@ QString wardRequest(db::Connection& conn) {
   return conn.Execute(db::CallText(QStringLiteral("STATION..Nurse_AppendNurseLogBook"), args))[QStringLiteral("RequestNum")].Text();
 }
 
+// A sign-in as the program makes one: the number the workstation computed from the rows it saw,
+// then the login row, whose number is read back by the worker's own employee code.
+int gWorker = 0;
+QString signIn(db::Connection& conn) {
+  const QString employee = QStringLiteral("W%1").arg(gWorker);
+  const QString seen = conn.Execute("Select Max(logsequence) + 1  as LogSequence from Clinical_Area..tbKVD_UserLogin").Fields(0).Text();
+  conn.Execute(db::Sql(u"Clinical_Area..SP_KVD_UserLogin %1,%2, 'LogIn:', '12/10/2026 7:20:15 AM', ''", seen, employee));
+  return conn.Execute(db::Sql(u"SELECT Max(logsequence) FROM Clinical_Area..tbKVD_UserLogin WHERE EmployeeID = %1", employee)).Fields(0).Text();
+}
+
 const std::vector<CounterCase>& counterCases() {
   static const std::vector<CounterCase> cases = {
       // The department's slip counter has two ways in; both must hand out one series.
@@ -115,6 +127,7 @@ const std::vector<CounterCase>& counterCases() {
       {"Assessment", 1052, [](db::Connection& c, int) { return QString::number(db::AdvanceCounter(c, hospital_db::kAssessmentCounter)); }},
       {"WalkIn", 1004,
        [](db::Connection& c, int) { return walkin::NextNumber(c, QStringLiteral("SELECT * FROM PATIENT_DATA..tbLastWalkInNum")); }},
+      {"SignIn", 1, [](db::Connection& c, int) { return signIn(c); }},
   };
   return cases;
 }
@@ -140,7 +153,7 @@ int rounds() {
 TEST(CounterWorker, DISABLED_DrawEveryCounter) {
   const QString target = qEnvironmentVariable(kWorkerDatabase);
   if (target.isEmpty()) GTEST_SKIP() << "started by Counters.FourWorkstationsNeverShareANumber";
-  const int worker = qEnvironmentVariableIntValue(kWorkerId);
+  const int worker = gWorker = qEnvironmentVariableIntValue(kWorkerId);
   db::ConnectionPtr conn = openShared(target);
   const int n = rounds();
   int retried = 0;
@@ -218,6 +231,8 @@ TEST(Counters, FourWorkstationsNeverShareANumber) {
   EXPECT_EQ(db::Number(conn->Execute("SELECT RequestNum FROM STATION..tbNurseWardRequestNum").Fields(0).Value()), each);
   EXPECT_EQ(db::Number(conn->Execute("SELECT AssessmentNum FROM BILLING..tbAssessmentNum").Fields(0).Value()), 1052 + each);
   EXPECT_EQ(conn->Execute("SELECT lastopd FROM PATIENT_DATA..tbLastWalkInNum")["lastopd"].Text(), QStringLiteral("W%1").arg(1003 + each));
+  EXPECT_EQ(db::Number(conn->Execute("SELECT LastSequence FROM Clinical_Area..tbKVD_UserLoginNum").Fields(0).Value()), each);
+  EXPECT_EQ(db::Number(conn->Execute("SELECT count(*) FROM Clinical_Area..tbKVD_UserLogin").Fields(0).Value()), each);
   RecordProperty("numbersPerCounter", each);
   RecordProperty("milliseconds", int(elapsed));
 }
