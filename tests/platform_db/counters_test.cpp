@@ -160,7 +160,12 @@ TEST(CounterWorker, DISABLED_DrawEveryCounter) {
   for (int round = 0; round < n; ++round) {
     for (const CounterCase& c : counterCases()) {
       for (;;) {
-        conn->BeginTrans();
+        try {
+          conn->BeginTrans();
+        } catch (const db::BusyError&) {
+          ASSERT_LT(++retried, 50) << "the database stayed busy";
+          continue;
+        }
         try {
           const qlonglong number = numberIn(c.draw(*conn, round));
           conn->Execute(db::Sql(u"INSERT INTO CLINICAL_AREA..tbTestNumberDrawn (Counter, Number, Worker) VALUES (%1, %2, %3)",
