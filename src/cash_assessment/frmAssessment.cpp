@@ -23,6 +23,7 @@
 #include "core/request_posting.h"
 #include "core/user_update_log.h"
 #include "core/validation_globals.h"
+#include "hospital_db/counters.h"
 #include "inpatient_requests/holiday_marquee.h"
 #include "inpatient_requests/request_lines.h"
 #include "patients/clsCashPatientSearch.h"
@@ -769,12 +770,7 @@ QString frmAssessment::Get_AssessmentNum(db::Connection& conn) {
       throw db::DbError(QStringLiteral("There is no charge-slip number set up for the department."));
     return gChargeSlipFormat;
   }
-  db::Recordset rs = conn.Execute(QStringLiteral("SELECT AssessmentNum FROM BILLING..tbAssessmentNum"));
-  if (!rs.IsOpen() || rs.Eof()) throw db::DbError(QStringLiteral("There is no assessment counter."));
-  const qlonglong n = qlonglong(db::Number(rs[QStringLiteral("AssessmentNum")].Value()));
-  conn.Execute(db::Sql(QStringLiteral("UPDATE BILLING..tbAssessmentNum SET AssessmentNum = %1"),
-        n + 1));
-  return QStringLiteral("PA") + QString::number(n);
+  return QStringLiteral("PA") + QString::number(db::AdvanceCounter(conn, hospital_db::kAssessmentCounter));
 }
 
 void frmAssessment::Print_Assessment(const QString& AssessmentNum) {

@@ -3,6 +3,7 @@
 #include <QLabel>
 
 #include "core/globals.h"
+#include "hospital_db/counters.h"
 #include "main_window/frmMainMenu.h"
 #include "platform/db/datetime.h"
 #include "platform/db/quote.h"
@@ -25,21 +26,7 @@ QString Get_NextChargeSlip() {
 }
 
 QString Next_ChargeSlip(db::Connection& conn) {
-  // The transaction takes the write lock before the read, so no other workstation can read the
-  // same number before this one has advanced it.
-  conn.BeginTrans();
-  try {
-    db::Recordset rs = conn.Execute(QStringLiteral("SELECT chargeslip FROM CLINICAL_AREA..tbPulmoSlip"));
-    if (rs.Eof()) throw db::DbError(QStringLiteral("The charge-slip counter CLINICAL_AREA..tbPulmoSlip has no row"));
-    const qlonglong number = qlonglong(db::Number(rs[QStringLiteral("ChargeSlip")].Value()));
-    rs[QStringLiteral("ChargeSlip")] = number + 1;
-    rs.Update();
-    conn.CommitTrans();
-    return QStringLiteral("C%1R").arg(number);
-  } catch (...) {
-    conn.RollbackTrans();
-    throw;
-  }
+  return QStringLiteral("C%1R").arg(db::AdvanceCounter(conn, hospital_db::kDepartmentSlipCounter));
 }
 
 void Show_NextChargeSlip() {

@@ -45,8 +45,11 @@ QVariant single(db::Connection& conn, const QString& statement, const QString& c
   return rs[column].Value();
 }
 
-// Reads a counter, then advances it (inside the save's transaction, which holds the write lock).
+// Reads a counter, then advances it, inside the save's transaction: the get holds the counter until
+// the transaction ends, so no other workstation reads the number before it is advanced. Outside a
+// transaction that hold would end with the get.
 QString drawCounter(db::Connection& conn, const QString& get, const QString& column, const QString& advance) {
+  if (conn.TransactionLevel() == 0) throw db::DbError(QStringLiteral("A number is drawn only inside the save's transaction"), get);
   const qlonglong n = qlonglong(db::Number(single(conn, get, column)));
   conn.Execute(advance);
   return QString::number(n);
@@ -126,8 +129,7 @@ class Save {
     const QString slip = out_.chargeSlipNum;
     const QString nurseRequest = nurseRequestOf(l.row);
 
-    const QString requestNum = drawCounter(conn_, QStringLiteral("CLINICAL_AREA..sp_pulmogetrequestnum"), QStringLiteral("Requestnum"),
-                                           QStringLiteral("CLINICAL_AREA..sp_pulmoincrequestnum"));
+    const QString requestNum = NextRequestNumber(conn_);
     if (department) {
       out_.examFormType =
           single(conn_, call(QStringLiteral("Clinical_area..sp_getPulmoFormtype"), {code}), QStringLiteral("Formtype")).toString();
@@ -251,6 +253,11 @@ QStringList FillChargeSlipTable(const std::vector<Line>& lines, const QString& u
 QString NextRequestNumber(db::Connection& conn) {
   return drawCounter(conn, QStringLiteral("CLINICAL_AREA..sp_pulmogetrequestnum"), QStringLiteral("Requestnum"),
                      QStringLiteral("CLINICAL_AREA..sp_pulmoincrequestnum"));
+}
+
+QString NextPharmacySlip(db::Connection& conn) {
+  return QStringLiteral("PH") + drawCounter(conn, QStringLiteral("CLINICAL_AREA..sp_pulmogetphrefnum"), QStringLiteral("ChargeSlip"),
+                                            QStringLiteral("CLINICAL_AREA..sp_pulmophincrefnum"));
 }
 
 QDateTime ServerTime(db::Connection& conn) {

@@ -146,13 +146,15 @@ struct LineValues {
 };
 LineValues CheckLine(const Line& line);
 
-// The department's charge-slip number "C<n>PA", read and then advanced on the connection (inside
-// the caller's transaction). Throws when the counter has no row.
+// The department's numbers, each read and then advanced on the connection inside the caller's
+// transaction (the same transaction must write the rows that carry the number; outside one they
+// throw). Each throws when its counter has no row.
+// The charge-slip number "C<n>PA".
 QString NextDepartmentSlip(db::Connection& conn);
-
-// The next request number of the department's counter, read and then advanced on the connection
-// (inside the caller's transaction, which holds the write lock). Throws when the counter has no row.
+// The next request number.
 QString NextRequestNumber(db::Connection& conn);
+// The reference number "PH<n>" of a pharmacy request line.
+QString NextPharmacySlip(db::Connection& conn);
 // The server's time on the connection, as a save stamps its rows. Throws when none comes back.
 QDateTime ServerTime(db::Connection& conn);
 

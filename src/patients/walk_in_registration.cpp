@@ -1,5 +1,6 @@
 #include "patients/walk_in_registration.h"
 
+#include "hospital_db/counters.h"
 #include "platform/db/connection.h"
 #include "platform/db/quote.h"
 #include "platform/db/values.h"
@@ -19,6 +20,9 @@ Number Following(const QString& lastopd) {
 }
 
 QString NextNumber(db::Connection& conn, const QString& seriesQuery) {
+  // The series row is written before it is read, so that it is this registration's until the
+  // transaction ends: another workstation waits, then reads the number this one left.
+  db::AdvanceCounter(conn, hospital_db::kWalkInSeries, 0);
   for (;;) {
     db::Recordset series = conn.Execute(seriesQuery);
     if (series.Eof()) throw db::DbError(QStringLiteral("The walk-in number series has no row"), seriesQuery);

@@ -8,6 +8,7 @@
 #include <QPushButton>
 
 #include "core/globals.h"
+#include "core/request_posting.h"
 #include "patients/clsCashPatientSearch.h"
 #include "platform/components/code_search.h"
 #include "platform/components/current_user.h"
@@ -266,11 +267,7 @@ bool frmSendPharmacy::Save_PharmacyRequest() {
       const double quantity = l.quantity.trimmed().toDouble(&number);
       if (!number) throw db::DbError(QStringLiteral("The quantity of %1 is not a number.").arg(l.code));
       const QString qty = QString::number(quantity, 'g', 15);
-      db::Recordset counter = conn.Execute(QStringLiteral("CLINICAL_AREA..sp_pulmogetphrefnum"));
-      if (counter.Eof()) throw db::DbError(QStringLiteral("The pharmacy reference counter has no row."));
-      const QString refNum = QStringLiteral("PH") + QString::number(qlonglong(db::Number(counter["ChargeSlip"].Value())));
-      counter.Close();
-      conn.Execute(QStringLiteral("CLINICAL_AREA..sp_pulmophincrefnum"));
+      const QString refNum = posting::NextPharmacySlip(conn);
       const QString generic = l.generic == QLatin1String("1") ? QStringLiteral("1") : QStringLiteral("0");
       QStringList common{txtHospNum->text(), txtIdNum->text(), QStringLiteral("I"), l.code, qty, l.dosage};
       QStringList communication = common;

@@ -1,6 +1,7 @@
 // Charge-slip numbering and printing: the department's slip counter, the per-department counters
 // of the server-made (BIR) slip numbers, and the work table the charge-slip report prints from.
 #include "hospital_db/clinical_area/charge_slips.h"
+#include "hospital_db/counters.h"
 
 #include <QSysInfo>
 #include <memory>
@@ -85,30 +86,29 @@ db::Recordset generateChargeSlipFormat(db::Connection& conn, const db::Args& a) 
   const QString dept = a.text(0).trimmed().toUpper();
   const bool inpatient = a.text(1).trimmed().toUpper() == QLatin1String("I");
   const QString kind = inpatient ? QStringLiteral("I") : QStringLiteral("O");
-  const QString column = inpatient ? QStringLiteral("IPDSlip") : QStringLiteral("OPDSlip");
-  db::Recordset rs = conn.Execute(db::Sql(QStringLiteral("SELECT IPDSlip, OPDSlip FROM CLINICAL_AREA..tbChargeSlipSetUp WHERE DepartmentCode = %1"),
-        dept));
+  const db::Counter counter = hospital_db::ChargeSlipSetUpCounter(dept, inpatient);
+  db::Recordset rs = conn.Execute(db::Sql(u"SELECT %1 FROM %2 WHERE %3", counter.column, counter.table, counter.where));
   std::vector<std::vector<QVariant>> rows;
   if (!rs.Eof()) {
-    const qlonglong next = qlonglong(db::Number(rs[column].Value()));
+    // A look only reads; taking goes through the counter, which holds the row until the save ends.
+    const bool take = a.text(2).trimmed() == QLatin1String("1");
+    const qlonglong next = take ? db::AdvanceCounter(conn, counter)
+                                : qlonglong(db::Number(rs.Fields(0).Value()));
     rows.push_back({dept + kind + QLatin1Char('-') + QStringLiteral("%1").arg(next, 7, 10, QLatin1Char('0'))});
-    if (a.text(2).trimmed() == QLatin1String("1")) {
-      conn.Execute(db::Sql(QStringLiteral("UPDATE CLINICAL_AREA..tbChargeSlipSetUp SET %1 = %2 WHERE DepartmentCode = %3"),
-        db::SqlText::Trusted(column), next + 1, dept));
-    }
   }
   return db::Recordset::FromRows({QStringLiteral("ChargeSlip")}, std::move(rows));
 }
 KAVDELL_PROCEDURE("Clinical_Area", "spGenerateChargeSlipFormat", generateChargeSlipFormat);
 
-// The department's own slip counter: read, then advanced, inside the caller's transaction.
+// The department's own slip counter: read (and held) by the get, then advanced by the inc, inside
+// the caller's transaction.
 db::Recordset getRefNum(db::Connection& conn, const db::Args&) {
-  return conn.Execute(QStringLiteral("SELECT ChargeSlip FROM CLINICAL_AREA..tbPulmoSlip"));
+  return db::Recordset::FromRows({QStringLiteral("ChargeSlip")}, {{db::AdvanceCounter(conn, hospital_db::kDepartmentSlipCounter, 0)}});
 }
-KAVDELL_READING_PROCEDURE("CLINICAL_AREA", "sp_pulmogetrefnum", getRefNum);
+KAVDELL_PROCEDURE("CLINICAL_AREA", "sp_pulmogetrefnum", getRefNum);
 
 db::Recordset incRefNum(db::Connection& conn, const db::Args&) {
-  conn.Execute(QStringLiteral("UPDATE CLINICAL_AREA..tbPulmoSlip SET ChargeSlip = ChargeSlip + 1"));
+  db::AdvanceCounter(conn, hospital_db::kDepartmentSlipCounter);
   return db::Recordset();
 }
 KAVDELL_PROCEDURE("CLINICAL_AREA", "sp_pulmoincrefnum", incRefNum);

@@ -2,6 +2,7 @@
 // rows each request line leaves with the station, one in the nurse communication file and one
 // in the nurse log book, both under the line's reference number.
 #include "platform/db/connection.h"
+#include "hospital_db/counters.h"
 #include "platform/db/quote.h"
 #include "platform/db/registry.h"
 #include "platform/db/statement.h"
@@ -12,13 +13,14 @@ KAVDELL_SCHEMA("CREATE TABLE CLINICAL_AREA..tbPulmoPHSlip (ChargeSlip int NOT NU
 namespace {
 
 
+// Read (and held) by the get, advanced by the inc, inside the caller's transaction.
 db::Recordset getPHRefNum(db::Connection& conn, const db::Args&) {
-  return conn.Execute(QStringLiteral("SELECT ChargeSlip FROM CLINICAL_AREA..tbPulmoPHSlip"));
+  return db::Recordset::FromRows({QStringLiteral("ChargeSlip")}, {{db::AdvanceCounter(conn, hospital_db::kPharmacySlipCounter, 0)}});
 }
-KAVDELL_READING_PROCEDURE("CLINICAL_AREA", "sp_pulmogetphrefnum", getPHRefNum);
+KAVDELL_PROCEDURE("CLINICAL_AREA", "sp_pulmogetphrefnum", getPHRefNum);
 
 db::Recordset incPHRefNum(db::Connection& conn, const db::Args&) {
-  conn.Execute(QStringLiteral("UPDATE CLINICAL_AREA..tbPulmoPHSlip SET ChargeSlip = ChargeSlip + 1"));
+  db::AdvanceCounter(conn, hospital_db::kPharmacySlipCounter);
   return db::Recordset();
 }
 KAVDELL_PROCEDURE("CLINICAL_AREA", "sp_pulmophincrefnum", incPHRefNum);

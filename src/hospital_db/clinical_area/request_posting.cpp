@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "platform/db/connection.h"
+#include "hospital_db/counters.h"
 #include "platform/db/datetime.h"
 #include "platform/db/quote.h"
 #include "platform/db/registry.h"
@@ -111,14 +112,15 @@ db::Recordset checkNurseLogBook(db::Connection& conn, const db::Args& a) {
 }
 KAVDELL_READING_PROCEDURE("CLINICAL_AREA", "sp_pulmochecknurselogbook", checkNurseLogBook);
 
-// The request-number counter: read, then advanced, inside the caller's transaction.
+// The request-number counter: read (and held) by the get, then advanced by the inc, inside the
+// caller's transaction.
 db::Recordset getRequestNum(db::Connection& conn, const db::Args&) {
-  return conn.Execute(QStringLiteral("SELECT RequestNum AS Requestnum FROM CLINICAL_AREA..tbPulmoRequestNum"));
+  return db::Recordset::FromRows({QStringLiteral("Requestnum")}, {{db::AdvanceCounter(conn, hospital_db::kRequestNumCounter, 0)}});
 }
-KAVDELL_READING_PROCEDURE("CLINICAL_AREA", "sp_pulmogetrequestnum", getRequestNum);
+KAVDELL_PROCEDURE("CLINICAL_AREA", "sp_pulmogetrequestnum", getRequestNum);
 
 db::Recordset incRequestNum(db::Connection& conn, const db::Args&) {
-  conn.Execute(QStringLiteral("UPDATE CLINICAL_AREA..tbPulmoRequestNum SET RequestNum = RequestNum + 1"));
+  db::AdvanceCounter(conn, hospital_db::kRequestNumCounter);
   return db::Recordset();
 }
 KAVDELL_PROCEDURE("CLINICAL_AREA", "sp_pulmoincrequestnum", incRequestNum);

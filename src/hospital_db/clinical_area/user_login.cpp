@@ -1,4 +1,5 @@
 // Login rows: one per sign-in; the remarks carry the activity log, LogOutDate Null while open.
+#include "hospital_db/counters.h"
 #include "platform/db/connection.h"
 #include "platform/db/quote.h"
 #include "platform/db/registry.h"
@@ -9,6 +10,8 @@ KAVDELL_SCHEMA(R"(CREATE TABLE Clinical_Area..tbKVD_UserLogin (
     Remarks text, LogOutDate datetime))");
 KAVDELL_SCHEMA("CREATE UNIQUE INDEX ixKVD_UserLogin_Seq ON Clinical_Area..tbKVD_UserLogin (logsequence)");
 KAVDELL_SCHEMA("CREATE INDEX ixKVD_UserLogin_Open ON Clinical_Area..tbKVD_UserLogin (EmployeeID, LogOutDate)");
+// The highest sequence given to a login row; its row is held while a sign-in picks its number.
+KAVDELL_SCHEMA("CREATE TABLE Clinical_Area..tbKVD_UserLoginNum (LastSequence int NOT NULL)");
 
 namespace {
 
@@ -22,8 +25,10 @@ qlonglong newestOpenRow(db::Connection& conn, const QString& employee) {
 
 // Arguments: sequence, employee, action, login time, remarks. The number the client computed is
 // taken when it is free; when another workstation took it first (or the table was empty and the
-// client sent nothing) the row gets the next free number, so two sign-ins never share one.
+// client sent nothing) the row gets the next free number, so two sign-ins never share one: the
+// sequence counter is held first, so sign-ins pick their numbers one at a time.
 db::Recordset signIn(db::Connection& conn, const db::Args& a) {
+  db::AdvanceCounter(conn, hospital_db::kSignInCounter, 0);
   qlonglong seq = a.key(0).toLongLong();
   db::Recordset taken = conn.Execute(db::Sql(QStringLiteral("SELECT count(*) AS n FROM Clinical_Area..tbKVD_UserLogin WHERE logsequence = %1"),
         seq));
@@ -31,6 +36,7 @@ db::Recordset signIn(db::Connection& conn, const db::Args& a) {
     db::Recordset next = conn.Execute("SELECT isnull(Max(logsequence), 0) + 1 AS Seq FROM Clinical_Area..tbKVD_UserLogin");
     seq = next["Seq"].Value().toLongLong();
   }
+  conn.Execute(db::Sql(u"UPDATE Clinical_Area..tbKVD_UserLoginNum SET LastSequence = %1 WHERE LastSequence < %1", seq));
   conn.Execute(db::Sql(QStringLiteral("INSERT INTO Clinical_Area..tbKVD_UserLogin (logsequence, EmployeeID, LogAction, LogInDate, Remarks) "
                               "VALUES (%1, %2, %3, %4, %5)"),
         seq, a.text(1), a.text(2), a.text(3), a.text(4)));

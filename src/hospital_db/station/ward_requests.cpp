@@ -4,6 +4,7 @@
 #include <QDateTime>
 
 #include "platform/db/connection.h"
+#include "hospital_db/counters.h"
 #include "platform/db/datetime.h"
 #include "platform/db/quote.h"
 #include "platform/db/registry.h"
@@ -30,15 +31,7 @@ db::Recordset appendNurseLogBook(db::Connection& conn, const db::Args& a) {
   const QString kind = a.text(9).trimmed();
   if (kind.isEmpty()) throw db::DbError(QStringLiteral("A ward request needs its kind"));
 
-  db::Recordset counter = conn.Execute(QStringLiteral("SELECT RequestNum FROM STATION..tbNurseWardRequestNum"));
-  qlonglong next = 1;
-  if (counter.Eof()) {
-    conn.Execute(QStringLiteral("INSERT INTO STATION..tbNurseWardRequestNum (RequestNum) VALUES (1)"));
-  } else {
-    next = qlonglong(db::Number(counter["RequestNum"].Value())) + 1;
-    conn.Execute(db::Sql(QStringLiteral("UPDATE STATION..tbNurseWardRequestNum SET RequestNum = %1"),
-        next));
-  }
+  const qlonglong next = db::AdvanceCounter(conn, hospital_db::kWardRequestCounter) + 1;
   const QString requestNum = QStringLiteral("WR-%1").arg(next, 7, 10, QLatin1Char('0'));
   conn.Execute(db::Sql(QStringLiteral("INSERT INTO STATION..tbNurseLogBook (RequestNum, HospNum, IdNum, PatientType, RevenueID, ItemID, "
                               "Description, Quantity, Amount, Frequency, DoctorID, RequestDate, RequestBy, Remarks, DepartmentID, "

@@ -12,6 +12,7 @@
 #include <cstring>
 #include <optional>
 
+#include "platform/db/connection.h"
 #include "platform/db/translator.h"
 
 namespace db {
@@ -81,6 +82,9 @@ void CheckDatabase(const QString& path) {
   if (QFileInfo(path).size() == 0) throw DbError(QStringLiteral("The database file %1 is empty.").arg(path));
   sqlite3* handle = nullptr;
   int rc = sqlite3_open_v2(QFile::encodeName(path).constData(), &handle, SQLITE_OPEN_READONLY, nullptr);
+  // Other workstations saving at this moment (one restarting the write-ahead log) hold the reader
+  // back for an instant: it waits as a statement would, instead of calling the file unreadable.
+  if (rc == SQLITE_OK) sqlite3_busy_timeout(handle, Connection::defaultBusyTimeout());
   std::optional<qint64> id;
   if (rc == SQLITE_OK) id = integerOf(handle, "PRAGMA application_id", &rc);
   // Reading the schema finds a damaged file before anything else is read or written.

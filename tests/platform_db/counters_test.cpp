@@ -1,0 +1,302 @@
+// Numbers the program hands out: four workstations (four processes of this test program) saving
+// at once, each drawing from every counter many times, get every number once and leave none out.
+// The one way to take a number (db::AdvanceCounter) on its own: what it returns, what a failed save
+// gives back, a missing counter row.
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+
+#include <functional>
+#include <map>
+
+#include "core/globals.h"
+#include "core/modGlobals_lookups.h"
+#include "core/modStoredProcs.h"
+#include "core/request_posting.h"
+#include "hospital_db/counters.h"
+#include "patients/walk_in_registration.h"
+#include "platform/db/connection.h"
+#include "platform/db/counter.h"
+#include "platform/db/registry.h"
+#include "platform/db/statement.h"
+#include "platform/db/values.h"
+#include "support/db_fixture.h"
+
+namespace {
+
+// Every number a worker drew, written in the transaction that drew it, as a save writes the rows
+// that carry its number.
+KAVDELL_SCHEMA("CREATE TABLE CLINICAL_AREA..tbTestNumberDrawn (Counter varchar(20) NOT NULL, Number int NOT NULL, Worker int NOT NULL)");
+
+// ---- The database the workstations share -------------------------------------------------------
+
+// Set to a PostgreSQL connection URI (a fresh database with the program's schema, made for this
+// test), the workers share that server; otherwise a new SQLite file in the test's folder.
+constexpr char kServerVariable[] = "KAVDELL_TEST_SERVER";
+// The worker's settings, handed down by the test that starts it.
+constexpr char kWorkerDatabase[] = "KAVDELL_COUNTER_DATABASE";
+constexpr char kWorkerId[] = "KAVDELL_COUNTER_WORKER";
+// Rounds per worker (each round draws once from every counter); more than the default gives a
+// longer run that a rare interleaving is less likely to slip through.
+constexpr char kRoundsVariable[] = "KAVDELL_COUNTER_ROUNDS";
+constexpr int kDefaultRounds = 50;
+constexpr int kWorkers = 4;
+
+// Opens the shared database, as each workstation does. The one place that knows the two engines.
+db::ConnectionPtr openShared(const QString& target) {
+  if (target.contains(QLatin1String("://"))) return db::Connection::Open(target);
+  return db::Connection::OpenFile(target, QStringLiteral("CLINICAL_AREA"), db::IfMissing::Fail);
+}
+
+// The database for one run: the server named by KAVDELL_TEST_SERVER, or a new file in `dir` with
+// every registered table.
+QString sharedDatabase(const QTemporaryDir& dir) {
+  const QString server = qEnvironmentVariable(kServerVariable);
+  if (!server.isEmpty()) return server;
+  const QString path = dir.filePath(QStringLiteral("shared.db"));
+  db::ApplySchema(*db::Connection::OpenFile(path));
+  return path;
+}
+
+// ---- The counters, each drawn the way the program's saves draw it --------------------------------
+
+// The first number a run hands out of each counter.
+struct CounterCase {
+  const char* name;
+  qlonglong first;
+  std::function<QString(db::Connection&, int round)> draw;
+};
+
+// The counter rows a run starts from, and the row each draw reads the number back from.
+void seedCounters(db::Connection& conn) {
+  const char* seeds[] = {
+      "DELETE FROM CLINICAL_AREA..tbPulmoSlip",          "INSERT INTO CLINICAL_AREA..tbPulmoSlip (ChargeSlip) VALUES (1050)",
+      "DELETE FROM CLINICAL_AREA..tbPulmoRequestNum",    "INSERT INTO CLINICAL_AREA..tbPulmoRequestNum (RequestNum) VALUES (30044)",
+      "DELETE FROM CLINICAL_AREA..tbPulmoPHSlip",        "INSERT INTO CLINICAL_AREA..tbPulmoPHSlip (ChargeSlip) VALUES (5001)",
+      "DELETE FROM CLINICAL_AREA..tbChargeSlipSetUp",
+      "INSERT INTO CLINICAL_AREA..tbChargeSlipSetUp (DepartmentCode, IPDSlip, OPDSlip) VALUES ('PA', 120, 85)",
+      "DELETE FROM STATION..tbNurseWardRequestNum",      "INSERT INTO STATION..tbNurseWardRequestNum (RequestNum) VALUES (0)",
+      "DELETE FROM BILLING..tbAssessmentNum",            "INSERT INTO BILLING..tbAssessmentNum (AssessmentNum) VALUES (1052)",
+      "DELETE FROM PATIENT_DATA..tbLastWalkInNum",       "INSERT INTO PATIENT_DATA..tbLastWalkInNum (lastopd, transnum) VALUES ('W1003', '1003')",
+      "DELETE FROM Clinical_Area..tbKVD_UserLogin",      "DELETE FROM Clinical_Area..tbKVD_UserLoginNum",
+      "INSERT INTO Clinical_Area..tbKVD_UserLoginNum (LastSequence) VALUES (0)",
+      "DELETE FROM CLINICAL_AREA..tbTestNumberDrawn"};
+  conn.BeginTrans();
+  for (const char* s : seeds) conn.Execute(QString::fromLatin1(s));
+  conn.CommitTrans();
+}
+
+QString slipFormat(db::Connection& conn, const char* kind) {
+  if (!modGlobals::Draw_ChargeSlipFormat(conn, QStringLiteral("PA"), QString::fromLatin1(kind)))
+    throw db::DbError(QStringLiteral("No server-made slip number"));
+  return gChargeSlipFormat;
+}
+
+QString wardRequest(db::Connection& conn) {
+  const QStringList args{QStringLiteral("100231"), QStringLiteral("240101"), QStringLiteral("I"), QStringLiteral("ITEM1"),
+                         QStringLiteral("10"),     QStringLiteral("1"),      QString(),            QString(),
+                         QStringLiteral("12/10/2026 7:20:15 AM"), QStringLiteral("PH"), QString(), QString(),
+                         QStringLiteral("1001"),   QString(),              QStringLiteral("Item"),  QStringLiteral("PA")};
+  return conn.Execute(db::CallText(QStringLiteral("STATION..Nurse_AppendNurseLogBook"), args))[QStringLiteral("RequestNum")].Text();
+}
+
+// A sign-in as the program makes one: the number the workstation computed from the rows it saw,
+// then the login row, whose number is read back by the worker's own employee code.
+int gWorker = 0;
+QString signIn(db::Connection& conn) {
+  const QString employee = QStringLiteral("W%1").arg(gWorker);
+  const QString seen = conn.Execute("Select Max(logsequence) + 1  as LogSequence from Clinical_Area..tbKVD_UserLogin").Fields(0).Text();
+  conn.Execute(db::Sql(u"Clinical_Area..SP_KVD_UserLogin %1,%2, 'LogIn:', '12/10/2026 7:20:15 AM', ''", seen, employee));
+  return conn.Execute(db::Sql(u"SELECT Max(logsequence) FROM Clinical_Area..tbKVD_UserLogin WHERE EmployeeID = %1", employee)).Fields(0).Text();
+}
+
+const std::vector<CounterCase>& counterCases() {
+  static const std::vector<CounterCase> cases = {
+      // The department's slip counter has two ways in; both must hand out one series.
+      {"DepartmentSlip", 1050,
+       [](db::Connection& c, int round) { return round % 2 ? posting::NextDepartmentSlip(c) : modStoredProcs::Next_ChargeSlip(c); }},
+      {"RequestNum", 30044, [](db::Connection& c, int) { return posting::NextRequestNumber(c); }},
+      {"PharmacySlip", 5001, [](db::Connection& c, int) { return posting::NextPharmacySlip(c); }},
+      {"InPatientSlip", 120, [](db::Connection& c, int) { return slipFormat(c, "I"); }},
+      {"OutPatientSlip", 85, [](db::Connection& c, int) { return slipFormat(c, "O"); }},
+      {"WardRequest", 1, [](db::Connection& c, int) { return wardRequest(c); }},
+      {"Assessment", 1052, [](db::Connection& c, int) { return QString::number(db::AdvanceCounter(c, hospital_db::kAssessmentCounter)); }},
+      {"WalkIn", 1004,
+       [](db::Connection& c, int) { return walkin::NextNumber(c, QStringLiteral("SELECT * FROM PATIENT_DATA..tbLastWalkInNum")); }},
+      {"SignIn", 1, [](db::Connection& c, int) { return signIn(c); }},
+  };
+  return cases;
+}
+
+// The number in a slip or request text ("PAI-0000120", "C1050PA", "WR-0000001", "W1004").
+qlonglong numberIn(const QString& text) {
+  const QRegularExpressionMatch m = QRegularExpression(QStringLiteral("\\d+")).match(text);
+  if (!m.hasMatch()) throw db::DbError(QStringLiteral("No number in '%1'").arg(text));
+  return m.captured().toLongLong();
+}
+
+int rounds() {
+  bool ok = false;
+  const int n = qEnvironmentVariableIntValue(kRoundsVariable, &ok);
+  return ok && n > 0 ? n : kDefaultRounds;
+}
+
+// ---- One workstation -----------------------------------------------------------------------------
+
+// Runs only in a worker process (the test below starts it with the flag that runs disabled tests):
+// draws every counter, one save per number. A save that met another workstation's lock for too
+// long is rolled back and made again, as the user would; its number went back with it.
+TEST(CounterWorker, DISABLED_DrawEveryCounter) {
+  const QString target = qEnvironmentVariable(kWorkerDatabase);
+  if (target.isEmpty()) GTEST_SKIP() << "started by Counters.FourWorkstationsNeverShareANumber";
+  const int worker = gWorker = qEnvironmentVariableIntValue(kWorkerId);
+  db::ConnectionPtr conn = openShared(target);
+  const int n = rounds();
+  int retried = 0;
+  for (int round = 0; round < n; ++round) {
+    for (const CounterCase& c : counterCases()) {
+      for (;;) {
+        try {
+          conn->BeginTrans();
+        } catch (const db::BusyError&) {
+          ASSERT_LT(++retried, 50) << "the database stayed busy";
+          continue;
+        }
+        try {
+          const qlonglong number = numberIn(c.draw(*conn, round));
+          conn->Execute(db::Sql(u"INSERT INTO CLINICAL_AREA..tbTestNumberDrawn (Counter, Number, Worker) VALUES (%1, %2, %3)",
+                                c.name, number, worker));
+          conn->CommitTrans();
+          break;
+        } catch (const db::BusyError&) {
+          conn->RollbackTrans();
+          ASSERT_LT(++retried, 50) << "the database stayed busy";
+        } catch (const std::exception& e) {
+          conn->RollbackTrans();
+          FAIL() << c.name << ": " << e.what();
+        }
+      }
+    }
+  }
+}
+
+// ---- The run ---------------------------------------------------------------------------------------
+
+TEST(Counters, FourWorkstationsNeverShareANumber) {
+  QTemporaryDir dir;
+  ASSERT_TRUE(dir.isValid());
+  const QString target = sharedDatabase(dir);
+  seedCounters(*openShared(target));
+
+  QElapsedTimer clock;
+  clock.start();
+  std::vector<std::unique_ptr<QProcess>> workers;
+  for (int w = 0; w < kWorkers; ++w) {
+    auto p = std::make_unique<QProcess>();
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QString::fromLatin1(kWorkerDatabase), target);
+    env.insert(QString::fromLatin1(kWorkerId), QString::number(w));
+    env.insert(QString::fromLatin1(kRoundsVariable), QString::number(rounds()));
+    p->setProcessEnvironment(env);
+    p->setProcessChannelMode(QProcess::MergedChannels);
+    p->start(QCoreApplication::applicationFilePath(),
+             {QStringLiteral("--gtest_also_run_disabled_tests"), QStringLiteral("--gtest_filter=CounterWorker.DISABLED_DrawEveryCounter")});
+    workers.push_back(std::move(p));
+  }
+  for (auto& p : workers) {
+    ASSERT_TRUE(p->waitForFinished(120000)) << "a worker did not finish";
+    EXPECT_EQ(p->exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(p->exitCode(), 0) << p->readAll().toStdString();
+  }
+  const qint64 elapsed = clock.elapsed();
+
+  db::ConnectionPtr conn = openShared(target);
+  const int each = kWorkers * rounds();
+  for (const CounterCase& c : counterCases()) {
+    SCOPED_TRACE(c.name);
+    db::Recordset rs = conn->Execute(db::Sql(u"SELECT count(*) AS n, count(DISTINCT Number) AS distinctNumbers, min(Number) AS lowest, "
+                                             u"max(Number) AS highest FROM CLINICAL_AREA..tbTestNumberDrawn WHERE Counter = %1",
+                                             c.name));
+    EXPECT_EQ(rs["n"].Value().toInt(), each);
+    EXPECT_EQ(rs["distinctNumbers"].Value().toInt(), each) << "numbers handed out twice";
+    EXPECT_EQ(rs["lowest"].Value().toLongLong(), c.first);
+    EXPECT_EQ(rs["highest"].Value().toLongLong(), c.first + each - 1) << "numbers left out";
+  }
+  // The counters stand at the next number (the ward counter keeps the last one given).
+  EXPECT_EQ(db::Number(conn->Execute("SELECT ChargeSlip FROM CLINICAL_AREA..tbPulmoSlip").Fields(0).Value()), 1050 + each);
+  EXPECT_EQ(db::Number(conn->Execute("SELECT RequestNum FROM CLINICAL_AREA..tbPulmoRequestNum").Fields(0).Value()), 30044 + each);
+  EXPECT_EQ(db::Number(conn->Execute("SELECT ChargeSlip FROM CLINICAL_AREA..tbPulmoPHSlip").Fields(0).Value()), 5001 + each);
+  db::Recordset setUp = conn->Execute("SELECT IPDSlip, OPDSlip FROM CLINICAL_AREA..tbChargeSlipSetUp WHERE DepartmentCode = 'PA'");
+  EXPECT_EQ(db::Number(setUp["IPDSlip"].Value()), 120 + each);
+  EXPECT_EQ(db::Number(setUp["OPDSlip"].Value()), 85 + each);
+  EXPECT_EQ(db::Number(conn->Execute("SELECT RequestNum FROM STATION..tbNurseWardRequestNum").Fields(0).Value()), each);
+  EXPECT_EQ(db::Number(conn->Execute("SELECT AssessmentNum FROM BILLING..tbAssessmentNum").Fields(0).Value()), 1052 + each);
+  EXPECT_EQ(conn->Execute("SELECT lastopd FROM PATIENT_DATA..tbLastWalkInNum")["lastopd"].Text(), QStringLiteral("W%1").arg(1003 + each));
+  EXPECT_EQ(db::Number(conn->Execute("SELECT LastSequence FROM Clinical_Area..tbKVD_UserLoginNum").Fields(0).Value()), each);
+  EXPECT_EQ(db::Number(conn->Execute("SELECT count(*) FROM Clinical_Area..tbKVD_UserLogin").Fields(0).Value()), each);
+  RecordProperty("numbersPerCounter", each);
+  RecordProperty("milliseconds", int(elapsed));
+}
+
+// ---- The one way to take a number -------------------------------------------------------------------
+
+KAVDELL_SCHEMA("CREATE TABLE CLINICAL_AREA..tbTestCounter (Kind varchar(5) NOT NULL, Number int)");
+
+class TakeNumber : public testsupport::DbTest {
+ protected:
+  void SetUp() override {
+    DbTest::SetUp();
+    conn->Execute("INSERT INTO CLINICAL_AREA..tbTestCounter (Kind, Number) VALUES ('A', 10)");
+    conn->Execute("INSERT INTO CLINICAL_AREA..tbTestCounter (Kind, Number) VALUES ('B', 700)");
+  }
+  db::Counter counter(const char* kind) { return {"CLINICAL_AREA..tbTestCounter", "Number", db::Sql(u"Kind = %1", kind)}; }
+  int number(const char* kind) { return scalar(db::Sql(u"SELECT Number FROM CLINICAL_AREA..tbTestCounter WHERE Kind = %1", kind)).toInt(); }
+};
+
+TEST_F(TakeNumber, GivesTheNumberBeforeTheStepAndMovesOnlyItsRow) {
+  struct Case {
+    qlonglong step, returned, after;
+  };
+  for (const Case& c : {Case{1, 10, 11}, Case{0, 11, 11}, Case{5, 11, 16}, Case{0, 16, 16}}) {
+    EXPECT_EQ(db::AdvanceCounter(*conn, counter("A"), c.step), c.returned) << "step " << c.step;
+    EXPECT_EQ(number("A"), c.after);
+  }
+  EXPECT_EQ(number("B"), 700);
+  EXPECT_EQ(conn->TransactionLevel(), 0);
+}
+
+TEST_F(TakeNumber, AFailedSaveGivesItsNumberBack) {
+  conn->BeginTrans();
+  EXPECT_EQ(db::AdvanceCounter(*conn, counter("B")), 700);
+  conn->RollbackTrans();
+  EXPECT_EQ(number("B"), 700);
+  EXPECT_EQ(db::AdvanceCounter(*conn, counter("B")), 700);
+}
+
+TEST_F(TakeNumber, AMissingRowFailsOrIsMadeWhenTheCounterSaysHow) {
+  db::Counter missing = counter("C");
+  EXPECT_THROW(db::AdvanceCounter(*conn, missing), db::DbError);
+  EXPECT_EQ(conn->TransactionLevel(), 0);
+  missing.createRow = "INSERT INTO CLINICAL_AREA..tbTestCounter (Kind, Number) VALUES ('C', 0)";
+  EXPECT_EQ(db::AdvanceCounter(*conn, missing), 0);
+  EXPECT_EQ(db::AdvanceCounter(*conn, missing), 1);
+  EXPECT_EQ(number("C"), 2);
+}
+
+// A get and its advance in two transactions no longer hold the number between them: the program's
+// draws refuse to run outside the save's transaction.
+TEST_F(TakeNumber, ADrawOutsideTheSavesTransactionIsRefused) {
+  conn->Execute("INSERT INTO CLINICAL_AREA..tbPulmoRequestNum (RequestNum) VALUES (30044)");
+  EXPECT_THROW(posting::NextRequestNumber(*conn), db::DbError);
+  EXPECT_EQ(scalar("SELECT RequestNum FROM CLINICAL_AREA..tbPulmoRequestNum").toInt(), 30044);
+  conn->BeginTrans();
+  EXPECT_EQ(posting::NextRequestNumber(*conn), QStringLiteral("30044"));
+  conn->CommitTrans();
+  EXPECT_EQ(scalar("SELECT RequestNum FROM CLINICAL_AREA..tbPulmoRequestNum").toInt(), 30045);
+}
+
+}  // namespace
