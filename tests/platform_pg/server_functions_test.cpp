@@ -291,7 +291,8 @@ TEST_F(ServerFunctions, TextFunctionsIgnoreTrailingBlanksAndCase) {
       {"tsql_replicate('ab', 3)", "ababab"}, {"tsql_replicate('ab', -1)", ""},  {"tsql_charindex('B', 'abcb')", "2"},
       {"tsql_charindex('B', 'abcb', 3)", "4", "tsql_charindex('B', 'abcb' COLLATE tsql, 3)"}, {"tsql_charindex('z', 'abc')", "0"}, {"tsql_charindex('Ñ', 'pañal')", "3", "tsql_charindex('Ñ' COLLATE tsql, 'pañal')"},
       {"tsql_str(123.456, 8, 2)", "  123.46"}, {"tsql_str(-2.4, 5)", "   -2"}, {"tsql_str(1234567, 3)", "1234567"},
-      {"tsql_str(42)", "        42"},
+      {"tsql_str(42)", "        42"},        {"tsql_str(2.675, 6, 2)", "  2.67"}, {"tsql_str(2.5, 3)", "  3"},
+      {"tsql_str(0.125, 5, 2)", " 0.13"},
   };
   runCases(cases);
 }
