@@ -502,6 +502,11 @@ END $$;
 CREATE OR REPLACE FUNCTION tsql_round(v numeric, places int, scale int) RETURNS numeric
 LANGUAGE sql IMMUTABLE AS $$ SELECT CASE WHEN $2 >= $3 THEN $1 ELSE round($1, $2) END $$;
 
+-- round(float, places), which PostgreSQL has only for numeric: half away from zero on the value's
+-- fifteen-digit decimal form (2.675 gives 2.68, as it reads), no places left of the point.
+CREATE OR REPLACE FUNCTION round(v double precision, places int) RETURNS double precision
+LANGUAGE sql IMMUTABLE AS $$ SELECT round($1::numeric, greatest($2, 0))::double precision $$;
+
 -- Sums and averages of money added up exactly in the value's own places; an average cuts.
 CREATE OR REPLACE FUNCTION tsql_dacc(state numeric[], v numeric, scale int) RETURNS numeric[]
 LANGUAGE sql IMMUTABLE AS $$
