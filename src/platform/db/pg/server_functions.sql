@@ -19,6 +19,17 @@
 --   WHERE tsql_like(name, $1) AND tsql_fold(name) COLLATE "C" >= tsql_like_lo($1)
 --                            AND tsql_fold(name) COLLATE "C" <  tsql_like_hi($1)
 -- tsql_fold lower-cases through ICU: lower() under COLLATE "C" leaves Ñ as it is.
+--
+-- Where the PostgreSQL translation has to differ from the SQLite one:
+--   * x LIKE p [ESCAPE e] is tsql_like(x, p [, e]); PostgreSQL's own like(value, pattern) takes the
+--     name like(), in the other order, ahead of anything defined here.
+--   * tsql_convert and tsql_store give the converted value's text; the translation casts it to the
+--     target's type (::int, ::numeric, ::timestamp(3), ::double precision).
+--   * The arithmetic helpers are overloaded by type (int, bigint, numeric, float, text, timestamp):
+--     an untyped literal takes the other argument's type, as on the server ('7' / 2 is 3), where
+--     the embedded engine reads it as a float. A date meeting a number must be a timestamp here.
+--   * getdate() reads the connection setting kavdell.now when the program's clock is pinned, and
+--     fn_WorkstationID the setting kavdell.workstation (SET at connection time).
 
 CREATE COLLATION IF NOT EXISTS tsql (provider = icu, locale = 'und-u-ks-level2', deterministic = false);
 
