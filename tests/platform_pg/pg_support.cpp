@@ -1,0 +1,44 @@
+#include "platform_pg/pg_support.h"
+
+#include <QByteArray>
+
+namespace pgtest {
+
+PgConnection::PgConnection(const QString& conninfo, const QString& database) {
+  const QByteArray uri = conninfo.toUtf8(), db = database.toUtf8();
+  const char* keys[] = {"dbname", database.isEmpty() ? nullptr : "dbname", nullptr};
+  const char* values[] = {uri.constData(), database.isEmpty() ? nullptr : db.constData(), nullptr};
+  conn_ = PQconnectdbParams(keys, values, 1);
+}
+
+PgConnection::~PgConnection() { PQfinish(conn_); }
+
+bool PgConnection::ok() const { return conn_ && PQstatus(conn_) == CONNECTION_OK; }
+
+QString PgConnection::error() const { return QString::fromUtf8(PQerrorMessage(conn_)).trimmed(); }
+
+Outcome PgConnection::run(const QString& sql) const {
+  PGresult* r = PQexec(conn_, sql.toUtf8().constData());
+  Outcome out;
+  const ExecStatusType status = PQresultStatus(r);
+  if (status != PGRES_COMMAND_OK && status != PGRES_TUPLES_OK) {
+    out.error = true;
+    const char* primary = PQresultErrorField(r, PG_DIAG_MESSAGE_PRIMARY);
+    out.text = QString::fromUtf8(primary ? primary : PQerrorMessage(conn_));
+  } else if (status == PGRES_TUPLES_OK && PQntuples(r) > 0 && PQnfields(r) > 0) {
+    out.null = PQgetisnull(r, 0, 0);
+    out.text = QString::fromUtf8(PQgetvalue(r, 0, 0));
+  } else {
+    out.null = true;
+  }
+  PQclear(r);
+  return out;
+}
+
+std::optional<QString> TestUri() {
+  const QString uri = qEnvironmentVariable("KAVDELL_TEST_PG_URI");
+  if (uri.isEmpty()) return std::nullopt;
+  return uri;
+}
+
+}  // namespace pgtest

@@ -1,0 +1,39 @@
+#pragma once
+// The test cluster's PostgreSQL, reached through libpq directly: a fresh database per test
+// program (dropped at the end) with the server functions installed.
+#include <libpq-fe.h>
+
+#include <QString>
+#include <optional>
+
+namespace pgtest {
+
+// What one statement gave: its first value as text, Null, or the server's error message.
+struct Outcome {
+  bool error = false;
+  bool null = false;
+  QString text;  // the value, or the error's primary message
+};
+
+class PgConnection {
+ public:
+  // `conninfo` a URI; `database`, when given, replaces the URI's database.
+  explicit PgConnection(const QString& conninfo, const QString& database = QString());
+  ~PgConnection();
+  PgConnection(const PgConnection&) = delete;
+  PgConnection& operator=(const PgConnection&) = delete;
+
+  bool ok() const;
+  QString error() const;
+  PGconn* handle() const { return conn_; }
+  // Runs `sql` (one or more statements); the first value of the last result.
+  Outcome run(const QString& sql) const;
+
+ private:
+  PGconn* conn_ = nullptr;
+};
+
+// KAVDELL_TEST_PG_URI, or nullopt when the tests run without a cluster.
+std::optional<QString> TestUri();
+
+}  // namespace pgtest
