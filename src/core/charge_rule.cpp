@@ -25,6 +25,7 @@ Boxes BoxesOf(const QAbstractButton* stat, const QAbstractButton* holiday, const
 }
 
 double Percent(const Line& line, const Boxes& boxes) {
+  if (line.ownPercent > 0) return line.ownPercent;
   if (line.takesSurcharge) {
     const bool holiday = boxes.holiday || line.holidayRate > 0;
     if (boxes.stat || boxes.holiday) return SurchargePercent(boxes.stat, holiday);

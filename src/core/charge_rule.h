@@ -9,8 +9,9 @@
 // 2. Amount = counted quantity x base price x (1 + p / 100), p being the ONE percent the
 //    screen's boxes give the line: 50 when Stat and Holiday are both ticked, 30 when one of them
 //    is, otherwise the chosen mark-up percent on the lines the mark-up applies to while the
-//    mark-up box is ticked, otherwise 0. Never two percents added or compounded, always onto the
-//    base price. A line a holiday rate already priced counts as holiday: the holiday box does not
+//    mark-up box is ticked, otherwise 0; on a screen without the boxes, the percent the line's own
+//    type gives (the older receivable entry: a quarter on a STAT/BEDSIDE line). Never two
+//    percents added or compounded, always onto the base price. A line a holiday rate already priced counts as holiday: the holiday box does not
 //    charge the holiday a second time, and without a box its percent is that holiday rate.
 //    The amount depends only on the line and the boxes as they are now, never on the order of
 //    the clicks: a refresh (the screens' timers) gives what the screen shows at once.
@@ -58,6 +59,7 @@ struct Line {
   bool takesSurcharge = true;        // the Stat and Holiday boxes apply to the line
   bool takesMarkup = false;          // the mark-up applies to the line
   double holidayRate = 0;            // a holiday rate of this percent already priced the line
+  double ownPercent = 0;             // the surcharge of the line's own type, on a screen without boxes
   std::optional<db::Currency> typed; // the user's own amount, standing
 };
 

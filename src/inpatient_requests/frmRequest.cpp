@@ -417,7 +417,9 @@ void frmRequest::refreshGross() {
   txtGross->setText(total.toGroupedString(2));
 }
 
-// Every commit raises ValidateCell and then AfterEdit; the look-ups run once, here.
+// Every commit raises ValidateCell and then AfterEdit; the look-ups run once, here. A code taken
+// exactly opens no pick list; a partial one, or one emptied because another line holds it, opens
+// its look-up's list once.
 void frmRequest::grdInput_ValidateCell(int) {
   const int r = grdInput->Row();
   const auto cell = [&](int c) { return grdInput->TextMatrix(r, c); };
@@ -433,7 +435,19 @@ void frmRequest::grdInput_ValidateCell(int) {
       QString code = cell(C::kCode);
       bool priced = false;
       if (dept == QLatin1String("MD")) {
-        priced = m_lines->Load_DoctorLine(code);
+        // One look-up, one pick list at most: the department's exam of exactly this code, else
+        // the doctor listing (a doctor's code taken at once, any other text listed).
+        switch (m_lines->Search_Exam(code)) {
+          case RequestLines::ExamSearch::Found:
+            priced = true;
+            break;
+          case RequestLines::ExamSearch::AlreadySelected:
+            ui::MsgBox(QStringLiteral("Invalid Code."), ui::vbOKOnly | ui::vbExclamation);
+            break;
+          case RequestLines::ExamSearch::NotAnExam:
+            priced = m_lines->Load_DoctorLine(code);
+            break;
+        }
         // The doctor's fee is typed into the price; the quantity commit makes it the amount.
         relockPricedColumns();
       } else if (dept == gDeptCode || dept == QLatin1String("EQ") || dept == QLatin1String("OX")) {

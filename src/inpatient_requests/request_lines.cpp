@@ -195,13 +195,44 @@ void RequestLines::showGross() {
 }
 
 bool RequestLines::Check_IfItemExist(const QString& Code, const QString& Dept) const {
-  const int current = grid_.Row();
+  return Check_IfDuplicateRow(grid_.Row(), Dept, Code);
+}
+
+bool RequestLines::Check_IfDuplicateRow(int Row, const QString& Dept, const QString& Code) const {
   for (int r = 1; r < grid_.Rows(); ++r) {
     // An empty row (the entry row at the end) is no line to be a duplicate of.
-    if (r == current || grid_.TextMatrix(r, kCode).isEmpty()) continue;
+    if (r == Row || grid_.TextMatrix(r, kCode).isEmpty()) continue;
     if (grid_.TextMatrix(r, kDept) == Dept && grid_.TextMatrix(r, kCode) == Code) return true;
   }
   return false;
+}
+
+RequestLines::ExamSearch RequestLines::Search_Exam(QString& Code) {
+  clsCodeSearch& search = *gCodeSearch;
+  const int row = grid_.Row();
+  const QString dept = grid_.TextMatrix(row, kDept);
+  search.SearchMode = true;
+  search.OtherSectionID = dept;
+  if (!search.FindCode(Code, clsCodeSearch::kExamListing)) return ExamSearch::NotAnExam;
+  const clsKVDExamRecord exam = search.KVDExamRecord;
+  Check_DailyCharges(exam.ResultCode);
+  if (Check_IfDuplicateRow(row, dept, exam.ResultCode)) {
+    ui::MsgBox(QStringLiteral("Exam already selected."), ui::vbOKOnly | ui::vbExclamation, QStringLiteral("Assessment"));
+    grid_.setTextMatrix(row, grid_.Col(), QString());
+    Code.clear();
+    return ExamSearch::AlreadySelected;
+  }
+  const double rate = modGlobals::Check_IfSpecialAdmission(idNum()) ? exam.RateF : exam.RateA;
+  const QString price = db::Currency::fromDouble(rate).round(2).toString(2);
+  grid_.setTextMatrix(row, kCode, exam.ResultCode);
+  grid_.setTextMatrix(row, kDescription, exam.KVDExam);
+  grid_.setTextMatrix(row, kFixRate, exam.Fixrate);
+  // The rate is the line's price, so that its quantity and surcharges count from it.
+  grid_.setTextMatrix(row, kBasePrice, price);
+  grid_.setTextMatrix(row, kPrice, price);
+  grid_.setTextMatrix(row, kQuantity, QStringLiteral("1"));
+  grid_.setTextMatrix(row, kAmount, price);
+  return ExamSearch::Found;
 }
 
 bool RequestLines::Search_DrugSupply(QString& Code, QString& Location) {

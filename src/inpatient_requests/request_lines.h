@@ -88,8 +88,18 @@ class RequestLines {
   void Apply_HolidayRate();
   // The current row's amount before any surcharge: its price times its counted quantity.
   db::Currency Compute_Amount() const;
-  // True when a row other than the current one holds the department and code, compared exactly.
+  // True when a line other than the current row holds the department and code, compared exactly.
   bool Check_IfItemExist(const QString& Code, const QString& Dept) const;
+  // True when a line other than Row holds the department and code, compared exactly. A row
+  // without a code (the empty entry row) is never a duplicate.
+  bool Check_IfDuplicateRow(int Row, const QString& Dept, const QString& Code) const;
+
+  // An exam of the current row's department (a doctor's-fee department's own exams) by its
+  // exact code: no pick list, so a code that is no such exam goes on to the doctor listing.
+  // Found: the line is that exam at its rate (RateF for a special admission), quantity 1.
+  // An exam already on another line: "Exam already selected.", the code cell emptied.
+  enum class ExamSearch { NotAnExam, Found, AlreadySelected };
+  ExamSearch Search_Exam(QString& Code);
 
   // Writes the department just validated by gRevenueCode() into the row; True when the department
   // has no items and is charged by the amount typed for it.

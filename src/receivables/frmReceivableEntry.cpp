@@ -7,6 +7,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 
+#include "core/charge_rule.h"
 #include "core/globals.h"
 #include "core/modStoredProcs.h"
 #include "core/report_runner.h"
@@ -211,6 +212,7 @@ void frmReceivableEntry::loadHeader() {
 }
 
 void frmReceivableEntry::Initialize_TableInput() {
+  m_rows.clear();
   grdInput->setCols(kCols);
   grdInput->setRows(1);  // the old lines go
   grdInput->setRows(2);
@@ -254,6 +256,8 @@ void frmReceivableEntry::loadNurseLines() {
       grdInput->setTextMatrix(i, kPrice, rs[QStringLiteral("Amount")].Text());
       grdInput->setTextMatrix(i, kRevenue, QStringLiteral("HS"));
       RequestNumbers[i] = rs[QStringLiteral("Requestnum")].Text();
+      // The station's order is the line: its amount stands as ordered.
+      rowFacts(i) = {grdInput->TextMatrix(i, kCode).trimmed(), true};
     }
     refreshTotal();
   } else {
@@ -276,6 +280,7 @@ void frmReceivableEntry::loadPaidLines() {
   if (n > 0) {
     grdInput->setRows(1);
     grdInput->setRows(n + 2);
+    m_rows.clear();
     // The paid lines are what was paid: nothing in them can be changed.
     for (int col : {kDept, kCode, kDescription, kType, kQuantity, kAmount, kRevenue, kPrice}) grdInput->setColLocked(col, true);
     for (int i = 1; !rs.Eof(); rs.MoveNext(), ++i) {
@@ -286,6 +291,7 @@ void frmReceivableEntry::loadPaidLines() {
       grdInput->setTextMatrix(i, kQuantity, rs[QStringLiteral("Quantity")].Text());
       grdInput->setTextMatrix(i, kAmount, rs[QStringLiteral("Amount")].Text());
       grdInput->setTextMatrix(i, kRevenue, QStringLiteral("HS"));
+      rowFacts(i) = {grdInput->TextMatrix(i, kCode).trimmed(), true};
       total += db::Currency::fromVariant(rs[QStringLiteral("Amount")].Value());
     }
   }
@@ -342,17 +348,47 @@ void frmReceivableEntry::grdInput_Change() {
   if (grdInput->Col() == kAmount && !SuspendTotal) refreshTotal();
 }
 
+frmReceivableEntry::RowFacts& frmReceivableEntry::rowFacts(int row) {
+  if (row >= int(m_rows.size())) m_rows.resize(row + 1);
+  return m_rows[row];
+}
+
+charges::Line frmReceivableEntry::ruleLine(int r) const {
+  const RowFacts f = r < int(m_rows.size()) ? m_rows[r] : RowFacts{};
+  const auto cell = [&](int c) { return grdInput->TextMatrix(r, c).trimmed(); };
+  const QString dept = cell(kDept);
+  charges::Line line;
+  // These departments have no look-up: their lines are priced by hand.
+  const bool byHand = dept == QLatin1String("RN") || dept == QLatin1String("RU") || dept == QLatin1String("HN");
+  line.priced = !cell(kCode).isEmpty() && (byHand || f.pricedCode == cell(kCode));
+  line.base = db::Currency::fromDouble(db::LeadingNumber(cell(kPrice))).round(2);
+  line.quantity = cell(kQuantity);
+  line.takesSurcharge = false;
+  line.ownPercent = receivables::LegacyEntryPercent(cell(kType));
+  if (f.amountStands) line.typed = db::Currency::fromDouble(db::LeadingNumber(cell(kAmount)));
+  return line;
+}
+
+void frmReceivableEntry::applyRule(int r) {
+  grdInput->setTextMatrix(r, kAmount, hashFormat(charges::Amount(ruleLine(r), charges::Boxes{}).toDouble()));
+}
+
 // The grid raises ValidateCell and then AfterEdit for every accepted commit: the look-up runs in
 // AfterEdit alone, once.
-// However the cell is left, a changed quantity, price or type gives the line's amount at once;
-// only Enter moves on to the amount.
+// However the cell is left, a changed quantity, price or type gives the line's amount by the
+// charge rule at once; only Enter moves on to the amount. A doctor's fee typed as the amount
+// stands until the line changes.
 void frmReceivableEntry::grdInput_ValidateCell(int col, int key) {
   const int r = grdInput->Row();
   if (col == kQuantity || col == kPrice || (col == kType && !grdInput->TextMatrix(r, kAmount).trimmed().isEmpty())) {
-    const double quantity = posting::CellNumber(grdInput->TextMatrix(r, kQuantity)).value_or(0);
-    const double price = posting::CellNumber(grdInput->TextMatrix(r, kPrice)).value_or(0);
-    grdInput->setTextMatrix(r, kAmount, hashFormat(receivables::LegacyEntryAmount(price, quantity, grdInput->TextMatrix(r, kType)).toDouble()));
+    // The request and the bill get the quantity that was charged.
+    if (col == kQuantity)
+      grdInput->setTextMatrix(r, kQuantity, QString::number(charges::CountedQuantity(grdInput->TextMatrix(r, kQuantity)), 'f', 0));
+    rowFacts(r).amountStands = false;
+    applyRule(r);
     if (key == 13 && col != kType) grdInput->setCol(kAmount);
+  } else if (col == kAmount) {
+    rowFacts(r).amountStands = true;
   }
   refreshTotal();
 }
@@ -385,6 +421,7 @@ void frmReceivableEntry::fillDoctorLine(int r) {
   grdInput->setTextMatrix(r, kType, kStation);
   grdInput->setTextMatrix(r, kQuantity, QStringLiteral("1"));
   grdInput->setTextMatrix(r, kRevenue, QStringLiteral("MD"));
+  rowFacts(r) = {d.ResultCode.trimmed(), false};
 }
 
 void frmReceivableEntry::priceLine(int r, const QString& code, const clsItemRates& rates) {
@@ -432,6 +469,7 @@ void frmReceivableEntry::fillItemLine(int r, const QString& dept, const QString&
   // A patient paying on a receipt is not warned about earlier charges.
   if (!txtOrNo->text().startsWith(QLatin1String("OR"))) modStoredProcs::Check_CurrentCharges(txtIdNum->text(), dept, code, name);
   priceLine(r, code, rates);
+  rowFacts(r) = {code.trimmed(), false};
   grdInput->setTextMatrix(r, kRevenue, revenue);
   grdInput->setCol(kType);
 }
@@ -541,6 +579,12 @@ bool frmReceivableEntry::Save_Data() {
     const posting::Line* line;
     double quantity, amount;
   };
+  // Every line as the charge rule has it, before anything is looked up again or written.
+  const auto code = [this](int r) { return grdInput->TextMatrix(r, kCode); };
+  if (!charges::CheckLines(
+          1, grdInput->Rows() - 1, [&](int r) { return !code(r).trimmed().isEmpty(); }, [this](int r) { return ruleLine(r); },
+          charges::Boxes{}, [this](int r) { return grdInput->TextMatrix(r, kAmount); }, code))
+    return false;
   std::vector<Posted> posted;
   for (posting::Line& l : lines) {
     const posting::LineValues values = posting::CheckLine(l);

@@ -18,6 +18,9 @@
 #include "platform/ui/form.h"
 
 struct clsItemRates;
+namespace charges {
+struct Line;
+}
 class QCheckBox;
 class QGroupBox;
 class QLabel;
@@ -104,6 +107,9 @@ class frmReceivableEntry : public ui::Form {
   void itemNotFound();
   void fillItemLine(int row, const QString& dept, const QString& code, const QString& name, const QString& revenue, const clsItemRates& rates);
   void priceLine(int row, const QString& code, const clsItemRates& rates);
+  // The charge rule's view of a line, and its amount written by the rule.
+  charges::Line ruleLine(int row) const;
+  void applyRule(int row);
   void cmdDoctor_Click();
   void txtDoctorID_KeyPress();
   void cmdClose_Click();
@@ -113,4 +119,12 @@ class frmReceivableEntry : public ui::Form {
 
   std::unique_ptr<Ui::frmReceivableEntry> m_ui;
   QString m_chargeSlip;
+  // Per row, what the cells cannot tell: the code the line was looked up for, and an amount that
+  // stands as it came (a preloaded line's, a doctor's fee typed) until the line is changed.
+  struct RowFacts {
+    QString pricedCode;
+    bool amountStands = false;
+  };
+  std::vector<RowFacts> m_rows;
+  RowFacts& rowFacts(int row);
 };

@@ -1,7 +1,5 @@
 #include "receivables/receivable_pricing.h"
 
-#include "core/charge_rule.h"
-
 #include "core/rate_lookups.h"
 #include "platform/components/code_search.h"
 
@@ -82,9 +80,6 @@ const pricing::RuleTable& LegacyEntryRules() {
   return rules;
 }
 
-Currency LegacyEntryAmount(double unitPrice, double quantity, const QString& type) {
-  // The one surcharge of this screen: a quarter for a STAT or bedside line.
-  return charges::RuleAmount(quantity, Currency::fromDouble(unitPrice), type == QLatin1String("STAT/BEDSIDE") ? 25 : 0);
-}
+double LegacyEntryPercent(const QString& type) { return type == QLatin1String("STAT/BEDSIDE") ? 25 : 0; }
 
 }  // namespace receivables

@@ -24,7 +24,8 @@ const pricing::RuleTable& ExamRules();
 // The older entry form's exam and other-revenue lines: RateA, and 500 more when the line is done
 // with the portable unit (Fact::Portable, as the screen's check box stood at the look-up).
 const pricing::RuleTable& LegacyEntryRules();
-// That form's line amount: unit price times quantity, a quarter more for a "STAT/BEDSIDE" line.
-db::Currency LegacyEntryAmount(double unitPrice, double quantity, const QString& type);
+// That form's one surcharge, by the line's type: a quarter for a "STAT/BEDSIDE" line (the charge
+// rule, core/charge_rule.h, turns it into the amount).
+double LegacyEntryPercent(const QString& type);
 
 }  // namespace receivables

@@ -81,12 +81,12 @@ class RequestRuleTest : public AppTest {
     gIsHolidayToday = false;
     AppTest::TearDown();
   }
-  ChargeScreen open() {
+  ChargeScreen open(const QString& patient = QStringLiteral("240101")) {
     // Each sequence starts on a patient charged nothing today.
     gConn->Execute("DELETE FROM BILLING..tbBillDailyBill");
     gConn->Execute("DELETE FROM CLINICAL_AREA..tbPulmoMaster");
     screen = &ui::form<frmRequest>();
-    screen->PatIdNum = "240101";
+    screen->PatIdNum = patient;
     screen->CashBasis = false;
     screen->PatientType = "I";
     screen->NurseCommnunication = false;
@@ -94,10 +94,10 @@ class RequestRuleTest : public AppTest {
     return {screen->grdInput, screen->chkStat, screen->chkHoliday, screen->chkStatFee, screen->grdMarkup, screen->cmdSave, Desc};
   }
   // The saved lines: item, quantity, amount, Stat.
-  QStringList saved() const {
+  QStringList saved(const QString& patient = QStringLiteral("240101")) const {
     QStringList out;
     for (db::Recordset rs = gConn->Execute("SELECT ItemID + ' ' + CAST(Quantity AS varchar) + ' ' + CAST(Amount AS varchar) + ' ' + "
-                                           "Stat FROM CLINICAL_AREA..tbPulmoMaster WHERE IdNum = '240101' ORDER BY RequestNum");
+                                           "Stat FROM CLINICAL_AREA..tbPulmoMaster WHERE IdNum = '" + patient + "' ORDER BY RequestNum");
          !rs.Eof(); rs.MoveNext())
       out << rs.Fields(0).Text();
     return out;
@@ -113,12 +113,17 @@ std::vector<Step> line(int row, const char* code, const char* quantity = nullptr
 }
 
 TEST_F(RequestRuleTest, EditSequencesSaveWhatTheRuleGives) {
+  // A doctor's-fee department's own exam: a reading fee (the special admissions' rate F 500).
+  gConn->Execute("INSERT INTO BUILD_FILE..tbCoKVDExam (KVDExamID, KVDExam, RevenueID, RateA, RateF, FixRate, Status) "
+                 "VALUES ('RF01', 'READING FEE', 'MD', 800, 500, 'Y', 'A')");
   struct Case {
     const char* what;
     bool holidayToday;
     std::vector<Step> steps;
     QStringList rows;  // item quantity amount Stat
+    const char* patient = "240101";
   };
+  const auto md = [](int row, const char* code) { return std::vector<Step>{edit(row, Dept, "MD"), edit(row, Code, code)}; };
   const Case cases[] = {
       {"typed amount, then the quantity: STAT still applies", false,
        line(1, "1015", "1") + std::vector<Step>{edit(1, Price, "100"), stat(), edit(1, Amount, "150"), edit(1, Qty, "2")},
@@ -139,16 +144,38 @@ TEST_F(RequestRuleTest, EditSequencesSaveWhatTheRuleGives) {
        {"1001 1 2028.00 Y"}},
       {"mark-up taken off under Stat: Stat stays", false,
        line(1, "1001") + std::vector<Step>{stat(), markupFee(), markup(10), markupFee()}, {"1001 1 2028.00 Y"}},
+      // The look-ups a committed code starts: an exact code opens no pick list, anything else one.
+      {"an MD exam by its exact code: its rate, no pick list", false, md(1, "RF01") + std::vector<Step>{edit(1, Qty, "2")},
+       {"RF01 2 1600.00 N"}},
+      {"an MD exam for a special admission: rate F, Stat on it", false, md(1, "RF01") + std::vector<Step>{stat()},
+       {"RF01 1 650.00 Y"}, "240103"},
+      {"an MD exam another line holds: refused, then a doctor's fee", false,
+       md(1, "RF01") + std::vector<Step>{edit(2, Dept, "MD"), says("Exam already selected.", "Assessment"),
+                                         says("Invalid Code.", ui::AppTitle()), edit(2, Code, "rf01"), edit(2, Code, "D0101"),
+                                         edit(2, Price, "500"), edit(2, Qty, "2", Leave::Click)},
+       {"RF01 1 800.00 N", "D0101 2 1000.00 N"}},
+      {"an MD line by part of a doctor's name: the doctor listing once", false,
+       std::vector<Step>{edit(1, Dept, "MD"), pick("D0103"), edit(1, Code, "O"), edit(1, Price, "1000"), edit(1, Qty, "2")},
+       {"D0103 2 2000.00 N"}},
+      {"a code another line holds: refused, then the exam listing once", false,
+       line(1, "1001") + std::vector<Step>{edit(2, Dept, "PA"), says("You have already entered that item.", "Message"), pick("1003"),
+                                           edit(2, Code, "1001"), edit(2, Qty, "2", Leave::Tab)},
+       {"1001 1 1560.00 N", "1003 2 910.00 N"}},
+      {"exam and equipment codes not found: the item's message, not the doctor's", false,
+       std::vector<Step>{edit(1, Dept, "PA"), pick(""), says("Item Code does not exist.", "Message"), edit(1, Code, "ZZZ"),
+                         edit(1, Dept, "PA"), edit(1, Code, "1008"), edit(2, Dept, "EQ"), pick(""),
+                         says("Item Code does not exist.", "Message"), edit(2, Code, "ZZZ"), edit(2, Dept, "EQ"), edit(2, Code, "EQ01")},
+       {"1008 1 195.00 N", "EQ01 1 450.00 N"}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     gIsHolidayToday = c.holidayToday;
-    const ChargeScreen s = open();
+    const ChargeScreen s = open(c.patient);
     s.play(c.steps);
     ui::script().expectMsgBoxPrefix("Data Successfully Saved!", "Message", ui::vbOK);
     s.play(save());
     EXPECT_FALSE(screen->IsLoaded());
-    EXPECT_EQ(saved(), c.rows);
+    EXPECT_EQ(saved(c.patient), c.rows);
     gIsHolidayToday = false;
   }
 }

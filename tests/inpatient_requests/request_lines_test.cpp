@@ -251,6 +251,18 @@ TEST_F(RequestLinesTest, EquipmentAndOxygenLines) {
   EXPECT_EQ(cell(5, C::kPrice), "180.00");
 }
 
+// Duplicates are searched over the lines, never over the empty entry row nor the line itself.
+TEST_F(RequestLinesTest, TheEmptyEntryRowIsNoDuplicate) {
+  load(1, "", "1001");
+  grid.setRows(4);  // an emptied line above the entry row
+  grid.setRow(2);
+  EXPECT_FALSE(lines.Check_IfItemExist("", "")) << "the entry row holds no item";
+  EXPECT_TRUE(lines.Check_IfItemExist("1001", "PA"));
+  EXPECT_FALSE(lines.Check_IfItemExist("1001", "EQ")) << "another department";
+  EXPECT_FALSE(lines.Check_IfDuplicateRow(1, "PA", "1001")) << "the line itself";
+  EXPECT_TRUE(lines.Check_IfDuplicateRow(3, "PA", "1001"));
+}
+
 TEST_F(RequestLinesTest, OnlyExamLinesAreCheckedForDuplicatesAndAnEmptyFlagIsAFixedRate) {
   load(1, "EQ", "EQ01");
   load(2, "EQ", "EQ01");

@@ -8,6 +8,7 @@
 #include <QPushButton>
 #include <QTest>
 
+#include <functional>
 #include <optional>
 
 #include "core/globals.h"
@@ -78,16 +79,41 @@ class LegacyEntryTest : public testsupport::AppTest {
     grid = form->grdInput;
     return *form;
   }
-  // A line as the look-ups leave it (the save reads cells only).
-  void put(int row, const QString& dept, const QString& code, const QString& qty, const QString& amount) {
+  // A line as a user enters it: the department picked from its list, the code looked up (a
+  // doctor chosen from the doctor list, which always opens), the quantity, and a doctor's fee
+  // typed as the line's price.
+  void put(int row, const QString& dept, const QString& code, const QString& qty, const QString& fee = QString()) {
     if (grid->Rows() <= row) grid->setRows(row + 1);
     grid->setTextMatrix(row, F::kDept, dept);
-    grid->setTextMatrix(row, F::kCode, code);
-    grid->setTextMatrix(row, F::kDescription, code + QStringLiteral(" typed"));
-    grid->setTextMatrix(row, F::kQuantity, qty);
-    grid->setTextMatrix(row, F::kAmount, amount);
-    form->cmdSave->setEnabled(true);
-    form->cmdSavePrint->setEnabled(true);
+    if (dept == QLatin1String("MD")) {
+      ui::script().expectModal("frmCodeSearchList", [code](ui::Form& w) {
+        auto& l = static_cast<ComponentListWindow&>(w);
+        l.txtSearch->setText(code);
+        l.Refresh();
+        l.cmdSelect->click();
+      });
+    }
+    at(row, F::kCode);
+    enter(code);
+    ASSERT_EQ(grid->TextMatrix(row, F::kCode), code) << "looked up";
+    at(row, F::kQuantity);
+    enter(qty);
+    if (!fee.isEmpty()) {
+      at(row, F::kPrice);
+      enter(fee);
+    }
+  }
+  // The heart station's departments and their items as the catalogue of a hospital that charges
+  // them here holds them.
+  void heartCatalogue() {
+    gConn->Execute("INSERT INTO BUILD_FILE..tbCoRevenueCode (RevenueID, Revenue, WithItems, SearchInventory, paactive, DrCr, LGRP) "
+                   "VALUES ('HK', 'HEART STATION - ECG', 'Y', 0, 'Y', 'D', 'H')");
+    gConn->Execute("INSERT INTO BUILD_FILE..tbCoRevenueCode (RevenueID, Revenue, WithItems, SearchInventory, paactive, DrCr, LGRP) "
+                   "VALUES ('HM', 'HEART STATION - HOLTER', 'Y', 0, 'Y', 'D', 'H')");
+    gConn->Execute("INSERT INTO BUILD_FILE..tbCoOtherRevenue (OtherRevenueID, OtherRevenue, RevenueID, Outpatient, RateA, FixRate, Status) "
+                   "VALUES ('HK01', '12-LEAD ECG', 'HK', 450, 450, 'Y', 'A')");
+    gConn->Execute("INSERT INTO BUILD_FILE..tbCoOtherRevenue (OtherRevenueID, OtherRevenue, RevenueID, Outpatient, RateA, FixRate, Status) "
+                   "VALUES ('HM01', '24-HOUR HOLTER MONITORING', 'HM', 2800, 2800, 'Y', 'A')");
   }
   void doctor(const QString& id = QStringLiteral("D0101"), const QString& name = QStringLiteral("RAMIREZ,JOSE MERCADO")) {
     form->txtDoctorID->setText(id);
@@ -273,7 +299,8 @@ TEST_F(LegacyEntryTest, PricesRateAPortableAndStatBedside) {
     f.Saved = true;
     f.Unload();
   }
-  EXPECT_EQ(receivables::LegacyEntryAmount(0, 3, "STAT/BEDSIDE").toDouble(), 0.0);
+  EXPECT_EQ(receivables::LegacyEntryPercent("STAT/BEDSIDE"), 25);
+  EXPECT_EQ(receivables::LegacyEntryPercent("STATION"), 0);
 }
 
 TEST_F(LegacyEntryTest, DoctorLineOpensItsFee) {
@@ -355,11 +382,12 @@ TEST_F(LegacyEntryTest, EachDepartmentWritesItsStatements) {
       {"240110", "HM", "HM01", "", "", "I|HM", ""},
       {"240110", "EQ", "EQ01", "", "", "", ""},
   };
+  heartCatalogue();
   for (const auto& c : cases) {
     SCOPED_TRACE(std::string(c.idNum) + " " + c.dept);
     F& f = open(QLatin1String(c.idNum));
     doctor();
-    put(1, QLatin1String(c.dept), QLatin1String(c.code), "1", "450");
+    put(1, QLatin1String(c.dept), QLatin1String(c.code), "1", c.dept == std::string("MD") ? "450" : "");
     const QString slip = nextSlip();
     const int requests = requestCounter();
     ui::script().expectMsgBox("Data Successfully Saved!", "Message", ui::vbOK);
@@ -383,52 +411,95 @@ TEST_F(LegacyEntryTest, EachDepartmentWritesItsStatements) {
 }
 
 TEST_F(LegacyEntryTest, ACashBasisSaveCarriesTheReceipt) {
-  F& f = open("240110", true, false, "OR-50211");
-  doctor();
-  put(3, "MD", "D0102", "1", "800");  // the entry row below the paid lines
-  const int slips = slipCounter();
-  const int lastBill = scalar("SELECT max(TransID) FROM BILLING..tbBillDailyBill").toInt();
-  ui::script().expectMsgBox("Data Successfully Saved!", "Message", ui::vbOK);
-  f.cmdSave->click();
-  EXPECT_EQ(slipCounter(), slips) << "no slip number for a cash-basis patient";
-  EXPECT_EQ(column("SELECT ItemID + '|' + RefNum + '|' + isnull(NurseRequestNum, '-') FROM CLINICAL_AREA..tbPulmoMaster "
-                   "WHERE IdNum = '240110' AND RefNum = 'OR-50211' ORDER BY ItemID"),
-            QStringList({"1003|OR-50211|-", "1008|OR-50211|-"}));
-  EXPECT_EQ(column(QStringLiteral("SELECT RevenueID + '|' + ItemID + '|' + RefNum FROM BILLING..tbBillDailyBill WHERE TransID > %1").arg(lastBill)),
-            QStringList({"MD|D0102|"}))
-      << "no department bill, the doctor's fee with an empty slip";
+  const struct {
+    const char* orNum;
+    bool doctorsFee;  // typed on a receipt without lines (paid lines lock every cell)
+    QStringList requests, bills;
+  } cases[] = {
+      {"OR-50211", false, {"1003|OR-50211|-", "1008|OR-50211|-"}, {}},
+      {"OR-NONE", true, {}, {"MD|D0102|"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.orNum);
+    F& f = open("240110", true, false, QLatin1String(c.orNum));
+    doctor();
+    if (c.doctorsFee) put(1, "MD", "D0102", "1", "800");
+    const int slips = slipCounter();
+    const int lastBill = scalar("SELECT max(TransID) FROM BILLING..tbBillDailyBill").toInt();
+    ui::script().expectMsgBox("Data Successfully Saved!", "Message", ui::vbOK);
+    f.cmdSave->click();
+    EXPECT_EQ(slipCounter(), slips) << "no slip number for a cash-basis patient";
+    EXPECT_EQ(column("SELECT ItemID + '|' + RefNum + '|' + isnull(NurseRequestNum, '-') FROM CLINICAL_AREA..tbPulmoMaster "
+                     "WHERE IdNum = '240110' AND RefNum = '" + QLatin1String(c.orNum) + "' ORDER BY ItemID"),
+              c.requests);
+    EXPECT_EQ(column(QStringLiteral("SELECT RevenueID + '|' + ItemID + '|' + RefNum FROM BILLING..tbBillDailyBill WHERE TransID > %1").arg(lastBill)),
+              c.bills)
+        << "no department bill, the doctor's fee with an empty slip";
+  }
 }
 
 TEST_F(LegacyEntryTest, NurseLinesCarryTheStationsRequestNumbers) {
   F& f = open("240110", false, true);
   doctor();
+  // The station's first order charged as the department's own line: its department picked anew
+  // from the list; code, quantity and the ordered amount stay as the station sent them.
   grid->setTextMatrix(1, F::kDept, "PA");
-  grid->setTextMatrix(1, F::kCode, "1001");
   const QString slip = nextSlip();
+  // The save's exam search does not know the station's code: its list is left.
+  ui::script().expectModal("frmCodeSearchList", [](ui::Form& w) { static_cast<ComponentListWindow&>(w).cmdCancel->click(); });
   ui::script().expectMsgBox("Data Successfully Saved!", "Message", ui::vbOK);
   f.cmdSave->click();
-  EXPECT_EQ(column("SELECT NurseRequestNum FROM CLINICAL_AREA..tbPulmoMaster WHERE RefNum = '" + slip + "'"), QStringList({"HS-000001"}));
+  EXPECT_EQ(column("SELECT NurseRequestNum + ' ' + ItemID + ' ' + CAST(Amount AS varchar) FROM CLINICAL_AREA..tbPulmoMaster WHERE RefNum = '" +
+                   slip + "'"),
+            QStringList({"HS-000001 HK01 450.00"}));
 }
 
+// The doctor, at least one line, and every line held to the charge rule (named when refused):
+// nothing is written after a refusal.
 TEST_F(LegacyEntryTest, RefusalsWriteNothing) {
+  const auto typed = [this] { put(1, "PA", "1001", "1"); };
   const struct {
     const char* doctorId;
     const char* doctorName;
-    bool line;
-    const char* amount;
+    const char* before;  // the station's orders as the case needs them (then opened from the station)
+    std::function<void()> lines;
     const char* message;
     const char* title;
   } cases[] = {
-      {"", "RAMIREZ,JOSE", true, "450", "Pls. supply requesting doctor.", "Message"},
-      {"D0101", "", true, "450", "Pls. supply requesting doctor.", "Message"},
-      {"D0101", "RAMIREZ,JOSE", false, "", "Item is Missing. Please check your entry.", "Kavdell"},
-      {"D0101", "RAMIREZ,JOSE", true, "abc", "Data Not Successfully Saved! Row 1 (1001): the amount \"abc\" is not a number.", "Message"},
+      {"", "RAMIREZ,JOSE", "", typed, "Pls. supply requesting doctor.", "Message"},
+      {"D0101", "", "", typed, "Pls. supply requesting doctor.", "Message"},
+      {"D0101", "RAMIREZ,JOSE", "", [] {}, "Item is Missing. Please check your entry.", "Kavdell"},
+      // Amounts that come from behind the grid (the amount cell is the look-up's).
+      {"D0101", "RAMIREZ,JOSE", "",
+       [&] {
+         typed();
+         grid->setTextMatrix(1, F::kAmount, "abc");
+       },
+       "Line 1 (1001): the amount should be 1200.00. Please check your entry.", "Message"},
+      {"D0101", "RAMIREZ,JOSE", "",
+       [this] {
+         put(1, "PA", "1001", "2");
+         grid->setTextMatrix(1, F::kAmount, "1200.00");
+       },
+       "Line 1 (1001): the amount should be 2400.00. Please check your entry.", "Message"},
+      {"D0101", "RAMIREZ,JOSE", "",
+       [this] {
+         grid->setTextMatrix(1, F::kDept, "PA");
+         at(1, F::kCode);
+         // The look-up's list is left: the typed code stands unpriced.
+         ui::script().expectModal("frmCodeSearchList", [](ui::Form& w) { static_cast<ComponentListWindow&>(w).cmdCancel->click(); });
+         enter("ZZZ");
+       },
+       "Line 1 (ZZZ): the code was not looked up. Please enter the code again.", "Message"},
+      {"D0101", "RAMIREZ,JOSE", "UPDATE STATION..tbNurseCommunicationFile SET Quantity = 0 WHERE RequestNum = 'HS-000002'", [] {},
+       "Line 2 (HM01): the quantity is missing. Please enter the quantity.", "Message"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.message);
-    F& f = open("240110");
+    if (*c.before) gConn->Execute(QLatin1String(c.before));
+    F& f = open("240110", false, *c.before != 0);
     doctor(QLatin1String(c.doctorId), QLatin1String(c.doctorName));
-    if (c.line) put(1, "PA", "1001", "1", QLatin1String(c.amount));
+    c.lines();
     f.cmdSave->setEnabled(true);
     const int before = rowsOf("240110"), slips = slipCounter(), requests = requestCounter();
     ui::script().expectMsgBox(QLatin1String(c.message), QLatin1String(c.title), ui::vbOK);
@@ -445,8 +516,8 @@ TEST_F(LegacyEntryTest, RefusalsWriteNothing) {
 TEST_F(LegacyEntryTest, BlankRowsBetweenLinesAreSkippedAndTheExamSearchRunsBeforeTheTransaction) {
   F& f = open("240110");
   doctor();
-  put(1, "PA", "1001", "1", "1200");
-  put(3, "PA", "1008", "2", "300");
+  put(1, "PA", "1001", "1");
+  put(3, "PA", "1008", "2");
   const QString slip = nextSlip();
   ui::script().expectMsgBox("Data Successfully Saved!", "Message", ui::vbOK);
   f.cmdSave->click();
@@ -464,13 +535,14 @@ TEST_F(LegacyEntryTest, AFailureAtAnyStatementLeavesNothing) {
       {"CARDIO", "sp_addbill"},                {"BILLING", "sp_Tibra_UpdateReceivableOtherInfo"}, {"CLINICAL_AREA", "sp_pulmoincrequestnum"},
       {"CLINICAL_AREA", "sp_pulmoincrefnum"},
   };
+  heartCatalogue();
   for (const auto& c : cases) {
     SCOPED_TRACE(c.procedure);
     F& f = open("240110");
     doctor();
-    put(1, "PA", "1001", "1", "1200");
+    put(1, "PA", "1001", "1");
     put(2, "MD", "D0102", "1", "800");
-    put(3, "HK", "HK01", "1", "450");
+    put(3, "HK", "HK01", "1");
     const int before = rowsOf("240110"), slips = slipCounter(), requests = requestCounter();
     db::ProcedureOverride failing(QLatin1String(c.db), QLatin1String(c.procedure),
                                   [](db::Connection&, const db::Args&) -> db::Recordset { throw db::DbError("server gone"); });
@@ -495,7 +567,7 @@ TEST_F(LegacyEntryTest, SaveAndPrintShowsTheSlip) {
     SCOPED_TRACE(c.cashBasis ? "cash basis" : "charge");
     F& f = open("240110", c.cashBasis, false, c.cashBasis ? "OR-NONE" : "");
     doctor();
-    put(1, "PA", "1001", "1", "1200");
+    put(1, "PA", "1001", "1");
     put(3, "MD", "D0102", "1", "800");
     const QString slip = c.cashBasis ? QString() : nextSlip();
     testsupport::ShownReport shown;

@@ -148,23 +148,35 @@ std::optional<double> clsItemRates::rateOfClass(const QString& letter) const {
   return byClass[letter[0].unicode() - u'A'];
 }
 
-bool clsCodeSearch::SearchListing(const QString& text, int listing) {
-  Cancelled = false;
-  const Listing* found = nullptr;
+namespace {
+
+const Listing& listingOf(int listing) {
   for (const Listing& l : kListings)
-    if (l.number == listing) found = &l;
-  if (!found) throw db::DbError(QStringLiteral("The code search has no listing %1").arg(listing));
+    if (l.number == listing) return l;
+  throw db::DbError(QStringLiteral("The code search has no listing %1").arg(listing));
+}
+
+}  // namespace
+
+bool clsCodeSearch::FindCode(const QString& code, int listing) {
+  Cancelled = false;
+  const Listing& found = listingOf(listing);
+  if (!Connection) throw db::DbError(QStringLiteral("The code search is not connected"));
+  const QString key = code.trimmed();
+  if (key.isEmpty()) return false;
+  db::Recordset rs = Connection->Execute(found.exact(*this, key));
+  if (rs.RecordCount() != 1) return false;
+  found.fill(*this, rs);
+  return true;
+}
+
+bool clsCodeSearch::SearchListing(const QString& text, int listing) {
+  const Listing* found = &listingOf(listing);
+  if (SearchMode && FindCode(text, listing)) return true;
+  Cancelled = false;
   if (!Connection) throw db::DbError(QStringLiteral("The code search is not connected"));
   db::Connection& conn = *Connection;
-
   const QString key = text.trimmed();
-  if (SearchMode && !key.isEmpty()) {
-    db::Recordset rs = conn.Execute(found->exact(*this, key));
-    if (rs.RecordCount() == 1) {
-      found->fill(*this, rs);
-      return true;
-    }
-  }
   auto& window = ui::form<frmCodeSearchList>();
   window.Caption = QString::fromLatin1(found->caption);
   window.SearchText = key;

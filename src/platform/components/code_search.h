@@ -91,6 +91,9 @@ class clsCodeSearch {
   // user left the window without a choice (Cancelled is then True). Throws for a listing the
   // component does not have.
   virtual bool SearchListing(const QString& text, int listing);
+  // Only the record of exactly this code, never the window: True when there is one, and the
+  // listing's record is filled.
+  bool FindCode(const QString& code, int listing);
   bool Cancelled = false;
 
   clsAddressRecord AddressRecord;
