@@ -1,7 +1,9 @@
 // FlexGrid: VB's row and column numbering over QTableWidget, and the row-chosen signal.
 #include "platform/ui/flexgrid.h"
 
+#include <QApplication>
 #include <QHeaderView>
+#include <QPushButton>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -162,4 +164,26 @@ TEST(FlexGrid, DoubleClickAndEnterChooseADataRow)
     QTest::keyClick(&grid, Qt::Key_Enter, Qt::KeypadModifier);
     ASSERT_EQ(chosen.count(), 1);
     EXPECT_EQ(chosen.takeFirst().at(0).toInt(), 1);
+}
+
+TEST(FlexGrid, TabLeavesTheListForTheNextControl)
+{
+    QWidget form;
+    auto* grid = new FlexGrid(&form);
+    auto* select = new QPushButton(QStringLiteral("&Select"), &form);
+    makeList(*grid);
+    grid->setGeometry(0, 0, 400, 150);
+    select->setGeometry(0, 160, 100, 30);
+    form.show();
+    QApplication::setActiveWindow(&form);
+    grid->setFocus();
+    grid->setRow(1);
+
+    QTest::keyClick(grid, Qt::Key_Down);
+    EXPECT_EQ(grid->Row(), 2);  // the arrows still move in the list
+    QTest::keyClick(grid, Qt::Key_Tab);
+    EXPECT_TRUE(select->hasFocus());
+    EXPECT_EQ(grid->Row(), 2);  // the chosen line stays for the button
+    QTest::keyClick(select, Qt::Key_Backtab);
+    EXPECT_TRUE(grid->hasFocus());
 }

@@ -1,6 +1,7 @@
 // The billed-patient search with its late-charge gate, and the receivable request screen driven
 // by keyboard: its header, one look-up per committed code, the duplicate test, the amount and
 // quantity rules, the lock of the priced columns and the company price.
+#include <QApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QLocale>
@@ -221,6 +222,27 @@ TEST_F(ReceivableTest, SelectWithNobodyListedDoesNothing) {
   f.cmdSelect->click();
   searchFor("NOBODY BY THIS NAME");
   emit f.grdTable->cellDoubleClicked(1, 2);  // an unexpected showing would fail the test
+  f.Unload();
+}
+
+// Keyboard only: Down from the search box into the list, a line chosen with the arrows, Tab on
+// to Select, Space: the request screen opens for that line.
+TEST_F(ReceivableTest, AListedPatientIsChosenWithTheKeyboardOnly) {
+  testsupport::FormStandIn<RecordingRequest> request("frmReceivableRequest");
+  frmReceivableSearch& f = searchFor("DELA");
+  ASSERT_GE(f.grdTable->Rows(), 3);
+  QApplication::setActiveWindow(&f);
+  f.txtSearch->setFocus();
+  QTest::keyClick(f.txtSearch, Qt::Key_Down);
+  ASSERT_TRUE(f.grdTable->hasFocus());
+  QTest::keyClick(f.grdTable, Qt::Key_Down);
+  const QString chosen = f.grdTable->TextMatrix(2, 2);
+  for (int tabs = 0; tabs < 5 && !f.cmdSelect->hasFocus(); ++tabs) QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+  ASSERT_TRUE(f.cmdSelect->hasFocus()) << "Tab never left the list for Select";
+  QStringList opened;
+  expectRequestScreen(opened);
+  QTest::keyClick(f.cmdSelect, Qt::Key_Space);
+  EXPECT_EQ(opened, QStringList{chosen + (chosen.endsWith('B') ? "/O" : "/I")});
   f.Unload();
 }
 
