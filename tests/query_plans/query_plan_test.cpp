@@ -568,6 +568,19 @@ TEST_F(QueryPlans, TheYearSummaryAddsUpTheIndexWithoutSortingTheLines) {
   EXPECT_EQ(plan.filter(QStringLiteral("TEMP B-TREE FOR GROUP BY")).size(), 1) << lines.toStdString();
 }
 
+// The day's request transactions find the day's requests and receipts by their date, whatever
+// the statistics say of the other tests on their lines (nearly every line has a slip number).
+TEST_F(QueryPlans, TheDaysTransactionsAreFoundByTheirDate) {
+  testsupport::StatementLog log;
+  conn_->SchemaChanged();  // prepared afresh, so that the log sees it
+  conn_->Execute(QStringLiteral("Clinical_area..spPulmo_RequestTransaction 'PA', ''"));
+  QStringList plan;
+  for (const auto& [engineSql, original] : log.statements())
+    if (engineSql.contains(QLatin1String("UNION ALL"))) plan = testsupport::QueryPlan(*conn_, engineSql);
+  const QString lines = plan.join(QStringLiteral(" | "));
+  EXPECT_EQ(plan.filter(QRegularExpression(QStringLiteral("^SEARCH [PC] USING INDEX \\S+ \\(TransDate>\\?\\)"))).size(), 2) << lines.toStdString();
+}
+
 TEST_F(QueryPlans, NoReportScansAGrowingTable) {
   const QDir dir(QString::fromLocal8Bit(qgetenv("KAVDELL_REPORTS_DIR")));
   const QStringList files = dir.entryList({QStringLiteral("*.rpt"), QStringLiteral("*.RPT")}, QDir::Files);
