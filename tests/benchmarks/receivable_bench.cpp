@@ -2,7 +2,8 @@
 // priced by the receivable layers (every switch on), on the demo hospital and on a generated one:
 //   build/tests/bench_receivable_bench                     (demo, and a 200,000-patient hospital made at scale 1)
 //   KAVDELL_BENCH_DATABASE=/tmp/hospital-1.db build/tests/bench_receivable_bench
-// Both run while the user waits: budget 50 ms for the search, 20 ms for the 20 lines.
+// Both run while the user waits: budget 50 ms for the search (to its first screenful, as the
+// window shows it), 20 ms for the 20 lines.
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
@@ -18,6 +19,7 @@
 #include "platform/db/quote.h"
 #include "platform/db/registry.h"
 #include "platform/ui/charge_grid.h"
+#include "platform/ui/grid_binding.h"
 #include "platform/ui/script.h"
 #include "receivables/receivable_pricing.h"
 
@@ -60,16 +62,19 @@ Hospital& hospital(bool generated) {
   return *h;
 }
 
+// As the search window reads it: its first screenful, the rest as the user scrolls.
 void BM_BilledPatientSearch(benchmark::State& state, bool generated) {
   Hospital& h = hospital(generated);
-  int rows = 0;
+  const QString search = QStringLiteral("RADIOLOGY..spGlobal_BilledPatients ") + db::Quote(h.lastName);
+  int shown = 0;
   for (auto _ : state) {
-    rows = 0;
-    for (db::Recordset rs = h.conn->Execute(QStringLiteral("RADIOLOGY..spGlobal_BilledPatients ") + db::Quote(h.lastName)); !rs.Eof();
-         rs.MoveNext())
-      ++rows;
+    db::FetchLater later(*h.conn, ui::kFirstRows);
+    db::Recordset rs = h.conn->Execute(search);
+    rs.Fetch(ui::kFirstRows);
+    shown = rs.FetchedCount();
   }
-  state.counters["rows"] = rows;
+  state.counters["shown"] = shown;
+  state.counters["rows"] = h.conn->Execute(search).RecordCount();
   state.counters["budget_ms"] = 50;
 }
 

@@ -42,10 +42,12 @@ struct Hospital {
 
   explicit Hospital(bool generated) {
     db::Connection& conn = OpenBenchHospital(dir, generated, 0.5, *user);
-    // A confined PhilHealth member, so that the formulary question is asked.
+    // A confined PhilHealth member, so that the formulary question is asked, who has not been
+    // given the benchmark's medicine already (that Enter would be refused as a repeat).
     db::Recordset rs = conn.Execute(QStringLiteral(
         "SELECT top 1 P.IdNum, M.LastName FROM PATIENT_DATA..tbPatient P JOIN PATIENT_DATA..tbMaster M ON M.HospNum = P.HospNum "
-        "WHERE P.DcrDate IS NULL AND P.PHICNum IS NOT NULL"));
+        "WHERE P.DcrDate IS NULL AND P.PHICNum IS NOT NULL AND NOT EXISTS "
+        "(SELECT 1 FROM STATION..tbNurseLogBook L WHERE L.IdNum = P.IdNum AND L.ItemID = '10003')"));
     idNum = rs["IdNum"].Text();
     lastName = rs["LastName"].Text();
     requesting = conn.Execute(QStringLiteral("SELECT TOP 1 IdNum FROM STATION..tbNurseLogBook WHERE DepartmentID = 'PA' "
@@ -98,7 +100,10 @@ void BM_EnterOnACode(benchmark::State& state, bool generated) {
     form.txtEntry->setText(QStringLiteral("10003"));
     press(form.txtEntry, Qt::Key_Return);
     state.PauseTiming();
-    if (form.mshflexEntry->TextMatrix(1, WardRequestEntry::kCode).isEmpty()) state.SkipWithError("the code was not taken");
+    if (form.mshflexEntry->TextMatrix(1, WardRequestEntry::kCode).isEmpty()) {
+      state.SkipWithError("the code was not taken");
+      break;  // the timer stays stopped: the benchmarks after this one still run
+    }
     form.DeleteRow(1);
     ui::script().clear();
     state.ResumeTiming();

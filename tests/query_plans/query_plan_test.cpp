@@ -31,6 +31,7 @@
 #include "platform/db/datetime.h"
 #include "platform/db/quote.h"
 #include "platform/db/registry.h"
+#include "platform/db/statement.h"
 #include "platform/reports/definition.h"
 #include "platform/reports/report.h"
 #include "support/query_plan.h"
@@ -64,7 +65,6 @@ const std::vector<Exception> kExceptions = {
 const std::vector<Exception> kGrowthExceptions = {
     {"CLINICAL_AREA..spPulmo_IncomeSummary", "", "a year's sums: every line of the year is added up"},
     {"CLINICAL_AREA..spPulmo_IncomeReport", "", "a year's lines, read as the report pages through them"},
-    {"CLINICAL_AREA..spPulmo_PHStatus 'DELA'", "", "not yet mended: every log-book row of the name's patients is sorted"},
 };
 
 // A list's first screenful, as the search windows read it, scaled to the test's small hospitals
@@ -546,6 +546,39 @@ TEST_F(QueryPlans, LinePricingScansNoGrowingTable) {
   EXPECT_FALSE(log.statements().empty());
   const QStringList found = scans(log);
   EXPECT_TRUE(found.isEmpty()) << found.join(QStringLiteral("\n\n")).toStdString();
+}
+
+// The year's income summary adds its lines up as the index of codes and days holds them: each
+// code's lines of the year read from that index alone, in code order, never sorted; only the few
+// sums are grouped again.
+TEST_F(QueryPlans, TheYearSummaryAddsUpTheIndexWithoutSortingTheLines) {
+  testsupport::StatementLog log;
+  conn_->SchemaChanged();  // prepared afresh, so that the log sees it
+  const QDate today = clk::serverNow().date();
+  db::Recordset rs = conn_->Execute(db::Sql(u"CLINICAL_AREA..spPulmo_IncomeSummary %1, %2, 'PA'", db::UsDateText(today.addYears(-1)),
+                                            db::UsDateText(today)));
+  ASSERT_FALSE(rs.Eof());
+  QStringList plan;
+  for (const auto& [engineSql, original] : log.statements())
+    if (engineSql.contains(QLatin1String("tsql_dsum"))) plan = testsupport::QueryPlan(*conn_, engineSql);
+  ASSERT_FALSE(plan.isEmpty());
+  const QString lines = plan.join(QStringLiteral(" | "));
+  EXPECT_TRUE(lines.contains(QRegularExpression(QStringLiteral("SEARCH B USING COVERING INDEX \\S+ \\(RevenueID=\\? AND ItemID=\\? AND TransDate>\\? AND TransDate<\\?\\)"))))
+      << lines.toStdString();
+  EXPECT_EQ(plan.filter(QStringLiteral("TEMP B-TREE FOR GROUP BY")).size(), 1) << lines.toStdString();
+}
+
+// The day's request transactions find the day's requests and receipts by their date, whatever
+// the statistics say of the other tests on their lines (nearly every line has a slip number).
+TEST_F(QueryPlans, TheDaysTransactionsAreFoundByTheirDate) {
+  testsupport::StatementLog log;
+  conn_->SchemaChanged();  // prepared afresh, so that the log sees it
+  conn_->Execute(QStringLiteral("Clinical_area..spPulmo_RequestTransaction 'PA', ''"));
+  QStringList plan;
+  for (const auto& [engineSql, original] : log.statements())
+    if (engineSql.contains(QLatin1String("UNION ALL"))) plan = testsupport::QueryPlan(*conn_, engineSql);
+  const QString lines = plan.join(QStringLiteral(" | "));
+  EXPECT_EQ(plan.filter(QRegularExpression(QStringLiteral("^SEARCH [PC] USING INDEX \\S+ \\(TransDate>\\?\\)"))).size(), 2) << lines.toStdString();
 }
 
 TEST_F(QueryPlans, NoReportScansAGrowingTable) {

@@ -17,6 +17,8 @@ KAVDELL_SCHEMA(R"(CREATE TABLE BILLING..tbBillDailyBill (
 KAVDELL_SCHEMA("CREATE INDEX ixBillDailyBill_IdNum ON BILLING..tbBillDailyBill (IdNum, TransDate)");
 // A department's income over a period.
 KAVDELL_SCHEMA("CREATE INDEX ixBillDailyBill_Revenue ON BILLING..tbBillDailyBill (RevenueID, TransDate)");
+// A department's sums per code over a period, read from the index alone and in code order.
+KAVDELL_SCHEMA("CREATE INDEX ixBillDailyBill_RevenueItem ON BILLING..tbBillDailyBill (RevenueID, ItemID, TransDate, PatientType, Quantity, Amount)");
 KAVDELL_SCHEMA("CREATE INDEX ixBillDailyBill_RefNum ON BILLING..tbBillDailyBill (RefNum)");
 
 namespace {

@@ -13,12 +13,12 @@
 namespace {
 
 // The bills of department `a.text(2)` from the day `a.text(0)` through the day `a.text(1)`, as
-// the condition of a statement over BILLING..tbBillDailyBill B.
-db::SqlText billsOfPeriod(const db::Args& a) {
+// the condition of a statement over BILLING..tbBillDailyBill named `alias`.
+db::SqlText billsOfPeriod(const db::Args& a, const QString& alias = QStringLiteral("B")) {
   const auto from = db::ParseDateText(a.text(0));
   const auto to = db::ParseDateText(a.text(1));
   if (!from || !to) throw db::DbError(QStringLiteral("The report period '%1' to '%2' is not a pair of dates").arg(a.text(0), a.text(1)));
-  return db::Sql(QStringLiteral("B.RevenueID = %1 AND B.TransDate >= %2 AND B.TransDate < %3"),
+  return db::Sql(QStringLiteral("%1.RevenueID = %2 AND %1.TransDate >= %3 AND %1.TransDate < %4"), db::SqlText::Trusted(alias),
         a.text(2).trimmed(), db::StorageText(from->date().startOfDay()), db::StorageText(to->date().addDays(1).startOfDay()));
 }
 
@@ -44,28 +44,58 @@ db::Recordset incomeLines(db::Connection& conn, const db::Args& a) {
 }
 KAVDELL_READING_PROCEDURE("CLINICAL_AREA", "spPulmo_IncomeReport", incomeLines);
 
+// The codes the department has ever billed, in the order of its bill lines' code index: each
+// found by one step through that index past the one before (codes that differ only by case or
+// trailing blanks are one code).
+QStringList billedCodes(db::Connection& conn, const QString& department) {
+  QStringList codes;
+  for (;;) {
+    db::Recordset rs = conn.Execute(
+        codes.isEmpty() ? db::Sql(u"SELECT TOP 1 ItemID FROM BILLING..tbBillDailyBill WHERE RevenueID = %1 AND ItemID IS NOT NULL "
+                                  u"ORDER BY RevenueID, ItemID", department)
+                        : db::Sql(u"SELECT TOP 1 ItemID FROM BILLING..tbBillDailyBill WHERE RevenueID = %1 AND ItemID > %2 "
+                                  u"ORDER BY RevenueID, ItemID", department, codes.last()));
+    if (rs.Eof()) return codes;
+    codes << rs.Fields(0).Value().toString();
+  }
+}
+
+// Per code: how many and how much for in-patients, for out-patients and in all.
+const db::SqlText kCodeSums(
+    u"SUM(CASE WHEN B.PatientType = 'I' THEN B.Quantity ELSE 0 END) AS InPatientCount, "
+    u"SUM(CASE WHEN B.PatientType = 'I' THEN B.Amount ELSE 0 END) AS InPatientAmount, "
+    u"SUM(CASE WHEN B.PatientType = 'I' THEN 0 ELSE B.Quantity END) AS OutPatientCount, "
+    u"SUM(CASE WHEN B.PatientType = 'I' THEN 0 ELSE B.Amount END) AS OutPatientAmount, "
+    u"SUM(B.Quantity) AS TotalCount, SUM(B.Amount) AS TotalAmount ");
+
 // Arguments: first day, last day, department. One row per exam: how many and how much for
-// in-patients, for out-patients and in all. The year's lines are first added up per code as
-// stored (a comparison of plain bytes, with no exam looked up per line), and only those few sums
-// are then joined to the exams and put together under the hospital's text comparison.
+// in-patients, for out-patients and in all. A year of a large hospital's lines is added up code
+// by code through the index of the department's codes and days, which holds every column the
+// sums read: no line is sorted and no table row read. Only the few sums are then joined to the
+// exams and put together under the hospital's text comparison; the billed description of a code
+// that is no exam is read from its lines alone.
 db::Recordset incomeSummary(db::Connection& conn, const db::Args& a) {
+  const QStringList codes = billedCodes(conn, a.text(2).trimmed());
+  const db::SqlText period = billsOfPeriod(a, QStringLiteral("B")), described = billsOfPeriod(a, QStringLiteral("D"));
+  // the coded lines, one seek per code; the lines without a code make a row of their own
+  db::SqlText perCode;
+  if (!codes.isEmpty())
+    perCode = db::Sql(QStringLiteral("SELECT rtrim(B.ItemID) AS ItemID, NULL AS Description, %1"
+                                     "FROM BILLING..tbBillDailyBill B WHERE %2 AND B.ItemID IN (%3) GROUP BY B.ItemID UNION ALL "),
+                      kCodeSums, period, db::SqlList(codes));
   return conn.Execute(db::Sql(
-      QStringLiteral("SELECT S.ItemID, COALESCE(E.KVDExam, MAX(S.Description), S.ItemID) AS Description, "
+      QStringLiteral("SELECT S.ItemID, COALESCE(E.KVDExam, MAX(S.Description), "
+                     "(SELECT MAX(D.Description) FROM BILLING..tbBillDailyBill D WHERE %1 AND D.ItemID = S.ItemID), S.ItemID) AS Description, "
                      "CASE E.Classification WHEN 'A' THEN 'EXAMINATIONS' WHEN 'B' THEN 'THERAPY AND PROCEDURES' "
                      "ELSE 'OTHER CHARGES' END AS Classification, "
                      "SUM(S.InPatientCount) AS InPatientCount, SUM(S.InPatientAmount) AS InPatientAmount, "
                      "SUM(S.OutPatientCount) AS OutPatientCount, SUM(S.OutPatientAmount) AS OutPatientAmount, "
                      "SUM(S.TotalCount) AS TotalCount, SUM(S.TotalAmount) AS TotalAmount "
-                     "FROM (SELECT rtrim(B.ItemID) AS ItemID, MAX(B.Description) AS Description, "
-                     "SUM(CASE WHEN B.PatientType = 'I' THEN B.Quantity ELSE 0 END) AS InPatientCount, "
-                     "SUM(CASE WHEN B.PatientType = 'I' THEN B.Amount ELSE 0 END) AS InPatientAmount, "
-                     "SUM(CASE WHEN B.PatientType = 'I' THEN 0 ELSE B.Quantity END) AS OutPatientCount, "
-                     "SUM(CASE WHEN B.PatientType = 'I' THEN 0 ELSE B.Amount END) AS OutPatientAmount, "
-                     "SUM(B.Quantity) AS TotalCount, SUM(B.Amount) AS TotalAmount "
-                     "FROM BILLING..tbBillDailyBill B WHERE %1 GROUP BY rtrim(B.ItemID)) S "
+                     "FROM (%2SELECT NULL AS ItemID, MAX(B.Description) AS Description, %3"
+                     "FROM BILLING..tbBillDailyBill B WHERE %4 AND B.ItemID IS NULL GROUP BY B.ItemID) S "
                      "LEFT JOIN BUILD_FILE..tbCoKVDExam E ON E.KVDExamID = S.ItemID "
                      "GROUP BY S.ItemID, E.KVDExam, E.Classification ORDER BY Description"),
-      billsOfPeriod(a)));
+      described, perCode, kCodeSums, period));
 }
 KAVDELL_READING_PROCEDURE("CLINICAL_AREA", "spPulmo_IncomeSummary", incomeSummary);
 

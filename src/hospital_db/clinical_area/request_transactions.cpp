@@ -53,10 +53,12 @@ db::SqlText slipStatement(const QString& dept, const QString& text, bool cash, b
                                        u"CASE WHEN MIN(P.PatientType) = 'I' THEN 'IN' ELSE 'OUT' END", u"P", requestPrinted);
   const db::SqlText receipts = columns(u"C.ORNumber", u"C.HospNum", u"C.IdNum", u"C.PatientName", u"'CASH'", u"C", u"MAX(isnull(C.Printed, ''))");
   // A slip number is sought beside the hospital number (a patient's lines then come in slip
-  // order, grouped as they are read); the status and the department are checked on the line,
-  // never sought by: a department's receipts are most of them.
-  const db::SqlText requestLine(u"P.RefNum > '' AND isnull(P.RequestStatus, '') <> 'R'");
-  const db::SqlText receiptLine = db::Sql(u"isnull(C.RevenueID, '') = %1 AND C.ORNumber > '' AND NOT EXISTS (%2)", quotedDept, requestOf);
+  // order, grouped as they are read); the status, the department and that the line has a slip
+  // are checked on the line, never sought by (isnull keeps the planner off their indexes): a
+  // department's receipts are most of them, and nearly every line has a slip.
+  const db::SqlText requestLine(u"isnull(P.RefNum, '') > '' AND isnull(P.RequestStatus, '') <> 'R'");
+  const db::SqlText receiptLine =
+      db::Sql(u"isnull(C.RevenueID, '') = %1 AND isnull(C.ORNumber, '') > '' AND NOT EXISTS (%2)", quotedDept, requestOf);
   // The day's and the numbers' few lines are grouped by their slip's key, which no index orders:
   // the engine then finds them by date or number rather than walk a whole index in slip order.
   const db::SqlText requestKey(u"P.RefNum + '|' + P.HospNum"), receiptKey(u"C.ORNumber + '|' + C.HospNum");

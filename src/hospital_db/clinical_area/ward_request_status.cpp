@@ -13,17 +13,20 @@ constexpr int kListed = 500;
 
 db::Recordset wardStatus(db::Connection& conn, const QString& kind, const QString& text) {
   const QString search = text.trimmed();
-  // The latest requests walk the department's index by date; a patient's requests are found by the
-  // patient's own index, the department and kind then tested on each row (isnull keeps the planner
-  // off the indexes that would read every request of the department or of the kind).
-  db::SqlText where = db::Sql(u"isnull(L.DepartmentID, '') = 'PA' AND L.RevenueID = %1", kind);
+  // The latest requests walk the department's index by date. So do a name's: its patients are
+  // gathered once and each request's patient (held in that index) is looked up among them, so
+  // that the walk stops at the list's length however many patients the name has (COALESCE keeps
+  // the planner off the patient index, which would read every request of every such patient and
+  // sort them). An admission's requests are found by the patient's own index, the department and
+  // kind then tested on each row (isnull keeps the planner off the department's index).
+  db::SqlText where = db::Sql(u"L.DepartmentID = 'PA' AND L.RevenueID = %1", kind);
   if (search.isEmpty()) {
-    where = db::Sql(u"L.DepartmentID = 'PA' AND L.RevenueID = %1", kind);
+    // the latest requests
   } else if (search[0].isDigit()) {
     where = db::Sql(u"L.IdNum = %1 AND isnull(L.DepartmentID, '') = 'PA' AND isnull(L.RevenueID, '') = %2", search, kind);
   } else {
-    where += db::Sql(QStringLiteral(" AND L.HospNum IN (SELECT HospNum FROM PATIENT_DATA..tbMaster WHERE LastName LIKE %1)"),
-        search + QLatin1Char('%'));
+    where += db::Sql(QStringLiteral(" AND COALESCE(L.HospNum, L.HospNum) IN (SELECT HospNum FROM PATIENT_DATA..tbMaster WHERE LastName LIKE %1)"),
+        db::StartsWith(search));
   }
   return conn.Execute(
       db::Sql(QStringLiteral("SELECT TOP %1 M.LastName + ', ' + M.FirstName + ' ' + isnull(M.MiddleName, '') AS PatientName, "

@@ -14,7 +14,9 @@ KAVDELL_SCHEMA(R"(CREATE TABLE PATIENT_DATA..tbMaster (
     Sex varchar(1), BirthDate datetime, CivilStatus varchar(1), HouseStreet varchar(100), Barangay varchar(60),
     ZipCode varchar(10), Town varchar(60), Province varchar(60), SeniorCitizen bit))");
 KAVDELL_SCHEMA("CREATE UNIQUE INDEX ixMaster_HospNum ON PATIENT_DATA..tbMaster (HospNum)");
-KAVDELL_SCHEMA("CREATE INDEX ixMaster_Name ON PATIENT_DATA..tbMaster (LastName, FirstName)");
+// Names in order, each with its patient: a search by the start of a name finds the patients'
+// visits and requests without reading the patients it does not show.
+KAVDELL_SCHEMA("CREATE INDEX ixMaster_NamePatient ON PATIENT_DATA..tbMaster (LastName, FirstName, HospNum)");
 
 KAVDELL_SCHEMA(R"(CREATE TABLE PATIENT_DATA..tbPatient (
     IdNum varchar(10) NOT NULL, HospNum varchar(10), AdmDate datetime, DcrDate datetime, BillingDate datetime,

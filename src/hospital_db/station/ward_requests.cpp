@@ -13,8 +13,9 @@
 
 // The last number given to a ward request; "WR-" and the number, seven digits, name the row.
 KAVDELL_SCHEMA("CREATE TABLE STATION..tbNurseWardRequestNum (RequestNum int NOT NULL)");
-// The status lists: a department's latest requests of one kind, and a patient's requests.
-KAVDELL_SCHEMA("CREATE INDEX ixNurseLogBook_Ward ON STATION..tbNurseLogBook (DepartmentID, RevenueID, RequestDate)");
+// The status lists: a department's latest requests of one kind (with their patients, for a search
+// by name), and a patient's requests.
+KAVDELL_SCHEMA("CREATE INDEX ixNurseLogBook_WardPatient ON STATION..tbNurseLogBook (DepartmentID, RevenueID, RequestDate, HospNum)");
 KAVDELL_SCHEMA("CREATE INDEX ixNurseLogBook_HospNum ON STATION..tbNurseLogBook (HospNum, RevenueID)");
 
 namespace {
