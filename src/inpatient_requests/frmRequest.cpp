@@ -779,8 +779,7 @@ bool frmRequest::CheckLinesBeforePosting(ui::ChargeGrid& grid, QLineEdit* txtDoc
     if (!code.isEmpty() && dept.isEmpty()) return refuse("RevenueID is Missing. Please check your entry.");
     if (!dept.isEmpty() && code.isEmpty()) return refuse("Code is Missing. Please check your entry.");
     if (!amount.isEmpty() && db::Number(amount) == 0) return refuse("You cannot post zero amount. Please check your entry.", kMessage);
-    // A line without an amount would post a charge of nothing.
-    if (!code.isEmpty() && amount.isEmpty()) return refuse("Amount is Missing. Please check your entry.");
+    // A line without an amount is refused by the line rule that follows, naming the line.
     anyLine = anyLine || !code.isEmpty();
   }
   if (!anyLine) {

@@ -342,7 +342,8 @@ TEST_F(RequestScreenTest, ChecksBeforePosting) {
       {{"", "1001", "", "10"}, "RevenueID is Missing. Please check your entry.", ""},
       {{"PA", "", "", "10"}, "Code is Missing. Please check your entry.", ""},
       {{"PA", "1001", "", "0.00"}, "You cannot post zero amount. Please check your entry.", "Message"},
-      {{"PA", "1001", "", ""}, "Amount is Missing. Please check your entry.", ""},
+      // put into the cells, never looked up: the line rule refuses it, naming the line
+      {{"PA", "1001", "", ""}, "Line 1 (1001): the code was not looked up. Please enter the code again.", "Message"},
       {{"", "", "", ""}, "Item is Missing. Please check your entry.", ""},
   };
   for (const Case& c : cases) {

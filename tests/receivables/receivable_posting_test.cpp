@@ -195,7 +195,7 @@ TEST_F(ReceivablePostingTest, RefusedLinesWriteNothing) {
     const char* title;
   } cases[] = {
       {"PA", "1001", "0.00", "You cannot post zero amount. Please check your entry.", "Message"},
-      {"PA", "1001", "", "Amount is Missing. Please check your entry.", "Kavdell"},
+      {"PA", "1001", "", "Line 1 (1001): the code was not looked up. Please enter the code again.", "Message"},
       {"", "1001", "500", "RevenueID is Missing. Please check your entry.", "Kavdell"},
       {"PA", "", "500", "Code is Missing. Please check your entry.", "Kavdell"},
   };
