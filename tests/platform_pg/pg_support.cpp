@@ -41,4 +41,11 @@ std::optional<QString> TestUri() {
   return uri;
 }
 
+QString UriOfDatabase(const QString& uri, const QString& database) {
+  const int query = uri.indexOf(QLatin1Char('?'));
+  const int end = query < 0 ? uri.size() : query;
+  const int slash = uri.lastIndexOf(QLatin1Char('/'), end - 1);
+  return uri.left(slash + 1) + database + uri.mid(end);
+}
+
 }  // namespace pgtest

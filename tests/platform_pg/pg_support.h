@@ -35,5 +35,7 @@ class PgConnection {
 
 // KAVDELL_TEST_PG_URI, or nullopt when the tests run without a cluster.
 std::optional<QString> TestUri();
+// The same server URI naming another database.
+QString UriOfDatabase(const QString& uri, const QString& database);
 
 }  // namespace pgtest

@@ -9,6 +9,7 @@
 
 #include "platform/db/database_file.h"
 #include "platform/db/datetime.h"
+#include "platform/db/pg_engine.h"
 #include "platform/db/registry.h"
 #include "platform/db/sqlite_engine.h"
 #include "platform/db/statement.h"
@@ -259,7 +260,19 @@ ConnectionPtr Connection::OpenFile(const QString& path, const QString& defaultDa
   return c;
 }
 
+ConnectionPtr Connection::OpenServer(const QString& uri, const QString& defaultDatabase) {
+  ConnectionPtr c(new Connection());
+  c->path_ = uri;
+  c->setDefaultDatabase(defaultDatabase);
+  c->engine_ = OpenServerEngine(uri);
+  c->setBusyTimeout(defaultBusyTimeout());
+  c->cache_ = std::make_unique<StatementCache>();
+  c->catalog_ = std::make_unique<EngineCatalog>(*c->engine_);
+  return c;
+}
+
 ConnectionPtr Connection::Open(const QString& connectionString) {
+  if (IsServerUri(connectionString.trimmed())) return OpenServer(connectionString.trimmed(), QStringLiteral("CLINICAL_AREA"));
   QString source, catalog = QStringLiteral("CLINICAL_AREA");
   QStringList extra;
   for (const QString& part : connectionString.split(QLatin1Char(';'), Qt::SkipEmptyParts)) {
@@ -271,7 +284,7 @@ ConnectionPtr Connection::Open(const QString& connectionString) {
     else extra << part.trimmed();
   }
   if (source.isEmpty()) throw DbError(QStringLiteral("The connection string names no data source"), connectionString);
-  ConnectionPtr c = OpenFile(source, catalog, IfMissing::Fail);
+  ConnectionPtr c = IsServerUri(source) ? OpenServer(source, catalog) : OpenFile(source, catalog, IfMissing::Fail);
   c->extraKeys_ = extra.join(QLatin1Char(';'));
   return c;
 }

@@ -35,8 +35,11 @@ class BusyError : public DbError {
 
 class Connection : public std::enable_shared_from_this<Connection> {
  public:
-  // "Data Source=<file>;Initial Catalog=<database>" (other keys are kept but ignored).
+  // "Data Source=<file or server URI>;Initial Catalog=<database>" (other keys are kept but
+  // ignored), or a server URI alone (postgresql://…).
   static ConnectionPtr Open(const QString& connectionString);
+  // The department server at `uri` (pg_engine.h). Throws DbError when it cannot be reached.
+  static ConnectionPtr OpenServer(const QString& uri, const QString& defaultDatabase = QStringLiteral("CLINICAL_AREA"));
   // A missing file is created empty, readable by its owner only, and marked as ours (or, with
   // IfMissing::Fail, is an error). An existing file must be one of our databases: any other file
   // is refused with a DbError naming it, and nothing is written into it.

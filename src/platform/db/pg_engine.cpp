@@ -1,0 +1,332 @@
+#include "platform/db/pg_engine.h"
+
+#include <libpq-fe.h>
+
+#include <QHash>
+#include <cmath>
+
+#include "platform/db/connection.h"
+#include "platform/db/datetime.h"
+
+namespace db {
+
+namespace {
+
+// Type numbers of the server's built-in types (pg_type.oid).
+constexpr Oid kBool = 16, kInt8 = 20, kInt2 = 21, kInt4 = 23, kFloat4 = 700, kFloat8 = 701, kNumeric = 1700;
+constexpr Oid kTimestamp = 1114, kTimestampTz = 1184, kDate = 1082;
+
+// The engine's condition codes that mean "another workstation holds what this statement needs".
+bool isLockWait(const char* sqlstate) { return sqlstate && qstrcmp(sqlstate, "55P03") == 0; }
+
+QString resultMessage(const PGresult* r) {
+  QString m = QString::fromUtf8(PQresultErrorField(r, PG_DIAG_MESSAGE_PRIMARY));
+  if (m.isEmpty()) m = QString::fromUtf8(PQresultErrorMessage(r)).trimmed();
+  return m;
+}
+
+struct Result {
+  PGresult* r = nullptr;
+  explicit Result(PGresult* res = nullptr) : r(res) {}
+  ~Result() { PQclear(r); }
+  Result(const Result&) = delete;
+  Result& operator=(const Result&) = delete;
+  void reset(PGresult* res = nullptr) { PQclear(r); r = res; }
+};
+
+// The translator numbers its parameters ?N (and a write-back uses ? in order); the server wants $N.
+QString numberedParameters(const QString& sql, int* count) {
+  QString out;
+  out.reserve(sql.size() + 8);
+  int next = 0, highest = 0;
+  for (int i = 0; i < sql.size(); ++i) {
+    const QChar c = sql[i];
+    if (c == QLatin1Char('\'') || c == QLatin1Char('"')) {
+      int end = i + 1;
+      while (end < sql.size() && sql[end] != c) ++end;
+      out += QStringView(sql).mid(i, end - i + 1);
+      i = end;
+      continue;
+    }
+    if (c != QLatin1Char('?')) {
+      out += c;
+      continue;
+    }
+    int j = i + 1;
+    while (j < sql.size() && sql[j].isDigit()) ++j;
+    const int n = j > i + 1 ? QStringView(sql).mid(i + 1, j - i - 1).toInt() : ++next;
+    highest = std::max(highest, n);
+    out += QLatin1Char('$') + QString::number(n);
+    i = j - 1;
+  }
+  *count = highest;
+  return out;
+}
+
+}  // namespace
+
+class PgEngine;
+
+class PgStatement : public EngineStatement {
+ public:
+  PgStatement(PgEngine& engine, QByteArray name, int params, std::vector<EngineColumn> columns, std::vector<Oid> types, bool readOnly)
+      : engine_(engine), name_(std::move(name)), values_(size_t(params)), isNull_(size_t(params), true),
+        columns_(std::move(columns)), types_(std::move(types)), readOnly_(readOnly) {}
+
+  int columnCount() const override { return int(columns_.size()); }
+  EngineColumn column(int i) const override { return columns_[size_t(i)]; }
+  bool readOnly() const override { return readOnly_; }
+
+  void bindNull(int slot) override { isNull_[size_t(slot - 1)] = true; }
+  void bindInteger(int slot, qint64 value) override { set(slot, QByteArray::number(value)); }
+  void bindNumber(int slot, double value) override {
+    set(slot, std::isfinite(value) ? QByteArray::number(value, 'g', 17) : QByteArray("NaN"));
+  }
+  void bindText(int slot, const QString& value) override { set(slot, value.toUtf8()); }
+
+  Step step() override;
+  QVariant value(int i, ColKind kind) override;
+  qint64 integer(int i) override { return QByteArray(PQgetvalue(result_.r, row_, i)).toLongLong(); }
+  void reset() override {
+    result_.reset();
+    row_ = -1;
+    std::fill(isNull_.begin(), isNull_.end(), true);
+  }
+  void again() override {
+    result_.reset();
+    row_ = -1;
+  }
+  int changes() const override { return changes_; }
+
+ private:
+  void set(int slot, QByteArray v) {
+    values_[size_t(slot - 1)] = std::move(v);
+    isNull_[size_t(slot - 1)] = false;
+  }
+  PgEngine& engine_;
+  QByteArray name_;
+  std::vector<QByteArray> values_;
+  std::vector<bool> isNull_;
+  std::vector<EngineColumn> columns_;
+  std::vector<Oid> types_;
+  bool readOnly_;
+  Result result_;
+  int row_ = -1;
+  int changes_ = 0;
+};
+
+
+class PgEngine : public Engine {
+ public:
+  explicit PgEngine(PGconn* conn) : conn_(conn) {}
+  ~PgEngine() override { PQfinish(conn_); }
+
+  QString provider() const override { return QStringLiteral("Kavdell.Server"); }
+
+  std::unique_ptr<EngineStatement> prepare(const QString& sql) override {
+    int params = 0;
+    const QByteArray text = numberedParameters(sql, &params).toUtf8();
+    Prepared& p = prepared_[text];
+    if (p.name.isEmpty()) {
+      const QByteArray name = "kv_" + QByteArray::number(++statements_);
+      Result r(PQprepare(conn_, name.constData(), text.constData(), 0, nullptr));
+      if (PQresultStatus(r.r) != PGRES_COMMAND_OK) {
+        prepared_.remove(text);
+        throw DbError(resultMessage(r.r));
+      }
+      Result d(PQdescribePrepared(conn_, name.constData()));
+      if (PQresultStatus(d.r) != PGRES_COMMAND_OK) {
+        prepared_.remove(text);
+        throw DbError(resultMessage(d.r));
+      }
+      p.name = name;
+      p.params = std::max(params, PQnparams(d.r));
+      for (int i = 0; i < PQnfields(d.r); ++i) {
+        EngineColumn c;
+        c.name = QString::fromUtf8(PQfname(d.r, i));
+        const Oid type = PQftype(d.r, i);
+        c.declared = kindOfType(type);
+        if (const Oid table = PQftable(d.r, i); table != InvalidOid) {
+          c.table = tableName(table);
+          c.origin = columnName(table, PQftablecol(d.r, i));
+        }
+        p.columns.push_back(c);
+        p.types.push_back(type);
+      }
+      const QString head = sql.trimmed().left(7).toUpper();
+      p.readOnly = head.startsWith(QLatin1String("SELECT")) || head.startsWith(QLatin1String("WITH")) ||
+                   head.startsWith(QLatin1String("VALUES"));
+    }
+    return std::make_unique<PgStatement>(*this, p.name, p.params, p.columns, p.types, p.readOnly);
+  }
+
+  void exec(const QString& sql) override {
+    Result r(PQexec(conn_, sql.toUtf8().constData()));
+    const ExecStatusType st = PQresultStatus(r.r);
+    if (st == PGRES_COMMAND_OK || st == PGRES_TUPLES_OK || st == PGRES_EMPTY_QUERY) return;
+    if (isLockWait(PQresultErrorField(r.r, PG_DIAG_SQLSTATE))) throw BusyError(sql);
+    throw DbError(messageOf(r.r), sql);
+  }
+
+  // Read committed: a counter row is written before it is read, which makes a second workstation
+  // wait for the first (counter.h); nothing else needs the whole database held.
+  QString beginText(bool write) const override { return write ? QStringLiteral("BEGIN") : QStringLiteral("BEGIN READ ONLY"); }
+  bool inTransaction() const override {
+    const PGTransactionStatusType t = PQtransactionStatus(conn_);
+    return t == PQTRANS_INTRANS || t == PQTRANS_INERROR || t == PQTRANS_ACTIVE;
+  }
+  void setBusyTimeout(int msecs) override {
+    // zero means "do not wait" here, where the server's zero means "wait for ever"
+    exec(QStringLiteral("SET lock_timeout = %1").arg(std::max(msecs, 1)));
+  }
+  // Work outside a transaction opens its own read-only ones; inside the caller's transaction the
+  // server cannot be told to refuse writes any more.
+  void setReadingOnly(bool on, bool) override {
+    if (!inTransaction()) exec(on ? QStringLiteral("SET default_transaction_read_only = on") : QStringLiteral("SET default_transaction_read_only = off"));
+    readingOnly_ = on;
+  }
+  void rowsAllRead() override {}
+
+  std::unique_ptr<TableInfo> describe(const QString& table) override {
+    // the column's comment holds its type as the hospital's server declares it
+    static const char* sql =
+        "SELECT a.attname, coalesce(col_description(a.attrelid, a.attnum), format_type(a.atttypid, a.atttypmod)) "
+        "FROM pg_attribute a WHERE a.attrelid = to_regclass(quote_ident($1)) AND a.attnum > 0 AND NOT a.attisdropped ORDER BY a.attnum";
+    const QByteArray name = table.toUtf8();
+    const char* values[] = {name.constData()};
+    Result r(PQexecParams(conn_, sql, 1, nullptr, values, nullptr, nullptr, 0));
+    if (PQresultStatus(r.r) != PGRES_TUPLES_OK || PQntuples(r.r) == 0) return nullptr;
+    auto info = std::make_unique<TableInfo>();
+    info->name = table;
+    for (int i = 0; i < PQntuples(r.r); ++i)
+      info->columns.push_back({QString::fromUtf8(PQgetvalue(r.r, i, 0)), SqlType::fromName(QString::fromUtf8(PQgetvalue(r.r, i, 1)))});
+    return info;
+  }
+
+  // Rows are written back by a real key only; until the tables carry one, a result is read-only.
+  QString rowKey(const QString&) override { return QString(); }
+  QString stillHolds(const QString& column, bool isText) const override {
+    return QStringLiteral("\"%1\"%2 IS NOT DISTINCT FROM ?").arg(column, isText ? QStringLiteral(" COLLATE \"C\"") : QString());
+  }
+  void createOrExtendTable(const QString&) override {
+    throw DbError(QStringLiteral("The department server's tables are made by its setup command, not by a workstation."));
+  }
+
+  PGconn* handle() const { return conn_; }
+
+  // The server's message, or the busy message for a lock wait.
+  static QString messageOf(const PGresult* r) {
+    if (isLockWait(PQresultErrorField(r, PG_DIAG_SQLSTATE))) return BusyError::Text();
+    return resultMessage(r);
+  }
+
+ private:
+  struct Prepared {
+    QByteArray name;
+    int params = 0;
+    std::vector<EngineColumn> columns;
+    std::vector<Oid> types;
+    bool readOnly = false;
+  };
+  static ColKind kindOfType(Oid type) {
+    switch (type) {
+      case kBool: return ColKind::Bit;
+      case kInt2: case kInt4: case kInt8: return ColKind::Integer;
+      case kFloat4: case kFloat8: case kNumeric: return ColKind::Number;
+      case kTimestamp: case kTimestampTz: case kDate: return ColKind::Date;
+      default: return ColKind::Text;
+    }
+  }
+  QString tableName(Oid table) {
+    auto it = tables_.find(table);
+    if (it != tables_.end()) return *it;
+    const QByteArray oid = QByteArray::number(table);
+    const char* values[] = {oid.constData()};
+    Result r(PQexecParams(conn_, "SELECT $1::oid::regclass::text", 1, nullptr, values, nullptr, nullptr, 0));
+    const QString name = PQresultStatus(r.r) == PGRES_TUPLES_OK ? QString::fromUtf8(PQgetvalue(r.r, 0, 0)) : QString();
+    tables_.insert(table, name);
+    return name;
+  }
+  QString columnName(Oid table, int column) {
+    const QByteArray oid = QByteArray::number(table), col = QByteArray::number(column);
+    const char* values[] = {oid.constData(), col.constData()};
+    Result r(PQexecParams(conn_, "SELECT attname FROM pg_attribute WHERE attrelid = $1::oid AND attnum = $2::int", 2, nullptr,
+                          values, nullptr, nullptr, 0));
+    return PQresultStatus(r.r) == PGRES_TUPLES_OK && PQntuples(r.r) == 1 ? QString::fromUtf8(PQgetvalue(r.r, 0, 0)) : QString();
+  }
+
+  PGconn* conn_;
+  QHash<QByteArray, Prepared> prepared_;
+  QHash<Oid, QString> tables_;
+  int statements_ = 0;
+  bool readingOnly_ = false;
+};
+
+EngineStatement::Step PgStatement::step() {
+  if (!result_.r) {
+    std::vector<const char*> values(values_.size());
+    for (size_t i = 0; i < values_.size(); ++i) values[i] = isNull_[i] ? nullptr : values_[i].constData();
+    result_.reset(PQexecPrepared(engine_.handle(), name_.constData(), int(values.size()), values.data(), nullptr, nullptr, 0));
+    const ExecStatusType st = PQresultStatus(result_.r);
+    if (st != PGRES_COMMAND_OK && st != PGRES_TUPLES_OK) {
+      const bool busy = isLockWait(PQresultErrorField(result_.r, PG_DIAG_SQLSTATE));
+      const QString message = PgEngine::messageOf(result_.r);
+      result_.reset();
+      if (busy) return Step::Busy;
+      throw DbError(message);
+    }
+    changes_ = QByteArray(PQcmdTuples(result_.r)).toInt();
+    row_ = -1;
+  }
+  return ++row_ < PQntuples(result_.r) ? Step::Row : Step::Done;
+}
+
+QVariant PgStatement::value(int i, ColKind kind) {
+  if (PQgetisnull(result_.r, row_, i)) return QVariant();
+  const char* text = PQgetvalue(result_.r, row_, i);
+  const int n = PQgetlength(result_.r, row_, i);
+  switch (types_[size_t(i)]) {
+    case kBool: return kind == ColKind::Text ? QVariant(QString::fromLatin1(text[0] == 't' ? "1" : "0")) : QVariant(text[0] == 't');
+    case kInt2: case kInt4: case kInt8: {
+      const qlonglong v = QByteArray::fromRawData(text, n).toLongLong();
+      if (kind == ColKind::Bit) return v != 0;
+      if (kind == ColKind::Number) return double(v);
+      return v;
+    }
+    case kFloat4: case kFloat8: case kNumeric: {
+      const double d = QByteArray::fromRawData(text, n).toDouble();
+      if (kind == ColKind::Bit) return d != 0;
+      if (kind == ColKind::Integer && d == std::trunc(d)) return qlonglong(d);
+      return d;
+    }
+    default: {
+      if (kind == ColKind::Date || kind == ColKind::Auto || types_[size_t(i)] == kTimestamp) {
+        if (auto d = ParseStorageText(text, n)) return *d;
+      }
+      const QString s = QString::fromUtf8(text, n);
+      if (kind == ColKind::Bit)
+        return s.trimmed() == QLatin1String("1") || s.trimmed().compare(QLatin1String("true"), Qt::CaseInsensitive) == 0;
+      return s;
+    }
+  }
+}
+
+bool IsServerUri(const QString& source) {
+  return source.startsWith(QLatin1String("postgresql://"), Qt::CaseInsensitive) ||
+         source.startsWith(QLatin1String("postgres://"), Qt::CaseInsensitive);
+}
+
+std::unique_ptr<Engine> OpenServerEngine(const QString& uri) {
+  PGconn* conn = PQconnectdb(uri.toUtf8().constData());
+  if (PQstatus(conn) != CONNECTION_OK) {
+    const QString reason = QString::fromUtf8(PQerrorMessage(conn)).trimmed();
+    PQfinish(conn);
+    throw DbError(QStringLiteral("Cannot reach the department server: %1").arg(reason));
+  }
+  auto engine = std::make_unique<PgEngine>(conn);
+  // Messages and dates as the program reads them, whatever the server's defaults.
+  engine->exec(QStringLiteral("SET client_encoding = 'UTF8'; SET DateStyle = 'ISO, YMD'; SET client_min_messages = warning"));
+  return engine;
+}
+
+}  // namespace db

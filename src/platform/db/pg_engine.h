@@ -1,0 +1,17 @@
+#pragma once
+// The department server: the hospital database on PostgreSQL, shared by every workstation, the
+// nurse stations and billing. Reached by a connection URI (postgresql://…); the password comes
+// from libpq's own means (a password or service file), never from the program.
+#include <memory>
+
+#include "platform/db/engine.h"
+
+namespace db {
+
+// Whether a data source names a server rather than a database file.
+bool IsServerUri(const QString& source);
+
+// Connects to the server. Throws DbError with the server's reason when it cannot be reached.
+std::unique_ptr<Engine> OpenServerEngine(const QString& uri);
+
+}  // namespace db

@@ -1,0 +1,130 @@
+// The statement layer on the department server: a connection opened by URI runs the program's
+// statements with their values bound, reads rows back in the program's types, nests transactions,
+// and says so clearly when another workstation holds a row or the server cannot be reached.
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <QDateTime>
+
+#include "platform/db/connection.h"
+#include "platform/db/pg/server_functions.h"
+#include "platform_pg/pg_support.h"
+
+namespace {
+
+using pgtest::PgConnection;
+
+class ServerEngine : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    const auto uri = pgtest::TestUri();
+    if (!uri) return;
+    admin_ = std::make_unique<PgConnection>(*uri);
+    if (!admin_->ok()) { setupError_ = admin_->error(); return; }
+    admin_->run(QStringLiteral("SET client_min_messages = warning"));
+    database_ = QStringLiteral("kavdell_engine_%1").arg(QCoreApplication::applicationPid());
+    admin_->run(QStringLiteral("DROP DATABASE IF EXISTS %1").arg(database_));
+    const auto created = admin_->run(QStringLiteral("CREATE DATABASE %1").arg(database_));
+    if (created.error) { setupError_ = created.text; return; }
+    uri_ = pgtest::UriOfDatabase(*uri, database_);
+    PgConnection db(uri_);
+    try {
+      db::pg::InstallServerFunctions(db.handle());
+    } catch (const db::DbError& e) {
+      setupError_ = e.message;
+      return;
+    }
+    const auto made = db.run(QStringLiteral(
+        "CREATE TABLE \"CLINICAL_AREA__tbItem\" (Code varchar(10), Qty integer, Amount numeric(19,4), Done timestamp(3));"
+        "COMMENT ON COLUMN \"CLINICAL_AREA__tbItem\".Amount IS 'money';"
+        "COMMENT ON COLUMN \"CLINICAL_AREA__tbItem\".Done IS 'datetime';"
+        "COMMENT ON COLUMN \"CLINICAL_AREA__tbItem\".Code IS 'varchar(10)';"
+        "COMMENT ON COLUMN \"CLINICAL_AREA__tbItem\".Qty IS 'int'"));
+    if (made.error) setupError_ = made.text;
+  }
+  static void TearDownTestSuite() {
+    if (admin_ && admin_->ok() && !database_.isEmpty()) admin_->run(QStringLiteral("DROP DATABASE IF EXISTS %1 WITH (FORCE)").arg(database_));
+    admin_.reset();
+  }
+  void SetUp() override {
+    if (!pgtest::TestUri()) GTEST_SKIP() << "KAVDELL_TEST_PG_URI is not set: no PostgreSQL test cluster (ctest starts one)";
+    ASSERT_TRUE(setupError_.isEmpty()) << setupError_.toStdString();
+    conn_ = db::Connection::Open(uri_);
+    conn_->Execute(QStringLiteral("DELETE FROM Clinical_Area..tbItem"));
+  }
+  int count() { return conn_->Execute(QStringLiteral("SELECT count(*) AS n FROM Clinical_Area..tbItem")).Fields(0).Value().toInt(); }
+
+  static inline std::unique_ptr<PgConnection> admin_;
+  static inline QString database_, uri_, setupError_;
+  db::ConnectionPtr conn_;
+};
+
+TEST_F(ServerEngine, ValuesAreBoundAndReadBackInTheProgramsTypes) {
+  conn_->Execute(QStringLiteral("INSERT INTO Clinical_Area..tbItem (Code, Qty, Amount, Done) VALUES ('1001', 3, 1560.25, '2026-12-13 04:05:06.789')"));
+  EXPECT_EQ(conn_->RecordsAffected(), 1);
+  // the same statement again with other values: one prepared statement, new values bound
+  conn_->Execute(QStringLiteral("INSERT INTO Clinical_Area..tbItem (Code, Qty, Amount, Done) VALUES ('O''Neil', 1, 0.1, NULL)"));
+  db::Recordset rs = conn_->Execute(QStringLiteral("SELECT Code, Qty, Amount, Done FROM Clinical_Area..tbItem WHERE Qty = 3"));
+  ASSERT_EQ(rs.RecordCount(), 1);
+  EXPECT_EQ(rs.Fields(QStringLiteral("code")).Value().toString(), QStringLiteral("1001"));
+  EXPECT_EQ(rs.Fields(1).Value().typeId(), QMetaType::LongLong);
+  EXPECT_EQ(rs.Fields(1).Value().toLongLong(), 3);
+  EXPECT_DOUBLE_EQ(rs.Fields(2).Value().toDouble(), 1560.25);
+  EXPECT_EQ(rs.Fields(3).Value().toDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss.zzz")), QStringLiteral("2026-12-13 04:05:06.789"));
+  db::Recordset quoted = conn_->Execute(QStringLiteral("SELECT Code, Done FROM Clinical_Area..tbItem WHERE Code = 'O''Neil'"));
+  ASSERT_EQ(quoted.RecordCount(), 1);
+  EXPECT_EQ(quoted.Fields(0).Value().toString(), QStringLiteral("O'Neil"));
+  EXPECT_TRUE(quoted.Fields(1).IsNull());
+  EXPECT_EQ(count(), 2);
+}
+
+TEST_F(ServerEngine, TransactionsNestAndRollBackWhole) {
+  conn_->BeginTrans();
+  conn_->Execute(QStringLiteral("INSERT INTO Clinical_Area..tbItem (Code, Qty) VALUES ('A', 1)"));
+  conn_->BeginTrans();
+  conn_->Execute(QStringLiteral("INSERT INTO Clinical_Area..tbItem (Code, Qty) VALUES ('B', 2)"));
+  conn_->RollbackTrans();  // the inner level only
+  conn_->CommitTrans();
+  EXPECT_EQ(count(), 1);
+  conn_->BeginTrans();
+  conn_->Execute(QStringLiteral("INSERT INTO Clinical_Area..tbItem (Code, Qty) VALUES ('C', 3)"));
+  conn_->RollbackTrans();
+  EXPECT_EQ(count(), 1);
+  EXPECT_EQ(conn_->TransactionLevel(), 0);
+}
+
+TEST_F(ServerEngine, ARowHeldByAnotherWorkstationIsTheBusyMessage) {
+  conn_->Execute(QStringLiteral("INSERT INTO Clinical_Area..tbItem (Code, Qty) VALUES ('A', 1)"));
+  db::ConnectionPtr other = db::Connection::Open(uri_);
+  other->BeginTrans();
+  other->Execute(QStringLiteral("UPDATE Clinical_Area..tbItem SET Qty = 2 WHERE Code = 'A'"));
+  conn_->setBusyTimeout(50);
+  try {
+    conn_->Execute(QStringLiteral("UPDATE Clinical_Area..tbItem SET Qty = 3 WHERE Code = 'A'"));
+    ADD_FAILURE() << "the held row was written";
+  } catch (const db::BusyError& e) {
+    EXPECT_EQ(e.message, db::BusyError::Text());
+    EXPECT_EQ(e.statement, QStringLiteral("UPDATE Clinical_Area..tbItem SET Qty = 3 WHERE Code = 'A'"));
+  }
+  other->RollbackTrans();
+  conn_->Execute(QStringLiteral("UPDATE Clinical_Area..tbItem SET Qty = 3 WHERE Code = 'A'"));
+  EXPECT_EQ(conn_->Execute(QStringLiteral("SELECT Qty FROM Clinical_Area..tbItem")).Fields(0).Value().toInt(), 3);
+}
+
+TEST_F(ServerEngine, WhatMayOnlyReadCannotWrite) {
+  EXPECT_THROW(conn_->ExecuteReadOnly(QStringLiteral("INSERT INTO Clinical_Area..tbItem (Code, Qty) VALUES ('A', 1)")), db::DbError);
+  EXPECT_EQ(count(), 0);
+  conn_->Execute(QStringLiteral("INSERT INTO Clinical_Area..tbItem (Code, Qty) VALUES ('A', 1)"));  // writes again after
+  EXPECT_EQ(count(), 1);
+}
+
+TEST_F(ServerEngine, AServerThatCannotBeReachedSaysSo) {
+  try {
+    db::Connection::Open(QStringLiteral("postgresql:///nosuchdatabase?host=/nonexistent&port=1"));
+    ADD_FAILURE() << "opened";
+  } catch (const db::DbError& e) {
+    EXPECT_TRUE(e.message.startsWith(QStringLiteral("Cannot reach the department server: "))) << e.message.toStdString();
+  }
+}
+
+}  // namespace
