@@ -1,6 +1,10 @@
 #include "platform_pg/pg_support.h"
 
 #include <QByteArray>
+#include <QCoreApplication>
+
+#include "platform/db/pg/server_functions.h"
+#include "platform/db/translator.h"
 
 namespace pgtest {
 
@@ -39,6 +43,30 @@ std::optional<QString> TestUri() {
   const QString uri = qEnvironmentVariable("KAVDELL_TEST_PG_URI");
   if (uri.isEmpty()) return std::nullopt;
   return uri;
+}
+
+ScratchDatabase::ScratchDatabase(const QString& prefix) {
+  const auto server = TestUri();
+  if (!server) return;
+  admin_ = std::make_unique<PgConnection>(*server);
+  if (!admin_->ok()) { error = admin_->error(); return; }
+  admin_->run(QStringLiteral("SET client_min_messages = warning"));
+  name = prefix + QString::number(QCoreApplication::applicationPid());
+  admin_->run(QStringLiteral("DROP DATABASE IF EXISTS ") + name);
+  const Outcome created = admin_->run(QStringLiteral("CREATE DATABASE ") + name);
+  if (created.error) { error = created.text; return; }
+  uri = UriOfDatabase(*server, name);
+  PgConnection db(uri);
+  if (!db.ok()) { error = db.error(); return; }
+  try {
+    db::pg::InstallServerFunctions(db.handle());
+  } catch (const db::DbError& e) {
+    error = e.message;
+  }
+}
+
+ScratchDatabase::~ScratchDatabase() {
+  if (admin_ && admin_->ok() && !name.isEmpty()) admin_->run(QStringLiteral("DROP DATABASE IF EXISTS %1 WITH (FORCE)").arg(name));
 }
 
 QString UriOfDatabase(const QString& uri, const QString& database) {

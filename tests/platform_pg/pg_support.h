@@ -4,6 +4,7 @@
 #include <libpq-fe.h>
 
 #include <QString>
+#include <memory>
 #include <optional>
 
 namespace pgtest {
@@ -31,6 +32,22 @@ class PgConnection {
 
  private:
   PGconn* conn_ = nullptr;
+};
+
+// A database of one test program's own on the test cluster, with the server functions installed;
+// dropped when it goes. Made only when KAVDELL_TEST_PG_URI is set.
+class ScratchDatabase {
+ public:
+  explicit ScratchDatabase(const QString& prefix);
+  ~ScratchDatabase();
+  ScratchDatabase(const ScratchDatabase&) = delete;
+  ScratchDatabase& operator=(const ScratchDatabase&) = delete;
+  QString name;
+  QString uri;    // the new database's
+  QString error;  // why it could not be made; empty when it was
+
+ private:
+  std::unique_ptr<PgConnection> admin_;
 };
 
 // KAVDELL_TEST_PG_URI, or nullopt when the tests run without a cluster.

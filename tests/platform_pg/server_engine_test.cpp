@@ -7,7 +7,6 @@
 #include <QDateTime>
 
 #include "platform/db/connection.h"
-#include "platform/db/pg/server_functions.h"
 #include "platform_pg/pg_support.h"
 
 namespace {
@@ -19,21 +18,10 @@ class ServerEngine : public ::testing::Test {
   static void SetUpTestSuite() {
     const auto uri = pgtest::TestUri();
     if (!uri) return;
-    admin_ = std::make_unique<PgConnection>(*uri);
-    if (!admin_->ok()) { setupError_ = admin_->error(); return; }
-    admin_->run(QStringLiteral("SET client_min_messages = warning"));
-    database_ = QStringLiteral("kavdell_engine_%1").arg(QCoreApplication::applicationPid());
-    admin_->run(QStringLiteral("DROP DATABASE IF EXISTS %1").arg(database_));
-    const auto created = admin_->run(QStringLiteral("CREATE DATABASE %1").arg(database_));
-    if (created.error) { setupError_ = created.text; return; }
-    uri_ = pgtest::UriOfDatabase(*uri, database_);
+    scratch_ = std::make_unique<pgtest::ScratchDatabase>(QStringLiteral("kavdell_engine_"));
+    if (!scratch_->error.isEmpty()) { setupError_ = scratch_->error; return; }
+    uri_ = scratch_->uri;
     PgConnection db(uri_);
-    try {
-      db::pg::InstallServerFunctions(db.handle());
-    } catch (const db::DbError& e) {
-      setupError_ = e.message;
-      return;
-    }
     const auto made = db.run(QStringLiteral(
         "CREATE TABLE \"CLINICAL_AREA__tbItem\" (Code varchar(10), Qty integer, Amount numeric(19,4), Done timestamp(3));"
         "COMMENT ON COLUMN \"CLINICAL_AREA__tbItem\".Amount IS 'money';"
@@ -43,8 +31,7 @@ class ServerEngine : public ::testing::Test {
     if (made.error) setupError_ = made.text;
   }
   static void TearDownTestSuite() {
-    if (admin_ && admin_->ok() && !database_.isEmpty()) admin_->run(QStringLiteral("DROP DATABASE IF EXISTS %1 WITH (FORCE)").arg(database_));
-    admin_.reset();
+    scratch_.reset();
   }
   void SetUp() override {
     if (!pgtest::TestUri()) GTEST_SKIP() << "KAVDELL_TEST_PG_URI is not set: no PostgreSQL test cluster (ctest starts one)";
@@ -54,8 +41,8 @@ class ServerEngine : public ::testing::Test {
   }
   int count() { return conn_->Execute(QStringLiteral("SELECT count(*) AS n FROM Clinical_Area..tbItem")).Fields(0).Value().toInt(); }
 
-  static inline std::unique_ptr<PgConnection> admin_;
-  static inline QString database_, uri_, setupError_;
+  static inline std::unique_ptr<pgtest::ScratchDatabase> scratch_;
+  static inline QString uri_, setupError_;
   db::ConnectionPtr conn_;
 };
 

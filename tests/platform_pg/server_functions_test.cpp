@@ -35,21 +35,10 @@ class ServerFunctions : public ::testing::Test {
     const auto uri = pgtest::TestUri();
     if (!uri) return;
     uri_ = *uri;
-    admin_ = std::make_unique<PgConnection>(*uri);
-    if (!admin_->ok()) { setupError_ = admin_->error(); return; }
-    admin_->run(QStringLiteral("SET client_min_messages = warning"));
-    database_ = QStringLiteral("kavdell_fn_%1").arg(QCoreApplication::applicationPid());
-    admin_->run(QStringLiteral("DROP DATABASE IF EXISTS %1").arg(database_));
-    const Outcome created = admin_->run(QStringLiteral("CREATE DATABASE %1").arg(database_));
-    if (created.error) { setupError_ = created.text; return; }
-    pg_ = std::make_unique<PgConnection>(*uri, database_);
+    scratch_ = std::make_unique<pgtest::ScratchDatabase>(QStringLiteral("kavdell_fn_"));
+    if (!scratch_->error.isEmpty()) { setupError_ = scratch_->error; return; }
+    pg_ = std::make_unique<PgConnection>(scratch_->uri);
     if (!pg_->ok()) { setupError_ = pg_->error(); return; }
-    try {
-      db::pg::InstallServerFunctions(pg_->handle());
-    } catch (const db::DbError& e) {
-      setupError_ = e.message;
-      return;
-    }
     dir_ = std::make_unique<QTemporaryDir>();
     lite_ = db::Connection::OpenFile(dir_->filePath(QStringLiteral("functions.db")));
   }
@@ -58,8 +47,7 @@ class ServerFunctions : public ::testing::Test {
     lite_.reset();
     dir_.reset();
     pg_.reset();
-    if (admin_ && admin_->ok()) admin_->run(QStringLiteral("DROP DATABASE IF EXISTS %1 WITH (FORCE)").arg(database_));
-    admin_.reset();
+    scratch_.reset();
   }
 
   void SetUp() override {
@@ -118,8 +106,9 @@ class ServerFunctions : public ::testing::Test {
     }
   }
 
-  static inline QString uri_, database_, setupError_;
-  static inline std::unique_ptr<PgConnection> admin_, pg_;
+  static inline QString uri_, setupError_;
+  static inline std::unique_ptr<pgtest::ScratchDatabase> scratch_;
+  static inline std::unique_ptr<PgConnection> pg_;
   static inline std::unique_ptr<QTemporaryDir> dir_;
   static inline db::ConnectionPtr lite_;
 };
