@@ -105,6 +105,41 @@ TEST_F(ServerEngine, WhatMayOnlyReadCannotWrite) {
   EXPECT_EQ(count(), 1);
 }
 
+// Every registered table, index and column of the hospital is made on an empty server database;
+// made again, nothing changes; a table that lacks a column gets it with its rows kept.
+TEST_F(ServerEngine, TheHospitalsTablesAreMadeAndExtendedOnTheServer) {
+  db::ApplySchema(*conn_);
+  const auto tables = [&] {
+    return PgConnection(uri_).run(QStringLiteral("SELECT count(*) FROM pg_tables WHERE schemaname = 'public'")).text.toInt();
+  };
+  const int made = tables();
+  EXPECT_GT(made, 60);
+  db::ApplySchema(*conn_);
+  EXPECT_EQ(tables(), made);
+
+  PgConnection db(uri_);
+  db.run(QStringLiteral("ALTER TABLE \"CLINICAL_AREA__tbChargeSlipSetUp\" DROP COLUMN OPDSlip"));
+  conn_->Execute(QStringLiteral("INSERT INTO Clinical_Area..tbChargeSlipSetUp (DepartmentCode, IPDSlip) VALUES ('PA', 7)"));
+  conn_->SchemaChanged();
+  db::ApplySchema(*conn_);
+  db::Recordset kept = conn_->Execute(QStringLiteral("SELECT IPDSlip, OPDSlip FROM Clinical_Area..tbChargeSlipSetUp WHERE DepartmentCode = 'PA'"));
+  ASSERT_EQ(kept.RecordCount(), 1);
+  EXPECT_EQ(kept.Fields(0).Value().toInt(), 7);
+  EXPECT_TRUE(kept.Fields(1).IsNull());
+
+  // the server's types, read back as the hospital declares them
+  const db::TableInfo* bills = conn_->Table(db::EngineName(QStringLiteral("BILLING"), QStringLiteral("tbBillDailyBill")));
+  ASSERT_NE(bills, nullptr);
+  EXPECT_EQ(bills->column(u"Amount")->type.kind, db::SqlType::Money);
+  EXPECT_EQ(bills->column(u"TransDate")->type.kind, db::SqlType::Date);
+  // texts compare as the server's: case ignored, trailing blanks stored away
+  conn_->Execute(QStringLiteral("INSERT INTO Billing..tbBillDailyBill (RefNum, ItemID, Amount) VALUES ('c1050pa  ', '1001', 10.5)"));
+  db::Recordset rs = conn_->Execute(QStringLiteral("SELECT RefNum, Amount FROM Billing..tbBillDailyBill WHERE RefNum = 'C1050PA'"));
+  ASSERT_EQ(rs.RecordCount(), 1);
+  EXPECT_EQ(rs.Fields(0).Value().toString(), QStringLiteral("c1050pa"));
+  EXPECT_DOUBLE_EQ(rs.Fields(1).Value().toDouble(), 10.5);
+}
+
 TEST_F(ServerEngine, AServerThatCannotBeReachedSaysSo) {
   try {
     db::Connection::Open(QStringLiteral("postgresql:///nosuchdatabase?host=/nonexistent&port=1"));

@@ -773,7 +773,7 @@ void ApplySchema(Connection& conn) {
   try {
     std::vector<TranslatedStatement> tables, others;
     for (const QString& ddl : Registry::schema()) {
-      for (auto& st : Translate(ddl, QStringLiteral("CLINICAL_AREA"))) {
+      for (auto& st : Translate(ddl, QStringLiteral("CLINICAL_AREA"), conn.engine().dialect())) {
         (st.sql.startsWith(QLatin1String("CREATE TABLE")) ? tables : others).push_back(std::move(st));
       }
     }

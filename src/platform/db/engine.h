@@ -72,6 +72,8 @@ class Engine {
   virtual ~Engine() = default;
   // "Provider=…" of the connection string.
   virtual QString provider() const = 0;
+  // Which text the translator writes for this engine.
+  virtual Dialect dialect() const = 0;
 
   // Throws DbError with the engine's message when the text does not prepare.
   virtual std::unique_ptr<EngineStatement> prepare(const QString& sql) = 0;

@@ -3,6 +3,7 @@
 #include <libpq-fe.h>
 
 #include <QHash>
+#include <algorithm>
 #include <cmath>
 
 #include "platform/db/connection.h"
@@ -61,6 +62,30 @@ QString numberedParameters(const QString& sql, int* count) {
   }
   *count = highest;
   return out;
+}
+
+// The parts of a definition list, split at the commas outside parentheses and quotes.
+QStringList topLevelParts(const QString& list) {
+  QStringList parts;
+  int depth = 0, start = 0;
+  QChar quote;
+  for (int i = 0; i < list.size(); ++i) {
+    const QChar c = list[i];
+    if (!quote.isNull()) {
+      if (c == quote) quote = QChar();
+    } else if (c == QLatin1Char('\'') || c == QLatin1Char('"')) {
+      quote = c;
+    } else if (c == QLatin1Char('(')) {
+      ++depth;
+    } else if (c == QLatin1Char(')')) {
+      --depth;
+    } else if (c == QLatin1Char(',') && depth == 0) {
+      parts << list.mid(start, i - start).trimmed();
+      start = i + 1;
+    }
+  }
+  parts << list.mid(start).trimmed();
+  return parts;
 }
 
 }  // namespace
@@ -122,6 +147,7 @@ class PgEngine : public Engine {
   ~PgEngine() override { PQfinish(conn_); }
 
   QString provider() const override { return QStringLiteral("Kavdell.Server"); }
+  Dialect dialect() const override { return Dialect::Server; }
 
   std::unique_ptr<EngineStatement> prepare(const QString& sql) override {
     int params = 0;
@@ -208,8 +234,19 @@ class PgEngine : public Engine {
   QString stillHolds(const QString& column, bool isText) const override {
     return QStringLiteral("\"%1\"%2 IS NOT DISTINCT FROM ?").arg(column, isText ? QStringLiteral(" COLLATE \"C\"") : QString());
   }
-  void createOrExtendTable(const QString&) override {
-    throw DbError(QStringLiteral("The department server's tables are made by its setup command, not by a workstation."));
+  // A missing table is made; an existing one gets the columns it lacks, its rows as they are.
+  void createOrExtendTable(const QString& createSql) override {
+    const QString head = QStringLiteral("CREATE TABLE ");
+    if (!createSql.startsWith(head)) throw DbError(QStringLiteral("Not a table's definition"), createSql);
+    exec(head + QStringLiteral("IF NOT EXISTS ") + createSql.mid(head.size()));
+    const int open = createSql.indexOf(QLatin1Char('('));
+    const QString table = createSql.mid(head.size(), open - head.size()).trimmed();
+    static const QStringList constraints = {"PRIMARY ", "UNIQUE ", "UNIQUE(", "CONSTRAINT ", "CHECK ", "CHECK(", "FOREIGN "};
+    for (const QString& def : topLevelParts(createSql.mid(open + 1, createSql.lastIndexOf(QLatin1Char(')')) - open - 1))) {
+      const QString upper = def.toUpper();
+      if (std::any_of(constraints.begin(), constraints.end(), [&](const QString& c) { return upper.startsWith(c); })) continue;
+      exec(QStringLiteral("ALTER TABLE %1 ADD COLUMN IF NOT EXISTS %2").arg(table, def));
+    }
   }
 
   PGconn* handle() const { return conn_; }

@@ -132,6 +132,7 @@ class SqliteEngine : public Engine {
   sqlite3* handle() const { return db_; }
 
   QString provider() const override { return QStringLiteral("Kavdell.Embedded"); }
+  Dialect dialect() const override { return Dialect::Embedded; }
 
   std::unique_ptr<EngineStatement> prepare(const QString& sql) override {
     const QByteArray text = sql.toUtf8();

@@ -216,6 +216,7 @@ struct Context {
   const Catalog* catalog = nullptr;
   bool ddl = false;        // every literal written into the text, nothing typed
   bool inlineAll = false;  // literals written into the text
+  Dialect dialect = Dialect::Embedded;
   Translation* out = nullptr;
   // the statement's tables: by alias and by their own name (lower case), in order of appearance
   QHash<QString, QString> aliases;
@@ -1067,7 +1068,7 @@ class Typer {
         if (b.bareSlot >= 0) convertSlot(b.bareSlot, a.type, Fit::Cut);
         else if (b.type.kind != SqlType::Null && !(b.type == a.type)) b = convertCall(a.type, a.type.name(), b, QStringLiteral("NULL"));
       }
-      return Expr{QStringLiteral("ifnull(%1, %2)").arg(a.sql, b.sql), a.type.kind == SqlType::Null ? b.type : a.type, -1};
+      return Expr{QStringLiteral("coalesce(%1, %2)").arg(a.sql, b.sql), a.type.kind == SqlType::Null ? b.type : a.type, -1};
     }
     if (name == u"getdate" || name == u"getutcdate" || name == u"current_timestamp") return {QStringLiteral("getdate()"), date, -1};
     if (name == u"isnumeric") return call(QStringLiteral("isnumeric"), allArgs(), integer);
@@ -1152,6 +1153,17 @@ class Typer {
   }
 };
 
+// Where the column or constraint definition starting at `i` of a CREATE TABLE ends: its comma, or
+// the list's closing parenthesis at `close`.
+size_t definitionEnd(const std::vector<Tok>& t, size_t i, size_t close) {
+  for (int depth = 0; i < close; ++i) {
+    if (t[i].kind == K::LParen) ++depth;
+    if (t[i].kind == K::RParen) --depth;
+    if (t[i].kind == K::Comma && depth == 0) break;
+  }
+  return i;
+}
+
 // CREATE TABLE in the server's types: text and date columns get the server's comparison, date
 // columns a trigger that stores whatever date text arrives in the one sortable form, money and
 // decimal columns keep their values as numbers with places (never truncated to whole numbers), and
@@ -1168,13 +1180,7 @@ std::vector<TranslatedStatement> translateCreateTable(const std::vector<Tok>& t,
     return x.kind == K::String ? sqlString(x.text) : (x.kind == K::Ident ? quoteIdent(x.text) : x.text);
   };
   while (i < close) {
-    size_t j = i;
-    int d = 0;
-    for (; j < close; ++j) {
-      if (t[j].kind == K::LParen) ++d;
-      if (t[j].kind == K::RParen) --d;
-      if (t[j].kind == K::Comma && d == 0) break;
-    }
+    const size_t j = definitionEnd(t, i, close);
     // one definition in [i, j)
     const Tok& first = t[i];
     const bool constraint = isKeyword(first, "PRIMARY") || isKeyword(first, "UNIQUE") || isKeyword(first, "CONSTRAINT") ||
@@ -1244,6 +1250,102 @@ std::vector<TranslatedStatement> translateCreateTable(const std::vector<Tok>& t,
   return out;
 }
 
+// CREATE TABLE on the department server: exact numeric for money and decimals, timestamp(3) for
+// dates, texts under the server's comparison and right-trimmed as they are stored, IDENTITY as an
+// identity key. Each column's comment keeps its type as the hospital's server declares it, which is
+// what the typing pass reads back.
+std::vector<TranslatedStatement> serverCreateTable(const std::vector<Tok>& t, const Context& cx) {
+  if (t.size() < 5 || t[3].kind != K::LParen) throw DbError(QStringLiteral("Unsupported CREATE TABLE"), cx.text);
+  const TableRef ref = resolveTable(t[2], cx);
+  const QString table = quoteIdent(EngineName(ref.db, ref.name));
+  const size_t close = matchParen(t, 3, cx);
+  QStringList defs, comments;
+  bool anyText = false;
+  auto litText = [](const Tok& x) {
+    return x.kind == K::String ? sqlString(x.text) : (x.kind == K::Ident ? quoteIdent(x.text) : x.text);
+  };
+  for (size_t i = 4; i < close;) {
+    const size_t j = definitionEnd(t, i, close);
+    const Tok& first = t[i];
+    QStringList parts;
+    if (isKeyword(first, "PRIMARY") || isKeyword(first, "UNIQUE") || isKeyword(first, "CONSTRAINT") || isKeyword(first, "CHECK") ||
+        isKeyword(first, "FOREIGN")) {
+      for (size_t k = i; k < j; ++k) parts << litText(t[k]);
+      defs << parts.join(QLatin1Char(' '));
+      i = j + 1;
+      continue;
+    }
+    // unquoted names in statements reach the server folded to lower case
+    const QString col = quoteIdent(first.text.toLower());
+    const QString type = i + 1 < j ? t[i + 1].text.toUpper() : QString();
+    size_t k = i + 2;
+    QString args;  // "(10)", "(18, 2)"
+    if (k < j && t[k].kind == K::LParen) {
+      const size_t c2 = matchParen(t, k, cx);
+      QStringList a;
+      for (size_t m = k; m <= c2; ++m) a << t[m].text;
+      args = a.join(QString());
+      k = c2 + 1;
+    }
+    bool identity = false;
+    for (size_t m = k; m < j; ++m) identity = identity || isKeyword(t[m], "IDENTITY");
+    const QString declared = type.toLower() + args.toLower().remove(QLatin1Char(' '));
+    static const QSet<QString> textTypes = {"VARCHAR", "CHAR", "NVARCHAR", "NCHAR", "TEXT", "NTEXT"};
+    static const QSet<QString> dateTypes = {"DATETIME", "SMALLDATETIME", "DATE", "DATETIME2"};
+    QString engineType;
+    if (textTypes.contains(type)) {
+      const bool unbounded = args.isEmpty() || args.contains(QLatin1String("MAX"), Qt::CaseInsensitive) || type.endsWith(QLatin1String("TEXT"));
+      engineType = (unbounded ? QStringLiteral("text") : QStringLiteral("varchar") + args) + QStringLiteral(" COLLATE tsql");
+      anyText = true;
+    } else if (dateTypes.contains(type)) {
+      engineType = QStringLiteral("timestamp(3)");
+    } else if (type == QLatin1String("MONEY")) {
+      engineType = QStringLiteral("numeric(19,4)");
+    } else if (type == QLatin1String("SMALLMONEY")) {
+      engineType = QStringLiteral("numeric(10,4)");
+    } else if (type == QLatin1String("DECIMAL") || type == QLatin1String("NUMERIC")) {
+      engineType = QStringLiteral("numeric") + (args.isEmpty() ? QStringLiteral("(18,0)") : args);
+    } else if (type == QLatin1String("FLOAT") || type == QLatin1String("REAL")) {
+      engineType = QStringLiteral("double precision");
+    } else if (type == QLatin1String("BIGINT")) {
+      engineType = QStringLiteral("bigint");
+    } else if (type == QLatin1String("BIT") || type == QLatin1String("TINYINT") || type == QLatin1String("SMALLINT")) {
+      engineType = QStringLiteral("smallint");
+    } else if (type == QLatin1String("INT") || type == QLatin1String("INTEGER")) {
+      engineType = QStringLiteral("integer");
+    } else {
+      throw DbError(QStringLiteral("Unsupported column type '%1'").arg(type), cx.text);
+    }
+    if (identity) {
+      defs << col + QStringLiteral(" integer GENERATED BY DEFAULT AS IDENTITY PRIMARY KEY");
+    } else {
+      parts << col << engineType;
+      for (; k < j; ++k) {
+        if (isKeyword(t[k], "COLLATE")) { ++k; continue; }  // the server's comparison is the column's own
+        parts << litText(t[k]);
+      }
+      defs << parts.join(QLatin1Char(' '));
+    }
+    comments << db::Sql(QStringLiteral("COMMENT ON COLUMN %1.%2 IS %3"), db::SqlText::Trusted(table), db::SqlText::Trusted(col), declared);
+    i = j + 1;
+  }
+  std::vector<TranslatedStatement> out;
+  TranslatedStatement st;
+  st.changesSchema = true;
+  st.sql = QStringLiteral("CREATE TABLE ") + table + QStringLiteral(" (") + defs.join(QStringLiteral(", ")) + QLatin1Char(')');
+  out.push_back(st);
+  for (const QString& c : comments) {
+    st.sql = c;
+    out.push_back(st);
+  }
+  if (anyText) {
+    st.sql = QStringLiteral("CREATE OR REPLACE TRIGGER %1 BEFORE INSERT OR UPDATE ON %2 FOR EACH ROW EXECUTE FUNCTION tsql_rtrim_texts()")
+                 .arg(quoteIdent(EngineName(ref.db, ref.name) + QStringLiteral("__rt")), table);
+    out.push_back(st);
+  }
+  return out;
+}
+
 void procArg(const std::vector<Tok>& t, size_t& i, const Context& cx, ProcedureCall& call) {
   bool negate = false;
   if (t[i].kind == K::Op && (t[i].text == QLatin1String("-") || t[i].text == QLatin1String("+"))) {
@@ -1293,7 +1395,7 @@ TranslatedStatement translateProcedure(const std::vector<Tok>& toks, const Conte
 }
 
 Translation translate(const ScannedText& scan, const QString& original, const QString& defaultDatabase,
-                      const Catalog* catalog, bool inlineAll) {
+                      const Catalog* catalog, bool inlineAll, Dialect dialect = Dialect::Embedded) {
   Translation tr;
   tr.conversions.resize(scan.literals.size());
   if (CanonicalDatabase(defaultDatabase).isEmpty()) throw DbError(QStringLiteral("No default database"), original);
@@ -1316,6 +1418,7 @@ Translation translate(const ScannedText& scan, const QString& original, const QS
     cx.literals = &scan.literals;
     cx.catalog = catalog;
     cx.inlineAll = inlineAll;
+    cx.dialect = dialect;
     cx.out = &tr;
     const Tok& first = toks.front();
     const QString up = first.kind == K::Word ? first.text.toUpper() : QString();
@@ -1325,7 +1428,8 @@ Translation translate(const ScannedText& scan, const QString& original, const QS
     if (unsupported.contains(up)) throw DbError(QStringLiteral("Unsupported statement"), original);
     if (up == QLatin1String("CREATE") && toks.size() > 1 && isKeyword(toks[1], "TABLE")) {
       cx.ddl = true;
-      for (auto& s : translateCreateTable(toks, cx)) tr.statements.push_back(std::move(s));
+      for (auto& s : cx.dialect == Dialect::Server ? serverCreateTable(toks, cx) : translateCreateTable(toks, cx))
+        tr.statements.push_back(std::move(s));
       continue;
     }
     if (sqlStarts.contains(up) || first.kind == K::LParen) {
@@ -1352,9 +1456,9 @@ Translation Translate(const ScannedText& scan, const QString& original, const QS
   return translate(scan, original, defaultDatabase, catalog, false);
 }
 
-std::vector<TranslatedStatement> Translate(const QString& text, const QString& defaultDatabase) {
+std::vector<TranslatedStatement> Translate(const QString& text, const QString& defaultDatabase, Dialect dialect) {
   const ScannedText scan = ScanLiterals(text);
-  Translation tr = translate(scan, text, defaultDatabase, nullptr, true);
+  Translation tr = translate(scan, text, defaultDatabase, nullptr, true, dialect);
   for (TranslatedStatement& st : tr.statements)
     if (st.isProcedure) st.call.args = st.call.argsWith(scan.literals);
   return std::move(tr.statements);

@@ -11,6 +11,7 @@
 // type each result column has.
 #include <QString>
 #include <QVariant>
+#include <cstdint>
 #include <stdexcept>
 #include <vector>
 
@@ -83,11 +84,15 @@ QString CanonicalDatabase(const QString& name);
 // The engine's name of object `name` in `database` (any case).
 QString EngineName(const QString& database, const QString& name);
 
+// Which engine's text a translation is for: the embedded file's, or the department server's.
+enum class Dialect : std::uint8_t { Embedded, Server };
+
 // Splits the scanned text at top-level semicolons and translates each statement. Throws DbError
 // naming the statement when a construct is not supported. `catalog` may be null (nothing typed).
 Translation Translate(const ScannedText& scan, const QString& original, const QString& defaultDatabase,
                       const Catalog* catalog);
 // The same with every literal written into the SQL text (the schema's own DDL).
-std::vector<TranslatedStatement> Translate(const QString& text, const QString& defaultDatabase);
+std::vector<TranslatedStatement> Translate(const QString& text, const QString& defaultDatabase,
+                                           Dialect dialect = Dialect::Embedded);
 
 }  // namespace db
