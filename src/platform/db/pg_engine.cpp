@@ -209,7 +209,6 @@ class PgEngine : public Engine {
   // server cannot be told to refuse writes any more.
   void setReadingOnly(bool on, bool) override {
     if (!inTransaction()) exec(on ? QStringLiteral("SET default_transaction_read_only = on") : QStringLiteral("SET default_transaction_read_only = off"));
-    readingOnly_ = on;
   }
   void rowsAllRead() override {}
 
@@ -296,7 +295,6 @@ class PgEngine : public Engine {
   QHash<QByteArray, Prepared> prepared_;
   QHash<Oid, QString> tables_;
   int statements_ = 0;
-  bool readingOnly_ = false;
 };
 
 EngineStatement::Step PgStatement::step() {
