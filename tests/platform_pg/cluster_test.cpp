@@ -9,7 +9,7 @@
 #include <QTemporaryDir>
 #include <iostream>
 
-#include "platform_pg/pg_support.h"
+#include "support/pg_support.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 #include <QDateTime>
 
 #include "platform/db/connection.h"
-#include "platform_pg/pg_support.h"
+#include "support/pg_support.h"
 
 namespace {
 

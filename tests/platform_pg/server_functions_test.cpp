@@ -16,7 +16,7 @@
 #include "platform/db/datetime.h"
 #include "platform/db/pg/server_functions.h"
 #include "platform/db/translator.h"
-#include "platform_pg/pg_support.h"
+#include "support/pg_support.h"
 
 namespace {
 

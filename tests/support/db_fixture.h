@@ -1,12 +1,15 @@
 #pragma once
 // A fresh hospital database per test: every registered table, no demo rows (a test adds the few
-// rows it needs), in a temporary folder that goes with the fixture.
+// rows it needs), in a temporary folder that goes with the fixture, or on the test cluster when
+// the run is on a server (test_database.h).
 #include <gtest/gtest.h>
 
 #include <QTemporaryDir>
+#include <memory>
 
 #include "platform/clock.h"
 #include "platform/db/connection.h"
+#include "support/test_database.h"
 
 namespace testsupport {
 
@@ -14,14 +17,19 @@ class DbTest : public ::testing::Test {
  protected:
   void SetUp() override {
     ASSERT_TRUE(dir_.isValid());
-    conn = db::Connection::OpenFile(path());
-    db::ApplySchema(*conn);
+    database_ = std::make_unique<TestDatabase>(dir_.filePath(QStringLiteral("hospital.db")));
+    conn = database_->open();
   }
-  void TearDown() override { clk::resetClocks(); }
+  void TearDown() override {
+    conn.reset();
+    database_.reset();
+    clk::resetClocks();
+  }
 
-  QString path() const { return dir_.filePath(QStringLiteral("hospital.db")); }
+  // The database's file, or its server URI.
+  QString path() const { return database_->dataSource(); }
   // A second workstation on the same database.
-  db::ConnectionPtr secondConnection() const { return db::Connection::OpenFile(path()); }
+  db::ConnectionPtr secondConnection() const { return database_->open(); }
   // The first column of the first row, or an invalid QVariant when there is no row.
   QVariant scalar(const QString& sql) const {
     db::Recordset rs = conn->Execute(sql);
@@ -50,6 +58,7 @@ class DbTest : public ::testing::Test {
 
  private:
   QTemporaryDir dir_;
+  std::unique_ptr<TestDatabase> database_;
 };
 
 }  // namespace testsupport

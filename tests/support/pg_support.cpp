@@ -1,4 +1,4 @@
-#include "platform_pg/pg_support.h"
+#include "support/pg_support.h"
 
 #include <QByteArray>
 #include <QCoreApplication>

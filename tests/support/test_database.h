@@ -1,0 +1,33 @@
+#pragma once
+// Where a test's database lives: a new SQLite file in the test's folder, or, when the tests run
+// against a PostgreSQL test cluster (KAVDELL_TEST_PG_URI, set by `scripts/pg-cluster.sh run`), a
+// new database on that server copied from a template that already holds every registered table.
+// The one place a test fixture chooses its engine.
+#include <QString>
+
+#include "platform/db/connection.h"
+
+namespace testsupport {
+
+// True when this run's fixtures put their databases on the test cluster.
+bool OnServer();
+
+class TestDatabase {
+ public:
+  // `file`: the SQLite file used when the run is not on a server.
+  explicit TestDatabase(const QString& file);
+  ~TestDatabase();
+  TestDatabase(const TestDatabase&) = delete;
+  TestDatabase& operator=(const TestDatabase&) = delete;
+
+  // What Connection::Open takes: the file's path, or the server database's URI.
+  QString dataSource() const { return source_; }
+  // A new connection (workstation) on the database, with every registered table.
+  db::ConnectionPtr open() const;
+
+ private:
+  QString source_;
+  QString serverName_;  // the server database to drop, when on a server
+};
+
+}  // namespace testsupport
