@@ -23,11 +23,11 @@ class ServerEngine : public ::testing::Test {
     uri_ = scratch_->uri;
     PgConnection db(uri_);
     const auto made = db.run(QStringLiteral(
-        "CREATE TABLE \"CLINICAL_AREA__tbItem\" (Code varchar(10), Qty integer, Amount numeric(19,4), Done timestamp(3));"
-        "COMMENT ON COLUMN \"CLINICAL_AREA__tbItem\".Amount IS 'money';"
-        "COMMENT ON COLUMN \"CLINICAL_AREA__tbItem\".Done IS 'datetime';"
-        "COMMENT ON COLUMN \"CLINICAL_AREA__tbItem\".Code IS 'varchar(10)';"
-        "COMMENT ON COLUMN \"CLINICAL_AREA__tbItem\".Qty IS 'int'"));
+        "CREATE TABLE clinical_area.tbitem (Code varchar(10), Qty integer, Amount numeric(19,4), Done timestamp(3));"
+        "COMMENT ON COLUMN clinical_area.tbitem.Amount IS 'money|Amount';"
+        "COMMENT ON COLUMN clinical_area.tbitem.Done IS 'datetime|Done';"
+        "COMMENT ON COLUMN clinical_area.tbitem.Code IS 'varchar(10)';"
+        "COMMENT ON COLUMN clinical_area.tbitem.Qty IS 'int'"));
     if (made.error) setupError_ = made.text;
   }
   static void TearDownTestSuite() {
@@ -110,7 +110,7 @@ TEST_F(ServerEngine, WhatMayOnlyReadCannotWrite) {
 TEST_F(ServerEngine, TheHospitalsTablesAreMadeAndExtendedOnTheServer) {
   db::ApplySchema(*conn_);
   const auto tables = [&] {
-    return PgConnection(uri_).run(QStringLiteral("SELECT count(*) FROM pg_tables WHERE schemaname = 'public'")).text.toInt();
+    return PgConnection(uri_).run(QStringLiteral("SELECT count(*) FROM pg_tables WHERE schemaname NOT IN ('pg_catalog', 'information_schema', 'public')")).text.toInt();
   };
   const int made = tables();
   EXPECT_GT(made, 60);
@@ -118,7 +118,7 @@ TEST_F(ServerEngine, TheHospitalsTablesAreMadeAndExtendedOnTheServer) {
   EXPECT_EQ(tables(), made);
 
   PgConnection db(uri_);
-  db.run(QStringLiteral("ALTER TABLE \"CLINICAL_AREA__tbChargeSlipSetUp\" DROP COLUMN OPDSlip"));
+  db.run(QStringLiteral("ALTER TABLE clinical_area.tbchargeslipsetup DROP COLUMN OPDSlip"));
   conn_->Execute(QStringLiteral("INSERT INTO Clinical_Area..tbChargeSlipSetUp (DepartmentCode, IPDSlip) VALUES ('PA', 7)"));
   conn_->SchemaChanged();
   db::ApplySchema(*conn_);

@@ -6,10 +6,16 @@
 
 #include <QTemporaryDir>
 #include <memory>
+#include <ostream>
 
 #include "platform/clock.h"
 #include "platform/db/connection.h"
 #include "support/test_database.h"
+
+// A value as a failure shows it: its type and text, not its bytes.
+inline void PrintTo(const QVariant& v, std::ostream* os) {
+  *os << (v.isNull() ? "NULL" : QString::fromLatin1(v.typeName()).toStdString() + " " + v.toString().toStdString());
+}
 
 namespace testsupport {
 

@@ -441,7 +441,7 @@ Recordset Connection::Execute(const QString& text) {
   const ScannedText scan = ScanLiterals(text);
   std::shared_ptr<CompiledText> compiled = cache_->find(scan);
   if (!compiled) {
-    Translation tr = Translate(scan, text, defaultDb_, catalog_.get());
+    Translation tr = Translate(scan, text, defaultDb_, catalog_.get(), engine_->dialect());
     compiled = std::make_shared<CompiledText>();
     bool cacheable = true;
     for (TranslatedStatement& st : tr.statements) {

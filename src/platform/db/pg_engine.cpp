@@ -3,6 +3,7 @@
 #include <libpq-fe.h>
 
 #include <QHash>
+#include <QLocale>
 #include <algorithm>
 #include <cmath>
 
@@ -35,11 +36,15 @@ struct Result {
   void reset(PGresult* res = nullptr) { PQclear(r); r = res; }
 };
 
-// The translator numbers its parameters ?N (and a write-back uses ? in order); the server wants $N.
-QString numberedParameters(const QString& sql, int* count) {
+// The translator numbers its parameters ?N (and a write-back uses ? in order); the server wants $N
+// and every number from 1 to the highest in its text. `order` gets, for each $k, the ?N it stands for
+// (a literal the translator wrote into the text leaves a gap).
+QString numberedParameters(const QString& sql, std::vector<int>* order) {
+  struct Piece { int at; int slot; };
+  std::vector<Piece> pieces;
   QString out;
   out.reserve(sql.size() + 8);
-  int next = 0, highest = 0;
+  int next = 0;
   for (int i = 0; i < sql.size(); ++i) {
     const QChar c = sql[i];
     if (c == QLatin1Char('\'') || c == QLatin1Char('"')) {
@@ -55,12 +60,17 @@ QString numberedParameters(const QString& sql, int* count) {
     }
     int j = i + 1;
     while (j < sql.size() && sql[j].isDigit()) ++j;
-    const int n = j > i + 1 ? QStringView(sql).mid(i + 1, j - i - 1).toInt() : ++next;
-    highest = std::max(highest, n);
-    out += QLatin1Char('$') + QString::number(n);
+    pieces.push_back({int(out.size()), j > i + 1 ? QStringView(sql).mid(i + 1, j - i - 1).toInt() : ++next});
     i = j - 1;
   }
-  *count = highest;
+  order->clear();
+  for (const Piece& p : pieces) order->push_back(p.slot);
+  std::sort(order->begin(), order->end());
+  order->erase(std::unique(order->begin(), order->end()), order->end());
+  for (auto p = pieces.rbegin(); p != pieces.rend(); ++p) {
+    const long k = std::lower_bound(order->begin(), order->end(), p->slot) - order->begin() + 1;
+    out.insert(p->at, QLatin1Char('$') + QString::number(k));
+  }
   return out;
 }
 
@@ -87,25 +97,26 @@ QStringList topLevelParts(const QString& list) {
   parts << list.mid(start).trimmed();
   return parts;
 }
-
 }  // namespace
 
 class PgEngine;
 
 class PgStatement : public EngineStatement {
  public:
-  PgStatement(PgEngine& engine, QByteArray name, int params, std::vector<EngineColumn> columns, std::vector<Oid> types, bool readOnly)
-      : engine_(engine), name_(std::move(name)), values_(size_t(params)), isNull_(size_t(params), true),
-        columns_(std::move(columns)), types_(std::move(types)), readOnly_(readOnly) {}
+  PgStatement(PgEngine& engine, QByteArray name, std::vector<int> params, std::vector<EngineColumn> columns, std::vector<Oid> types,
+              bool readOnly)
+      : engine_(engine), name_(std::move(name)), params_(std::move(params)), values_(size_t(params_.empty() ? 0 : params_.back())),
+        isNull_(values_.size(), true), columns_(std::move(columns)), types_(std::move(types)), readOnly_(readOnly) {}
 
   int columnCount() const override { return int(columns_.size()); }
   EngineColumn column(int i) const override { return columns_[size_t(i)]; }
   bool readOnly() const override { return readOnly_; }
 
-  void bindNull(int slot) override { isNull_[size_t(slot - 1)] = true; }
+  void bindNull(int slot) override { set(slot, QByteArray()); isNull_[size_t(slot - 1)] = true; }
   void bindInteger(int slot, qint64 value) override { set(slot, QByteArray::number(value)); }
   void bindNumber(int slot, double value) override {
-    set(slot, std::isfinite(value) ? QByteArray::number(value, 'g', 17) : QByteArray("NaN"));
+    // the shortest text that reads back as the same double: 2.675 stays 2.675 in a numeric
+    set(slot, std::isfinite(value) ? QByteArray::number(value, 'g', QLocale::FloatingPointShortest) : QByteArray("NaN"));
   }
   void bindText(int slot, const QString& value) override { set(slot, value.toUtf8()); }
 
@@ -125,11 +136,17 @@ class PgStatement : public EngineStatement {
 
  private:
   void set(int slot, QByteArray v) {
+    // a literal written into the text is still bound, to a slot the text does not name
+    if (size_t(slot) > values_.size()) {
+      values_.resize(size_t(slot));
+      isNull_.resize(size_t(slot), true);
+    }
     values_[size_t(slot - 1)] = std::move(v);
     isNull_[size_t(slot - 1)] = false;
   }
   PgEngine& engine_;
   QByteArray name_;
+  std::vector<int> params_;  // per $k of the text, the slot bound to it
   std::vector<QByteArray> values_;
   std::vector<bool> isNull_;
   std::vector<EngineColumn> columns_;
@@ -150,7 +167,8 @@ class PgEngine : public Engine {
   Dialect dialect() const override { return Dialect::Server; }
 
   std::unique_ptr<EngineStatement> prepare(const QString& sql) override {
-    int params = 0;
+    if (qEnvironmentVariableIsSet("KAVDELL_DEBUG_SQL")) qWarning("SQL: %s", qPrintable(sql));
+    std::vector<int> params;
     const QByteArray text = numberedParameters(sql, &params).toUtf8();
     Prepared& p = prepared_[text];
     if (p.name.isEmpty()) {
@@ -166,7 +184,7 @@ class PgEngine : public Engine {
         throw DbError(resultMessage(d.r));
       }
       p.name = name;
-      p.params = std::max(params, PQnparams(d.r));
+      p.params = params;
       for (int i = 0; i < PQnfields(d.r); ++i) {
         EngineColumn c;
         c.name = QString::fromUtf8(PQfname(d.r, i));
@@ -216,15 +234,20 @@ class PgEngine : public Engine {
     // the column's comment holds its type as the hospital's server declares it
     static const char* sql =
         "SELECT a.attname, coalesce(col_description(a.attrelid, a.attnum), format_type(a.atttypid, a.atttypmod)) "
-        "FROM pg_attribute a WHERE a.attrelid = to_regclass(quote_ident($1)) AND a.attnum > 0 AND NOT a.attisdropped ORDER BY a.attnum";
-    const QByteArray name = table.toUtf8();
+        "FROM pg_attribute a WHERE a.attrelid = to_regclass($1) AND a.attnum > 0 AND NOT a.attisdropped ORDER BY a.attnum";
+    const QByteArray name = ServerTableName(table).toUtf8();
     const char* values[] = {name.constData()};
     Result r(PQexecParams(conn_, sql, 1, nullptr, values, nullptr, nullptr, 0));
     if (PQresultStatus(r.r) != PGRES_TUPLES_OK || PQntuples(r.r) == 0) return nullptr;
     auto info = std::make_unique<TableInfo>();
     info->name = table;
-    for (int i = 0; i < PQntuples(r.r); ++i)
-      info->columns.push_back({QString::fromUtf8(PQgetvalue(r.r, i, 0)), SqlType::fromName(QString::fromUtf8(PQgetvalue(r.r, i, 1)))});
+    for (int i = 0; i < PQntuples(r.r); ++i) {
+      // "type|Name as declared" (see the translator's CREATE TABLE)
+      const QString comment = QString::fromUtf8(PQgetvalue(r.r, i, 1));
+      const int bar = comment.indexOf(QLatin1Char('|'));
+      const QString name = bar < 0 ? QString::fromUtf8(PQgetvalue(r.r, i, 0)) : comment.mid(bar + 1);
+      info->columns.push_back({name, SqlType::fromName(bar < 0 ? comment : comment.left(bar))});
+    }
     return info;
   }
 
@@ -259,7 +282,7 @@ class PgEngine : public Engine {
  private:
   struct Prepared {
     QByteArray name;
-    int params = 0;
+    std::vector<int> params;
     std::vector<EngineColumn> columns;
     std::vector<Oid> types;
     bool readOnly = false;
@@ -278,7 +301,9 @@ class PgEngine : public Engine {
     if (it != tables_.end()) return *it;
     const QByteArray oid = QByteArray::number(table);
     const char* values[] = {oid.constData()};
-    Result r(PQexecParams(conn_, "SELECT $1::oid::regclass::text", 1, nullptr, values, nullptr, nullptr, 0));
+    // the engine name the statement layer knows the table by (database__table)
+    Result r(PQexecParams(conn_, "SELECT n.nspname || '__' || c.relname FROM pg_class c JOIN pg_namespace n ON n.oid = c.relnamespace "
+                          "WHERE c.oid = $1::oid", 1, nullptr, values, nullptr, nullptr, 0));
     const QString name = PQresultStatus(r.r) == PGRES_TUPLES_OK ? QString::fromUtf8(PQgetvalue(r.r, 0, 0)) : QString();
     tables_.insert(table, name);
     return name;
@@ -299,8 +324,11 @@ class PgEngine : public Engine {
 
 EngineStatement::Step PgStatement::step() {
   if (!result_.r) {
-    std::vector<const char*> values(values_.size());
-    for (size_t i = 0; i < values_.size(); ++i) values[i] = isNull_[i] ? nullptr : values_[i].constData();
+    std::vector<const char*> values(params_.size());
+    for (size_t k = 0; k < params_.size(); ++k) {
+      const size_t i = size_t(params_[k] - 1);
+      values[k] = isNull_[i] ? nullptr : values_[i].constData();
+    }
     result_.reset(PQexecPrepared(engine_.handle(), name_.constData(), int(values.size()), values.data(), nullptr, nullptr, 0));
     const ExecStatusType st = PQresultStatus(result_.r);
     if (st != PGRES_COMMAND_OK && st != PGRES_TUPLES_OK) {
@@ -335,7 +363,11 @@ QVariant PgStatement::value(int i, ColKind kind) {
       return d;
     }
     default: {
-      if (kind == ColKind::Date || kind == ColKind::Auto || types_[size_t(i)] == kTimestamp) {
+      if (types_[size_t(i)] == kTimestamp) {
+        // the server leaves out the fraction of a whole second
+        const QByteArray full = n == 19 ? QByteArray(text, n) + ".000" : QByteArray::fromRawData(text, n);
+        if (auto d = ParseStorageText(full.constData(), int(full.size()))) return *d;
+      } else if (kind == ColKind::Date || kind == ColKind::Auto) {
         if (auto d = ParseStorageText(text, n)) return *d;
       }
       const QString s = QString::fromUtf8(text, n);

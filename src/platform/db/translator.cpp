@@ -44,6 +44,12 @@ QString EngineName(const QString& database, const QString& name) {
   return CanonicalDatabase(database) + QStringLiteral("__") + name;
 }
 
+QString ServerTableName(const QString& engineName) {
+  const int split = engineName.indexOf(QLatin1String("__"));
+  auto quoted = [](QString n) { return QLatin1Char('"') + n.toLower().replace(QLatin1Char('"'), QLatin1String("\"\"")) + QLatin1Char('"'); };
+  return quoted(engineName.left(split)) + QLatin1Char('.') + quoted(engineName.mid(split + 2));
+}
+
 namespace {
 
 enum class K { Word, Ident, Name, String, Number, Op, Star, LParen, RParen, Comma, Semi, Raw };
@@ -225,6 +231,12 @@ struct Context {
   void inlineSlot(int slot) const {
     if (slot >= 0 && out) out->inlined.push_back(slot);
   }
+  // A quoted name as the engine knows it: the server made its tables and columns in lower case.
+  QString ident(const QString& name) const { return quoteIdent(dialect == Dialect::Server ? name.toLower() : name); }
+  // A table (or function) by its engine name, as the statement's text names it.
+  QString object(const QString& engineName) const {
+    return dialect == Dialect::Server ? ServerTableName(engineName) : quoteIdent(engineName);
+  }
 };
 
 struct TableRef {
@@ -242,11 +254,11 @@ TableRef resolveTable(const Tok& t, const Context& cx) {
   throw DbError(QStringLiteral("Unsupported object name '%1'").arg(p.join(QLatin1Char('.'))), cx.text);
 }
 
-QString nameText(const Tok& t) {
+QString nameText(const Tok& t, const Context& cx) {
   QStringList out;
   for (int i = 0; i < t.parts.size(); ++i) {
     const QString& p = t.parts[i];
-    out << ((t.quoted.value(i) || (!p.isEmpty() && p != QLatin1String("*") && !isIdentStart(p[0]))) ? quoteIdent(p) : p);
+    out << ((t.quoted.value(i) || (!p.isEmpty() && p != QLatin1String("*") && !isIdentStart(p[0]))) ? cx.ident(p) : p);
   }
   return out.join(QLatin1Char('.'));
 }
@@ -278,7 +290,10 @@ std::vector<Tok> rewriteNames(const std::vector<Tok>& in, Context& cx) {
   auto raw = [](const QString& s) { return tok(K::Raw, s); };
   auto closeTop = [&](const Top& top) {
     out.push_back(raw(QStringLiteral("LIMIT ") + top.n));
-    if (top.wrapped) out.push_back(raw(QStringLiteral(")")));
+    if (top.wrapped) {
+      out.push_back(raw(QStringLiteral(")")));
+      out.push_back(raw(QStringLiteral("AS kv_branch")));  // a derived table must have a name on the server
+    }
   };
   auto flushTop = [&](int atDepth) {
     while (!tops.empty() && tops.back().depth == atDepth) {
@@ -299,7 +314,7 @@ std::vector<Tok> rewriteNames(const std::vector<Tok>& in, Context& cx) {
     if (expectTable && nameLike && !(t.kind == K::Word && isAnyKeyword(t))) {
       const TableRef ref = resolveTable(t, cx);
       const QString engine = EngineName(ref.db, ref.name);
-      Tok table = raw(quoteIdent(engine));
+      Tok table = raw(cx.object(engine));
       table.table = engine;
       out.push_back(table);
       cx.tables << engine;
@@ -316,7 +331,7 @@ std::vector<Tok> rewriteNames(const std::vector<Tok>& in, Context& cx) {
         if (a < n && isKeyword(in[a], "AS")) ++a;
         const bool hasAlias = a < n && (in[a].kind == K::Ident || (in[a].kind == K::Word && !isAnyKeyword(in[a])));
         if (hasAlias) cx.aliases.insert(in[a].text.toLower(), engine);
-        else out.push_back(raw(QStringLiteral("AS ") + quoteIdent(ref.name)));
+        else out.push_back(raw(QStringLiteral("AS ") + cx.ident(ref.name)));
       }
       continue;
     }
@@ -415,23 +430,23 @@ std::vector<Tok> rewriteNames(const std::vector<Tok>& in, Context& cx) {
           Tok rest = tok(K::Name, QString());
           rest.parts = p.mid(2);
           rest.quoted = t.quoted.mid(2);
-          Tok column = raw(nameText(rest));
+          Tok column = raw(nameText(rest, cx));
           column.ref = rest.parts;
           out.push_back(column);
         } else if (dbObject || (dboObject && fnCall)) {
           const TableRef ref = resolveTable(t, cx);
-          out.push_back(raw(quoteIdent(EngineName(ref.db, ref.name))));
+          out.push_back(raw(cx.object(EngineName(ref.db, ref.name))));
         } else if (p.contains(QString())) {
           throw DbError(QStringLiteral("Unsupported object name '%1'").arg(p.join(QLatin1Char('.'))), cx.text);
         } else {
-          Tok column = raw(nameText(t));
+          Tok column = raw(nameText(t, cx));
           column.ref = p;
           out.push_back(column);
         }
         break;
       }
       case K::Ident: {
-        Tok column = raw(quoteIdent(t.text));
+        Tok column = raw(cx.ident(t.text));
         column.ref = QStringList{t.text};
         out.push_back(column);
         break;
@@ -489,6 +504,27 @@ struct RangeOpts {
   SelectList* select = nullptr;
   QString updateTable;  // UPDATE ... SET: the target table
 };
+
+// The server's name of the type a value of `type` has ("" when the server may choose).
+QString ServerTypeName(const SqlType& type) {
+  switch (type.kind) {
+    case SqlType::Text: return QStringLiteral("varchar");
+    case SqlType::Bit: return QStringLiteral("smallint");
+    case SqlType::Int: return QStringLiteral("int");
+    case SqlType::BigInt: return QStringLiteral("bigint");
+    case SqlType::Money: case SqlType::Decimal: return QStringLiteral("numeric");
+    case SqlType::Float: return QStringLiteral("float8");
+    case SqlType::Date: return QStringLiteral("timestamp");
+    default: return QString();
+  }
+}
+
+// `sql`, a text the server functions hand back, as a value of `type` on the server.
+QString ServerValueOf(const QString& sql, const SqlType& type) {
+  const QString cast = ServerTypeName(type);
+  if (cast.isEmpty()) return sql;
+  return QLatin1Char('(') + sql + QStringLiteral(")::") + cast + (type.isText() ? QStringLiteral(" COLLATE tsql") : QString());
+}
 
 bool startsPrimary(const std::vector<Tok>& t, size_t i, size_t e) {
   if (i >= e) return false;
@@ -561,6 +597,7 @@ class Typer {
  private:
   const std::vector<Tok>& t_;
   Context& cx_;
+  QSet<int> trimmed_;  // text literals compared: their trailing blanks do not count
 
   bool typingOff() const { return cx_.ddl || cx_.inlineAll || !cx_.catalog; }
 
@@ -597,6 +634,14 @@ class Typer {
   void relate(const SqlType& a, const Expr& b) {
     if (a.kind == SqlType::Date && b.bareSlot >= 0 && literal(b.bareSlot).kind == Literal::String)
       convertSlot(b.bareSlot, a, Fit::Cut);
+    if (cx_.dialect != Dialect::Server || b.bareSlot < 0 || typingOff()) return;
+    // The server refuses a text meeting a number before it runs: a text literal becomes the
+    // number, a number literal meeting a text column the column's text (as the file compares it).
+    const Literal::Kind kind = literal(b.bareSlot).kind;
+    if (a.isNumeric() && kind == Literal::String) convertSlot(b.bareSlot, a, Fit::Cut);
+    else if (a.isText() && kind != Literal::String) convertSlot(b.bareSlot, SqlType::text(), Fit::Cut);
+    // trailing blanks do not count in a comparison; stored texts are right-trimmed already
+    if (a.isText() || a.kind == SqlType::Unknown) trimmed_.insert(b.bareSlot);
   }
   void relateBoth(const Expr& a, const Expr& b) { relate(a.type, b); relate(b.type, a); }
 
@@ -610,9 +655,23 @@ class Typer {
       cx_.inlineSlot(x.slot);
       return QChar(kMarker) + QString::number(x.slot) + QChar(kMarkerEnd);
     }
-    const QString p = QStringLiteral("?%1").arg(x.slot + 1);
+    // The server types each parameter before it runs: the type waits for the literal's conversion,
+    // which the rest of the statement may still decide (see finishInline).
+    if (cx_.dialect == Dialect::Server) return QChar(kMarker) + QLatin1Char('p') + QString::number(x.slot) + QChar(kMarkerEnd);
+    const QString p = QLatin1Char('?') + QString::number(x.slot + 1);
     // literals compare the way the hospital's server compares texts
     return x.kind == K::String ? p + QStringLiteral(" COLLATE TSQL") : p;
+  }
+
+  // A parameter of the server's text, cast to the type its value is bound as.
+  QString serverParameter(int slot) const {
+    const ParamConversion& c = cx_.out->conversions[size_t(slot)];
+    const SqlType type = c.active ? c.target : LiteralType(literal(slot));
+    const QString p = QLatin1Char('?') + QString::number(slot + 1);
+    if (type.isText() && trimmed_.contains(slot)) return QStringLiteral("(rtrim(") + p + QStringLiteral("::varchar, ' ') COLLATE tsql)");
+    if (type.isText()) return QLatin1Char('(') + p + QStringLiteral("::varchar COLLATE tsql)");
+    const QString cast = ServerTypeName(type);
+    return cast.isEmpty() ? p : QLatin1Char('(') + p + QStringLiteral("::") + cast + QLatin1Char(')');
   }
 
   // The empty texts written into the statement, converted where their place asks for it.
@@ -620,6 +679,12 @@ class Typer {
     int at = 0;
     while ((at = sql.indexOf(QChar(kMarker), at)) >= 0) {
       const int end = sql.indexOf(QChar(kMarkerEnd), at);
+      if (sql[at + 1] == QLatin1Char('p')) {
+        const QString p = serverParameter(sql.mid(at + 2, end - at - 2).toInt());
+        sql.replace(at, end - at + 1, p);
+        at += p.size();
+        continue;
+      }
       const int slot = sql.mid(at + 1, end - at - 1).toInt();
       QVariant v = QString();
       const ParamConversion& c = cx_.out->conversions[size_t(slot)];
@@ -629,6 +694,9 @@ class Typer {
       else if (v.typeId() == QMetaType::QString) text = sqlString(v.toString()) + QStringLiteral(" COLLATE TSQL");
       else if (v.typeId() == QMetaType::Double) text = QString::number(v.toDouble(), 'g', 17);
       else text = QString::number(v.toLongLong());
+      // the server types the value as the place it was converted for
+      if (cx_.dialect == Dialect::Server && !v.isNull())
+        text = ServerValueOf(v.typeId() == QMetaType::QString ? sqlString(v.toString()) : text, c.active ? c.target : SqlType::text());
       sql.replace(at, end - at + 1, text);
       at += text.size();
     }
@@ -640,10 +708,10 @@ class Typer {
     return x.kind == K::String ? sqlString(x.text) : x.text;
   }
 
-  static QString tokText(const Tok& x) {
+  QString tokText(const Tok& x) const {
     switch (x.kind) {
-      case K::Ident: return quoteIdent(x.text);
-      case K::Name: return nameText(x);
+      case K::Ident: return cx_.ident(x.text);
+      case K::Name: return nameText(x, cx_);
       case K::String: return sqlString(x.text);
       default: return x.text;
     }
@@ -661,6 +729,7 @@ class Typer {
     out.sql = QStringLiteral("tsql_store(%1, '%2', '%3', '%4', '%5')")
                   .arg(ex.sql, column->type.name(), ex.type.name(), table, QString(column->name).replace(QLatin1Char('\''), QLatin1String("''")));
     out.type = column->type;
+    if (cx_.dialect == Dialect::Server) out.sql = ServerValueOf(out.sql, out.type);
     return out;
   }
 
@@ -810,6 +879,13 @@ class Typer {
         lastIsExpr = false;
         continue;
       }
+      if (isKeyword(x, "LIKE") && lastIsExpr && cx_.dialect == Dialect::Server && startsPrimary(t_, i + 1, e)) {
+        const bool negated = isKeyword(t_[i - 1], "NOT");
+        if (negated) out.removeLast();
+        out.last() = (negated ? QStringLiteral("NOT ") : QString()) + serverLike(last.sql, i, e).first;
+        lastIsExpr = false;
+        continue;
+      }
       if (isComparison(x) && lastIsExpr) {
         rel = Rel::Compare;
         relLeft = last;
@@ -851,7 +927,25 @@ class Typer {
 
   // `column LIKE pattern` at t_[i] (LIKE), also bounded by the slice of the column's order that
   // can match, so that an index on the column serves a search by a name's first letters.
+  // `value LIKE pattern [ESCAPE e]` on the server, from t_[i] (LIKE): the match, and the arguments
+  // the bounds take. The server refuses LIKE on its case-blind texts.
+  std::pair<QString, QString> serverLike(const QString& value, size_t& i, size_t e) {
+    ++i;
+    QString args = additive(i, e).sql;
+    if (i + 1 < e && isKeyword(t_[i], "ESCAPE") && startsPrimary(t_, i + 1, e)) {
+      ++i;
+      args += QStringLiteral(", ") + additive(i, e).sql;
+    }
+    return {QStringLiteral("tsql_like(") + value + QStringLiteral(", ") + args + QLatin1Char(')'), args};
+  }
+
   QString likeWithRange(const QString& column, size_t& i, size_t e) {
+    if (cx_.dialect == Dialect::Server) {
+      const auto [like, args] = serverLike(column, i, e);
+      if (args.contains(QLatin1String("SELECT"), Qt::CaseInsensitive)) return like;
+      return QStringLiteral("(%1 AND tsql_fold(%2) COLLATE \"C\" >= tsql_like_lo(%3) AND tsql_fold(%2) COLLATE \"C\" < tsql_like_hi(%3))")
+          .arg(like, column, args);
+    }
     ++i;
     const QString pattern = additive(i, e).sql;
     QString escape;
@@ -1034,6 +1128,7 @@ class Typer {
     Expr r;
     r.type = type;
     r.sql = QStringLiteral("tsql_convert(%1, %2, %3, %4)").arg(sqlString(typeName), value.sql, style, sqlString(value.type.name()));
+    if (cx_.dialect == Dialect::Server) r.sql = ServerValueOf(r.sql, type);
     return r;
   }
 
@@ -1257,12 +1352,12 @@ std::vector<TranslatedStatement> translateCreateTable(const std::vector<Tok>& t,
 std::vector<TranslatedStatement> serverCreateTable(const std::vector<Tok>& t, const Context& cx) {
   if (t.size() < 5 || t[3].kind != K::LParen) throw DbError(QStringLiteral("Unsupported CREATE TABLE"), cx.text);
   const TableRef ref = resolveTable(t[2], cx);
-  const QString table = quoteIdent(EngineName(ref.db, ref.name));
+  const QString table = cx.object(EngineName(ref.db, ref.name));
   const size_t close = matchParen(t, 3, cx);
   QStringList defs, comments;
   bool anyText = false;
-  auto litText = [](const Tok& x) {
-    return x.kind == K::String ? sqlString(x.text) : (x.kind == K::Ident ? quoteIdent(x.text) : x.text);
+  auto litText = [&cx](const Tok& x) {
+    return x.kind == K::String ? sqlString(x.text) : (x.kind == K::Ident ? cx.ident(x.text) : x.text);
   };
   for (size_t i = 4; i < close;) {
     const size_t j = definitionEnd(t, i, close);
@@ -1326,7 +1421,9 @@ std::vector<TranslatedStatement> serverCreateTable(const std::vector<Tok>& t, co
       }
       defs << parts.join(QLatin1Char(' '));
     }
-    comments << db::Sql(QStringLiteral("COMMENT ON COLUMN %1.%2 IS %3"), db::SqlText::Trusted(table), db::SqlText::Trusted(col), declared);
+    // the server keeps the column's name in lower case: its comment keeps the name as declared
+    comments << db::Sql(QStringLiteral("COMMENT ON COLUMN %1.%2 IS %3"), db::SqlText::Trusted(table), db::SqlText::Trusted(col),
+                        declared + QLatin1Char('|') + first.text);
     i = j + 1;
   }
   std::vector<TranslatedStatement> out;
@@ -1340,7 +1437,7 @@ std::vector<TranslatedStatement> serverCreateTable(const std::vector<Tok>& t, co
   }
   if (anyText) {
     st.sql = QStringLiteral("CREATE OR REPLACE TRIGGER %1 BEFORE INSERT OR UPDATE ON %2 FOR EACH ROW EXECUTE FUNCTION tsql_rtrim_texts()")
-                 .arg(quoteIdent(EngineName(ref.db, ref.name) + QStringLiteral("__rt")), table);
+                 .arg(cx.ident(ref.name + QStringLiteral("__rt")), table);
     out.push_back(st);
   }
   return out;
@@ -1452,8 +1549,9 @@ Translation translate(const ScannedText& scan, const QString& original, const QS
 
 }  // namespace
 
-Translation Translate(const ScannedText& scan, const QString& original, const QString& defaultDatabase, const Catalog* catalog) {
-  return translate(scan, original, defaultDatabase, catalog, false);
+Translation Translate(const ScannedText& scan, const QString& original, const QString& defaultDatabase, const Catalog* catalog,
+                      Dialect dialect) {
+  return translate(scan, original, defaultDatabase, catalog, false, dialect);
 }
 
 std::vector<TranslatedStatement> Translate(const QString& text, const QString& defaultDatabase, Dialect dialect) {

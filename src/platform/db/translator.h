@@ -45,6 +45,9 @@ class Catalog {
   virtual const TableInfo* table(const QString& engineName) const = 0;
 };
 
+// Which engine's text a translation is for: the embedded file's, or the department server's.
+enum class Dialect : std::uint8_t { Embedded, Server };
+
 struct ProcedureCall {
   QString database;  // canonical database name, e.g. "CLINICAL_AREA"
   QString name;      // as written (lookup ignores case)
@@ -83,14 +86,15 @@ struct Translation {
 QString CanonicalDatabase(const QString& name);
 // The engine's name of object `name` in `database` (any case).
 QString EngineName(const QString& database, const QString& name);
+// The department server's name of the object with engine name `engineName`: the database is a
+// schema there, and both names are in lower case, as unquoted names reach the server.
+QString ServerTableName(const QString& engineName);
 
-// Which engine's text a translation is for: the embedded file's, or the department server's.
-enum class Dialect : std::uint8_t { Embedded, Server };
 
 // Splits the scanned text at top-level semicolons and translates each statement. Throws DbError
 // naming the statement when a construct is not supported. `catalog` may be null (nothing typed).
 Translation Translate(const ScannedText& scan, const QString& original, const QString& defaultDatabase,
-                      const Catalog* catalog);
+                      const Catalog* catalog, Dialect dialect = Dialect::Embedded);
 // The same with every literal written into the SQL text (the schema's own DDL).
 std::vector<TranslatedStatement> Translate(const QString& text, const QString& defaultDatabase,
                                            Dialect dialect = Dialect::Embedded);

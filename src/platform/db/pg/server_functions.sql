@@ -33,9 +33,19 @@
 
 CREATE COLLATION IF NOT EXISTS tsql (provider = icu, locale = 'und-u-ks-level2', deterministic = false);
 
+-- One schema per database of the hospital system: DB..table is db.table here.
 CREATE SCHEMA IF NOT EXISTS clinical_area;
 CREATE SCHEMA IF NOT EXISTS patient_data;
+CREATE SCHEMA IF NOT EXISTS station;
 CREATE SCHEMA IF NOT EXISTS build_file;
+CREATE SCHEMA IF NOT EXISTS inventory;
+CREATE SCHEMA IF NOT EXISTS billing;
+CREATE SCHEMA IF NOT EXISTS radiology;
+CREATE SCHEMA IF NOT EXISTS cardio;
+CREATE SCHEMA IF NOT EXISTS laboratory;
+CREATE SCHEMA IF NOT EXISTS password;
+CREATE SCHEMA IF NOT EXISTS hemodialysis;
+CREATE SCHEMA IF NOT EXISTS reports;
 
 -- ---- helpers
 
