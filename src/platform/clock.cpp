@@ -7,6 +7,7 @@ QDateTime g_workstation;
 }  // namespace
 
 QDateTime serverNow() { return g_server.isValid() ? g_server : QDateTime::currentDateTime(); }
+bool serverPinned() { return g_server.isValid(); }
 QDateTime workstationNow() { return g_workstation.isValid() ? g_workstation : QDateTime::currentDateTime(); }
 void setServerNow(const QDateTime& at) { g_server = at; }
 void setWorkstationNow(const QDateTime& at) { g_workstation = at; }

@@ -7,6 +7,8 @@
 namespace clk {
 
 QDateTime serverNow();
+// True while the server clock is pinned (a department server must then be told the time).
+bool serverPinned();
 QDateTime workstationNow();
 
 // Pins a clock to a fixed moment; an invalid QDateTime lets it run free again.

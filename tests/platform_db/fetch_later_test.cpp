@@ -28,8 +28,8 @@ class FetchLaterTest : public DbTest {
   void SetUp() override {
     DbTest::SetUp();
     conn->BeginTrans();
-    conn->ExecEngine("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 1000) "
-                     "INSERT INTO \"CLINICAL_AREA__tbTestLine\" SELECT i, 'LINE ' || i FROM n");
+    conn->ExecEngine("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 1000) INSERT INTO " +
+                     engineTable("CLINICAL_AREA", "tbTestLine") + " SELECT i, 'LINE ' || i FROM n");
     conn->CommitTrans();
   }
 };

@@ -15,8 +15,8 @@ class RecordsetCellsTest : public DbTest {
  protected:
   void addLines(int count) {
     conn->ExecEngine(QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < %1) "
-                                    "INSERT INTO \"CLINICAL_AREA__tbTestCell\" SELECT i, 'LINE ' || i, i * 0.25 FROM n")
-                         .arg(count));
+                                    "INSERT INTO %2 SELECT i, 'LINE ' || i, i * 0.25 FROM n")
+                         .arg(QString::number(count), engineTable("CLINICAL_AREA", "tbTestCell")));
   }
 };
 
@@ -24,7 +24,7 @@ TEST_F(RecordsetCellsTest, EveryValueReadsBackWhereItWasRead) {
   // one row, a few rows, and rows whose values fill several of the result's blocks
   for (int lines : {1, 21, 22, 800}) {
     SCOPED_TRACE(lines);
-    conn->ExecEngine("DELETE FROM \"CLINICAL_AREA__tbTestCell\"");
+    conn->ExecEngine("DELETE FROM " + engineTable("CLINICAL_AREA", "tbTestCell"));
     addLines(lines);
     db::Recordset rs = conn->Execute("SELECT LineNo, Name, Price FROM tbTestCell ORDER BY LineNo");
     ASSERT_EQ(rs.RecordCount(), lines);

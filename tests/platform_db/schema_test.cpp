@@ -18,6 +18,8 @@ TEST_F(DbTest, SchemaOnAnExistingDatabaseKeepsItsOwnNumbering) {
   db::ApplySchema(*conn);  // the fixture made the tables: this time they exist
   conn->Execute("INSERT INTO Clinical_Area..tbUserLogs (DeptID, EmployeeCode, Remarks, TransDate) "
                 "VALUES ('KVD', '1001', 'FIRST', '2026-12-12 08:00:00')");
+  EXPECT_EQ(scalar("SELECT LogID FROM Clinical_Area..tbUserLogs"), QVariant(qlonglong(1)));
+  if (testsupport::OnServer()) return;  // the rest reads the embedded engine's own number table
   const QByteArray sql = QStringLiteral("SELECT seq FROM sqlite_sequence WHERE name = '%1'")
                              .arg(db::EngineName(QStringLiteral("Clinical_Area"), QStringLiteral("tbUserLogs")))
                              .toUtf8();

@@ -250,8 +250,14 @@ TEST_F(ServerDialect, LikeOnAnIndexedColumnFindsWhatTheScanFinds) {
   conn->Execute("SELECT count(*) FROM tbTestName WHERE Last LIKE 'SAN%' OR Last LIKE 'STA%'");
   ASSERT_EQ(log.statements().size(), size_t(1));
   const QString plan = testsupport::QueryPlan(*conn, log.statements().begin()->first).join(QLatin1Char('\n'));
-  EXPECT_TRUE(plan.contains(QLatin1String("USING COVERING INDEX ixTestName_Last (Last>? AND Last<?)"))) << plan.toStdString();
-  EXPECT_FALSE(plan.contains(QLatin1String("SCAN"))) << plan.toStdString();
+  if (testsupport::OnServer()) {
+    // the server's index orders by its case-blind collation: the search takes the folded twin
+    EXPECT_TRUE(plan.contains(QLatin1String("ixtestname_last_folded"))) << plan.toStdString();
+    EXPECT_FALSE(plan.contains(QLatin1String("Seq Scan"))) << plan.toStdString();
+  } else {
+    EXPECT_TRUE(plan.contains(QLatin1String("USING COVERING INDEX ixTestName_Last (Last>? AND Last<?)"))) << plan.toStdString();
+    EXPECT_FALSE(plan.contains(QLatin1String("SCAN"))) << plan.toStdString();
+  }
 }
 
 TEST_F(ServerDialect, TextLongerThanItsColumnIsRefused) {

@@ -60,6 +60,9 @@ class Translation : public DbTest {
 struct Case {
   const char* statement;
   QVariant expected;  // first column of the first row
+  // A function the program registers in C++ answers on the embedded engine only; the server
+  // has the hospital's own functions as SQL.
+  bool embeddedOnly = false;
 };
 
 TEST_F(Translation, TableOfStatementFeatures) {
@@ -74,8 +77,8 @@ TEST_F(Translation, TableOfStatementFeatures) {
       {"select tbTestItem.Name from tbTestItem where tbTestItem.Code = 'PEF'", "Peak flow"},
       {"select Clinical_Area..tbTestItem.Name from Clinical_Area..tbTestItem where Code = 'PEF'", "Peak flow"},
       // scalar function with a blank before "(" and two blanks before AS
-      {"select Clinical_Area.dbo.fn_TestUpper ('abg')  as R", "ABG!"},
-      {"select Clinical_Area.dbo.fn_TestUpper(Code) R from Clinical_Area..tbTestItem where Code='PEF'", "PEF!"},
+      {"select Clinical_Area.dbo.fn_TestUpper ('abg')  as R", "ABG!", true},
+      {"select Clinical_Area.dbo.fn_TestUpper(Code) R from Clinical_Area..tbTestItem where Code='PEF'", "PEF!", true},
       // isnull in any case, with an alias glued to the parenthesis
       {"select isnull(OnHand,0)Onhand from Clinical_Area..tbTestItem where Code = 'PEF'", qlonglong(0)},
       {"select ISNULL(OnHand, 0) AS OnHand from Clinical_Area..tbTestItem where Code = 'ABG'", qlonglong(5)},
@@ -117,7 +120,8 @@ TEST_F(Translation, TableOfStatementFeatures) {
       // a quoted number compares with a number column
       {"select Code from tbTestItem where OnHand = '5'", "ABG"},
   };
-  for (const Case& c : cases) expectScalar(c.statement, c.expected);
+  for (const Case& c : cases)
+    if (!(c.embeddedOnly && testsupport::OnServer())) expectScalar(c.statement, c.expected);
 }
 
 TEST_F(Translation, DeleteWithoutFromAndUpdate) {

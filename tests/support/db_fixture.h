@@ -32,6 +32,11 @@ class DbTest : public ::testing::Test {
     clk::resetClocks();
   }
 
+  // A table's name in statements written for the engine itself (ExecEngine).
+  static QString engineTable(const QString& database, const QString& table) {
+    const QString name = db::EngineName(database, table);
+    return OnServer() ? db::ServerTableName(name) : QLatin1Char('"') + name + QLatin1Char('"');
+  }
   // The database's file, or its server URI.
   QString path() const { return database_->dataSource(); }
   // A second workstation on the same database.

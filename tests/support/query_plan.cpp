@@ -1,10 +1,52 @@
 #include "support/query_plan.h"
 
+#include <QRegularExpression>
+#include <map>
+#include <set>
+
+#include "platform/db/engine.h"
+
 #include <sqlite3.h>
 
 namespace testsupport {
 
+namespace {
+// The server's generic plan (the one a prepared statement keeps whatever its values), with table
+// scans priced out: the plan shows whether an index can serve the statement, as a hospital's
+// tables would have it chosen, not what a test's few rows make cheapest.
+QStringList serverPlan(db::Connection& conn, const QString& engineSql) {
+  QStringList lines;
+  static const QRegularExpression kParameter(QStringLiteral("\\?(\\d+)"));
+  QString sql = engineSql;
+  std::set<int> used;
+  for (auto m = kParameter.globalMatch(sql); m.hasNext();) used.insert(m.next().captured(1).toInt());
+  std::map<int, int> number;
+  for (int n : used) number.emplace(n, int(number.size()) + 1);
+  QString numbered;
+  int last = 0;
+  for (auto m = kParameter.globalMatch(sql); m.hasNext();) {
+    const auto hit = m.next();
+    numbered += sql.mid(last, hit.capturedStart() - last) + QLatin1Char('$') + QString::number(number[hit.captured(1).toInt()]);
+    last = hit.capturedEnd();
+  }
+  numbered += sql.mid(last);
+  QStringList nulls;
+  for (size_t i = 0; i < number.size(); ++i) nulls << QStringLiteral("NULL");
+  try {
+    conn.ExecEngine(QStringLiteral("SET plan_cache_mode = force_generic_plan; SET enable_seqscan = off; PREPARE kv_plan AS ") + numbered);
+    auto st = conn.engine().prepare(QStringLiteral("EXPLAIN EXECUTE kv_plan") +
+                                    (nulls.isEmpty() ? QString() : QLatin1Char('(') + nulls.join(QLatin1Char(',')) + QLatin1Char(')')));
+    while (st->step() == db::EngineStatement::Step::Row) lines << st->value(0, db::ColKind::Text).toString();
+  } catch (const db::DbError& e) {
+    lines << QStringLiteral("cannot explain: ") + e.message;
+  }
+  conn.ExecEngine(QStringLiteral("DEALLOCATE ALL; RESET plan_cache_mode; RESET enable_seqscan"));
+  return lines;
+}
+}  // namespace
+
 QStringList QueryPlan(db::Connection& conn, const QString& engineSql) {
+  if (conn.engine().dialect() == db::Dialect::Server) return serverPlan(conn, engineSql);
   QStringList lines;
   const QByteArray sql = ("EXPLAIN QUERY PLAN " + engineSql).toUtf8();
   sqlite3_stmt* st = nullptr;

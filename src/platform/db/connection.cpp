@@ -768,24 +768,43 @@ void Connection::updateRow(RecordsetData& d) {
   d.originalPos = -1;
 }
 
+namespace {
+// The connection's tables as the schema's own statements may ask for them.
+class ConnectionCatalog : public Catalog {
+ public:
+  explicit ConnectionCatalog(Connection& conn) : conn_(conn) {}
+  const TableInfo* table(const QString& engineName) const override { return conn_.Table(engineName); }
+
+ private:
+  Connection& conn_;
+};
+}  // namespace
+
 void ApplySchema(Connection& conn) {
   conn.BeginTrans();
   try {
-    std::vector<TranslatedStatement> tables, others;
-    for (const QString& ddl : Registry::schema()) {
-      for (auto& st : Translate(ddl, QStringLiteral("CLINICAL_AREA"), conn.engine().dialect())) {
-        (st.sql.startsWith(QLatin1String("CREATE TABLE")) ? tables : others).push_back(std::move(st));
-      }
-    }
-    // inside the transaction: nothing is left being read
-    for (const TranslatedStatement& st : tables) conn.engine().createOrExtendTable(st.sql);
-    for (const TranslatedStatement& st : others) {
+    const Dialect dialect = conn.engine().dialect();
+    static const QString kDatabase = QStringLiteral("CLINICAL_AREA");
+    auto isTable = [](const QString& ddl) { return ddl.trimmed().startsWith(QLatin1String("CREATE TABLE"), Qt::CaseInsensitive); };
+    // what exists already stays as it is
+    auto run = [&](const TranslatedStatement& st) {
       QString sql = st.sql;
+      if (sql.startsWith(QLatin1String("CREATE TABLE"))) return conn.engine().createOrExtendTable(sql);
       if (sql.startsWith(QLatin1String("CREATE TRIGGER "))) sql.insert(15, QStringLiteral("IF NOT EXISTS "));
       else if (sql.startsWith(QLatin1String("CREATE INDEX "))) sql.insert(13, QStringLiteral("IF NOT EXISTS "));
       else if (sql.startsWith(QLatin1String("CREATE UNIQUE INDEX "))) sql.insert(20, QStringLiteral("IF NOT EXISTS "));
       conn.ExecEngine(sql);
-    }
+    };
+    // inside the transaction: nothing is left being read
+    for (const QString& ddl : Registry::schema())
+      if (isTable(ddl))
+        for (const TranslatedStatement& st : Translate(ddl, kDatabase, dialect)) run(st);
+    // the indexes know the tables as they are now
+    conn.SchemaChanged();
+    const ConnectionCatalog catalog(conn);
+    for (const QString& ddl : Registry::schema())
+      if (!isTable(ddl))
+        for (const TranslatedStatement& st : Translate(ddl, kDatabase, dialect, &catalog)) run(st);
     conn.CommitTrans();
     conn.SchemaChanged();
   } catch (...) {

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "platform/clock.h"
 #include "platform/db/connection.h"
 #include "platform/db/datetime.h"
 
@@ -205,6 +206,7 @@ class PgEngine : public Engine {
   }
 
   void exec(const QString& sql) override {
+    if (sql.startsWith(QLatin1String("ROLLBACK"), Qt::CaseInsensitive)) clockTold_ = QStringLiteral("?");
     Result r(PQexec(conn_, sql.toUtf8().constData()));
     const ExecStatusType st = PQresultStatus(r.r);
     if (st == PGRES_COMMAND_OK || st == PGRES_TUPLES_OK || st == PGRES_EMPTY_QUERY) return;
@@ -273,6 +275,18 @@ class PgEngine : public Engine {
 
   PGconn* handle() const { return conn_; }
 
+  // getdate() on the server answers the program's clock while it is pinned (kavdell.now). Told
+  // only when it changed; a rollback may have undone the setting, so it is told again after one.
+  void tellClock() {
+    const QString now = clk::serverPinned() ? StorageText(clk::serverNow()) : QString();
+    if (now == clockTold_) return;
+    const QByteArray value = now.toUtf8();
+    const char* values[] = {value.constData()};
+    Result r(PQexecParams(conn_, "SELECT set_config('kavdell.now', $1, false)", 1, nullptr, values, nullptr, nullptr, 0));
+    // a failure here is the statement's own to report (an aborted transaction, a lost server)
+    if (PQresultStatus(r.r) == PGRES_TUPLES_OK) clockTold_ = now;
+  }
+
   // The server's message, or the busy message for a lock wait.
   static QString messageOf(const PGresult* r) {
     if (isLockWait(PQresultErrorField(r, PG_DIAG_SQLSTATE))) return BusyError::Text();
@@ -320,10 +334,12 @@ class PgEngine : public Engine {
   QHash<QByteArray, Prepared> prepared_;
   QHash<Oid, QString> tables_;
   int statements_ = 0;
+  QString clockTold_;  // the kavdell.now the server holds ("" for its own clock)
 };
 
 EngineStatement::Step PgStatement::step() {
   if (!result_.r) {
+    engine_.tellClock();
     std::vector<const char*> values(params_.size());
     for (size_t k = 0; k < params_.size(); ++k) {
       const size_t i = size_t(params_[k] - 1);
@@ -364,8 +380,10 @@ QVariant PgStatement::value(int i, ColKind kind) {
     }
     default: {
       if (types_[size_t(i)] == kTimestamp) {
-        // the server leaves out the fraction of a whole second
-        const QByteArray full = n == 19 ? QByteArray(text, n) + ".000" : QByteArray::fromRawData(text, n);
+        // the server leaves out a fraction's trailing zeros, and the whole fraction of a whole second
+        QByteArray full(text, n);
+        if (n == 19) full += '.';
+        while (full.size() < 23) full += '0';
         if (auto d = ParseStorageText(full.constData(), int(full.size()))) return *d;
       } else if (kind == ColKind::Date || kind == ColKind::Auto) {
         if (auto d = ParseStorageText(text, n)) return *d;

@@ -1,5 +1,7 @@
 #include "platform/db/translator.h"
 
+#include <optional>
+
 #include <QHash>
 #include <QSet>
 #include <QStringList>
@@ -435,7 +437,10 @@ std::vector<Tok> rewriteNames(const std::vector<Tok>& in, Context& cx) {
           out.push_back(column);
         } else if (dbObject || (dboObject && fnCall)) {
           const TableRef ref = resolveTable(t, cx);
-          out.push_back(raw(cx.object(EngineName(ref.db, ref.name))));
+          Tok object = raw(cx.object(EngineName(ref.db, ref.name)));
+          // CREATE INDEX ... ON table: the index's table, for what the server makes beside it
+          if (!out.empty() && isKeyword(out.back(), "ON")) object.table = EngineName(ref.db, ref.name);
+          out.push_back(object);
         } else if (p.contains(QString())) {
           throw DbError(QStringLiteral("Unsupported object name '%1'").arg(p.join(QLatin1Char('.'))), cx.text);
         } else {
@@ -597,7 +602,8 @@ class Typer {
  private:
   const std::vector<Tok>& t_;
   Context& cx_;
-  QSet<int> trimmed_;  // text literals compared: their trailing blanks do not count
+  QSet<int> trimmed_;     // text literals compared: their trailing blanks do not count
+  QSet<int> uncollated_;  // LIKE patterns and escapes
 
   bool typingOff() const { return cx_.ddl || cx_.inlineAll || !cx_.catalog; }
 
@@ -669,6 +675,7 @@ class Typer {
     const SqlType type = c.active ? c.target : LiteralType(literal(slot));
     const QString p = QLatin1Char('?') + QString::number(slot + 1);
     if (type.isText() && trimmed_.contains(slot)) return QStringLiteral("(rtrim(") + p + QStringLiteral("::varchar, ' ') COLLATE tsql)");
+    if (type.isText() && uncollated_.contains(slot)) return QLatin1Char('(') + p + QStringLiteral("::varchar)");
     if (type.isText()) return QLatin1Char('(') + p + QStringLiteral("::varchar COLLATE tsql)");
     const QString cast = ServerTypeName(type);
     return cast.isEmpty() ? p : QLatin1Char('(') + p + QStringLiteral("::") + cast + QLatin1Char(')');
@@ -930,11 +937,17 @@ class Typer {
   // `value LIKE pattern [ESCAPE e]` on the server, from t_[i] (LIKE): the match, and the arguments
   // the bounds take. The server refuses LIKE on its case-blind texts.
   std::pair<QString, QString> serverLike(const QString& value, size_t& i, size_t e) {
+    // a pattern is no text compared: it takes no collation of its own
+    auto argument = [&]() {
+      const Expr x = additive(i, e);
+      if (x.bareSlot >= 0) uncollated_.insert(x.bareSlot);
+      return x.sql;
+    };
     ++i;
-    QString args = additive(i, e).sql;
+    QString args = argument();
     if (i + 1 < e && isKeyword(t_[i], "ESCAPE") && startsPrimary(t_, i + 1, e)) {
       ++i;
-      args += QStringLiteral(", ") + additive(i, e).sql;
+      args += QStringLiteral(", ") + argument();
     }
     return {QStringLiteral("tsql_like(") + value + QStringLiteral(", ") + args + QLatin1Char(')'), args};
   }
@@ -943,7 +956,7 @@ class Typer {
     if (cx_.dialect == Dialect::Server) {
       const auto [like, args] = serverLike(column, i, e);
       if (args.contains(QLatin1String("SELECT"), Qt::CaseInsensitive)) return like;
-      return QStringLiteral("(%1 AND tsql_fold(%2) COLLATE \"C\" >= tsql_like_lo(%3) AND tsql_fold(%2) COLLATE \"C\" < tsql_like_hi(%3))")
+      return QStringLiteral("(%1 AND tsql_fold(%2) COLLATE \"C\" >= tsql_like_lo(%3) COLLATE \"C\" AND tsql_fold(%2) COLLATE \"C\" < tsql_like_hi(%3) COLLATE \"C\")")
           .arg(like, column, args);
     }
     ++i;
@@ -1443,6 +1456,41 @@ std::vector<TranslatedStatement> serverCreateTable(const std::vector<Tok>& t, co
   return out;
 }
 
+// On the server, an index whose key has a text column also gets a twin on that column's folded text
+// in byte order (tsql_fold(x) COLLATE "C"): the server's own index orders by its case-blind
+// collation, which no LIKE range can use. Columns after the folded one are left out: a range ends
+// what an index can serve. Nothing when no key column is text.
+std::optional<TranslatedStatement> serverFoldedIndex(const std::vector<Tok>& t, const Context& cx) {
+  size_t at = 0;
+  while (at < t.size() && t[at].table.isEmpty()) ++at;
+  if (at + 1 >= t.size() || t[at + 1].kind != K::LParen || !cx.catalog || !isKeyword(t[at - 1], "ON")) return std::nullopt;
+  const TableInfo* info = cx.catalog->table(t[at].table);
+  if (!info) return std::nullopt;
+  const size_t close = matchParen(t, at + 1, cx);
+  QStringList key;
+  bool folded = false;
+  for (size_t k = at + 2; k < close && !folded; ++k) {
+    const Tok& c = t[k];
+    if (c.kind == K::Comma) continue;
+    const QString name = c.ref.isEmpty() ? c.text : c.ref.last();
+    const ColumnInfo* column = info->column(name);
+    if (column && column->type.isText()) {
+      key << QStringLiteral("(tsql_fold(%1) COLLATE \"C\")").arg(cx.ident(column->name));
+      folded = true;
+    } else {
+      key << cx.ident(name);
+    }
+    while (k + 1 < close && t[k + 1].kind != K::Comma) ++k;  // ASC / DESC
+  }
+  size_t named = 0;
+  while (named < at && !isKeyword(t[named], "INDEX")) ++named;
+  if (!folded || named + 1 >= at) return std::nullopt;
+  TranslatedStatement st;
+  st.changesSchema = true;
+  st.sql = QStringLiteral("CREATE INDEX %1 ON %2 (%3)").arg(cx.ident(t[named + 1].text + QStringLiteral("_folded")), t[at].text, key.join(QStringLiteral(", ")));
+  return st;
+}
+
 void procArg(const std::vector<Tok>& t, size_t& i, const Context& cx, ProcedureCall& call) {
   bool negate = false;
   if (t[i].kind == K::Op && (t[i].text == QLatin1String("-") || t[i].text == QLatin1String("+"))) {
@@ -1540,6 +1588,8 @@ Translation translate(const ScannedText& scan, const QString& original, const QS
         for (const Tok& t : renamed)
           if ((t.kind == K::String || t.kind == K::Number) && t.slot >= 0) st.bound.push_back(t.slot);
       tr.statements.push_back(std::move(st));
+      if (cx.dialect == Dialect::Server && up == QLatin1String("CREATE"))
+        if (auto folded = serverFoldedIndex(renamed, cx)) tr.statements.push_back(std::move(*folded));
       continue;
     }
     tr.statements.push_back(translateProcedure(toks, cx));
@@ -1554,9 +1604,10 @@ Translation Translate(const ScannedText& scan, const QString& original, const QS
   return translate(scan, original, defaultDatabase, catalog, false, dialect);
 }
 
-std::vector<TranslatedStatement> Translate(const QString& text, const QString& defaultDatabase, Dialect dialect) {
+std::vector<TranslatedStatement> Translate(const QString& text, const QString& defaultDatabase, Dialect dialect,
+                                           const Catalog* catalog) {
   const ScannedText scan = ScanLiterals(text);
-  Translation tr = translate(scan, text, defaultDatabase, nullptr, true, dialect);
+  Translation tr = translate(scan, text, defaultDatabase, catalog, true, dialect);
   for (TranslatedStatement& st : tr.statements)
     if (st.isProcedure) st.call.args = st.call.argsWith(scan.literals);
   return std::move(tr.statements);

@@ -95,8 +95,9 @@ QString ServerTableName(const QString& engineName);
 // naming the statement when a construct is not supported. `catalog` may be null (nothing typed).
 Translation Translate(const ScannedText& scan, const QString& original, const QString& defaultDatabase,
                       const Catalog* catalog, Dialect dialect = Dialect::Embedded);
-// The same with every literal written into the SQL text (the schema's own DDL).
+// The same with every literal written into the SQL text (the schema's own DDL). `catalog`, where
+// given, names the tables' columns to what needs their types (the server's index on folded texts).
 std::vector<TranslatedStatement> Translate(const QString& text, const QString& defaultDatabase,
-                                           Dialect dialect = Dialect::Embedded);
+                                           Dialect dialect = Dialect::Embedded, const Catalog* catalog = nullptr);
 
 }  // namespace db
