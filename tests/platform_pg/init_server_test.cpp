@@ -12,9 +12,12 @@
 #include "hospital_db/init_server.h"
 #include "hospital_db/schema_version.h"
 #include "platform/components/current_user.h"
+#include "platform/components/frmLogin.h"
 #include "platform/db/connection.h"
 #include "platform/db/registry.h"
 #include "platform/db/server_address.h"
+#include "platform/ui/msgbox.h"
+#include "platform/ui/script.h"
 #include "support/pg_support.h"
 
 namespace {
@@ -236,7 +239,7 @@ TEST(ServerAddress, APasswordInTheAddressIsRefusedBeforeAnythingIsReached) {
 
 TEST(ServerAddress, AServerOutOfReachIsOneClearMessage) {
   const auto check = [](const QString& message) {
-    EXPECT_TRUE(message.startsWith(QStringLiteral("The department server cannot be reached: "))) << message.toStdString();
+    EXPECT_TRUE(message.startsWith(QStringLiteral("The program cannot connect to the department server: "))) << message.toStdString();
     EXPECT_TRUE(message.endsWith(QStringLiteral("then try again."))) << message.toStdString();
     // libpq's reason on one line, without its tabs and severities
     EXPECT_EQ(message.count(QLatin1Char('\n')), 1) << message.toStdString();
@@ -257,6 +260,21 @@ TEST(ServerAddress, AServerOutOfReachIsOneClearMessage) {
   EXPECT_FALSE(user.Connected());
   check(db::UnreachableServerText(QStringLiteral("connection to server at \"db\" (10.0.0.5), port 5432 failed: FATAL:  password "
                                                  "authentication failed for user \"kavdell\"\n")));
+}
+
+TEST(ServerAddress, TheSignInDialogTakesAnAddressAndStaysOpenWhenTheServerIsOutOfReach) {
+  clsCurrentUser user;
+  auto& dialog = ui::form<frmLogin>();
+  dialog.Component = &user;
+  dialog.txtDatabase->setText(kUnreachable);
+  dialog.txtUserID->setText(QStringLiteral("ADMIN"));
+  dialog.txtPassword->setText(QStringLiteral("admin"));
+  // the server's message, not the one for a database file that is missing
+  ui::script().expectMsgBoxPrefix(QStringLiteral("The program cannot connect to the department server: "), ui::AppTitle(), ui::vbOK);
+  dialog.cmdOK->click();
+  EXPECT_FALSE(user.Connected());
+  EXPECT_TRUE(dialog.cmdOK->isEnabled());
+  dialog.Component = nullptr;
 }
 
 TEST(InitServerCommand, TakesAnAddressAndAnOptionalDemoFlag) {

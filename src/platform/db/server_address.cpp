@@ -34,14 +34,14 @@ QString UnreachableServerText(const QString& reason) {
     if (!lines.isEmpty() && !lines.last().back().isPunct()) lines.last() += QLatin1Char('.');
     lines << line;
   }
-  return QStringLiteral("The department server cannot be reached: %1\nCheck that the server is running and that this "
-                        "workstation can reach it, then try again.")
+  return QStringLiteral("The program cannot connect to the department server: %1\nCheck that the server is running, that "
+                        "this workstation can reach it and that its password is in ~/.pgpass, then try again.")
       .arg(lines.join(QLatin1Char(' ')));
 }
 
 QString LostServerText() {
-  return QStringLiteral("The connection to the department server was lost: nothing of the save under way was written. Close "
-                        "the program and start it again once the server can be reached.");
+  return QStringLiteral("The connection to the department server was lost: nothing of what was being saved was written. "
+                        "Close the program and start it again once the server can be reached.");
 }
 
 }  // namespace db
