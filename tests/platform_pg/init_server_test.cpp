@@ -5,7 +5,9 @@
 // of reach are refused with messages a user can act on.
 #include <gtest/gtest.h>
 
+#include <QFile>
 #include <QRegularExpression>
+#include <QTemporaryDir>
 #include <array>
 #include <memory>
 
@@ -275,6 +277,27 @@ TEST(ServerAddress, TheSignInDialogTakesAnAddressAndStaysOpenWhenTheServerIsOutO
   EXPECT_FALSE(user.Connected());
   EXPECT_TRUE(dialog.cmdOK->isEnabled());
   dialog.Component = nullptr;
+}
+
+TEST(ServerAddress, TwoDataSourcesAreTheSameDatabaseOnlyWhenTheyNameOne) {
+  QTemporaryDir dir;
+  ASSERT_TRUE(dir.isValid());
+  const QString file = dir.filePath(QStringLiteral("hospital.db"));
+  QFile(file).open(QIODevice::WriteOnly);
+  const QString server = QStringLiteral("postgresql://kavdell@dbserver/hospital");
+  struct Case {
+    QString a, b;
+    bool same;
+  };
+  const Case cases[] = {
+      {file, dir.path() + QStringLiteral("/./hospital.db"), true},
+      {file, dir.filePath(QStringLiteral("other.db")), false},
+      {server, server, true},
+      // two servers whose addresses are not files: the lock screen must not take one for the other
+      {server, QStringLiteral("postgresql://kavdell@dbserver/hospital_restored"), false},
+      {server, file, false},
+  };
+  for (const Case& c : cases) EXPECT_EQ(db::SameDataSource(c.a, c.b), c.same) << c.a.toStdString() << " / " << c.b.toStdString();
 }
 
 TEST(InitServerCommand, TakesAnAddressAndAnOptionalDemoFlag) {

@@ -2,8 +2,11 @@
 
 #include <libpq-fe.h>
 
+#include <QFileInfo>
 #include <QRegularExpression>
 #include <QStringList>
+
+#include "platform/db/pg_engine.h"
 
 namespace db {
 
@@ -23,6 +26,12 @@ QString ServerAddressRefusal(const QString& uri) {
   return QStringLiteral(
       "The department server's address carries a password. The program takes no password from an address: leave it out, "
       "and put it in ~/.pgpass (or the file PGPASSFILE names) or in a service file (postgresql:///?service=name).");
+}
+
+bool SameDataSource(const QString& a, const QString& b) {
+  if (IsServerUri(a) || IsServerUri(b)) return a.trimmed() == b.trimmed();
+  const QString fileA = QFileInfo(a).canonicalFilePath();
+  return !fileA.isEmpty() && fileA == QFileInfo(b).canonicalFilePath();
 }
 
 QString UnreachableServerText(const QString& reason) {

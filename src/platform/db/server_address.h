@@ -11,6 +11,10 @@ namespace db {
 // file (postgresql:///?service=…).
 QString ServerAddressRefusal(const QString& uri);
 
+// Whether two data sources name the same database: the same file (by its real path), or the same
+// server address.
+bool SameDataSource(const QString& a, const QString& b);
+
 // What a user reads when the server cannot be reached or refuses the connection, made from the
 // reason libpq gives (which runs over several lines and repeats the server's severity).
 QString UnreachableServerText(const QString& reason);
