@@ -19,7 +19,11 @@ const QString kDemo = QStringLiteral("--demo");
 // Everything in the caller's one transaction; returns whether demo rows were added.
 bool setUp(db::Connection& conn, bool demo, bool fresh) {
   // the functions first: the tables' triggers and indexes use them
-  conn.ExecEngine(db::pg::ServerFunctionsSql());
+  try {
+    conn.ExecEngine(db::pg::ServerFunctionsSql());
+  } catch (const db::DbError& e) {
+    throw db::DbError(e.message, QStringLiteral("the server functions"));
+  }
   db::ApplySchema(conn);
   RecordSchemaVersion(conn);
   if (!demo || !fresh) return false;
