@@ -2,9 +2,15 @@
 
 #include "core/globals.h"
 #include "core/modMain.h"
+#include "hospital_db/init_server.h"
 #include "platform/ui/form.h"
 
 int main(int argc, char** argv) {
+  // Setting up a department server needs no window, nor a display.
+  if (hospital_db::IsInitServerCommand(argc, argv)) {
+    QCoreApplication app(argc, argv);
+    return hospital_db::InitServerCommand(QCoreApplication::arguments());
+  }
   QApplication app(argc, argv);
   // The name users know the program by: the title of a window that has no caption of its own.
   QApplication::setApplicationName(QStringLiteral("Kavdell"));

@@ -1,11 +1,11 @@
 #include "core/frmStandBy.h"
 
-#include <QFileInfo>
 #include <QVBoxLayout>
 
 #include "core/globals.h"
 #include "main_window/frmMainMenu.h"
 #include "platform/components/current_user.h"
+#include "platform/db/server_address.h"
 #include "platform/ui/handler.h"
 #include "platform/ui/msgbox.h"
 
@@ -40,8 +40,7 @@ void frmStandBy::cmdOK_Click() {
   if (!attempt->Connected()) return;
   // The logs go on under the user who signed in at start-up, so only that user, in the database
   // the program runs on, may unlock.
-  const bool sameDatabase = gLoginConn && QFileInfo(attempt->sqlconnection()->DataSource()).canonicalFilePath() ==
-                                              QFileInfo(gLoginConn->DataSource()).canonicalFilePath();
+  const bool sameDatabase = gLoginConn && db::SameDataSource(attempt->sqlconnection()->DataSource(), gLoginConn->DataSource());
   if (!sameDatabase || attempt->employeecode().trimmed().compare(gEmployeeCode.trimmed(), Qt::CaseInsensitive) != 0) {
     ui::MsgBox(QStringLiteral("This workstation is locked by another user. Only that user can unlock it."),
                ui::vbExclamation, QStringLiteral("Message"));

@@ -145,7 +145,7 @@ TEST_F(ServerEngine, AServerThatCannotBeReachedSaysSo) {
     db::Connection::Open(QStringLiteral("postgresql:///nosuchdatabase?host=/nonexistent&port=1"));
     ADD_FAILURE() << "opened";
   } catch (const db::DbError& e) {
-    EXPECT_TRUE(e.message.startsWith(QStringLiteral("Cannot reach the department server: "))) << e.message.toStdString();
+    EXPECT_TRUE(e.message.startsWith(QStringLiteral("The program cannot connect to the department server: "))) << e.message.toStdString();
   }
 }
 

@@ -45,7 +45,7 @@ std::optional<QString> TestUri() {
   return uri;
 }
 
-ScratchDatabase::ScratchDatabase(const QString& prefix) {
+ScratchDatabase::ScratchDatabase(const QString& prefix, Contents contents) {
   const auto server = TestUri();
   if (!server) return;
   admin_ = std::make_unique<PgConnection>(*server);
@@ -56,6 +56,7 @@ ScratchDatabase::ScratchDatabase(const QString& prefix) {
   const Outcome created = admin_->run(QStringLiteral("CREATE DATABASE ") + name);
   if (created.error) { error = created.text; return; }
   uri = UriOfDatabase(*server, name);
+  if (contents == Contents::Empty) return;
   PgConnection db(uri);
   if (!db.ok()) { error = db.error(); return; }
   try {

@@ -34,11 +34,12 @@ class PgConnection {
   PGconn* conn_ = nullptr;
 };
 
-// A database of one test program's own on the test cluster, with the server functions installed;
-// dropped when it goes. Made only when KAVDELL_TEST_PG_URI is set.
+// A database of one test program's own on the test cluster, with the server functions installed
+// (or empty, without them); dropped when it goes. Made only when KAVDELL_TEST_PG_URI is set.
 class ScratchDatabase {
  public:
-  explicit ScratchDatabase(const QString& prefix);
+  enum class Contents { ServerFunctions, Empty };
+  explicit ScratchDatabase(const QString& prefix, Contents contents = Contents::ServerFunctions);
   ~ScratchDatabase();
   ScratchDatabase(const ScratchDatabase&) = delete;
   ScratchDatabase& operator=(const ScratchDatabase&) = delete;

@@ -1,18 +1,20 @@
 #include "support/test_database.h"
 
 #include <QCoreApplication>
+#include <QTextStream>
 #include <atomic>
 #include <memory>
 
-#include "platform/db/pg/server_functions.h"
+#include "hospital_db/init_server.h"
 #include "support/pg_support.h"
 
 namespace testsupport {
 
 namespace {
 
-// The server side of a test program: one template database with the server functions and every
-// registered table, made at the first test that needs it and dropped when the program ends.
+// The server side of a test program: one template database with the server functions, every
+// registered table and the schema version, made at the first test that needs it and dropped when
+// the program ends.
 class ServerTemplate {
  public:
   ServerTemplate() : admin_(*pgtest::TestUri()) {
@@ -20,11 +22,10 @@ class ServerTemplate {
     admin_.run(QStringLiteral("SET client_min_messages = warning"));
     name_ = QStringLiteral("kvt_") + QString::number(QCoreApplication::applicationPid());
     create(name_, QString());
-    {
-      pgtest::PgConnection raw(uriOf(name_));
-      db::pg::InstallServerFunctions(raw.handle());
-    }
-    db::ApplySchema(*db::Connection::Open(uriOf(name_)));
+    // set up as a department server is: a workstation may sign in on a copy
+    QString out, err;
+    QTextStream outStream(&out), errStream(&err);
+    if (!hospital_db::InitServer(uriOf(name_), false, outStream, errStream)) throw db::DbError(QStringLiteral("Test cluster: ") + err);
   }
   ~ServerTemplate() { drop(name_); }
 

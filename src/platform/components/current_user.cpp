@@ -6,9 +6,12 @@
 #include <QSysInfo>
 
 #include "hospital_db/password/credentials.h"
+#include "hospital_db/schema_version.h"
 #include "hospital_db/station/department_access.h"
 #include "platform/components/frmLogin.h"
+#include "platform/db/pg_engine.h"
 #include "platform/db/quote.h"
+#include "platform/db/server_address.h"
 #include "platform/db/statement.h"
 
 QString clsCurrentUser::DemoDatabasePath() {
@@ -45,10 +48,22 @@ void clsCurrentUser::showmain() {
   dialog.Component = nullptr;
 }
 
+db::ConnectionPtr clsCurrentUser::OpenDatabase(const QString& database) {
+  if (!db::IsServerUri(database)) {
+    auto conn = db::Connection::OpenFile(database, QStringLiteral("PASSWORD"), db::IfMissing::Fail);
+    db::ApplySchema(*conn);
+    return conn;
+  }
+  // A shared server's tables are changed by its set-up command alone, never by a workstation.
+  if (const QString refusal = db::ServerAddressRefusal(database); !refusal.isEmpty()) throw db::DbError(refusal);
+  auto conn = db::Connection::OpenServer(database, QStringLiteral("PASSWORD"));
+  if (const QString refusal = hospital_db::SchemaVersionRefusal(*conn, database); !refusal.isEmpty()) throw db::DbError(refusal);
+  return conn;
+}
+
 QString clsCurrentUser::SignIn(const QString& databasePath, const QString& userId, const QString& password) {
   conn_.reset();
-  auto conn = db::Connection::OpenFile(databasePath, QStringLiteral("PASSWORD"), db::IfMissing::Fail);
-  db::ApplySchema(*conn);
+  auto conn = OpenDatabase(databasePath);
   if (!hospital_db::CheckUserSecret(*conn, userId, password)) return QStringLiteral("Invalid user ID or password.");
   db::Recordset rs = conn->Execute(db::Sql(QStringLiteral("SELECT EmployeeID, LastName, FirstName, MiddleName FROM Password..tbPasswordMaster WHERE UserID = %1"), userId.trimmed()));
   if (!hospital_db::HasDepartmentAccess(*conn, rs["EmployeeID"].Text().trimmed(), PasswordDeptcode))

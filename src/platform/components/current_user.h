@@ -12,10 +12,11 @@ class clsCurrentUser {
   // Shows the sign-in dialog (database file, user ID, password) and returns when it closes.
   // Creates the demo database first on the first start at the default location.
   void showmain();
-  // The dialog's work: checks the user against the user master of the database file and the
-  // user's access to PasswordDeptcode; when both hold, keeps the open connection and returns "".
-  // Otherwise returns why the user was refused and leaves the component unconnected. A database
-  // file that cannot be used is an error (DbError).
+  // The dialog's work: checks the user against the user master of the database (a file, or a
+  // department server's postgresql:// address) and the user's access to PasswordDeptcode; when
+  // both hold, keeps the open connection and returns "". Otherwise returns why the user was
+  // refused and leaves the component unconnected. A database that cannot be used is an error
+  // (DbError): a file not ours, a server out of reach or not at the program's schema version.
   QString SignIn(const QString& databasePath, const QString& userId, const QString& password);
 
   bool Connected() const { return conn_ != nullptr; }
@@ -31,8 +32,8 @@ class clsCurrentUser {
   db::Recordset Execute(const QString& statement) const;
   int CursorLocation = 3;
 
-  // The database file the dialog offers first: DemoDatabasePath, unless KAVDELL_DATABASE names
-  // another file.
+  // The database the dialog offers first: DemoDatabasePath, unless KAVDELL_DATABASE names another
+  // file or a department server's address (postgresql://…).
   static QString DefaultDatabasePath();
   // The program's own place for its database, in the user's data folder.
   static QString DemoDatabasePath();
@@ -41,6 +42,9 @@ class clsCurrentUser {
   static void EnsureDatabase(const QString& path);
 
  private:
+  // A file is brought up to the program's tables; a server must already be at the program's
+  // schema version and is left as it is.
+  static db::ConnectionPtr OpenDatabase(const QString& database);
   db::ConnectionPtr conn_;
   QString employeeCode_, employeeName_, userId_;
 };

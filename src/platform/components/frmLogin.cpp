@@ -9,6 +9,7 @@
 
 #include "platform/components/current_user.h"
 #include "platform/db/database_file.h"
+#include "platform/db/pg_engine.h"
 #include "platform/ui/handler.h"
 #include "platform/ui/input.h"
 #include "platform/ui/msgbox.h"
@@ -76,7 +77,7 @@ void frmLogin::Form_Load() {
 
 void frmLogin::cmdOK_Click() {
   const QString path = txtDatabase->text().trimmed();
-  if (!QFileInfo::exists(path)) {
+  if (!db::IsServerUri(path) && !QFileInfo::exists(path)) {
     ui::MsgBox(db::MissingFileText(path), ui::vbExclamation, QStringLiteral("Sign In"));
     txtDatabase->setFocus();
     return;

@@ -10,6 +10,7 @@
 #include "platform/clock.h"
 #include "platform/db/connection.h"
 #include "platform/db/datetime.h"
+#include "platform/db/server_address.h"
 
 namespace db {
 
@@ -177,12 +178,12 @@ class PgEngine : public Engine {
       Result r(PQprepare(conn_, name.constData(), text.constData(), 0, nullptr));
       if (PQresultStatus(r.r) != PGRES_COMMAND_OK) {
         prepared_.remove(text);
-        throw DbError(resultMessage(r.r));
+        throw DbError(failure(r.r));
       }
       Result d(PQdescribePrepared(conn_, name.constData()));
       if (PQresultStatus(d.r) != PGRES_COMMAND_OK) {
         prepared_.remove(text);
-        throw DbError(resultMessage(d.r));
+        throw DbError(failure(d.r));
       }
       p.name = name;
       p.params = params;
@@ -211,7 +212,7 @@ class PgEngine : public Engine {
     const ExecStatusType st = PQresultStatus(r.r);
     if (st == PGRES_COMMAND_OK || st == PGRES_TUPLES_OK || st == PGRES_EMPTY_QUERY) return;
     if (isLockWait(PQresultErrorField(r.r, PG_DIAG_SQLSTATE))) throw BusyError(sql);
-    throw DbError(messageOf(r.r), sql);
+    throw DbError(failure(r.r), sql);
   }
 
   // Read committed: a counter row is written before it is read, which makes a second workstation
@@ -292,6 +293,8 @@ class PgEngine : public Engine {
     if (isLockWait(PQresultErrorField(r, PG_DIAG_SQLSTATE))) return BusyError::Text();
     return resultMessage(r);
   }
+  // The same, unless the connection itself is gone: then the one message that says so.
+  QString failure(const PGresult* r) const { return PQstatus(conn_) == CONNECTION_BAD ? LostServerText() : messageOf(r); }
 
  private:
   struct Prepared {
@@ -349,7 +352,7 @@ EngineStatement::Step PgStatement::step() {
     const ExecStatusType st = PQresultStatus(result_.r);
     if (st != PGRES_COMMAND_OK && st != PGRES_TUPLES_OK) {
       const bool busy = isLockWait(PQresultErrorField(result_.r, PG_DIAG_SQLSTATE));
-      const QString message = PgEngine::messageOf(result_.r);
+      const QString message = engine_.failure(result_.r);
       result_.reset();
       if (busy) return Step::Busy;
       throw DbError(message);
@@ -406,7 +409,7 @@ std::unique_ptr<Engine> OpenServerEngine(const QString& uri) {
   if (PQstatus(conn) != CONNECTION_OK) {
     const QString reason = QString::fromUtf8(PQerrorMessage(conn)).trimmed();
     PQfinish(conn);
-    throw DbError(QStringLiteral("Cannot reach the department server: %1").arg(reason));
+    throw DbError(UnreachableServerText(reason));
   }
   auto engine = std::make_unique<PgEngine>(conn);
   // Messages and dates as the program reads them, whatever the server's defaults.

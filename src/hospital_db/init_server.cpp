@@ -1,0 +1,104 @@
+#include "hospital_db/init_server.h"
+
+#include <cstdio>
+#include <optional>
+
+#include "hospital_db/schema_version.h"
+#include "platform/db/connection.h"
+#include "platform/db/pg/server_functions.h"
+#include "platform/db/pg_engine.h"
+#include "platform/db/server_address.h"
+
+namespace hospital_db {
+
+namespace {
+
+const QString kCommand = QStringLiteral("--init-server");
+const QString kDemo = QStringLiteral("--demo");
+
+// Everything in the caller's one transaction; returns whether demo rows were added.
+bool setUp(db::Connection& conn, bool demo, bool fresh) {
+  // the functions first: the tables' triggers and indexes use them
+  try {
+    conn.ExecEngine(db::pg::ServerFunctionsSql());
+  } catch (const db::DbError& e) {
+    throw db::DbError(e.message, QStringLiteral("the server functions"));
+  }
+  db::ApplySchema(conn);
+  RecordSchemaVersion(conn);
+  if (!demo || !fresh) return false;
+  db::RunSeeds(conn);
+  return true;
+}
+
+}  // namespace
+
+bool InitServer(const QString& uri, bool demo, QTextStream& out, QTextStream& err) {
+  if (!db::IsServerUri(uri)) {
+    err << QStringLiteral("kavdell --init-server takes a department server's address (postgresql://…), not %1.").arg(uri) << Qt::endl;
+    return false;
+  }
+  if (const QString refusal = db::ServerAddressRefusal(uri); !refusal.isEmpty()) {
+    err << refusal << Qt::endl;
+    return false;
+  }
+  try {
+    db::ConnectionPtr conn = db::Connection::OpenServer(uri);
+    const std::optional<int> before = RecordedSchemaVersion(*conn);
+    if (before && *before > kSchemaVersion) {
+      err << QStringLiteral("The department server's database is at version %1, newer than this program's version %2: it is "
+                            "left as it is. Bring it up with the newer release of the program.")
+                 .arg(QString::number(*before), QString::number(kSchemaVersion))
+          << Qt::endl;
+      return false;
+    }
+    bool seeded = false;
+    conn->BeginTrans();
+    try {
+      seeded = setUp(*conn, demo, !before);
+      conn->CommitTrans();
+    } catch (...) {
+      try {
+        conn->RollbackTrans();
+      } catch (const std::exception&) {
+        // the server ended the transaction itself (a lost connection): nothing of it stays
+      }
+      throw;
+    }
+    if (!before) out << QStringLiteral("The department server's database is set up at version %1.").arg(kSchemaVersion) << Qt::endl;
+    else if (*before < kSchemaVersion)
+      out << QStringLiteral("The department server's database is brought up from version %1 to version %2.")
+                 .arg(QString::number(*before), QString::number(kSchemaVersion))
+          << Qt::endl;
+    else out << QStringLiteral("The department server's database is at version %1 already; nothing was missing.").arg(kSchemaVersion) << Qt::endl;
+    if (seeded) out << QStringLiteral("The demo hospital's rows are added.") << Qt::endl;
+    else if (demo)
+      out << QStringLiteral("No demo rows were added: they go into a database set up anew, and this one was set up before.")
+          << Qt::endl;
+    return true;
+  } catch (const std::exception& e) {
+    err << QStringLiteral("The department server's database was not set up; it is left as it was.") << Qt::endl
+        << QString::fromUtf8(e.what()) << Qt::endl;
+    return false;
+  }
+}
+
+bool IsInitServerCommand(int argc, const char* const* argv) {
+  for (int i = 1; i < argc; ++i)
+    if (kCommand == QLatin1String(argv[i])) return true;
+  return false;
+}
+
+int InitServerCommand(const QStringList& arguments) {
+  QTextStream out(stdout), err(stderr);
+  QStringList rest = arguments.mid(1);
+  const bool demo = rest.removeAll(kDemo) > 0;
+  const int at = rest.indexOf(kCommand);
+  if (at < 0 || at + 1 >= rest.size() || rest.size() != 2) {
+    err << QStringLiteral("usage: kavdell --init-server postgresql://[user@]host[:port]/database [--demo]") << Qt::endl;
+    return 1;
+  }
+  return InitServer(rest.at(at + 1), demo, out, err) ? 0 : 1;
+}
+
+}  // namespace hospital_db

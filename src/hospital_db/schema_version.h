@@ -1,0 +1,33 @@
+#pragma once
+// Which version of the hospital's tables a database holds. A department server is shared by every
+// workstation: signing in never changes its tables. `kavdell --init-server` (init_server.h) makes
+// or extends them and records the version it brought them to in one row of
+// CLINICAL_AREA..tbKVD_SchemaVersion; a workstation signs in only on the version it was built for.
+// (A database file serves one desk and is brought up to the program's tables at every start.)
+#include <QString>
+#include <optional>
+
+#include "platform/db/connection.h"
+
+namespace hospital_db {
+
+// The version of the registered tables and indexes (every KAVDELL_SCHEMA text of the program).
+// Raise it by one with every change to a registered table or index, and put the fingerprint the
+// schema-version test prints into kSchemaFingerprint: the test fails while the two disagree, so a
+// change cannot ship without a new number, and every server then asks to be brought up with
+// `kavdell --init-server` before an updated workstation signs in.
+inline constexpr int kSchemaVersion = 1;
+inline constexpr char kSchemaFingerprint[] = "a3b1fde3ed049ad012886c5a48db507c32c6b5be7e90109d4bd8737325d9f062";
+
+// SHA-256 (hex) of the registered schema texts, in sorted order.
+QString SchemaFingerprint();
+
+// The version recorded in the database; nullopt when it records none (no table or no row).
+std::optional<int> RecordedSchemaVersion(db::Connection& conn);
+// Records kSchemaVersion as the database's one version row.
+void RecordSchemaVersion(db::Connection& conn);
+// Why a workstation may not sign in on the server database at `uri` (naming the command that
+// brings it up); "" when the database is at kSchemaVersion. Reads only.
+QString SchemaVersionRefusal(db::Connection& conn, const QString& uri);
+
+}  // namespace hospital_db

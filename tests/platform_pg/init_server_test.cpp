@@ -1,0 +1,312 @@
+// Setting up a department server and pointing a workstation at it: the set-up command makes every
+// registered table and records the schema version, runs again harmlessly, brings an older database
+// up without losing rows, refuses a newer one; a workstation signs in only on a server at the
+// program's version and never changes its tables; an address carrying a password and a server out
+// of reach are refused with messages a user can act on.
+#include <gtest/gtest.h>
+
+#include <QFile>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+#include <array>
+#include <memory>
+
+#include "hospital_db/init_server.h"
+#include "hospital_db/schema_version.h"
+#include "platform/components/current_user.h"
+#include "platform/components/frmLogin.h"
+#include "platform/db/connection.h"
+#include "platform/db/registry.h"
+#include "platform/db/server_address.h"
+#include "platform/ui/msgbox.h"
+#include "platform/ui/script.h"
+#include "support/pg_support.h"
+
+namespace {
+
+using pgtest::PgConnection;
+using pgtest::ScratchDatabase;
+
+const QString kUnreachable = QStringLiteral("postgresql:///hospital?host=/nonexistent-kavdell&port=1");
+
+// A demo seed that runs first and fails while a test asks it to.
+bool failTheFirstSeed = false;
+KAVDELL_SEED(-(1 << 30), "fails when a test asks", [](db::Connection&) {
+  if (failTheFirstSeed) throw db::DbError(QStringLiteral("seed failed"));
+});
+
+// Every table, column, index, function and trigger of the database, one per line, sorted.
+QString catalogOf(const QString& uri) {
+  PgConnection pg(uri);
+  EXPECT_TRUE(pg.ok()) << pg.error().toStdString();
+  return pg.run(QStringLiteral(
+                    "SELECT string_agg(x, E'\\n' ORDER BY x) FROM ("
+                    " SELECT 'column ' || table_schema || '.' || table_name || '.' || column_name || ' ' || data_type AS x"
+                    "   FROM information_schema.columns WHERE table_schema NOT IN ('pg_catalog', 'information_schema')"
+                    " UNION ALL SELECT 'index ' || schemaname || ' ' || indexdef FROM pg_indexes"
+                    "   WHERE schemaname NOT IN ('pg_catalog', 'information_schema')"
+                    " UNION ALL SELECT 'function ' || p.oid::regprocedure::text FROM pg_proc p"
+                    "   JOIN pg_namespace n ON n.oid = p.pronamespace WHERE n.nspname NOT IN ('pg_catalog', 'information_schema')"
+                    " UNION ALL SELECT 'trigger ' || tgrelid::regclass::text || ' ' || tgname FROM pg_trigger WHERE NOT tgisinternal) s"))
+      .text;
+}
+
+struct CommandRun {
+  bool ok = false;
+  QString out, err;
+};
+
+CommandRun initServer(const QString& uri, bool demo = false) {
+  CommandRun r;
+  QTextStream out(&r.out), err(&r.err);
+  r.ok = hospital_db::InitServer(uri, demo, out, err);
+  return r;
+}
+
+class InitServer : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (!pgtest::TestUri()) GTEST_SKIP() << "KAVDELL_TEST_PG_URI is not set: no PostgreSQL test cluster (ctest starts one)";
+    static int next = 0;
+    scratch_ = std::make_unique<ScratchDatabase>(QStringLiteral("kavdell_init%1_").arg(++next), ScratchDatabase::Contents::Empty);
+    ASSERT_TRUE(scratch_->error.isEmpty()) << scratch_->error.toStdString();
+    uri_ = scratch_->uri;
+  }
+  // A database set up by the command, as a server the workstations use.
+  void setUpServer() {
+    const CommandRun r = initServer(uri_);
+    ASSERT_TRUE(r.ok) << r.err.toStdString();
+  }
+  std::optional<int> recordedVersion() { return hospital_db::RecordedSchemaVersion(*db::Connection::Open(uri_)); }
+  void execute(const QString& sql) { db::Connection::Open(uri_)->Execute(sql); }
+
+  std::unique_ptr<ScratchDatabase> scratch_;
+  QString uri_;
+};
+
+TEST_F(InitServer, AnEmptyDatabaseGetsEveryRegisteredTableAndTheVersionRow) {
+  const CommandRun r = initServer(uri_);
+  ASSERT_TRUE(r.ok) << r.err.toStdString();
+  EXPECT_TRUE(r.err.isEmpty()) << r.err.toStdString();
+  EXPECT_TRUE(r.out.contains(QStringLiteral("set up at version %1").arg(hospital_db::kSchemaVersion))) << r.out.toStdString();
+
+  db::ConnectionPtr conn = db::Connection::Open(uri_);
+  static const QRegularExpression table(QStringLiteral("^\\s*CREATE TABLE (\\w+)\\.\\w*\\.(\\w+)"),
+                                        QRegularExpression::CaseInsensitiveOption);
+  int tables = 0, indexes = 0;
+  for (const QString& ddl : db::Registry::schema()) {
+    if (ddl.trimmed().startsWith(QStringLiteral("CREATE TABLE"), Qt::CaseInsensitive)) {
+      ++tables;
+      const auto m = table.match(ddl);
+      ASSERT_TRUE(m.hasMatch()) << ddl.left(80).toStdString();
+      EXPECT_NE(conn->Table(db::EngineName(m.captured(1), m.captured(2))), nullptr) << ddl.left(80).toStdString();
+    } else if (ddl.contains(QStringLiteral(" INDEX "), Qt::CaseInsensitive)) {
+      ++indexes;
+    }
+  }
+  EXPECT_GT(tables, 60);
+  const QString catalog = catalogOf(uri_);
+  EXPECT_GE(catalog.count(QStringLiteral("\nindex ")), indexes);
+  // the server functions are there: the tables' text comparison needs them
+  EXPECT_TRUE(catalog.contains(QStringLiteral("\nfunction tsql_fold(text)"))) << catalog.left(2000).toStdString();
+  EXPECT_EQ(hospital_db::RecordedSchemaVersion(*conn), hospital_db::kSchemaVersion);
+  EXPECT_EQ(conn->Execute(QStringLiteral("SELECT count(*) FROM Clinical_Area..tbKVD_SchemaVersion")).Fields(0).Value().toInt(), 1);
+}
+
+TEST_F(InitServer, RunningItAgainChangesNothing) {
+  setUpServer();
+  execute(QStringLiteral("INSERT INTO Clinical_Area..tbKVD_UserLoginNum (LastSequence) VALUES (41)"));
+  const QString before = catalogOf(uri_);
+  const CommandRun again = initServer(uri_);
+  ASSERT_TRUE(again.ok) << again.err.toStdString();
+  EXPECT_TRUE(again.out.contains(QStringLiteral("nothing was missing"))) << again.out.toStdString();
+  EXPECT_EQ(catalogOf(uri_), before);
+  EXPECT_EQ(recordedVersion(), hospital_db::kSchemaVersion);
+  db::ConnectionPtr conn = db::Connection::Open(uri_);
+  EXPECT_EQ(conn->Execute(QStringLiteral("SELECT count(*) FROM Clinical_Area..tbKVD_SchemaVersion")).Fields(0).Value().toInt(), 1);
+  EXPECT_EQ(conn->Execute(QStringLiteral("SELECT LastSequence FROM Clinical_Area..tbKVD_UserLoginNum")).Fields(0).Value().toInt(), 41);
+}
+
+TEST_F(InitServer, AnOlderDatabaseIsBroughtUpAndKeepsItsRows) {
+  setUpServer();
+  const QString complete = catalogOf(uri_);
+  execute(QStringLiteral("INSERT INTO Clinical_Area..tbKVD_UserLoginNum (LastSequence) VALUES (41)"));
+  execute(QStringLiteral("DROP TABLE Clinical_Area..tbKVD_UserLogin"));
+  execute(QStringLiteral("UPDATE Clinical_Area..tbKVD_SchemaVersion SET SchemaVersion = %1").arg(hospital_db::kSchemaVersion - 1));
+  ASSERT_NE(catalogOf(uri_), complete);
+
+  const CommandRun r = initServer(uri_);
+  ASSERT_TRUE(r.ok) << r.err.toStdString();
+  EXPECT_TRUE(r.out.contains(QStringLiteral("brought up from version %1").arg(hospital_db::kSchemaVersion - 1))) << r.out.toStdString();
+  EXPECT_EQ(catalogOf(uri_), complete);
+  EXPECT_EQ(recordedVersion(), hospital_db::kSchemaVersion);
+  EXPECT_EQ(db::Connection::Open(uri_)->Execute(QStringLiteral("SELECT LastSequence FROM Clinical_Area..tbKVD_UserLoginNum")).Fields(0).Value().toInt(), 41);
+}
+
+TEST_F(InitServer, ADatabaseOfANewerReleaseIsLeftAsItIs) {
+  setUpServer();
+  execute(QStringLiteral("UPDATE Clinical_Area..tbKVD_SchemaVersion SET SchemaVersion = %1").arg(hospital_db::kSchemaVersion + 1));
+  execute(QStringLiteral("DROP TABLE Clinical_Area..tbKVD_UserLogin"));
+  const QString before = catalogOf(uri_);
+  const CommandRun r = initServer(uri_);
+  EXPECT_FALSE(r.ok);
+  EXPECT_TRUE(r.err.contains(QStringLiteral("newer than this program's version"))) << r.err.toStdString();
+  EXPECT_EQ(catalogOf(uri_), before);
+  EXPECT_EQ(recordedVersion(), hospital_db::kSchemaVersion + 1);
+}
+
+TEST_F(InitServer, AFailureLeavesTheDatabaseAsItWas) {
+  const QString before = catalogOf(uri_);
+  // the demo rows fail: the tables, functions and version row made before them go too
+  failTheFirstSeed = true;
+  const CommandRun r = initServer(uri_, true);
+  failTheFirstSeed = false;
+  EXPECT_FALSE(r.ok);
+  EXPECT_TRUE(r.err.contains(QStringLiteral("left as it was"))) << r.err.toStdString();
+  EXPECT_TRUE(r.err.contains(QStringLiteral("seed failed"))) << r.err.toStdString();
+  EXPECT_EQ(catalogOf(uri_), before);
+}
+
+// The sign-in of a workstation on a server that is not at the program's version: how the server
+// is set wrong, and whether the message names the set-up command.
+struct VersionCase {
+  const char* name;
+  const char* statement;  // what makes the server wrong; "" leaves it right
+  bool namesCommand;
+};
+
+TEST_F(InitServer, AWorkstationSignsInOnlyOnTheProgramsVersionAndNeverChangesTheTables) {
+  setUpServer();
+  const VersionCase cases[] = {
+      {"no version row", "DELETE FROM Clinical_Area..tbKVD_SchemaVersion", true},
+      {"no version table", "DROP TABLE Clinical_Area..tbKVD_SchemaVersion", true},
+      {"older", "UPDATE Clinical_Area..tbKVD_SchemaVersion SET SchemaVersion = SchemaVersion - 1", true},
+      {"newer", "UPDATE Clinical_Area..tbKVD_SchemaVersion SET SchemaVersion = SchemaVersion + 2", false},
+  };
+  for (const VersionCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    // a table missing too: a workstation that brought the tables up would make it again
+    execute(QStringLiteral("DROP TABLE Clinical_Area..tbKVD_UserLogin"));
+    execute(QString::fromLatin1(c.statement));
+    const QString before = catalogOf(uri_);
+    clsCurrentUser user;
+    try {
+      user.SignIn(uri_, QStringLiteral("ADMIN"), QStringLiteral("admin"));
+      ADD_FAILURE() << "signed in";
+    } catch (const db::DbError& e) {
+      EXPECT_TRUE(e.message.startsWith(QStringLiteral("The department server's database "))) << e.message.toStdString();
+      EXPECT_TRUE(e.message.contains(QStringLiteral("this program needs version %1").arg(hospital_db::kSchemaVersion)))
+          << e.message.toStdString();
+      EXPECT_EQ(e.message.contains(QStringLiteral("Run: kavdell --init-server ") + uri_), c.namesCommand) << e.message.toStdString();
+    }
+    EXPECT_FALSE(user.Connected());
+    EXPECT_EQ(catalogOf(uri_), before);
+    // the set-up command puts the server right again
+    ASSERT_TRUE(initServer(uri_).ok || !c.namesCommand);
+    if (!c.namesCommand) execute(QStringLiteral("UPDATE Clinical_Area..tbKVD_SchemaVersion SET SchemaVersion = %1").arg(hospital_db::kSchemaVersion));
+  }
+  // at the program's version the sign-in goes on to the user master (which has no such user here)
+  clsCurrentUser user;
+  EXPECT_EQ(user.SignIn(uri_, QStringLiteral("NOBODY"), QStringLiteral("x")), QStringLiteral("Invalid user ID or password."));
+}
+
+TEST(ServerAddress, APasswordInTheAddressIsRefusedBeforeAnythingIsReached) {
+  const char* withPassword[] = {
+      "postgresql://kavdell:secret@db.example/hospital",
+      "postgresql:///hospital?host=/nonexistent-kavdell&password=secret",
+      "postgres://kavdell:secret@/hospital?host=/nonexistent-kavdell",
+  };
+  for (const char* uri : withPassword) {
+    SCOPED_TRACE(uri);
+    const QString refusal = db::ServerAddressRefusal(QString::fromLatin1(uri));
+    EXPECT_TRUE(refusal.contains(QStringLiteral("carries a password"))) << refusal.toStdString();
+    EXPECT_TRUE(refusal.contains(QStringLiteral("~/.pgpass"))) << refusal.toStdString();
+    EXPECT_FALSE(refusal.contains(QStringLiteral("secret")));
+    const CommandRun r = initServer(QString::fromLatin1(uri));
+    EXPECT_FALSE(r.ok);
+    EXPECT_EQ(r.err.trimmed(), refusal);
+    clsCurrentUser user;
+    try {
+      user.SignIn(QString::fromLatin1(uri), QStringLiteral("ADMIN"), QStringLiteral("admin"));
+      ADD_FAILURE() << "signed in";
+    } catch (const db::DbError& e) {
+      EXPECT_EQ(e.message, refusal);
+    }
+  }
+  const char* without[] = {"postgresql://kavdell@db.example/hospital", "postgresql:///?service=hospital",
+                           "postgresql:///hospital?host=/var/run/postgresql&port=5433"};
+  for (const char* uri : without) EXPECT_EQ(db::ServerAddressRefusal(QString::fromLatin1(uri)), QString()) << uri;
+  EXPECT_TRUE(db::ServerAddressRefusal(QStringLiteral("postgresql://[::1/db")).contains(QStringLiteral("not valid")));
+}
+
+TEST(ServerAddress, AServerOutOfReachIsOneClearMessage) {
+  const auto check = [](const QString& message) {
+    EXPECT_TRUE(message.startsWith(QStringLiteral("The program cannot connect to the department server: "))) << message.toStdString();
+    EXPECT_TRUE(message.endsWith(QStringLiteral("then try again."))) << message.toStdString();
+    // libpq's reason on one line, without its tabs and severities
+    EXPECT_EQ(message.count(QLatin1Char('\n')), 1) << message.toStdString();
+    EXPECT_FALSE(message.contains(QLatin1Char('\t')));
+    EXPECT_FALSE(message.contains(QStringLiteral("FATAL")));
+  };
+  const CommandRun r = initServer(kUnreachable);
+  EXPECT_FALSE(r.ok);
+  EXPECT_TRUE(r.err.contains(QStringLiteral("left as it was"))) << r.err.toStdString();
+  check(r.err.section(QLatin1Char('\n'), 1).trimmed());
+  clsCurrentUser user;
+  try {
+    user.SignIn(kUnreachable, QStringLiteral("ADMIN"), QStringLiteral("admin"));
+    ADD_FAILURE() << "signed in";
+  } catch (const db::DbError& e) {
+    check(e.message);
+  }
+  EXPECT_FALSE(user.Connected());
+  check(db::UnreachableServerText(QStringLiteral("connection to server at \"db\" (10.0.0.5), port 5432 failed: FATAL:  password "
+                                                 "authentication failed for user \"kavdell\"\n")));
+}
+
+TEST(ServerAddress, TheSignInDialogTakesAnAddressAndStaysOpenWhenTheServerIsOutOfReach) {
+  clsCurrentUser user;
+  auto& dialog = ui::form<frmLogin>();
+  dialog.Component = &user;
+  dialog.txtDatabase->setText(kUnreachable);
+  dialog.txtUserID->setText(QStringLiteral("ADMIN"));
+  dialog.txtPassword->setText(QStringLiteral("admin"));
+  // the server's message, not the one for a database file that is missing
+  ui::script().expectMsgBoxPrefix(QStringLiteral("The program cannot connect to the department server: "), ui::AppTitle(), ui::vbOK);
+  dialog.cmdOK->click();
+  EXPECT_FALSE(user.Connected());
+  EXPECT_TRUE(dialog.cmdOK->isEnabled());
+  dialog.Component = nullptr;
+}
+
+TEST(ServerAddress, TwoDataSourcesAreTheSameDatabaseOnlyWhenTheyNameOne) {
+  QTemporaryDir dir;
+  ASSERT_TRUE(dir.isValid());
+  const QString file = dir.filePath(QStringLiteral("hospital.db"));
+  QFile(file).open(QIODevice::WriteOnly);
+  const QString server = QStringLiteral("postgresql://kavdell@dbserver/hospital");
+  struct Case {
+    QString a, b;
+    bool same;
+  };
+  const Case cases[] = {
+      {file, dir.path() + QStringLiteral("/./hospital.db"), true},
+      {file, dir.filePath(QStringLiteral("other.db")), false},
+      {server, server, true},
+      // two servers whose addresses are not files: the lock screen must not take one for the other
+      {server, QStringLiteral("postgresql://kavdell@dbserver/hospital_restored"), false},
+      {server, file, false},
+  };
+  for (const Case& c : cases) EXPECT_EQ(db::SameDataSource(c.a, c.b), c.same) << c.a.toStdString() << " / " << c.b.toStdString();
+}
+
+TEST(InitServerCommand, TakesAnAddressAndAnOptionalDemoFlag) {
+  EXPECT_FALSE(hospital_db::IsInitServerCommand(1, std::array<const char*, 1>{"kavdell"}.data()));
+  EXPECT_TRUE(hospital_db::IsInitServerCommand(3, std::array<const char*, 3>{"kavdell", "--init-server", "x"}.data()));
+  // a wrong command line is the usage, exit code 1; a file is not a server
+  EXPECT_EQ(hospital_db::InitServerCommand({QStringLiteral("kavdell"), QStringLiteral("--init-server")}), 1);
+  EXPECT_EQ(hospital_db::InitServerCommand({QStringLiteral("kavdell"), QStringLiteral("--init-server"), QStringLiteral("/tmp/h.db")}), 1);
+  EXPECT_EQ(hospital_db::InitServerCommand({QStringLiteral("kavdell"), QStringLiteral("--init-server"), kUnreachable, QStringLiteral("--demo")}), 1);
+}
+
+}  // namespace
