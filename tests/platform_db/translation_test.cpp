@@ -119,6 +119,9 @@ TEST_F(Translation, TableOfStatementFeatures) {
       {"select Code from tbTestItem where Stamp between '2026/11/01' and '11/30/2026 11:59:59 PM'", "PEF"},
       // a quoted number compares with a number column
       {"select Code from tbTestItem where OnHand = '5'", "ABG"},
+      // LIKE inside parentheses, either side of OR, and negated
+      {"select count(*) from tbTestItem where (Code like 'a%' or Name like 'peak%')", qlonglong(2)},
+      {"select count(*) from tbTestItem where (Name not like '%GAS' and Code like '_E_')", qlonglong(1)},
   };
   for (const Case& c : cases)
     if (!(c.embeddedOnly && testsupport::OnServer())) expectScalar(c.statement, c.expected);
@@ -329,3 +332,12 @@ TEST_F(Translation, StatementsAsTheFormsWriteThem) {
 }
 
 }  // namespace
+
+// A list shows its columns under the names the statement gave them, on either engine.
+TEST_F(Translation, ColumnsAreNamedAsTheStatementWritesThem) {
+  db::Recordset rs = conn->Execute(
+      "SELECT Code AS [Hosp. No.], Name AS PatientName, OnHand, isnull(Price, 0) [Unit Price] FROM tbTestItem WHERE Code = 'ABG'");
+  QStringList names;
+  for (int i = 0; i < rs.FieldCount(); ++i) names << rs.Fields(i).Name();
+  EXPECT_EQ(names, QStringList({"Hosp. No.", "PatientName", "OnHand", "Unit Price"}));
+}

@@ -101,6 +101,17 @@ bool bindAsIs(EngineStatement& st, int idx, const Literal& lit, const ParamConve
   return false;
 }
 
+// A result column's name as the statement wrote it: the server hands names back folded to lower
+// case, where the program shows them (a list's headings come from its aliases).
+QString spelledAsWritten(const QString& name, const QString& original) {
+  if (name.isEmpty()) return name;
+  for (int at = original.indexOf(name, 0, Qt::CaseInsensitive); at >= 0; at = original.indexOf(name, at + 1, Qt::CaseInsensitive)) {
+    const auto edge = [&](int i) { return i < 0 || i >= original.size() || !(original[i].isLetterOrNumber() || original[i] == QLatin1Char('_')); };
+    if (edge(at - 1) && edge(at + int(name.size()))) return original.mid(at, name.size());
+  }
+  return name;
+}
+
 // Where the FROM of a translated SELECT's own select list is (not one inside a subquery or a
 // quoted name); -1 without one.
 int topLevelFrom(const QString& sql) {
@@ -607,7 +618,7 @@ std::unique_ptr<EngineStatement> Connection::prepare(CompiledStatement& cs, cons
   std::vector<EngineColumn> columns;
   for (int i = 0; i < cols; ++i) {
     columns.push_back(plain->column(i));
-    cs.names << columns.back().name;
+    cs.names << (engine_->dialect() == Dialect::Server ? spelledAsWritten(columns.back().name, original) : columns.back().name);
     const ColKind k = typed ? KindOf(cs.st.columns[size_t(i)]) : ColKind::Auto;
     cs.kinds.push_back(k != ColKind::Auto ? k : columns.back().declared);
   }

@@ -806,6 +806,13 @@ class Typer {
     size_t i = b;
     Expr ex = additive(i, e);
     if (i == e) return ex;
+    // (x LIKE p OR ...): the server's LIKE is a function of both sides
+    const bool negated = i + 1 < e && isKeyword(t_[i], "NOT") && isKeyword(t_[i + 1], "LIKE");
+    if (cx_.dialect == Dialect::Server && (negated || isKeyword(t_[i], "LIKE")) && startsPrimary(t_, i + 1 + (negated ? 1 : 0), e)) {
+      if (negated) ++i;
+      const QString like = (negated ? QStringLiteral("NOT ") : QString()) + serverLike(ex.sql, i, e).first;
+      return {i == e ? like : like + QLatin1Char(' ') + range(i, e, {}), SqlType(), -1};
+    }
     return {ex.sql + QLatin1Char(' ') + range(i, e, {}), SqlType(), -1};
   }
 
