@@ -323,8 +323,7 @@ class PgEngine : public Engine {
     const bool inside = inTransaction();
     if (inside && sentInside_) return;
     exec(QStringLiteral("SET lock_timeout = %1; SET default_transaction_read_only = %2")
-             .arg(lockTimeout_)
-             .arg(readingOnly_ ? QStringLiteral("on") : QStringLiteral("off")));
+             .arg(QString::number(lockTimeout_), readingOnly_ ? QStringLiteral("on") : QStringLiteral("off")));
     sentInside_ = inside;
     settingsDirty_ = inside;
   }
