@@ -389,7 +389,9 @@ void Connection::beginOutermost(bool write) {
 }
 
 // Inside a transaction the engine is never out of one, unless an error (a full disk) made it roll
-// the whole transaction back: what follows would then be written on its own.
+// the whole transaction back: what follows would then be written on its own. A server keeps a
+// transaction after any failed statement, but only to roll it back: what follows would be refused
+// in the server's words, and its COMMIT would quietly roll it back.
 void Connection::checkNotEnded(const QString& statement) const {
   if (level_ > 0 && (!engine_->inTransaction() || engine_->transactionFailed()))
     throw DbError(QStringLiteral("The save was undone by an earlier error; nothing more of it is written."), statement);
