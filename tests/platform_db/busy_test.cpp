@@ -7,6 +7,7 @@
 #include "platform/db/quote.h"
 #include "platform/db/registry.h"
 #include "support/db_fixture.h"
+#include "support/test_database.h"
 
 using testsupport::DbTest;
 
@@ -132,6 +133,71 @@ TEST_F(Busy, ASaveThatMeetsTheLockTriesAgainFromItsStart) {
       EXPECT_EQ(failedTries, expected);
       EXPECT_EQ(conn->TransactionLevel(), 0);
       EXPECT_EQ(scalar("SELECT count(*) FROM Clinical_Area..tbBusyItem WHERE Code = 'NEW'").toInt(), released ? 1 : 0);
+    }
+  }
+}
+
+// On the department server, the hospital's other programs lock rows too, and the server settles a
+// deadlock by undoing one of the transactions. Here the server undoes our save's writes to the
+// item table the first `conflicts` times (a trigger raising the server's deadlock condition). A
+// save the layer runs whole runs again from its start, a bounded number of times, and is written
+// once; one that never gets through, and a save the caller runs, say so and write nothing.
+TEST_F(Busy, ASaveTheServerUndidForAConflictRunsAgainFromItsStart) {
+  if (!testsupport::OnServer()) GTEST_SKIP() << "the embedded file lets one save write at a time: no deadlocks";
+  other->RollbackTrans();
+  const QString table = conn->engine().tableText(db::EngineName(QStringLiteral("Clinical_Area"), QStringLiteral("tbBusyItem")));
+  conn->ExecEngine("CREATE SEQUENCE kv_test_conflicts MINVALUE -100");
+  conn->ExecEngine(
+      "CREATE FUNCTION kv_test_conflict() RETURNS trigger LANGUAGE plpgsql AS $$ BEGIN "
+      "IF nextval('kv_test_conflicts') <= 0 THEN RAISE EXCEPTION 'deadlock detected' USING ERRCODE = 'deadlock_detected'; END IF; "
+      "RETURN NEW; END $$");
+  conn->ExecEngine("CREATE TRIGGER kv_test_conflict BEFORE INSERT ON " + table + " FOR EACH ROW EXECUTE FUNCTION kv_test_conflict()");
+  conn->setBusyTimeout(0);
+  struct Case {
+    const char* what;
+    std::function<void()> save;
+    bool whole;  // run whole by the layer: tried again
+  };
+  const Case cases[] = {
+      {"a procedure", [&] { conn->Execute("Clinical_Area..spBusyTest_Add 'NEW'"); }, true},
+      {"a statement", [&] { conn->Execute("INSERT INTO Clinical_Area..tbBusyItem (Code, Qty) VALUES ('NEW', 1)"); }, true},
+      {"a transaction",
+       [&] {
+         conn->BeginTrans();
+         try {
+           conn->Execute("INSERT INTO Clinical_Area..tbBusyItem (Code, Qty) VALUES ('NEW', 1)");
+           conn->CommitTrans();
+         } catch (...) {
+           conn->RollbackTrans();
+           throw;
+         }
+       },
+       false},
+  };
+  for (const int conflicts : {db::Connection::kBusyTries - 1, db::Connection::kBusyTries}) {
+    for (const Case& c : cases) {
+      SCOPED_TRACE(c.what);
+      SCOPED_TRACE(conflicts);
+      conn->Execute("DELETE FROM Clinical_Area..tbBusyItem WHERE Code = 'NEW'");
+      conn->ExecEngine("SELECT setval('kv_test_conflicts', " + QString::number(-conflicts) + ")");
+      std::vector<int> failedTries;
+      db::Connection::setBusyRetryHook([&](int failedTry) { failedTries.push_back(failedTry); });
+      const bool saved = c.whole && conflicts < db::Connection::kBusyTries;
+      try {
+        c.save();
+        EXPECT_TRUE(saved) << "saved through the conflict";
+      } catch (const db::DbError& e) {
+        EXPECT_FALSE(saved) << e.what();
+        EXPECT_EQ(e.message, "The save met another workstation's save and was undone; nothing of it was written. Try again.");
+      }
+      db::Connection::setBusyRetryHook({});
+      std::vector<int> expected;
+      for (int t = 1; c.whole && t < db::Connection::kBusyTries; ++t) expected.push_back(t);
+      if (saved) expected.resize(size_t(conflicts));
+      EXPECT_EQ(failedTries, expected);
+      EXPECT_EQ(conn->TransactionLevel(), 0);
+      EXPECT_FALSE(conn->engine().inTransaction());
+      EXPECT_EQ(scalar("SELECT count(*) FROM Clinical_Area..tbBusyItem WHERE Code = 'NEW'").toInt(), saved ? 1 : 0);
     }
   }
 }

@@ -1,13 +1,14 @@
-// A save the engine refuses part-way or at its commit (a full disk, a check made at commit): the
-// caller hears the engine's own reason, nothing of the save is kept, and the connection saves
-// again once the cause is gone.
+// A save the engine refuses part-way or at its commit (a full disk, a row the server refuses, a
+// check made at commit): the caller hears the engine's own reason, nothing of the save is kept,
+// and the connection saves again once the cause is gone.
 #include <gtest/gtest.h>
-#include <sqlite3.h>
 
 #include <functional>
+#include <vector>
 
 #include "platform/db/registry.h"
 #include "support/db_fixture.h"
+#include "support/test_database.h"
 
 using testsupport::DbTest;
 
@@ -34,14 +35,14 @@ class FailedSave : public DbTest {
     }
     return QString();
   }
+  // The first value of engine text run as it is.
   int engineInt(const char* sql) {
-    sqlite3_stmt* st = nullptr;
-    int v = -1;
-    if (sqlite3_prepare_v2(conn->handle(), sql, -1, &st, nullptr) == SQLITE_OK && sqlite3_step(st) == SQLITE_ROW) v = sqlite3_column_int(st, 0);
-    sqlite3_finalize(st);
-    return v;
+    auto st = conn->engine().prepare(QString::fromUtf8(sql));
+    return st->step() == db::EngineStatement::Step::Row ? int(st->integer(0)) : -1;
   }
   int items() { return scalar("SELECT count(*) FROM Clinical_Area..tbDiskItem").toInt(); }
+  // The item table as engine text names it.
+  QString itemTable() const { return conn->engine().tableText(db::EngineName(QStringLiteral("Clinical_Area"), QStringLiteral("tbDiskItem"))); }
 };
 
 TEST_F(FailedSave, TheEnginesReasonIsToldAndNothingIsKept) {
@@ -56,30 +57,41 @@ TEST_F(FailedSave, TheEnginesReasonIsToldAndNothingIsKept) {
     bool endsTheTransaction;  // the engine rolls back the whole transaction at once
   };
   const QString note(1500, QLatin1Char('x'));
-  const Case cases[] = {
-      {"the disk fills during the save",
-       [&] { conn->ExecEngine(QStringLiteral("PRAGMA max_page_count = %1").arg(engineInt("PRAGMA page_count") + 1)); },
-       [&] { conn->ExecEngine("PRAGMA max_page_count = 1073741823"); },
-       [&] {
-         for (int i = 0; i < 40; ++i)
-           conn->Execute("INSERT INTO Clinical_Area..tbDiskItem (Code, Note) VALUES ('NEW', '" + note + "')");
-       },
-       "database or disk is full", true},
-      {"the commit refuses the save",
-       [&] { conn->ExecEngine("PRAGMA foreign_keys = ON"); },
-       [&] { conn->ExecEngine("PRAGMA foreign_keys = OFF"); },
-       [&] {
-         conn->Execute("INSERT INTO Clinical_Area..tbDiskItem (Code, Note) VALUES ('NEW', 'x')");
-         conn->ExecEngine("INSERT INTO kv_test_child (pid) VALUES (7)");
-       },
-       "FOREIGN KEY constraint failed", false},
+  const auto manyRows = [&] {
+    for (int i = 0; i < 40; ++i) conn->Execute("INSERT INTO Clinical_Area..tbDiskItem (Code, Note) VALUES ('NEW', '" + note + "')");
   };
+  const auto childWithoutParent = [&] {
+    conn->Execute("INSERT INTO Clinical_Area..tbDiskItem (Code, Note) VALUES ('NEW', 'x')");
+    conn->ExecEngine("INSERT INTO kv_test_child (pid) VALUES (7)");
+  };
+  const std::function<void()> nothing = [] {};
+  // A database file fills its disk, which makes the engine undo the whole transaction; a server
+  // has no such limit of its own, so there a save's second row breaks a key the table has been
+  // given, and the engine keeps the transaction for its caller to roll back. References are
+  // checked at commit on both; the server always checks them.
+  const std::vector<Case> cases =
+      testsupport::OnServer()
+          ? std::vector<Case>{{"the server refuses a row during the save",
+                               [&] { conn->ExecEngine("ALTER TABLE " + itemTable() + " ADD CONSTRAINT kv_test_one UNIQUE (code)"); },
+                               [&] { conn->ExecEngine("ALTER TABLE " + itemTable() + " DROP CONSTRAINT kv_test_one"); }, manyRows,
+                               "duplicate key value violates unique constraint \"kv_test_one\"", false},
+                              {"the commit refuses the save", nothing, nothing, childWithoutParent,
+                               "insert or update on table \"kv_test_child\" violates foreign key constraint \"kv_test_child_pid_fkey\"",
+                               false}}
+          : std::vector<Case>{{"the disk fills during the save",
+                               [&] {
+                                 conn->ExecEngine(QStringLiteral("PRAGMA max_page_count = %1").arg(engineInt("PRAGMA page_count") + 1));
+                               },
+                               [&] { conn->ExecEngine("PRAGMA max_page_count = 1073741823"); }, manyRows, "database or disk is full", true},
+                              {"the commit refuses the save", [&] { conn->ExecEngine("PRAGMA foreign_keys = ON"); },
+                               [&] { conn->ExecEngine("PRAGMA foreign_keys = OFF"); }, childWithoutParent,
+                               "FOREIGN KEY constraint failed", false}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     c.cause();
     EXPECT_EQ(save(c.statements), QString::fromUtf8(c.reason));
     EXPECT_EQ(conn->TransactionLevel(), 0);
-    EXPECT_TRUE(sqlite3_get_autocommit(conn->handle()));
+    EXPECT_FALSE(conn->engine().inTransaction());
     EXPECT_EQ(items(), 1);
     EXPECT_EQ(engineInt("SELECT count(*) FROM kv_test_child"), 0);
     if (c.endsTheTransaction) {
@@ -99,6 +111,51 @@ TEST_F(FailedSave, TheEnginesReasonIsToldAndNothingIsKept) {
     EXPECT_EQ(items(), 2);
     conn->Execute("DELETE FROM Clinical_Area..tbDiskItem WHERE Code = 'AFTER'");
   }
+}
+
+// A statement of a save that fails (here one naming no table) reaches the caller, who rolls the
+// save back: nothing of it is kept and the connection saves again. A save inside a save that fails
+// so is undone alone, and the outer one goes on. Where the engine refuses the rest of a save after
+// a failed statement, going on without the rollback is refused in plain words, and its commit is
+// never reported as saved.
+TEST_F(FailedSave, AFailedStatementLeavesTheConnectionSavingAfterTheRollback) {
+  conn->Execute("INSERT INTO Clinical_Area..tbDiskItem (Code, Note) VALUES ('KEPT', 'before')");
+  const auto failing = [&] { conn->Execute("INSERT INTO Clinical_Area..tbNoSuchItem (Code) VALUES ('NEW')"); };
+  const QString undone = "The save was undone by an earlier error; nothing more of it is written.";
+
+  conn->BeginTrans();
+  conn->Execute("INSERT INTO Clinical_Area..tbDiskItem (Code, Note) VALUES ('NEW', 'x')");
+  EXPECT_THROW(failing(), db::DbError);
+  if (conn->engine().transactionFailed()) {
+    for (const auto& goOn : std::vector<std::function<void()>>{
+             [&] { conn->Execute("INSERT INTO Clinical_Area..tbDiskItem (Code, Note) VALUES ('MORE', 'x')"); },
+             [&] { conn->BeginTrans(); }, [&] { conn->CommitTrans(); }}) {
+      try {
+        goOn();
+        ADD_FAILURE() << "went on with a save the engine refuses";
+      } catch (const db::DbError& e) {
+        EXPECT_EQ(e.message, undone);
+      }
+      EXPECT_EQ(conn->TransactionLevel(), 1);
+    }
+  }
+  conn->RollbackTrans();
+  EXPECT_EQ(conn->TransactionLevel(), 0);
+  EXPECT_FALSE(conn->engine().inTransaction());
+  EXPECT_EQ(items(), 1);
+
+  EXPECT_EQ(save([&] {
+              conn->Execute("INSERT INTO Clinical_Area..tbDiskItem (Code, Note) VALUES ('OUTER', 'x')");
+              EXPECT_NE(save([&] {
+                          conn->Execute("INSERT INTO Clinical_Area..tbDiskItem (Code, Note) VALUES ('INNER', 'x')");
+                          failing();
+                        }),
+                        QString());
+              conn->Execute("INSERT INTO Clinical_Area..tbDiskItem (Code, Note) VALUES ('AFTER', 'x')");
+            }),
+            QString());
+  EXPECT_EQ(scalar("SELECT count(*) FROM Clinical_Area..tbDiskItem WHERE Code IN ('OUTER', 'AFTER')").toInt(), 2);
+  EXPECT_EQ(items(), 3);
 }
 
 }  // namespace

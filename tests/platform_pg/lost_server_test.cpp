@@ -43,7 +43,7 @@ class LostServer : public ::testing::Test {
       f();
       ADD_FAILURE() << "no error";
     } catch (const db::DbError& e) {
-      EXPECT_EQ(e.message, db::LostServerText());
+      EXPECT_EQ(e.message, db::LostServerText()) << e.what();
     }
   }
 

@@ -140,6 +140,44 @@ TEST_F(ServerEngine, TheHospitalsTablesAreMadeAndExtendedOnTheServer) {
   EXPECT_DOUBLE_EQ(rs.Fields(1).Value().toDouble(), 10.5);
 }
 
+// Every table made on the server carries its row key last and out of the program's sight: one
+// given a column it lacked keeps the key last (an INSERT without a column list still fills the
+// table's own columns), one that lost its key gets it back, and neither SELECT * nor the table's
+// declared columns show it. Rows are written back through it; a table made without one by another
+// program gives rows that cannot be written back.
+TEST_F(ServerEngine, EveryTableKeepsItsRowKeyLastAndOutOfSight) {
+  db::ApplySchema(*conn_);
+  PgConnection db(uri_);
+  const QString table = QStringLiteral("clinical_area.tbchargeslipsetup");
+  const auto lastColumn = [&] {
+    return db.run(QStringLiteral("SELECT attname FROM pg_attribute WHERE attrelid = '%1'::regclass AND attnum > 0 AND NOT attisdropped "
+                                 "ORDER BY attnum DESC LIMIT 1").arg(table)).text;
+  };
+  EXPECT_EQ(lastColumn(), QStringLiteral("kv_row"));
+  for (const char* lost : {"opdslip", "kv_row"}) {
+    SCOPED_TRACE(lost);
+    ASSERT_FALSE(db.run(QStringLiteral("ALTER TABLE %1 DROP COLUMN %2").arg(table, QLatin1String(lost))).error);
+    conn_->SchemaChanged();
+    db::ApplySchema(*conn_);
+    EXPECT_EQ(lastColumn(), QStringLiteral("kv_row"));
+  }
+  conn_->Execute(QStringLiteral("DELETE FROM Clinical_Area..tbChargeSlipSetUp"));
+  conn_->Execute(QStringLiteral("INSERT INTO Clinical_Area..tbChargeSlipSetUp VALUES ('PA', 7, 8)"));
+  db::Recordset rs = conn_->Execute(QStringLiteral("SELECT * FROM Clinical_Area..tbChargeSlipSetUp"));
+  ASSERT_EQ(rs.RecordCount(), 1);
+  EXPECT_EQ(rs.FieldNames(), (QStringList{"departmentcode", "ipdslip", "opdslip"}));
+  const db::TableInfo* info = conn_->Table(db::EngineName(QStringLiteral("CLINICAL_AREA"), QStringLiteral("tbChargeSlipSetUp")));
+  ASSERT_NE(info, nullptr);
+  EXPECT_EQ(info->columns.size(), 3u);
+  ASSERT_TRUE(rs.IsUpdatable());
+  rs["OPDSlip"] = 9;
+  rs.Update();
+  EXPECT_EQ(conn_->Execute(QStringLiteral("SELECT OPDSlip FROM Clinical_Area..tbChargeSlipSetUp WHERE DepartmentCode = 'PA'")).Fields(0).Value().toInt(), 9);
+
+  conn_->Execute(QStringLiteral("INSERT INTO Clinical_Area..tbItem (Code, Qty) VALUES ('A', 1)"));
+  EXPECT_FALSE(conn_->Execute(QStringLiteral("SELECT * FROM Clinical_Area..tbItem")).IsUpdatable());
+}
+
 TEST_F(ServerEngine, AServerThatCannotBeReachedSaysSo) {
   try {
     db::Connection::Open(QStringLiteral("postgresql:///nosuchdatabase?host=/nonexistent&port=1"));

@@ -137,6 +137,7 @@ int topLevelFrom(const QString& sql) {
 // The engine's failure, named by the statement the program sent.
 [[noreturn]] void rethrowFor(const DbError& e, const QString& original) {
   if (dynamic_cast<const BusyError*>(&e)) throw BusyError(original);
+  if (dynamic_cast<const ConflictError*>(&e)) throw ConflictError(original);
   throw DbError(e.message, original);
 }
 
@@ -147,8 +148,11 @@ bool nextRow(EngineStatement& st, const QString& original) {
       case EngineStatement::Step::Row: return true;
       case EngineStatement::Step::Done: return false;
       case EngineStatement::Step::Busy: throw BusyError(original);
+      case EngineStatement::Step::Conflict: throw ConflictError(original);
     }
   } catch (const BusyError&) {
+    throw;
+  } catch (const ConflictError&) {
     throw;
   } catch (const DbError& e) {
     rethrowFor(e, original);
@@ -337,6 +341,10 @@ void Connection::setBusyTimeout(int msecs) {
 
 BusyError::BusyError(const QString& stmt) : DbError(Text()) { statement = stmt; }
 QString BusyError::Text() { return QStringLiteral("The database is busy; another workstation is saving. Try again."); }
+ConflictError::ConflictError(const QString& stmt) : DbError(Text()) { statement = stmt; }
+QString ConflictError::Text() {
+  return QStringLiteral("The save met another workstation's save and was undone; nothing of it was written. Try again.");
+}
 
 void Connection::setDefaultDatabase(const QString& database) {
   const QString canon = CanonicalDatabase(database);
@@ -380,7 +388,8 @@ void Connection::ExecEngine(const QString& sql) {
 void Connection::beginOutermost(bool write) {
   for (int failedTry = 1;; ++failedTry) {
     try {
-      ExecEngine(engine_->beginText(write));
+      FinishReading();
+      engine_->begin(write);
       ended_ = false;
       return;
     } catch (const BusyError&) {
@@ -391,9 +400,11 @@ void Connection::beginOutermost(bool write) {
 }
 
 // Inside a transaction the engine is never out of one, unless an error (a full disk) made it roll
-// the whole transaction back: what follows would then be written on its own.
+// the whole transaction back: what follows would then be written on its own. A server keeps a
+// transaction after any failed statement, but only to roll it back: what follows would be refused
+// in the server's words, and its COMMIT would quietly roll it back.
 void Connection::checkNotEnded(const QString& statement) const {
-  if (level_ > 0 && !engine_->inTransaction())
+  if (level_ > 0 && (!engine_->inTransaction() || engine_->transactionFailed()))
     throw DbError(QStringLiteral("The save was undone by an earlier error; nothing more of it is written."), statement);
 }
 
@@ -536,20 +547,33 @@ Recordset Connection::runProcedure(const ProcedureCall& call, const std::vector<
   std::optional<ReadingOnly> reading;
   if (proc->readsOnly) reading.emplace(*this);
   const Args args(call.argsWith(literals));
-  // A procedure is atomic on its own, and joins the caller's transaction when there is one.
+  // A procedure is atomic on its own, and joins the caller's transaction when there is one. On its
+  // own, one the engine undid for a conflict with another save runs again from its start.
   const bool own = level_ == 0;
+  for (int failedTry = 1;; ++failedTry) {
+    try {
+      return runProcedureOnce(proc->fn, proc->readsOnly, args, own, original);
+    } catch (const ConflictError&) {
+      if (!own || failedTry >= kBusyTries) throw;
+      if (busyRetryHook()) busyRetryHook()(failedTry);
+    }
+  }
+}
+
+Recordset Connection::runProcedureOnce(const std::function<Recordset(Connection&, const Args&)>& fn, bool readsOnly, const Args& args,
+                                       bool own, const QString& original) {
   const QString sp = QStringLiteral("kv_proc_%1").arg(++savepointSeq_);
-  if (own) beginOutermost(!proc->readsOnly);
+  if (own) beginOutermost(!readsOnly);
   else ExecEngine(QStringLiteral("SAVEPOINT ") + sp);
   const int savedLevel = level_;
   if (own) level_ = 1;
   // The rows a reading procedure returns may be read later (FetchLater): its read transaction
   // ends as they are read to the end.
-  const bool rowsLater = own && proc->readsOnly;
+  const bool rowsLater = own && readsOnly;
   const bool savedLater = readingProcedure_;
   readingProcedure_ = rowsLater;
   try {
-    Recordset rs = proc->fn(*this, args);
+    Recordset rs = fn(*this, args);
     level_ = savedLevel;
     readingProcedure_ = savedLater;
     if (rowsLater) {
@@ -570,7 +594,7 @@ Recordset Connection::runProcedure(const ProcedureCall& call, const std::vector<
     readingProcedure_ = savedLater;
     undoProcedure(own, sp);
     if (e.statement == original) throw;
-    throw DbError(e.message, original);
+    rethrowFor(e, original);
   } catch (const std::exception& e) {
     level_ = savedLevel;
     readingProcedure_ = savedLater;
@@ -697,11 +721,14 @@ Recordset Connection::runStatement(CompiledStatement& cs, const std::vector<Para
 
   const int cols = run->names.size();
   if (cols == 0) {
-    EngineStatement::Step rc;
+    using Step = EngineStatement::Step;
+    Step rc;
     try {
       rc = st.step();
-      // A statement that is its own transaction wrote nothing when it met the lock: it tries again.
-      for (int failedTry = 1; rc == EngineStatement::Step::Busy && failedTry < kBusyTries && !engine_->inTransaction(); ++failedTry) {
+      // A statement that is its own transaction wrote nothing when it met the lock, or when the
+      // engine undid it for a conflict: it tries again.
+      for (int failedTry = 1; (rc == Step::Busy || rc == Step::Conflict) && failedTry < kBusyTries && !engine_->inTransaction();
+           ++failedTry) {
         if (busyRetryHook()) busyRetryHook()(failedTry);
         st.again();
         rc = st.step();
@@ -709,7 +736,8 @@ Recordset Connection::runStatement(CompiledStatement& cs, const std::vector<Para
     } catch (const DbError& e) {
       rethrowFor(e, original);
     }
-    if (rc == EngineStatement::Step::Busy) throw BusyError(original);
+    if (rc == Step::Busy) throw BusyError(original);
+    if (rc == Step::Conflict) throw ConflictError(original);
     recordsAffected_ += st.changes();
     return Recordset();
   }
@@ -759,7 +787,7 @@ void Connection::updateRow(RecordsetData& d) {
     checks << engine_->stillHolds(origin, d.originTypes.at(size_t(c)).isText());
     checkValues.push_back(d.original[size_t(c)]);
   }
-  const QString sql = db::Sql(QStringLiteral("UPDATE \"%1\" SET %2 WHERE %3 = ?"), db::SqlText::Trusted(d.table),
+  const QString sql = db::Sql(QStringLiteral("UPDATE %1 SET %2 WHERE %3 = ?"), db::SqlText::Trusted(engine_->tableText(d.table)),
                               db::SqlText::Trusted(sets.join(QStringLiteral(", "))), db::SqlText::Trusted(key)) +
                       (checks.isEmpty() ? QString() : QStringLiteral(" AND ") + checks.join(QStringLiteral(" AND ")));
   std::unique_ptr<EngineStatement> s;

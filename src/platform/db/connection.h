@@ -19,6 +19,7 @@ class Connection;
 struct StatementCache;
 struct CompiledStatement;
 class EngineCatalog;
+class Args;
 using ConnectionPtr = std::shared_ptr<Connection>;
 
 enum CursorLocation { adUseServer = 2, adUseClient = 3 };
@@ -30,6 +31,15 @@ enum class IfMissing { Create, Fail };
 class BusyError : public DbError {
  public:
   explicit BusyError(const QString& statement = QString());
+  static QString Text();
+};
+
+// The engine undid a save to settle a conflict with another save (a deadlock, a serialization
+// failure): nothing of it is kept. Saves the layer runs whole (a statement on its own, a
+// procedure outside a transaction) are tried again first (Connection::kBusyTries).
+class ConflictError : public DbError {
+ public:
+  explicit ConflictError(const QString& statement = QString());
   static QString Text();
 };
 
@@ -82,7 +92,9 @@ class Connection : public std::enable_shared_from_this<Connection> {
   int busyTimeout() const { return busyTimeout_; }
   // A save that meets another workstation's write lock before it has written anything (its
   // transaction's start, a procedure's own transaction, a statement on its own) tries again, up to
-  // this many tries in all, each waiting the busy timeout, before it fails with BusyError.
+  // this many tries in all, each waiting the busy timeout, before it fails with BusyError. A
+  // procedure outside a transaction, or a statement on its own, that the engine undid for a
+  // conflict (ConflictError) runs again from its start as often.
   static constexpr int kBusyTries = 3;
   // Called after each try that met the lock but the last (`failedTry` counts from 1); tests let the
   // other workstation finish there. An empty function: nothing is called.
@@ -120,7 +132,10 @@ class Connection : public std::enable_shared_from_this<Connection> {
   // another workstation holds the write lock (kBusyTries).
   void beginOutermost(bool write);
   void undoProcedure(bool own, const QString& savepoint);
-  // Throws while a transaction is open here that the engine has already rolled back.
+  Recordset runProcedureOnce(const std::function<Recordset(Connection&, const Args&)>& fn, bool readsOnly, const Args& args, bool own,
+                             const QString& original);
+  // Throws while a transaction is open here that the engine has already rolled back, or that can
+  // only roll back.
   void checkNotEnded(const QString& statement) const;
   class ReadingOnly;
   friend class Recordset;

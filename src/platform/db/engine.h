@@ -51,9 +51,12 @@ class EngineStatement {
   virtual void bindNumber(int slot, double value) = 0;
   virtual void bindText(int slot, const QString& value) = 0;
 
-  enum class Step : std::uint8_t { Row, Done, Busy };
+  enum class Step : std::uint8_t { Row, Done, Busy, Conflict };
   // Runs to the next row. Busy: another workstation holds the lock the statement needs (nothing of
-  // the statement was written). Any other failure throws DbError with the engine's message.
+  // the statement was written). Conflict: the statement ran as a transaction of its own, and the
+  // engine undid it to settle a conflict with another save (a deadlock); it may run again. Inside
+  // a transaction such a conflict throws ConflictError. Any other failure throws DbError with the
+  // engine's message.
   virtual Step step() = 0;
   // The current row's value of column `i`, handed out as `kind` says.
   virtual QVariant value(int i, ColKind kind) = 0;
@@ -80,10 +83,16 @@ class Engine {
   // Runs engine text (one or more statements, no parameters); throws BusyError or DbError.
   virtual void exec(const QString& sql) = 0;
 
-  // The text that opens the outermost transaction: `write` takes the write lock at once.
-  virtual QString beginText(bool write) const = 0;
+  // Opens the outermost transaction. `write`: a save, which takes the write lock at once, before
+  // anything of it runs; only one save of the database runs at a time, as on the embedded file,
+  // so whatever a save reads stays as it read it until it ends. Throws BusyError, with no
+  // transaction left open, when another workstation holds the lock past the busy timeout.
+  virtual void begin(bool write) = 0;
   // False while a transaction is open; also false after the engine itself rolled one back.
   virtual bool inTransaction() const = 0;
+  // True while the open transaction can do nothing but roll back (to a savepoint inside it, or
+  // whole): a statement of it failed on an engine that then refuses the rest.
+  virtual bool transactionFailed() const { return false; }
   virtual void setBusyTimeout(int msecs) = 0;
   // While on, the engine refuses every write. `rowsStillRead`: results of the reading work are
   // still being read when it is turned off.
@@ -96,6 +105,8 @@ class Engine {
   // The expression that names one row of `table` for as long as the row lives, selected beside
   // an updatable result's columns and used to write it back; "" when rows cannot be written back.
   virtual QString rowKey(const QString& table) = 0;
+  // `table` (as a result column's table names it) as a statement names it.
+  virtual QString tableText(const QString& table) const = 0;
   // A condition that a column still holds a value read from it (the value is the next parameter),
   // comparing texts exactly, not as the server compares them.
   virtual QString stillHolds(const QString& column, bool isText) const = 0;

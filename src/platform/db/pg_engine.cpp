@@ -4,8 +4,10 @@
 
 #include <QHash>
 #include <QLocale>
+#include <QSet>
 #include <algorithm>
 #include <cmath>
+#include <optional>
 
 #include "platform/clock.h"
 #include "platform/db/connection.h"
@@ -22,6 +24,24 @@ constexpr Oid kTimestamp = 1114, kTimestampTz = 1184, kDate = 1082;
 
 // The engine's condition codes that mean "another workstation holds what this statement needs".
 bool isLockWait(const char* sqlstate) { return sqlstate && qstrcmp(sqlstate, "55P03") == 0; }
+// ... and those by which the server undid a transaction to settle a conflict with another one: a
+// deadlock, a serialization failure.
+bool isConflict(const char* sqlstate) { return sqlstate && (qstrcmp(sqlstate, "40P01") == 0 || qstrcmp(sqlstate, "40001") == 0); }
+
+// The one save lock of a database: every save of the program holds it from its BEGIN to its end
+// (Engine::begin). A transaction-level advisory lock: the server lets it go at COMMIT or ROLLBACK,
+// also when the connection is lost.
+constexpr const char* kBeginSave = "BEGIN; SELECT pg_advisory_xact_lock(7266, 1)";
+
+// The table named by a result column's table or by the translator, as the server's catalog finds it.
+constexpr const char* kTableOid = "to_regclass($1)";
+
+// A table's name in the server's text: as written when it is one already, else the statement
+// layer's engine name (database__table) as schema.table.
+QString serverName(const QString& table) {
+  if (table.contains(QLatin1Char('"')) || table.contains(QLatin1Char('.'))) return table;
+  return ServerTableName(table);
+}
 
 QString resultMessage(const PGresult* r) {
   QString m = QString::fromUtf8(PQresultErrorField(r, PG_DIAG_MESSAGE_PRIMARY));
@@ -99,6 +119,38 @@ QStringList topLevelParts(const QString& list) {
   parts << list.mid(start).trimmed();
   return parts;
 }
+
+// A date or timestamp as the server writes it (ISO, DateStyle set at connection time): the day,
+// and the time with as many places of its seconds as it has ("2026-12-10", "2026-12-10 07:20:15",
+// "2026-12-10 07:20:15.5").
+std::optional<QDateTime> serverDate(const char* s, int n) {
+  auto number = [&](int at, int len) {
+    int v = 0;
+    for (int k = at; k < at + len; ++k) {
+      if (k >= n || s[k] < '0' || s[k] > '9') return -1;
+      v = v * 10 + (s[k] - '0');
+    }
+    return v;
+  };
+  if (n < 10 || s[4] != '-' || s[7] != '-') return std::nullopt;
+  const QDate day(number(0, 4), number(5, 2), number(8, 2));
+  if (!day.isValid()) return std::nullopt;
+  if (n == 10) return WallClock(day);
+  if (n < 19 || s[10] != ' ' || s[13] != ':' || s[16] != ':') return std::nullopt;
+  int msecs = 0;
+  if (n > 19) {
+    if (s[19] != '.' || n > 23) return std::nullopt;
+    for (int k = 20; k < 23; ++k) {
+      const int digit = k < n ? number(k, 1) : 0;
+      if (digit < 0) return std::nullopt;
+      msecs = msecs * 10 + digit;
+    }
+  }
+  const QTime time(number(11, 2), number(14, 2), number(17, 2), msecs);
+  if (!time.isValid()) return std::nullopt;
+  return WallClock(day, time);
+}
+
 }  // namespace
 
 class PgEngine;
@@ -106,12 +158,12 @@ class PgEngine;
 class PgStatement : public EngineStatement {
  public:
   PgStatement(PgEngine& engine, QByteArray name, std::vector<int> params, std::vector<EngineColumn> columns, std::vector<Oid> types,
-              bool readOnly)
+              std::vector<int> shown, bool readOnly)
       : engine_(engine), name_(std::move(name)), params_(std::move(params)), values_(size_t(params_.empty() ? 0 : params_.back())),
-        isNull_(values_.size(), true), columns_(std::move(columns)), types_(std::move(types)), readOnly_(readOnly) {}
+        isNull_(values_.size(), true), columns_(std::move(columns)), types_(std::move(types)), shown_(std::move(shown)), readOnly_(readOnly) {}
 
-  int columnCount() const override { return int(columns_.size()); }
-  EngineColumn column(int i) const override { return columns_[size_t(i)]; }
+  int columnCount() const override { return int(shown_.size()); }
+  EngineColumn column(int i) const override { return columns_[size_t(shown_[size_t(i)])]; }
   bool readOnly() const override { return readOnly_; }
 
   void bindNull(int slot) override { set(slot, QByteArray()); isNull_[size_t(slot - 1)] = true; }
@@ -124,7 +176,7 @@ class PgStatement : public EngineStatement {
 
   Step step() override;
   QVariant value(int i, ColKind kind) override;
-  qint64 integer(int i) override { return QByteArray(PQgetvalue(result_.r, row_, i)).toLongLong(); }
+  qint64 integer(int i) override { return QByteArray(PQgetvalue(result_.r, row_, shown_[size_t(i)])).toLongLong(); }
   void reset() override {
     result_.reset();
     row_ = -1;
@@ -151,8 +203,9 @@ class PgStatement : public EngineStatement {
   std::vector<int> params_;  // per $k of the text, the slot bound to it
   std::vector<QByteArray> values_;
   std::vector<bool> isNull_;
-  std::vector<EngineColumn> columns_;
+  std::vector<EngineColumn> columns_;  // every column of the result, as are types_
   std::vector<Oid> types_;
+  std::vector<int> shown_;  // the columns the program sees (not the row key column)
   bool readOnly_;
   Result result_;
   int row_ = -1;
@@ -190,6 +243,7 @@ class PgEngine : public Engine {
       for (int i = 0; i < PQnfields(d.r); ++i) {
         EngineColumn c;
         c.name = QString::fromUtf8(PQfname(d.r, i));
+        if (c.name != QLatin1String(kRowKeyColumn)) p.shown.push_back(i);
         const Oid type = PQftype(d.r, i);
         c.declared = kindOfType(type);
         if (const Oid table = PQftable(d.r, i); table != InvalidOid) {
@@ -203,7 +257,7 @@ class PgEngine : public Engine {
       p.readOnly = head.startsWith(QLatin1String("SELECT")) || head.startsWith(QLatin1String("WITH")) ||
                    head.startsWith(QLatin1String("VALUES"));
     }
-    return std::make_unique<PgStatement>(*this, p.name, p.params, p.columns, p.types, p.readOnly);
+    return std::make_unique<PgStatement>(*this, p.name, p.params, p.columns, p.types, p.shown, p.readOnly);
   }
 
   void exec(const QString& sql) override {
@@ -211,36 +265,103 @@ class PgEngine : public Engine {
     Result r(PQexec(conn_, sql.toUtf8().constData()));
     const ExecStatusType st = PQresultStatus(r.r);
     if (st == PGRES_COMMAND_OK || st == PGRES_TUPLES_OK || st == PGRES_EMPTY_QUERY) return;
-    if (isLockWait(PQresultErrorField(r.r, PG_DIAG_SQLSTATE))) throw BusyError(sql);
+    const char* state = PQresultErrorField(r.r, PG_DIAG_SQLSTATE);
+    if (isLockWait(state)) throw BusyError(sql);
+    if (isConflict(state)) throw ConflictError(sql);
     throw DbError(failure(r.r), sql);
   }
+  // Runs engine text whose failure has nothing left to tell (a rollback after a failure).
+  void quietly(const char* sql) { PQclear(PQexec(conn_, sql)); }
 
-  // Read committed: a counter row is written before it is read, which makes a second workstation
-  // wait for the first (counter.h); nothing else needs the whole database held.
-  QString beginText(bool write) const override { return write ? QStringLiteral("BEGIN") : QStringLiteral("BEGIN READ ONLY"); }
+  // Read committed, and one save at a time (kBeginSave): a save waits at its BEGIN for the one
+  // before it to end, and then reads what that one left, as on the embedded file. Rows the
+  // hospital's other programs lock are waited for up to the busy timeout. Reading never waits.
+  void begin(bool write) override {
+    syncSettings();
+    if (!write || readingOnly_) {
+      exec(write ? QStringLiteral("BEGIN") : QStringLiteral("BEGIN READ ONLY"));
+      return;
+    }
+    if (!beginSave()) throw BusyError(QString::fromLatin1(kBeginSave));
+  }
+  // Opens a save holding the save lock; false (nothing left open) when another workstation held
+  // the lock past the busy timeout.
+  bool beginSave() {
+    Result r(PQexec(conn_, kBeginSave));
+    if (PQresultStatus(r.r) == PGRES_TUPLES_OK) return true;
+    const bool busy = isLockWait(PQresultErrorField(r.r, PG_DIAG_SQLSTATE));
+    const QString message = failure(r.r);
+    if (inTransaction()) quietly("ROLLBACK");
+    if (busy) return false;
+    throw DbError(message, QString::fromLatin1(kBeginSave));
+  }
+  // A write outside a transaction is a save of its own.
+  bool savesOnItsOwn() const { return !readingOnly_ && !inTransaction(); }
+
   bool inTransaction() const override {
     const PGTransactionStatusType t = PQtransactionStatus(conn_);
     return t == PQTRANS_INTRANS || t == PQTRANS_INERROR || t == PQTRANS_ACTIVE;
   }
+  // The server refuses every statement of a transaction after one failed, until it rolls back.
+  bool transactionFailed() const override { return PQtransactionStatus(conn_) == PQTRANS_INERROR; }
+
   void setBusyTimeout(int msecs) override {
     // zero means "do not wait" here, where the server's zero means "wait for ever"
-    exec(QStringLiteral("SET lock_timeout = %1").arg(std::max(msecs, 1)));
+    lockTimeout_ = std::max(msecs, 1);
+    settingsChanged();
   }
-  // Work outside a transaction opens its own read-only ones; inside the caller's transaction the
-  // server cannot be told to refuse writes any more.
+  // Outside a transaction, the transactions that follow are read-only; inside one, a savepoint
+  // turns it read-only until it is released, which makes it writable again (the server does not
+  // let a read-only transaction become writable any other way).
   void setReadingOnly(bool on, bool) override {
-    if (!inTransaction()) exec(on ? QStringLiteral("SET default_transaction_read_only = on") : QStringLiteral("SET default_transaction_read_only = off"));
+    if (on && inTransaction()) {
+      if (transactionFailed()) return;  // the statement that follows says why
+      exec(QStringLiteral("SAVEPOINT kv_reading; SET LOCAL transaction_read_only = on"));
+      readingSavepoint_ = true;
+      return;
+    }
+    if (on) {
+      readingOnly_ = true;
+      settingsChanged();
+      return;
+    }
+    // Turned off as the reading ends, also while its failure is on its way: never throws.
+    if (readingSavepoint_) {
+      readingSavepoint_ = false;
+      if (inTransaction()) quietly(transactionFailed() ? "ROLLBACK TO kv_reading; RELEASE kv_reading" : "RELEASE kv_reading");
+    }
+    if (readingOnly_) {
+      readingOnly_ = false;
+      try {
+        settingsChanged();
+      } catch (const DbError&) {
+        // sent with the next statement
+      }
+    }
   }
   void rowsAllRead() override {}
 
+  // Sends the session settings the connection asked for, once the transaction (if any) takes them.
+  // One sent inside a transaction is sent again after it: a rollback undoes it.
+  void syncSettings() {
+    if (!settingsDirty_ || transactionFailed()) return;
+    const bool inside = inTransaction();
+    if (inside && sentInside_) return;
+    exec(QStringLiteral("SET lock_timeout = %1; SET default_transaction_read_only = %2")
+             .arg(QString::number(lockTimeout_), readingOnly_ ? QStringLiteral("on") : QStringLiteral("off")));
+    sentInside_ = inside;
+    settingsDirty_ = inside;
+  }
+
   std::unique_ptr<TableInfo> describe(const QString& table) override {
     // the column's comment holds its type as the hospital's server declares it
-    static const char* sql =
-        "SELECT a.attname, coalesce(col_description(a.attrelid, a.attnum), format_type(a.atttypid, a.atttypmod)) "
-        "FROM pg_attribute a WHERE a.attrelid = to_regclass($1) AND a.attnum > 0 AND NOT a.attisdropped ORDER BY a.attnum";
-    const QByteArray name = ServerTableName(table).toUtf8();
+    static const QByteArray sql =
+        QByteArray("SELECT a.attname, coalesce(col_description(a.attrelid, a.attnum), format_type(a.atttypid, a.atttypmod)) "
+                   "FROM pg_attribute a WHERE a.attrelid = ") +
+        kTableOid + " AND a.attnum > 0 AND NOT a.attisdropped AND a.attname <> '" + kRowKeyColumn + "' ORDER BY a.attnum";
+    const QByteArray name = serverName(table).toUtf8();
     const char* values[] = {name.constData()};
-    Result r(PQexecParams(conn_, sql, 1, nullptr, values, nullptr, nullptr, 0));
+    Result r(PQexecParams(conn_, sql.constData(), 1, nullptr, values, nullptr, nullptr, 0));
     if (PQresultStatus(r.r) != PGRES_TUPLES_OK || PQntuples(r.r) == 0) return nullptr;
     auto info = std::make_unique<TableInfo>();
     info->name = table;
@@ -254,8 +375,16 @@ class PgEngine : public Engine {
     return info;
   }
 
-  // Rows are written back by a real key only; until the tables carry one, a result is read-only.
-  QString rowKey(const QString&) override { return QString(); }
+  // Rows are written back by their table's key column; a table without one (made outside the
+  // program) gives read-only results.
+  QString rowKey(const QString& table) override {
+    if (!keyed_.contains(table)) {
+      if (lastColumns(table, -1).contains(QLatin1String(kRowKeyColumn))) keyed_.insert(table);
+      else return QString();
+    }
+    return QLatin1Char('"') + QLatin1String(kRowKeyColumn) + QLatin1Char('"');
+  }
+  QString tableText(const QString& table) const override { return serverName(table); }
   QString stillHolds(const QString& column, bool isText) const override {
     return QStringLiteral("\"%1\"%2 IS NOT DISTINCT FROM ?").arg(column, isText ? QStringLiteral(" COLLATE \"C\"") : QString());
   }
@@ -270,8 +399,16 @@ class PgEngine : public Engine {
     for (const QString& def : topLevelParts(createSql.mid(open + 1, createSql.lastIndexOf(QLatin1Char(')')) - open - 1))) {
       const QString upper = def.toUpper();
       if (std::any_of(constraints.begin(), constraints.end(), [&](const QString& c) { return upper.startsWith(c); })) continue;
+      if (def == QLatin1String(kRowKeyDefinition)) continue;
       exec(QStringLiteral("ALTER TABLE %1 ADD COLUMN IF NOT EXISTS %2").arg(table, def));
     }
+    // The row key stays the table's last column, so that an INSERT without a column list fills the
+    // table's own columns: after columns were added behind it, it is made again at the end.
+    if (lastColumns(table, 1) != QStringList{QLatin1String(kRowKeyColumn)}) {
+      exec(QStringLiteral("ALTER TABLE %1 DROP COLUMN IF EXISTS %2, ADD COLUMN %3")
+               .arg(table, QLatin1String(kRowKeyColumn), QLatin1String(kRowKeyDefinition)));
+    }
+    keyed_.clear();
   }
 
   PGconn* handle() const { return conn_; }
@@ -302,6 +439,7 @@ class PgEngine : public Engine {
     std::vector<int> params;
     std::vector<EngineColumn> columns;
     std::vector<Oid> types;
+    std::vector<int> shown;
     bool readOnly = false;
   };
   static ColKind kindOfType(Oid type) {
@@ -333,16 +471,44 @@ class PgEngine : public Engine {
     return PQresultStatus(r.r) == PGRES_TUPLES_OK && PQntuples(r.r) == 1 ? QString::fromUtf8(PQgetvalue(r.r, 0, 0)) : QString();
   }
 
+  // The names of a table's last `count` columns, the last first (every column for -1).
+  QStringList lastColumns(const QString& table, int count) {
+    static const QByteArray sql = QByteArray("SELECT attname FROM pg_attribute WHERE attrelid = ") + kTableOid +
+                                  " AND attnum > 0 AND NOT attisdropped ORDER BY attnum DESC LIMIT $2";
+    const QByteArray name = serverName(table).toUtf8(), limit = count < 0 ? QByteArray() : QByteArray::number(count);
+    const char* values[] = {name.constData(), count < 0 ? nullptr : limit.constData()};
+    Result r(PQexecParams(conn_, sql.constData(), 2, nullptr, values, nullptr, nullptr, 0));
+    QStringList names;
+    if (PQresultStatus(r.r) == PGRES_TUPLES_OK)
+      for (int i = 0; i < PQntuples(r.r); ++i) names << QString::fromUtf8(PQgetvalue(r.r, i, 0));
+    return names;
+  }
+  void settingsChanged() {
+    settingsDirty_ = true;
+    sentInside_ = false;
+    syncSettings();
+  }
+
   PGconn* conn_;
   QHash<QByteArray, Prepared> prepared_;
   QHash<Oid, QString> tables_;
+  QSet<QString> keyed_;  // tables known to have their row key column
   int statements_ = 0;
   QString clockTold_;  // the kavdell.now the server holds ("" for its own clock)
+  int lockTimeout_ = 1;
+  bool readingOnly_ = false;       // transactions begun from now on are read-only
+  bool readingSavepoint_ = false;  // the open transaction is read-only until kv_reading is released
+  bool settingsDirty_ = false;     // the settings above are still to be sent (syncSettings)
+  bool sentInside_ = false;        // ... and were sent inside the open transaction
 };
 
 EngineStatement::Step PgStatement::step() {
   if (!result_.r) {
     engine_.tellClock();
+    engine_.syncSettings();
+    // A write outside a transaction is a save of its own, holding the save lock as every save.
+    const bool own = !readOnly_ && engine_.savesOnItsOwn();
+    if (own && !engine_.beginSave()) return Step::Busy;
     std::vector<const char*> values(params_.size());
     for (size_t k = 0; k < params_.size(); ++k) {
       const size_t i = size_t(params_[k] - 1);
@@ -351,11 +517,28 @@ EngineStatement::Step PgStatement::step() {
     result_.reset(PQexecPrepared(engine_.handle(), name_.constData(), int(values.size()), values.data(), nullptr, nullptr, 0));
     const ExecStatusType st = PQresultStatus(result_.r);
     if (st != PGRES_COMMAND_OK && st != PGRES_TUPLES_OK) {
-      const bool busy = isLockWait(PQresultErrorField(result_.r, PG_DIAG_SQLSTATE));
+      const char* state = PQresultErrorField(result_.r, PG_DIAG_SQLSTATE);
+      const bool busy = isLockWait(state), conflict = isConflict(state);
       const QString message = engine_.failure(result_.r);
       result_.reset();
+      if (own) engine_.quietly("ROLLBACK");
       if (busy) return Step::Busy;
+      if (conflict) {
+        if (own) return Step::Conflict;
+        throw ConflictError();
+      }
       throw DbError(message);
+    }
+    if (own) {
+      try {
+        engine_.exec(QStringLiteral("COMMIT"));
+      } catch (const ConflictError&) {
+        result_.reset();
+        return Step::Conflict;
+      } catch (const DbError&) {
+        result_.reset();
+        throw;
+      }
     }
     changes_ = QByteArray(PQcmdTuples(result_.r)).toInt();
     row_ = -1;
@@ -363,7 +546,8 @@ EngineStatement::Step PgStatement::step() {
   return ++row_ < PQntuples(result_.r) ? Step::Row : Step::Done;
 }
 
-QVariant PgStatement::value(int i, ColKind kind) {
+QVariant PgStatement::value(int shown, ColKind kind) {
+  const int i = shown_[size_t(shown)];
   if (PQgetisnull(result_.r, row_, i)) return QVariant();
   const char* text = PQgetvalue(result_.r, row_, i);
   const int n = PQgetlength(result_.r, row_, i);
@@ -381,14 +565,11 @@ QVariant PgStatement::value(int i, ColKind kind) {
       if (kind == ColKind::Integer && d == std::trunc(d)) return qlonglong(d);
       return d;
     }
+    case kTimestamp: case kDate:
+      if (auto d = serverDate(text, n)) return *d;
+      return QString::fromUtf8(text, n);
     default: {
-      if (types_[size_t(i)] == kTimestamp) {
-        // the server leaves out a fraction's trailing zeros, and the whole fraction of a whole second
-        QByteArray full(text, n);
-        if (n == 19) full += '.';
-        while (full.size() < 23) full += '0';
-        if (auto d = ParseStorageText(full.constData(), int(full.size()))) return *d;
-      } else if (kind == ColKind::Date || kind == ColKind::Auto) {
+      if (kind == ColKind::Date || kind == ColKind::Auto) {
         if (auto d = ParseStorageText(text, n)) return *d;
       }
       const QString s = QString::fromUtf8(text, n);
@@ -413,7 +594,10 @@ std::unique_ptr<Engine> OpenServerEngine(const QString& uri) {
   }
   auto engine = std::make_unique<PgEngine>(conn);
   // Messages and dates as the program reads them, whatever the server's defaults.
-  engine->exec(QStringLiteral("SET client_encoding = 'UTF8'; SET DateStyle = 'ISO, YMD'; SET client_min_messages = warning"));
+  // Read committed whatever the server's default: a save reads what the save before it left
+  // (PgEngine::begin).
+  engine->exec(QStringLiteral("SET client_encoding = 'UTF8'; SET DateStyle = 'ISO, YMD'; SET client_min_messages = warning; "
+                              "SET default_transaction_isolation = 'read committed'"));
   return engine;
 }
 

@@ -159,7 +159,8 @@ class SqliteEngine : public Engine {
     }
   }
 
-  QString beginText(bool write) const override { return write ? QStringLiteral("BEGIN IMMEDIATE") : QStringLiteral("BEGIN"); }
+  // A save takes the file's write lock at its BEGIN.
+  void begin(bool write) override { exec(write ? QStringLiteral("BEGIN IMMEDIATE") : QStringLiteral("BEGIN")); }
   bool inTransaction() const override { return !sqlite3_get_autocommit(db_); }
   void setBusyTimeout(int msecs) override { sqlite3_busy_timeout(db_, msecs); }
 
@@ -185,6 +186,7 @@ class SqliteEngine : public Engine {
   }
 
   QString rowKey(const QString&) override { return QStringLiteral("_rowid_"); }
+  QString tableText(const QString& table) const override { return QStringLiteral("\"%1\"").arg(table); }
 
   QString stillHolds(const QString& column, bool isText) const override {
     return QStringLiteral("\"%1\" IS ?%2").arg(column, isText ? QStringLiteral(" COLLATE BINARY") : QString());

@@ -1367,7 +1367,7 @@ std::vector<TranslatedStatement> translateCreateTable(const std::vector<Tok>& t,
 
 // CREATE TABLE on the department server: exact numeric for money and decimals, timestamp(3) for
 // dates, texts under the server's comparison and right-trimmed as they are stored, IDENTITY as an
-// identity key. Each column's comment keeps its type as the hospital's server declares it, which is
+// identity key, and the row key column last. Each column's comment keeps its type as the hospital's server declares it, which is
 // what the typing pass reads back.
 std::vector<TranslatedStatement> serverCreateTable(const std::vector<Tok>& t, const Context& cx) {
   if (t.size() < 5 || t[3].kind != K::LParen) throw DbError(QStringLiteral("Unsupported CREATE TABLE"), cx.text);
@@ -1446,6 +1446,7 @@ std::vector<TranslatedStatement> serverCreateTable(const std::vector<Tok>& t, co
                         declared + QLatin1Char('|') + first.text);
     i = j + 1;
   }
+  defs << QLatin1String(kRowKeyDefinition);
   std::vector<TranslatedStatement> out;
   TranslatedStatement st;
   st.changesSchema = true;

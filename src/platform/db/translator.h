@@ -91,6 +91,12 @@ QString EngineName(const QString& database, const QString& name);
 QString ServerTableName(const QString& engineName);
 
 
+// Every table made on the department server carries a key column of its own, last, by which an
+// updatable recordset writes a row back (the embedded engine has its row numbers instead). The
+// program never sees it: it is left out of every result and of the tables' declared columns.
+inline constexpr char kRowKeyColumn[] = "kv_row";
+inline constexpr char kRowKeyDefinition[] = "kv_row bigint GENERATED ALWAYS AS IDENTITY";
+
 // Splits the scanned text at top-level semicolons and translates each statement. Throws DbError
 // naming the statement when a construct is not supported. `catalog` may be null (nothing typed).
 Translation Translate(const ScannedText& scan, const QString& original, const QString& defaultDatabase,
