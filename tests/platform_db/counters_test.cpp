@@ -34,32 +34,19 @@ KAVDELL_SCHEMA("CREATE TABLE CLINICAL_AREA..tbTestNumberDrawn (Counter varchar(2
 
 // ---- The database the workstations share -------------------------------------------------------
 
-// Set to a PostgreSQL connection URI (a fresh database with the program's schema, made for this
-// test), the workers share that server; otherwise a new SQLite file in the test's folder.
-constexpr char kServerVariable[] = "KAVDELL_TEST_SERVER";
 // The worker's settings, handed down by the test that starts it.
 constexpr char kWorkerDatabase[] = "KAVDELL_COUNTER_DATABASE";
 constexpr char kWorkerId[] = "KAVDELL_COUNTER_WORKER";
 // Rounds per worker (each round draws once from every counter); more than the default gives a
 // longer run that a rare interleaving is less likely to slip through.
 constexpr char kRoundsVariable[] = "KAVDELL_COUNTER_ROUNDS";
-constexpr int kDefaultRounds = 50;
+constexpr int kDefaultRounds = 250;
 constexpr int kWorkers = 4;
 
 // Opens the shared database, as each workstation does. The one place that knows the two engines.
 db::ConnectionPtr openShared(const QString& target) {
   if (target.contains(QLatin1String("://"))) return db::Connection::Open(target);
   return db::Connection::OpenFile(target, QStringLiteral("CLINICAL_AREA"), db::IfMissing::Fail);
-}
-
-// The database for one run: the server named by KAVDELL_TEST_SERVER, or a new file in `dir` with
-// every registered table.
-QString sharedDatabase(const QTemporaryDir& dir) {
-  const QString server = qEnvironmentVariable(kServerVariable);
-  if (!server.isEmpty()) return server;
-  const QString path = dir.filePath(QStringLiteral("shared.db"));
-  db::ApplySchema(*db::Connection::OpenFile(path));
-  return path;
 }
 
 // ---- The counters, each drawn the way the program's saves draw it --------------------------------
@@ -187,9 +174,11 @@ TEST(CounterWorker, DISABLED_DrawEveryCounter) {
 // ---- The run ---------------------------------------------------------------------------------------
 
 TEST(Counters, FourWorkstationsNeverShareANumber) {
+  // a file in the test's folder, or a database on the test cluster when the run is on a server
   QTemporaryDir dir;
   ASSERT_TRUE(dir.isValid());
-  const QString target = sharedDatabase(dir);
+  const testsupport::TestDatabase database(dir.filePath(QStringLiteral("shared.db")));
+  const QString target = database.dataSource();
   seedCounters(*openShared(target));
 
   QElapsedTimer clock;

@@ -222,7 +222,6 @@ class PgEngine : public Engine {
   Dialect dialect() const override { return Dialect::Server; }
 
   std::unique_ptr<EngineStatement> prepare(const QString& sql) override {
-    if (qEnvironmentVariableIsSet("KAVDELL_DEBUG_SQL")) qWarning("SQL: %s", qPrintable(sql));
     std::vector<int> params;
     const QByteArray text = numberedParameters(sql, &params).toUtf8();
     Prepared& p = prepared_[text];
