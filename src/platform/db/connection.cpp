@@ -33,6 +33,16 @@ class EngineCatalog : public Catalog {
   mutable std::unordered_map<QString, std::unique_ptr<TableInfo>> tables_;
 };
 
+QVariant TextCellValue(const char* text, int n, ColKind kind) {
+  if (kind == ColKind::Date || kind == ColKind::Auto) {
+    if (auto d = ParseStorageText(text, n)) return *d;
+  }
+  const QString s = QString::fromUtf8(text, n);
+  if (kind == ColKind::Bit)
+    return s.trimmed() == QLatin1String("1") || s.trimmed().compare(QLatin1String("true"), Qt::CaseInsensitive) == 0;
+  return s;
+}
+
 ColKind KindOf(const SqlType& t) {
   switch (t.kind) {
     case SqlType::Text: return ColKind::Text;

@@ -26,6 +26,9 @@ namespace db {
 // translator gave the column, else from the column's declared type, else from each value.
 enum class ColKind : std::uint8_t { Auto, Text, Integer, Number, Bit, Date };
 ColKind KindOf(const SqlType& type);
+// A value the engine handed out as text, as `kind` says: a date in the stored form, a Boolean,
+// or the text itself.
+QVariant TextCellValue(const char* text, int n, ColKind kind);
 
 // A result column as the engine describes it after preparing a statement.
 struct EngineColumn {

@@ -567,15 +567,7 @@ QVariant PgStatement::value(int shown, ColKind kind) {
     case kTimestamp: case kDate:
       if (auto d = serverDate(text, n)) return *d;
       return QString::fromUtf8(text, n);
-    default: {
-      if (kind == ColKind::Date || kind == ColKind::Auto) {
-        if (auto d = ParseStorageText(text, n)) return *d;
-      }
-      const QString s = QString::fromUtf8(text, n);
-      if (kind == ColKind::Bit)
-        return s.trimmed() == QLatin1String("1") || s.trimmed().compare(QLatin1String("true"), Qt::CaseInsensitive) == 0;
-      return s;
-    }
+    default: return TextCellValue(text, n, kind);
   }
 }
 

@@ -83,14 +83,7 @@ class SqliteStatement : public EngineStatement {
       }
       default: {
         const char* text = reinterpret_cast<const char*>(sqlite3_column_text(st_, i));
-        const int n = sqlite3_column_bytes(st_, i);
-        if (kind == ColKind::Date || kind == ColKind::Auto) {
-          if (auto d = ParseStorageText(text, n)) return *d;
-        }
-        const QString s = QString::fromUtf8(text, n);
-        if (kind == ColKind::Bit)
-          return s.trimmed() == QLatin1String("1") || s.trimmed().compare(QLatin1String("true"), Qt::CaseInsensitive) == 0;
-        return s;
+        return TextCellValue(text, sqlite3_column_bytes(st_, i), kind);
       }
     }
   }
