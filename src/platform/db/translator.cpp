@@ -46,12 +46,6 @@ QString EngineName(const QString& database, const QString& name) {
   return CanonicalDatabase(database) + QStringLiteral("__") + name;
 }
 
-QString ServerTableName(const QString& engineName) {
-  const int split = engineName.indexOf(QLatin1String("__"));
-  auto quoted = [](QString n) { return QLatin1Char('"') + n.toLower().replace(QLatin1Char('"'), QLatin1String("\"\"")) + QLatin1Char('"'); };
-  return quoted(engineName.left(split)) + QLatin1Char('.') + quoted(engineName.mid(split + 2));
-}
-
 namespace {
 
 enum class K { Word, Ident, Name, String, Number, Op, Star, LParen, RParen, Comma, Semi, Raw };
@@ -76,6 +70,15 @@ QString quoteIdent(const QString& name) {
   n.replace(QLatin1Char('"'), QLatin1String("\"\""));
   return QLatin1Char('"') + n + QLatin1Char('"');
 }
+
+}  // namespace
+
+QString ServerTableName(const QString& engineName) {
+  const int split = engineName.indexOf(QLatin1String("__"));
+  return quoteIdent(engineName.left(split).toLower()) + QLatin1Char('.') + quoteIdent(engineName.mid(split + 2).toLower());
+}
+
+namespace {
 
 QString sqlString(const QString& value) {
   QString v = value;
