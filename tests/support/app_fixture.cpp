@@ -14,26 +14,10 @@
 
 namespace testsupport {
 
-namespace {
-// The demo database is built once per test program and copied for each test: seeding is the
-// slow part of a fresh database.
-QString templateDatabase() {
-  static QTemporaryDir dir;
-  static QString path;
-  if (path.isEmpty()) {
-    path = dir.filePath(QStringLiteral("template.db"));
-    clsCurrentUser::EnsureDatabase(path);
-    auto conn = db::Connection::OpenFile(path);
-    conn->ExecEngine(QStringLiteral("PRAGMA wal_checkpoint(TRUNCATE)"));
-    conn->ExecEngine(QStringLiteral("PRAGMA journal_mode=DELETE"));
-  }
-  return path;
-}
-}  // namespace
 
 void AppTest::SetUp() {
   ASSERT_TRUE(dir_.isValid());
-  ASSERT_TRUE(QFile::copy(templateDatabase(), databasePath()));
+  database_ = std::make_unique<TestDatabase>(dir_.filePath(QStringLiteral("hospital.db")), TestDatabase::Contents::Demo);
   qputenv("KAVDELL_DATABASE", databasePath().toUtf8());
   if (startOnSetUp) {
     ASSERT_TRUE(start());
@@ -46,6 +30,7 @@ void AppTest::TearDown() {
   clk::resetClocks();
   clsPatientSearch::SimulateConnectFailure() = false;
   qunsetenv("KAVDELL_DATABASE");
+  database_.reset();
 }
 
 void AppTest::expectSignIn(const QString& userId, const QString& password) {
@@ -72,9 +57,9 @@ bool AppTest::restart(const DemoUser& user) {
   return start(user);
 }
 
-QString AppTest::databasePath() const { return dir_.filePath(QStringLiteral("hospital.db")); }
+QString AppTest::databasePath() const { return database_->dataSource(); }
 
-db::ConnectionPtr AppTest::openSecondConnection() const { return db::Connection::OpenFile(databasePath()); }
+db::ConnectionPtr AppTest::openSecondConnection() const { return database_->open(); }
 
 QVariant AppTest::scalar(const QString& sql) const {
   db::Recordset rs = gConn ? gConn->Execute(sql) : openSecondConnection()->Execute(sql);

@@ -11,8 +11,10 @@
 #include <gtest/gtest.h>
 
 #include <QTemporaryDir>
+#include <memory>
 
 #include "platform/db/connection.h"
+#include "support/test_database.h"
 
 namespace testsupport {
 
@@ -39,6 +41,7 @@ class AppTest : public ::testing::Test {
   // an empty user ID cancels the dialog.
   static void expectSignIn(const QString& userId, const QString& password);
 
+  // The database's file, or its server URI when the run is on a server.
   QString databasePath() const;
   db::ConnectionPtr openSecondConnection() const;
   // The first column of the first row on gConn, or an invalid QVariant when there is no row.
@@ -50,6 +53,7 @@ class AppTest : public ::testing::Test {
 
  private:
   QTemporaryDir dir_;
+  std::unique_ptr<TestDatabase> database_;
 };
 
 }  // namespace testsupport

@@ -1,31 +1,35 @@
 #include "support/test_database.h"
 
 #include <QCoreApplication>
+#include <QFile>
+#include <QTemporaryDir>
 #include <QTextStream>
 #include <atomic>
 #include <memory>
 
 #include "hospital_db/init_server.h"
+#include "platform/components/current_user.h"
 #include "support/pg_support.h"
 
 namespace testsupport {
 
 namespace {
 
-// The server side of a test program: one template database with the server functions, every
-// registered table and the schema version, made at the first test that needs it and dropped when
-// the program ends.
+// The server side of a test program: a template database with the server functions, every
+// registered table and the schema version (and the demo rows, for Demo), made at the first test
+// that needs it and dropped when the program ends.
 class ServerTemplate {
  public:
-  ServerTemplate() : admin_(*pgtest::TestUri()) {
+  explicit ServerTemplate(TestDatabase::Contents contents) : admin_(*pgtest::TestUri()) {
     if (!admin_.ok()) throw db::DbError(QStringLiteral("Test cluster: ") + admin_.error());
     admin_.run(QStringLiteral("SET client_min_messages = warning"));
-    name_ = QStringLiteral("kvt_") + QString::number(QCoreApplication::applicationPid());
+    const bool demo = contents == TestDatabase::Contents::Demo;
+    name_ = QString::fromLatin1(demo ? "kvd_" : "kvt_") + QString::number(QCoreApplication::applicationPid());
     create(name_, QString());
     // set up as a department server is: a workstation may sign in on a copy
     QString out, err;
     QTextStream outStream(&out), errStream(&err);
-    if (!hospital_db::InitServer(uriOf(name_), false, outStream, errStream)) throw db::DbError(QStringLiteral("Test cluster: ") + err);
+    if (!hospital_db::InitServer(uriOf(name_), demo, outStream, errStream)) throw db::DbError(QStringLiteral("Test cluster: ") + err);
   }
   ~ServerTemplate() { drop(name_); }
 
@@ -54,27 +58,50 @@ class ServerTemplate {
   QString name_;
 };
 
-ServerTemplate& serverTemplate() {
-  static ServerTemplate t;
-  return t;
+ServerTemplate& serverTemplate(TestDatabase::Contents contents) {
+  if (contents == TestDatabase::Contents::Demo) {
+    static ServerTemplate demo(contents);
+    return demo;
+  }
+  static ServerTemplate tables(contents);
+  return tables;
+}
+
+// The demo database is built once per test program and copied for each test: seeding is the
+// slow part of a fresh database.
+QString demoFile() {
+  static QTemporaryDir dir;
+  static QString path;
+  if (path.isEmpty()) {
+    path = dir.filePath(QStringLiteral("template.db"));
+    clsCurrentUser::EnsureDatabase(path);
+    auto conn = db::Connection::OpenFile(path);
+    conn->ExecEngine(QStringLiteral("PRAGMA wal_checkpoint(TRUNCATE)"));
+    conn->ExecEngine(QStringLiteral("PRAGMA journal_mode=DELETE"));
+  }
+  return path;
 }
 
 }  // namespace
 
 bool OnServer() { return pgtest::TestUri().has_value(); }
 
-TestDatabase::TestDatabase(const QString& file) {
+TestDatabase::TestDatabase(const QString& file, Contents contents) : contents_(contents) {
   if (!OnServer()) {
     source_ = file;
-    db::ApplySchema(*db::Connection::OpenFile(file));
+    if (contents == Contents::Demo) {
+      if (!QFile::copy(demoFile(), file)) throw db::DbError(QStringLiteral("Cannot copy the demo database to ") + file);
+    } else {
+      db::ApplySchema(*db::Connection::OpenFile(file));
+    }
     return;
   }
-  serverName_ = serverTemplate().copy();
-  source_ = serverTemplate().uriOf(serverName_);
+  serverName_ = serverTemplate(contents).copy();
+  source_ = serverTemplate(contents).uriOf(serverName_);
 }
 
 TestDatabase::~TestDatabase() {
-  if (!serverName_.isEmpty()) serverTemplate().drop(serverName_);
+  if (!serverName_.isEmpty()) serverTemplate(contents_).drop(serverName_);
 }
 
 db::ConnectionPtr TestDatabase::open() const {

@@ -14,8 +14,11 @@ bool OnServer();
 
 class TestDatabase {
  public:
+  // Tables: every registered table, empty. Demo: the program's demo database (every seed's
+  // demo rows), as a user finds it on first start.
+  enum class Contents { Tables, Demo };
   // `file`: the SQLite file used when the run is not on a server.
-  explicit TestDatabase(const QString& file);
+  explicit TestDatabase(const QString& file, Contents contents = Contents::Tables);
   ~TestDatabase();
   TestDatabase(const TestDatabase&) = delete;
   TestDatabase& operator=(const TestDatabase&) = delete;
@@ -26,6 +29,7 @@ class TestDatabase {
   db::ConnectionPtr open() const;
 
  private:
+  Contents contents_;
   QString source_;
   QString serverName_;  // the server database to drop, when on a server
 };
