@@ -292,9 +292,9 @@ class PgEngine : public Engine {
   void exec(const QString& sql) override {
     const bool rollback = sql.startsWith(QLatin1String("ROLLBACK"), Qt::CaseInsensitive);
     const bool whole = rollback && !sql.startsWith(QLatin1String("ROLLBACK TO"), Qt::CaseInsensitive);
-    if (lostSave_) {
+    if (lostSave()) {
       // The server undid the save with the connection: its rollback has nothing left to undo.
-      if (whole) lostSave_ = false;
+      if (whole) lostSave_ = inside_ = false;
       if (rollback || sql.startsWith(QLatin1String("RELEASE"), Qt::CaseInsensitive)) return;
       throw DbError(LostServerText(), sql);
     }
@@ -329,6 +329,9 @@ class PgEngine : public Engine {
   // must not be written on its own. Outside one, the engine connects again with the same address
   // and the settings it had, and the statement runs there.
   bool lost() const { return PQstatus(conn_) == CONNECTION_BAD; }
+  // A save was open when the connection was lost (whatever met the loss); until the program rolls
+  // it back, nothing runs.
+  bool lostSave() const { return lostSave_ || (inside_ && lost()); }
   void reconnectIfLost() {
     if (lost()) reconnect();
   }
@@ -356,6 +359,8 @@ class PgEngine : public Engine {
   // before it to end, and then reads what that one left, as on the embedded file. Rows the
   // hospital's other programs lock are waited for up to the busy timeout. Reading never waits.
   void begin(bool write) override {
+    // the program opens a save only once the one before it ended
+    lostSave_ = inside_ = false;
     reconnectIfLost();
     try {
       beginOnce(write);
@@ -397,10 +402,10 @@ class PgEngine : public Engine {
   // runs on a new connection.
   bool inTransaction() const override {
     const PGTransactionStatusType t = PQtransactionStatus(conn_);
-    return lostSave_ || t == PQTRANS_INTRANS || t == PQTRANS_INERROR || t == PQTRANS_ACTIVE;
+    return lostSave() || t == PQTRANS_INTRANS || t == PQTRANS_INERROR || t == PQTRANS_ACTIVE;
   }
   // The server refuses every statement of a transaction after one failed, until it rolls back.
-  bool transactionFailed() const override { return lostSave_ || PQtransactionStatus(conn_) == PQTRANS_INERROR; }
+  bool transactionFailed() const override { return lostSave() || PQtransactionStatus(conn_) == PQTRANS_INERROR; }
 
   void setBusyTimeout(int msecs) override {
     // zero means "do not wait" here, where the server's zero means "wait for ever"
@@ -613,7 +618,7 @@ class PgEngine : public Engine {
 
 EngineStatement::Step PgStatement::step() {
   if (!result_.r) {
-    if (engine_.transactionFailed() && engine_.lost()) throw DbError(LostServerText());
+    if (engine_.lostSave()) throw DbError(LostServerText());
     const bool outside = !engine_.inTransaction();
     if (outside) engine_.reconnectIfLost();
     bool sent = false;
