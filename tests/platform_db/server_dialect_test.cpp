@@ -466,3 +466,26 @@ TEST_F(ServerDialect, ALogTextKeepsItsTrailingBlanksAndComparesWithoutThem) {
   }
   EXPECT_EQ(scalar("SELECT count(*) FROM Clinical_Area..tbUserLogs WHERE Remarks <> 'Open Form; Click Save;'"), QVariant(qlonglong(0)));
 }
+
+// STRING_AGG joins in the order its WITHIN GROUP names, on both engines: a list the program shows
+// must not follow whatever order the rows were read in.
+TEST_F(ServerDialect, StringAggJoinsInTheOrderAskedFor) {
+  const Case cases[] = {
+      {"SELECT STRING_AGG(Code, ', ') WITHIN GROUP (ORDER BY Code) FROM tbTestCharge", "ABG, NEB, PEF"},
+      {"SELECT STRING_AGG(Code, ', ') WITHIN GROUP (ORDER BY Qty DESC, Code) FROM tbTestCharge", "PEF, ABG, NEB"},
+      {"SELECT STRING_AGG(Code, ';') WITHIN GROUP (ORDER BY Price) FROM tbTestCharge", "PEF;NEB;ABG"},
+      {"SELECT STRING_AGG(Code + ':' + Initial, '/') WITHIN GROUP (ORDER BY Code DESC) FROM tbTestCharge", "PEF:P/ABG:A"},
+      {"SELECT STRING_AGG(Qty, '') WITHIN GROUP (ORDER BY Qty) FROM tbTestCharge", "234"},
+      {"SELECT STRING_AGG(Code, ',') WITHIN GROUP (ORDER BY Stamp, Code) FROM tbTestCharge", "NEB,PEF,ABG"},
+      {"SELECT STRING_AGG(Code, ',') FROM tbTestCharge WHERE Code = 'abg'", "ABG"},
+      {"SELECT STRING_AGG(Code, ',') WITHIN GROUP (ORDER BY Code) FROM tbTestCharge WHERE Code = 'none'", QVariant()},
+      {"SELECT STRING_AGG(Code, '+') WITHIN GROUP (ORDER BY Code DESC) AS Codes FROM tbTestCharge "
+       "GROUP BY CASE WHEN Qty > 2 THEN 1 ELSE 0 END ORDER BY Codes DESC",
+       "PEF+ABG"},
+  };
+  for (const Case& c : cases) check(c);
+  // the joined text compares as the server compares texts
+  EXPECT_EQ(scalar("SELECT count(*) FROM tbTestCharge WHERE Code = 'ABG' AND "
+                   "(SELECT STRING_AGG(Code, ',') WITHIN GROUP (ORDER BY Code) FROM tbTestCharge) = 'abg,neb,pef'"),
+            QVariant(qlonglong(1)));
+}

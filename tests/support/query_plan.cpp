@@ -1,5 +1,8 @@
 #include "support/query_plan.h"
 
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QRegularExpression>
 #include <map>
 #include <set>
@@ -14,7 +17,7 @@ namespace {
 // The server's generic plan (the one a prepared statement keeps whatever its values), with table
 // scans priced out: the plan shows whether an index can serve the statement, as a hospital's
 // tables would have it chosen, not what a test's few rows make cheapest.
-QStringList serverPlan(db::Connection& conn, const QString& engineSql) {
+QStringList serverPlan(db::Connection& conn, const QString& engineSql, bool json = false) {
   QStringList lines;
   static const QRegularExpression kParameter(QStringLiteral("\\?(\\d+)"));
   QString sql = engineSql;
@@ -34,7 +37,7 @@ QStringList serverPlan(db::Connection& conn, const QString& engineSql) {
   for (size_t i = 0; i < number.size(); ++i) nulls << QStringLiteral("NULL");
   try {
     conn.ExecEngine(QStringLiteral("SET plan_cache_mode = force_generic_plan; SET enable_seqscan = off; PREPARE kv_plan AS ") + numbered);
-    auto st = conn.engine().prepare(QStringLiteral("EXPLAIN EXECUTE kv_plan") +
+    auto st = conn.engine().prepare(QLatin1String(json ? "EXPLAIN (VERBOSE, FORMAT JSON) EXECUTE kv_plan" : "EXPLAIN EXECUTE kv_plan") +
                                     (nulls.isEmpty() ? QString() : QLatin1Char('(') + nulls.join(QLatin1Char(',')) + QLatin1Char(')')));
     while (st->step() == db::EngineStatement::Step::Row) lines << st->value(0, db::ColKind::Text).toString();
   } catch (const db::DbError& e) {
@@ -43,7 +46,28 @@ QStringList serverPlan(db::Connection& conn, const QString& engineSql) {
   conn.ExecEngine(QStringLiteral("DEALLOCATE ALL; RESET plan_cache_mode; RESET enable_seqscan"));
   return lines;
 }
+// A bitmap's heap node names the table and its condition; the index node under it names no table.
+void planNodes(const QJsonObject& node, std::vector<PlanNode>& out) {
+  if (node.contains(QLatin1String("Relation Name"))) {
+    PlanNode n;
+    n.type = node.value(QLatin1String("Node Type")).toString();
+    n.table = node.value(QLatin1String("Schema")).toString() + QStringLiteral("__") + node.value(QLatin1String("Relation Name")).toString();
+    n.index = node.value(QLatin1String("Index Name")).toString();
+    n.condition = node.value(QLatin1String(node.contains(QLatin1String("Index Cond")) ? "Index Cond" : "Recheck Cond")).toString();
+    out.push_back(n);
+  }
+  for (const QJsonValue& child : node.value(QLatin1String("Plans")).toArray()) planNodes(child.toObject(), out);
+}
 }  // namespace
+
+std::vector<PlanNode> ServerPlanNodes(db::Connection& conn, const QString& engineSql, bool* explained) {
+  const QStringList lines = serverPlan(conn, engineSql, true);
+  std::vector<PlanNode> nodes;
+  const QJsonDocument doc = QJsonDocument::fromJson(lines.join(QLatin1Char('\n')).toUtf8());
+  if (explained) *explained = doc.isArray();
+  for (const QJsonValue& plan : doc.array()) planNodes(plan.toObject().value(QLatin1String("Plan")).toObject(), nodes);
+  return nodes;
+}
 
 QStringList QueryPlan(db::Connection& conn, const QString& engineSql) {
   if (conn.engine().dialect() == db::Dialect::Server) return serverPlan(conn, engineSql);

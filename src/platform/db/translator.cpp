@@ -1121,6 +1121,7 @@ class Typer {
     }
     if (i + 1 < e && t_[i + 1].kind == K::LParen && (x.kind == K::Word || x.kind == K::Raw)) {
       const size_t close = matchParen(t_, i + 1, cx_);
+      if (isKeyword(x, "STRING_AGG")) return stringAgg(i + 1, close, i, e);
       Expr r = function(x, i + 1, close);
       i = close + 1;
       return r;
@@ -1129,6 +1130,43 @@ class Typer {
     if (x.kind == K::Word) return {x.text, columnType(QStringList{x.text}), -1};
     if (x.kind == K::Raw) return {x.text, columnType(x.ref), -1};
     return {tokText(x), SqlType(), -1};
+  }
+
+  // STRING_AGG(value, separator) [WITHIN GROUP (ORDER BY key [ASC|DESC], ...)] from t_[open] to the
+  // end of its WITHIN GROUP; `i` moves past it. The values are joined in the order of the keys (NULL
+  // values left out). The server has the aggregate as string_agg; the file engine's own aggregate
+  // takes each key after the separator with a flag for descending, and sorts before it joins.
+  Expr stringAgg(size_t open, size_t close, size_t& i, size_t e) {
+    const auto args = splitArgs(open, close);
+    if (args.size() != 2) throw DbError(QStringLiteral("STRING_AGG takes a value and a separator"), cx_.text);
+    const Expr value = expression(args[0].first, args[0].second);
+    const Expr separator = expression(args[1].first, args[1].second);
+    i = close + 1;
+    QStringList keys, flagged;
+    if (i + 2 < e && isKeyword(t_[i], "WITHIN") && isKeyword(t_[i + 1], "GROUP") && t_[i + 2].kind == K::LParen) {
+      const size_t end = matchParen(t_, i + 2, cx_);
+      if (!(i + 5 < end && isKeyword(t_[i + 3], "ORDER") && isKeyword(t_[i + 4], "BY")))
+        throw DbError(QStringLiteral("WITHIN GROUP without ORDER BY"), cx_.text);
+      for (const auto& [b, kEnd] : splitArgs(i + 4, end)) {
+        size_t k = kEnd;
+        const bool desc = k > b + 1 && isKeyword(t_[k - 1], "DESC");
+        if (k > b + 1 && (desc || isKeyword(t_[k - 1], "ASC"))) --k;
+        const QString key = expression(b, k).sql;
+        // NULL sorts lowest on the hospital's server; PostgreSQL puts it last by default
+        keys << key + (desc ? QStringLiteral(" DESC NULLS LAST") : QStringLiteral(" NULLS FIRST"));
+        flagged << key << (desc ? QStringLiteral("1") : QStringLiteral("0"));
+      }
+      i = end + 1;
+    }
+    Expr r{QString(), SqlType::text(), -1};
+    if (cx_.dialect == Dialect::Server) {
+      r.sql = QStringLiteral("string_agg((%1)::text, (%2)::text%3)")
+                  .arg(value.sql, separator.sql, keys.isEmpty() ? QString() : QStringLiteral(" ORDER BY ") + keys.join(QStringLiteral(", ")));
+    } else {
+      r.sql = QStringLiteral("tsql_string_agg(%1)").arg((QStringList{value.sql, separator.sql} + flagged).join(QStringLiteral(", ")));
+    }
+    if (!cx_.ddl) r.sql += QStringLiteral(" COLLATE TSQL");
+    return r;
   }
 
   // The first argument of datepart(weekday, x) and its kin: a word the engine takes as text.
