@@ -85,7 +85,8 @@ TEST_F(AssessmentList, TheReprintShowsTheAssessmentsOwnStoredLines) {
   EXPECT_EQ(shown.params.at(3), "A0003");
   EXPECT_EQ(shown.params.at(4), "240111");
   EXPECT_EQ(shown.params.at(6), "REPRINT COPY");
-  EXPECT_EQ(scalar("SELECT group_concat(Code || ':' || Description || ':' || CAST(RoutinePrice AS int), ';') FROM CLINICAL_AREA..tbPulmoChargeSlip")
+  EXPECT_EQ(scalar("SELECT STRING_AGG(Code + ':' + Description + ':' + CAST(CAST(RoutinePrice AS int) AS varchar(12)), ';') "
+                       "WITHIN GROUP (ORDER BY LineID) FROM CLINICAL_AREA..tbPulmoChargeSlip")
                 .toString(),
             "PA1004:SPIROMETRY:1800;PA1008:NEBULIZATION:150");
   EXPECT_EQ(scalar("SELECT COUNT(*) FROM BUILD_FILE..tbBuild_UserUpdateLog WHERE Action = 'REPRINT ASSESSMENT A0003'").toInt(), 1);

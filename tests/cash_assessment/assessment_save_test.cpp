@@ -98,7 +98,7 @@ TEST_F(AssessmentSave, TheSaveWritesEveryLineUnderTheCounterNumberAndClosesTheSc
   EXPECT_EQ(scalar("SELECT COUNT(*) FROM BILLING..tbCashAssessment WHERE RefNum = 'PA1052'").toInt(), 2);
   const QString where = QStringLiteral(" FROM BILLING..tbCashAssessment WHERE RefNum = 'PA1052' AND ItemID = '1008'");
   const std::pair<const char*, QString> columns[] = {
-      {"PatientName", "O'NEIL, MARGARET SANTOS"}, {"date(TransDate)", "2026-03-04"}, {"RevenueID", "PA"},
+      {"PatientName", "O'NEIL, MARGARET SANTOS"}, {"CONVERT(varchar(10), TransDate, 120)", "2026-03-04"}, {"RevenueID", "PA"},
       {"Quantity", "3"}, {"Amount", "450"}, {"UserID", gEmployeeCode}, {"IdNum", "W1001"}, {"Stat", "N"},
       {"DoctorID", "D001"}, {"HospNum", "W1001"}};
   for (const auto& [column, expected] : columns)
@@ -194,7 +194,7 @@ TEST_F(AssessmentSave, PrintFillsThisWorkstationsSlipAndShowsTheOriginalCopy) {
   ASSERT_GE(shown.params.size(), 7);
   EXPECT_EQ(shown.params.at(3), "PA1052");
   EXPECT_EQ(shown.params.at(6), "ORIGINAL COPY");
-  EXPECT_EQ(text("SELECT group_concat(Code || ':' || Description, ';') FROM CLINICAL_AREA..tbPulmoChargeSlip"),
+  EXPECT_EQ(text("SELECT STRING_AGG(Code + ':' + Description, ';') WITHIN GROUP (ORDER BY LineID) FROM CLINICAL_AREA..tbPulmoChargeSlip"),
             "PA1004:SPIROMETRY;PA1008:NEB'S TREATMENT");
   EXPECT_EQ(scalar("SELECT RoutinePrice FROM CLINICAL_AREA..tbPulmoChargeSlip WHERE Code = 'PA1008'").toDouble(), 150);
   EXPECT_EQ(scalar("SELECT COUNT(*) FROM Clinical_Area..tbUserLogs WHERE Remarks = 'Save/Print Assessment for Patient: O''NEIL( PA1052 ) '")

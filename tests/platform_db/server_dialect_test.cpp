@@ -9,6 +9,7 @@
 #include "platform/db/datetime.h"
 #include "platform/db/quote.h"
 #include "platform/db/registry.h"
+#include "platform/db/statement.h"
 #include "support/db_fixture.h"
 #include "support/query_plan.h"
 
@@ -447,5 +448,44 @@ TEST_F(ServerDates, WallClockArithmeticAcrossDaylightSavingDays) {
 TEST_F(ServerDialect, ATrimmedTextGroupsAsTheServerDoes) {
   EXPECT_EQ(scalar("select count(*) from (select rtrim(x) as x from (select 'abc ' as x union all select 'ABC') t "
                    "group by rtrim(x)) s"),
+            QVariant(qlonglong(1)));
+}
+
+// A log text keeps the blank it ends with, as the hospital's server keeps it: the activity log is
+// read, added to and written back, and its entries end in "; ". Compared, the blanks do not count.
+TEST_F(ServerDialect, ALogTextKeepsItsTrailingBlanksAndComparesWithoutThem) {
+  conn->Execute("INSERT INTO Clinical_Area..tbUserLogs (DeptID, EmployeeCode, Remarks) VALUES ('PA', '1001', 'Open Form; ')");
+  const QString read = scalar("SELECT Remarks FROM Clinical_Area..tbUserLogs WHERE DeptID = 'PA'").toString();
+  EXPECT_EQ(read, "Open Form; ");
+  conn->Execute(db::Sql(u"UPDATE Clinical_Area..tbUserLogs SET Remarks = %1 WHERE DeptID = 'PA'", read + "Click Save; "));
+  EXPECT_EQ(scalar("SELECT Remarks FROM Clinical_Area..tbUserLogs").toString(), "Open Form; Click Save; ");
+  for (const char* condition : {"Remarks = 'Open Form; Click Save;'", "Remarks = 'open form; click save;   '",
+                                "'Open Form; Click Save; ' = Remarks", "Remarks LIKE 'Open Form; Click Save;'"}) {
+    EXPECT_EQ(scalar(QStringLiteral("SELECT count(*) FROM Clinical_Area..tbUserLogs WHERE %1").arg(QLatin1String(condition))),
+              QVariant(qlonglong(1))) << condition;
+  }
+  EXPECT_EQ(scalar("SELECT count(*) FROM Clinical_Area..tbUserLogs WHERE Remarks <> 'Open Form; Click Save;'"), QVariant(qlonglong(0)));
+}
+
+// STRING_AGG joins in the order its WITHIN GROUP names, on both engines: a list the program shows
+// must not follow whatever order the rows were read in.
+TEST_F(ServerDialect, StringAggJoinsInTheOrderAskedFor) {
+  const Case cases[] = {
+      {"SELECT STRING_AGG(Code, ', ') WITHIN GROUP (ORDER BY Code) FROM tbTestCharge", "ABG, NEB, PEF"},
+      {"SELECT STRING_AGG(Code, ', ') WITHIN GROUP (ORDER BY Qty DESC, Code) FROM tbTestCharge", "PEF, ABG, NEB"},
+      {"SELECT STRING_AGG(Code, ';') WITHIN GROUP (ORDER BY Price) FROM tbTestCharge", "PEF;NEB;ABG"},
+      {"SELECT STRING_AGG(Code + ':' + Initial, '/') WITHIN GROUP (ORDER BY Code DESC) FROM tbTestCharge", "PEF:P/ABG:A"},
+      {"SELECT STRING_AGG(Qty, '') WITHIN GROUP (ORDER BY Qty) FROM tbTestCharge", "234"},
+      {"SELECT STRING_AGG(Code, ',') WITHIN GROUP (ORDER BY Stamp, Code) FROM tbTestCharge", "NEB,PEF,ABG"},
+      {"SELECT STRING_AGG(Code, ',') FROM tbTestCharge WHERE Code = 'abg'", "ABG"},
+      {"SELECT STRING_AGG(Code, ',') WITHIN GROUP (ORDER BY Code) FROM tbTestCharge WHERE Code = 'none'", QVariant()},
+      {"SELECT STRING_AGG(Code, '+') WITHIN GROUP (ORDER BY Code DESC) AS Codes FROM tbTestCharge "
+       "GROUP BY CASE WHEN Qty > 2 THEN 1 ELSE 0 END ORDER BY Codes DESC",
+       "PEF+ABG"},
+  };
+  for (const Case& c : cases) check(c);
+  // the joined text compares as the server compares texts
+  EXPECT_EQ(scalar("SELECT count(*) FROM tbTestCharge WHERE Code = 'ABG' AND "
+                   "(SELECT STRING_AGG(Code, ',') WITHIN GROUP (ORDER BY Code) FROM tbTestCharge) = 'abg,neb,pef'"),
             QVariant(qlonglong(1)));
 }

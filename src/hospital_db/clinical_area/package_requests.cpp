@@ -17,7 +17,7 @@ namespace {
 
 // Argument: the department ('PA'). The department's package requests not yet printed, one row per
 // request, oldest first. Read by position: 1 hospital number, 2 admission or visit number,
-// 3 patient's name, 4 the package's exams, 7 when charged, 10 charge-slip number, 12 request
+// 3 patient's name, 4 the package's exams (by name), 7 when charged, 10 charge-slip number, 12 request
 // number, 13 package name. The pending rows are few and the partial index of the package rows
 // finds them (the same condition as the main window's count).
 db::Recordset packageList(db::Connection& conn, const db::Args& a) {
@@ -25,7 +25,8 @@ db::Recordset packageList(db::Connection& conn, const db::Args& a) {
       db::Sql(QStringLiteral(
           "SELECT MIN(L.RevenueID) AS Dept, MIN(L.HospNum) AS [Hospital No.], MIN(L.IdNum) AS [Adm./Visit No.], "
           "MIN(isnull(M.LastName, '') + ', ' + isnull(M.FirstName, '') + ' ' + isnull(M.MiddleName, '')) AS [Patient Name], "
-          "group_concat(isnull(nullif(L.Description, ''), X.KVDExam), ', ') AS [Requested Exam], "
+          "STRING_AGG(isnull(nullif(L.Description, ''), X.KVDExam), ', ') "
+          "WITHIN GROUP (ORDER BY isnull(nullif(L.Description, ''), X.KVDExam)) AS [Requested Exam], "
           "MIN(L.PatientType) AS PatientType, MIN(L.DepartmentID) AS Station, "
           "MIN(isnull(L.ProcessDate, L.RequestDate)) AS [Transaction Date], MIN(L.DoctorID) AS DoctorID, "
           "MIN(L.RequestBy) AS RequestBy, MIN(L.ReferenceNum) AS RefNum, MIN(L.PackageID) AS PackageID, "

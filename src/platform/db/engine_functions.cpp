@@ -3,9 +3,11 @@
 #include <sqlite3.h>
 
 #include <QChar>
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <memory>
 #include <string>
 
 #include "platform/clock.h"
@@ -521,6 +523,81 @@ void intAvgFinal(sqlite3_context* ctx) {
   sqlite3_result_int64(ctx, qint64(s->sum / s->count));  // an int's average is an int, cut
 }
 
+// ---- tsql_string_agg(value, separator [, key, descending]...): the values that are not NULL,
+// joined by the separator in the order of the keys (NULL first, numbers before texts, texts as the
+// server compares them); rows with equal keys keep the order they came in.
+
+struct StringAggRow {
+  QByteArray value;
+  std::vector<sqlite3_value*> keys;
+};
+struct StringAgg {
+  QByteArray separator;
+  std::vector<bool> descending;
+  std::vector<StringAggRow> rows;
+  ~StringAgg() {
+    for (StringAggRow& r : rows)
+      for (sqlite3_value* k : r.keys) sqlite3_value_free(k);
+  }
+};
+
+int compareKeys(sqlite3_value* a, sqlite3_value* b) {
+  auto rank = [](int type) { return type == SQLITE_NULL ? 0 : (type == SQLITE_INTEGER || type == SQLITE_FLOAT ? 1 : 2); };
+  const int ta = sqlite3_value_type(a), tb = sqlite3_value_type(b);
+  if (rank(ta) != rank(tb)) return rank(ta) < rank(tb) ? -1 : 1;
+  if (rank(ta) == 0) return 0;
+  if (rank(ta) == 1) {
+    if (ta == SQLITE_INTEGER && tb == SQLITE_INTEGER) {
+      const qint64 x = sqlite3_value_int64(a), y = sqlite3_value_int64(b);
+      return x < y ? -1 : (y < x ? 1 : 0);
+    }
+    const double x = sqlite3_value_double(a), y = sqlite3_value_double(b);
+    return x < y ? -1 : (y < x ? 1 : 0);
+  }
+  const char* x = reinterpret_cast<const char*>(sqlite3_value_text(a));
+  const int nx = sqlite3_value_bytes(a);
+  const char* y = reinterpret_cast<const char*>(sqlite3_value_text(b));
+  return CompareServerText(x, nx, y, sqlite3_value_bytes(b));
+}
+
+void stringAggStep(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
+  if (argc < 2 || argc % 2 != 0) {
+    sqlite3_result_error(ctx, "tsql_string_agg takes a value, a separator and pairs of key and order", -1);
+    return;
+  }
+  auto** slot = static_cast<StringAgg**>(sqlite3_aggregate_context(ctx, sizeof(StringAgg*)));
+  if (!slot) { sqlite3_result_error_nomem(ctx); return; }
+  if (!*slot) {
+    *slot = new StringAgg;
+    (*slot)->separator = QByteArray(reinterpret_cast<const char*>(sqlite3_value_text(argv[1])), sqlite3_value_bytes(argv[1]));
+    for (int k = 3; k < argc; k += 2) (*slot)->descending.push_back(sqlite3_value_int(argv[k]) != 0);
+  }
+  if (sqlite3_value_type(argv[0]) == SQLITE_NULL) return;
+  StringAggRow row;
+  row.value = QByteArray(reinterpret_cast<const char*>(sqlite3_value_text(argv[0])), sqlite3_value_bytes(argv[0]));
+  for (int k = 2; k < argc; k += 2) row.keys.push_back(sqlite3_value_dup(argv[k]));
+  (*slot)->rows.push_back(std::move(row));
+}
+
+void stringAggFinal(sqlite3_context* ctx) {
+  auto** slot = static_cast<StringAgg**>(sqlite3_aggregate_context(ctx, 0));
+  std::unique_ptr<StringAgg> agg(slot ? *slot : nullptr);
+  if (!agg || agg->rows.empty()) { sqlite3_result_null(ctx); return; }
+  std::stable_sort(agg->rows.begin(), agg->rows.end(), [&agg](const StringAggRow& a, const StringAggRow& b) {
+    for (size_t k = 0; k < a.keys.size(); ++k) {
+      const int c = compareKeys(a.keys[k], b.keys[k]);
+      if (c != 0) return agg->descending[k] ? c > 0 : c < 0;
+    }
+    return false;
+  });
+  QByteArray joined;
+  for (size_t r = 0; r < agg->rows.size(); ++r) {
+    if (r > 0) joined += agg->separator;
+    joined += agg->rows[r].value;
+  }
+  sqlite3_result_text(ctx, joined.constData(), int(joined.size()), SQLITE_TRANSIENT);
+}
+
 // ---- LIKE as the server's: case ignored for every letter (accents count), the character
 // classes [AP], [a-c], [^A], an ESCAPE character, and the value's trailing blanks ignored.
 
@@ -731,6 +808,7 @@ void InstallEngineFunctions(sqlite3* handle, Connection* conn) {
                                exactStep<true>, exactFinal<true>, nullptr);
   }
   sqlite3_create_function_v2(handle, "tsql_iavg", 1, det, nullptr, nullptr, intAvgStep, intAvgFinal, nullptr);
+  sqlite3_create_function_v2(handle, "tsql_string_agg", -1, det, nullptr, nullptr, stringAggStep, stringAggFinal, nullptr);
   for (const Registry::Function& f : Registry::functions()) {
     auto* uf = new UserFn{conn, &f};
     const QByteArray name = EngineName(f.database, f.name).toUtf8();

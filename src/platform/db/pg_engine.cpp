@@ -709,6 +709,11 @@ QVariant PgStatement::value(int shown, ColKind kind) {
   }
 }
 
+PGconn* ServerHandle(Engine& engine) {
+  auto* server = dynamic_cast<PgEngine*>(&engine);
+  return server ? server->handle() : nullptr;
+}
+
 bool IsServerUri(const QString& source) {
   return source.startsWith(QLatin1String("postgresql://"), Qt::CaseInsensitive) ||
          source.startsWith(QLatin1String("postgres://"), Qt::CaseInsensitive);
