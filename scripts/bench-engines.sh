@@ -50,7 +50,7 @@ echo "== benchmarks on the server"
 run server KAVDELL_BENCH_PG_URI="$uri"
 
 python3 - "$work" <<'EOF'
-import json, sys
+import json, math, sys
 work = sys.argv[1]
 def times(engine):
     out = {}
@@ -73,10 +73,14 @@ file, server = times("file"), times("server")
 print(f"{'figure':<26} {'file ms':>9} {'server ms':>10} {'ratio':>7} {'budget':>8}  result")
 failed = False
 for name, prefix, budget in figures:
-    f = max(v for k, v in file.items() if k.startswith(prefix))
-    s = max(v for k, v in server.items() if k.startswith(prefix))
-    ok = f < budget and s < budget
+    f = [v for k, v in file.items() if k.startswith(prefix)]
+    s = [v for k, v in server.items() if k.startswith(prefix)]
+    # a benchmark that could not run counts as missing its budget
+    broken = not f or not s or any(math.isnan(v) for v in f + s)
+    f, s = max(f, default=float("nan")), max(s, default=float("nan"))
+    ok = not broken and f < budget and s < budget
     failed |= not ok
-    print(f"{name:<26} {f:>9.1f} {s:>10.1f} {s / f:>7.2f} {('< ' + str(budget)):>8}  {'pass' if ok else 'FAIL'}")
+    print(f"{name:<26} {f:>9.1f} {s:>10.1f} {s / f:>7.2f} {('< ' + str(budget)):>8}  {'pass' if ok else 'FAIL'}"
+          + ("  (a benchmark of it did not run)" if broken else ""))
 sys.exit(1 if failed else 0)
 EOF
