@@ -421,6 +421,61 @@ TEST_F(ServerDates, ConvertStylesAndNames) {
   for (const Case& c : cases) check(c);
 }
 
+// Every style a date is printed by, at the moments where a format slips: midnight and the half
+// hour after it (12 AM), noon, milliseconds, single-digit days, months and hours, and Null; the
+// target's length cuts the text, a style given as a value or one dates do not have is answered too.
+TEST_F(ServerDates, EveryStyleOfEveryMomentAsTheServerPrintsIt) {
+  conn->Execute("insert into tbTestCharge (Code, Stamp) values ('M1', '2026-01-05 00:00:00.000'), ('M2', '2026-12-10 12:00:00.000'), "
+                "('M3', '2026-03-07 09:04:05.123'), ('M4', '2026-11-21 00:30:59.997'), ('M5', NULL)");
+  struct Style {
+    const char* convert;  // applied to Stamp
+    const char* texts[4];  // of M1 to M4; M5 gives Null
+  };
+  const Style styles[] = {
+      {"convert(varchar, Stamp)", {"Jan  5 2026 12:00AM", "Dec 10 2026 12:00PM", "Mar  7 2026  9:04AM", "Nov 21 2026 12:30AM"}},
+      {"convert(varchar(30), Stamp, 0)", {"Jan  5 2026 12:00AM", "Dec 10 2026 12:00PM", "Mar  7 2026  9:04AM", "Nov 21 2026 12:30AM"}},
+      {"convert(varchar(20), Stamp, 100)", {"Jan  5 2026 12:00AM", "Dec 10 2026 12:00PM", "Mar  7 2026  9:04AM", "Nov 21 2026 12:30AM"}},
+      {"cast(Stamp as varchar(11))", {"Jan  5 2026", "Dec 10 2026", "Mar  7 2026", "Nov 21 2026"}},
+      {"convert(varchar(10), Stamp, 101)", {"01/05/2026", "12/10/2026", "03/07/2026", "11/21/2026"}},
+      {"convert(varchar(5), Stamp, 101)", {"01/05", "12/10", "03/07", "11/21"}},
+      {"convert(varchar(10), Stamp, 103)", {"05/01/2026", "10/12/2026", "07/03/2026", "21/11/2026"}},
+      {"convert(varchar(11), Stamp, 106)", {"05 Jan 2026", "10 Dec 2026", "07 Mar 2026", "21 Nov 2026"}},
+      {"convert(varchar(8), Stamp, 108)", {"00:00:00", "12:00:00", "09:04:05", "00:30:59"}},
+      {"convert(varchar(10), Stamp, 110)", {"01-05-2026", "12-10-2026", "03-07-2026", "11-21-2026"}},
+      {"convert(varchar(10), Stamp, 111)", {"2026/01/05", "2026/12/10", "2026/03/07", "2026/11/21"}},
+      {"convert(char(8), Stamp, 112)", {"20260105", "20261210", "20260307", "20261121"}},
+      {"convert(varchar(19), Stamp, 120)", {"2026-01-05 00:00:00", "2026-12-10 12:00:00", "2026-03-07 09:04:05", "2026-11-21 00:30:59"}},
+      {"convert(varchar(7), Stamp, 120)", {"2026-01", "2026-12", "2026-03", "2026-11"}},
+      {"convert(varchar(23), Stamp, 121)", {"2026-01-05 00:00:00.000", "2026-12-10 12:00:00.000", "2026-03-07 09:04:05.123", "2026-11-21 00:30:59.997"}},
+      {"convert(varchar(max), Stamp, 121)", {"2026-01-05 00:00:00.000", "2026-12-10 12:00:00.000", "2026-03-07 09:04:05.123", "2026-11-21 00:30:59.997"}},
+      {"convert(varchar(10), Stamp, 110 + 1)", {"2026/01/05", "2026/12/10", "2026/03/07", "2026/11/21"}},
+  };
+  for (const Style& s : styles) {
+    for (int m = 0; m < 5; ++m) {
+      const QString code = QStringLiteral("M%1").arg(m + 1);
+      expectScalar(QStringLiteral("select %1 from tbTestCharge where Code = '%2'").arg(QString::fromUtf8(s.convert), code),
+                   m < 4 ? QVariant(QString::fromUtf8(s.texts[m])) : QVariant());
+    }
+  }
+  // the server computes the styles the program prints by in the statement itself, not by a
+  // procedural function called per row (which made a year's report many times slower)
+  QStringList texts;
+  db::Connection::WatchStatements([&](db::Connection&, const QString& engineSql, const QString&) { texts << engineSql; });
+  expectScalar("select convert(varchar(10), Stamp, 111) as Day from tbTestCharge where Code = 'M3'", "2026/03/07");
+  db::Connection::WatchStatements({});
+  ASSERT_FALSE(texts.isEmpty());
+  if (testsupport::OnServer()) EXPECT_FALSE(texts.join(u'\n').contains(u"tsql_convert")) << texts.join(u'\n').toStdString();
+  refuse({"select convert(varchar(10), Stamp, 999) from tbTestCharge where Code = 'M3'",
+          "999 is not a valid style number when converting from datetime to a character string."});
+  // the text groups and sorts as itself: one year and the Null
+  EXPECT_EQ(scalar("select count(*) from (select convert(varchar(4), Stamp, 120) as k from tbTestCharge "
+                   "where Code like 'M%' group by convert(varchar(4), Stamp, 120)) x"),
+            QVariant(qlonglong(2)));
+  EXPECT_EQ(scalar("select top 1 convert(varchar(10), Stamp, 101) from tbTestCharge where Code like 'M%' and Stamp is not null "
+                   "order by convert(varchar(10), Stamp, 101) desc"),
+            QVariant("12/10/2026"));
+}
+
 TEST_F(ServerDates, WallClockArithmeticAcrossDaylightSavingDays) {
   // 8 March and 1 November 2026 are the days the clocks change in much of North America
   const Case cases[] = {

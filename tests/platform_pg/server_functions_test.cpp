@@ -347,6 +347,44 @@ TEST_F(ServerFunctions, ConversionsGiveTheServersValuesAndMessages) {
   runCases(cases);
 }
 
+// A date column's value in every style, at midnight, noon, with milliseconds, with single-digit
+// days, months and hours, and Null: a stored text on the file, a timestamp on the server.
+TEST_F(ServerFunctions, DatesConvertToTheServersTextInEveryStyle) {
+  static constexpr char kNoStyle[] = "ERR:999 is not a valid style number when converting from datetime to a character string.";
+  const char* moments[] = {"2026-01-05 00:00:00.000", "2026-12-10 12:00:00.000", "2026-03-07 09:04:05.123", "2026-11-21 00:30:59.997"};
+  struct Style {
+    const char* type;
+    const char* style;
+    const char* texts[4];
+  };
+  const Style styles[] = {
+      {"varchar", "NULL", {"Jan  5 2026 12:00AM", "Dec 10 2026 12:00PM", "Mar  7 2026  9:04AM", "Nov 21 2026 12:30AM"}},
+      {"varchar(20)", "0", {"Jan  5 2026 12:00AM", "Dec 10 2026 12:00PM", "Mar  7 2026  9:04AM", "Nov 21 2026 12:30AM"}},
+      {"varchar(20)", "100", {"Jan  5 2026 12:00AM", "Dec 10 2026 12:00PM", "Mar  7 2026  9:04AM", "Nov 21 2026 12:30AM"}},
+      {"varchar(10)", "101", {"01/05/2026", "12/10/2026", "03/07/2026", "11/21/2026"}},
+      {"varchar(10)", "103", {"05/01/2026", "10/12/2026", "07/03/2026", "21/11/2026"}},
+      {"varchar(11)", "106", {"05 Jan 2026", "10 Dec 2026", "07 Mar 2026", "21 Nov 2026"}},
+      {"varchar(8)", "108", {"00:00:00", "12:00:00", "09:04:05", "00:30:59"}},
+      {"varchar(10)", "110", {"01-05-2026", "12-10-2026", "03-07-2026", "11-21-2026"}},
+      {"varchar(10)", "111", {"2026/01/05", "2026/12/10", "2026/03/07", "2026/11/21"}},
+      {"varchar(8)", "112", {"20260105", "20261210", "20260307", "20261121"}},
+      {"varchar(19)", "120", {"2026-01-05 00:00:00", "2026-12-10 12:00:00", "2026-03-07 09:04:05", "2026-11-21 00:30:59"}},
+      {"varchar(7)", "120", {"2026-01", "2026-12", "2026-03", "2026-11"}},
+      {"varchar(23)", "121", {"2026-01-05 00:00:00.000", "2026-12-10 12:00:00.000", "2026-03-07 09:04:05.123", "2026-11-21 00:30:59.997"}},
+      {"varchar(10)", "999", {kNoStyle, kNoStyle, kNoStyle, kNoStyle}},
+  };
+  for (const Style& st : styles) {
+    for (int m = 0; m <= 4; ++m) {
+      const QString value = m < 4 ? "'" + QString::fromUtf8(moments[m]) + "'" : QStringLiteral("NULL");
+      const QString call = QStringLiteral("tsql_convert('%1', %2, %3, 'datetime')").arg(QString::fromUtf8(st.type), value, QString::fromUtf8(st.style));
+      const QString pgCall = QStringLiteral("tsql_convert('%1', (%2)::timestamp(3), %3, 'datetime')").arg(QString::fromUtf8(st.type), value, QString::fromUtf8(st.style));
+      const QString expected = m < 4 ? QString::fromUtf8(st.texts[m]) : QStringLiteral("NULL");
+      EXPECT_TRUE(matches(onSqlite(call), expected)) << "SQLite: " << call.toStdString();
+      EXPECT_TRUE(matches(onPg(pgCall), expected)) << "PostgreSQL: " << pgCall.toStdString();
+    }
+  }
+}
+
 // LIKE: like(pattern, value [, escape]) on the embedded engine, tsql_like(value, pattern [, escape])
 // on PostgreSQL (whose own like(value, pattern) holds that name).
 TEST_F(ServerFunctions, LikeMatchesAsTheServers) {

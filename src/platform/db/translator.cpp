@@ -1196,6 +1196,48 @@ class Typer {
     return type;
   }
 
+  // convert(varchar(n), date, style) on the server for the styles the program prints by: the
+  // same text as tsql_convert gives, written as to_char() so that the planner computes it inline
+  // per row instead of calling a procedural function (tens of microseconds a row). Null where the
+  // conversion stays with tsql_convert: another style, a value that is no date, schema texts.
+  std::optional<Expr> serverDateText(const SqlType& type, const Expr& value, std::optional<int> style) {
+    if (cx_.dialect != Dialect::Server || cx_.ddl || type.kind != SqlType::Text || value.type.kind != SqlType::Date || !style)
+      return std::nullopt;
+    const QString& x = value.sql;
+    auto toChar = [&](const char* format) { return QStringLiteral("to_char(%1, '%2')").arg(x, QLatin1String(format)); };
+    QString text;
+    switch (*style) {
+      case 0: case 100:  // "Dec  1 2026  7:05AM": day and hour padded with a blank
+        text = QStringLiteral("(%1 || lpad(%2, 2) || %3 || lpad(%4, 2) || %5)")
+                   .arg(toChar("Mon "), toChar("FMDD"), toChar(" YYYY "), toChar("FMHH12"), toChar(":MIAM"));
+        break;
+      case 101: text = toChar("MM/DD/YYYY"); break;
+      case 103: text = toChar("DD/MM/YYYY"); break;
+      case 106: text = toChar("DD Mon YYYY"); break;
+      case 108: text = toChar("HH24:MI:SS"); break;
+      case 110: text = toChar("MM-DD-YYYY"); break;
+      case 111: text = toChar("YYYY/MM/DD"); break;
+      case 112: text = toChar("YYYYMMDD"); break;
+      case 120: text = toChar("YYYY-MM-DD HH24:MI:SS"); break;
+      case 121: text = toChar("YYYY-MM-DD HH24:MI:SS.MS"); break;
+      default: return std::nullopt;
+    }
+    if (type.length >= 0) text = QStringLiteral("left(%1, %2)").arg(text, QString::number(type.length));
+    return Expr{ServerValueOf(text, type), type, -1};
+  }
+
+  // The style of convert(type, value, style) where it is a number written in the statement: part
+  // of the statement's text then, as the type is. Absent, it is the default style 0.
+  std::optional<int> writtenStyle(const std::vector<std::pair<size_t, size_t>>& args) {
+    if (args.size() < 3) return 0;
+    const auto [b, e] = args[2];
+    if (e != b + 1 || t_[b].kind != K::Number) return std::nullopt;
+    bool ok = false;
+    const int style = t_[b].text.toInt(&ok);
+    if (!ok) return std::nullopt;
+    return style;
+  }
+
   Expr convertCall(const SqlType& type, const QString& typeName, const Expr& value, const QString& style) {
     Expr r;
     r.type = type;
@@ -1252,6 +1294,10 @@ class Typer {
       const SqlType type = writtenType(args[0].first, args[0].second, &typeName);
       Expr value = arg(1);
       if (type.kind == SqlType::Date) relate(type, value);
+      if (auto direct = serverDateText(type, value, writtenStyle(args))) {
+        if (args.size() > 2) cx_.inlineSlot(t_[args[2].first].slot);
+        return *direct;
+      }
       return convertCall(type, typeName, value, args.size() > 2 ? arg(2).sql : QStringLiteral("NULL"));
     }
     if (name == u"cast" && args.size() == 1) {
@@ -1266,6 +1312,7 @@ class Typer {
       QString typeName;
       const SqlType type = writtenType(as + 1, args[0].second, &typeName);
       const Expr value = expression(args[0].first, as);
+      if (auto direct = serverDateText(type, value, 0)) return *direct;
       return convertCall(type, typeName, value, QStringLiteral("NULL"));
     }
     if (name == u"len") return call(QStringLiteral("tsql_len"), allArgs(), integer);

@@ -789,7 +789,11 @@ BEGIN
     RETURN s;
   END IF;
   IF t IN ('timestamp without time zone'::regtype, 'timestamp with time zone'::regtype, 'date'::regtype) THEN
-    RETURN tsql_date_style_text(v::timestamp, coalesce(style, 0));
+    s := tsql_date_style_text(v::timestamp, coalesce(style, 0));
+    IF s IS NULL THEN
+      PERFORM tsql_fail(style || ' is not a valid style number when converting from datetime to a character string.');
+    END IF;
+    RETURN s;
   END IF;
   IF t = 'boolean'::regtype THEN RETURN CASE WHEN v::boolean THEN '1' ELSE '0' END; END IF;
   IF src.kind = 'money' THEN RETURN round(round(v::numeric, 4), 2)::text; END IF;
