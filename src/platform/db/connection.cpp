@@ -2,6 +2,7 @@
 
 #include <QFileInfo>
 #include <QStringList>
+#include <QSysInfo>
 #include <algorithm>
 #include <optional>
 #include <unordered_map>
@@ -828,6 +829,11 @@ class ConnectionCatalog : public Catalog {
   Connection& conn_;
 };
 }  // namespace
+
+QString MachineWorkstationName() {
+  const QString host = QSysInfo::machineHostName().trimmed().toUpper();
+  return host.isEmpty() ? QStringLiteral("LOCALHOST") : host.left(64);
+}
 
 void ApplySchema(Connection& conn) {
   conn.BeginTrans();

@@ -192,6 +192,10 @@ class NoWaiting {
   const int wait_;
 };
 
+// This computer's name as a connection's work-table rows carry it until the program names the
+// connection otherwise: the host name in capitals, at most 64 characters.
+QString MachineWorkstationName();
+
 // Brings a database file up to the registered tables: creates missing tables, adds missing
 // columns. Existing rows are never touched.
 void ApplySchema(Connection& conn);
