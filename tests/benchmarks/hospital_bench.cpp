@@ -18,6 +18,7 @@
 #include "platform/clock.h"
 #include "platform/db/connection.h"
 #include "platform/db/datetime.h"
+#include "platform/db/statement.h"
 #include "platform/reports/document.h"
 #include "platform/reports/report.h"
 #include "benchmarks/bench_hospital.h"
@@ -98,6 +99,29 @@ void BM_PendingRequestList(benchmark::State& state) {
 }
 BENCHMARK(BM_PendingRequestList)->Unit(benchmark::kMillisecond);
 
+// Opening a patient's charges: the ledger of the admitted patient with the most department lines,
+// built (spPulmo_Ledger) and read back as the ledger report reads it: budget 200 ms.
+void BM_OpenCharges(benchmark::State& state) {
+  db::Connection& conn = hospital();
+  db::Recordset most = conn.Execute(QStringLiteral(
+      "SELECT TOP 1 B.IdNum, count(*) AS n FROM PATIENT_DATA..tbPatient P JOIN BILLING..tbBillDailyBill B ON B.IdNum = P.IdNum "
+      "WHERE P.DcrDate IS NULL AND B.RevenueID = 'PA' GROUP BY B.IdNum ORDER BY count(*) DESC"));
+  const QString idNum = most["IdNum"].Text();
+  int lines = 0;
+  for (auto _ : state) {
+    conn.Execute(db::Sql(u"Clinical_Area..spPulmo_Ledger 'I', %1, 'PA', 'BENCH'", idNum));
+    db::Recordset rs = conn.Execute(QStringLiteral("SELECT * FROM Clinical_Area..tbPulmoLedger WHERE UserID = 'BENCH' ORDER BY LineNum"));
+    lines = 0;
+    for (; !rs.Eof(); rs.MoveNext()) {
+      ++lines;
+      for (int c = 0; c < rs.FieldCount(); ++c) benchmark::DoNotOptimize(rs.Fields(c).Value());
+    }
+  }
+  state.counters["lines"] = lines;
+  state.counters["budget_ms"] = 200;
+}
+BENCHMARK(BM_OpenCharges)->Unit(benchmark::kMillisecond);
+
 // A year's report, from opening to its first page painted: 1 s, and the one-page year summary
 // half of that.
 void BM_YearReport(benchmark::State& state, const char* file, int budgetMs) {
@@ -107,7 +131,7 @@ void BM_YearReport(benchmark::State& state, const char* file, int budgetMs) {
   const QString reportsDir = dir.isEmpty() ? QFileInfo(QStringLiteral(__FILE__)).dir().filePath(QStringLiteral("../../reports")) : dir;
   const QString path = reportsDir + QLatin1Char('/') + QString::fromUtf8(file);
   int pages = 0;
-  for (auto _ : state) {
+  for (auto _ : state) try {
     auto report = reports::Report::Open(path);
     for (auto& t : report->Tables())
       t.SetLogOnInfo(QString(), QStringLiteral("CLINICAL_AREA"), QString(), QString(), conn.shared_from_this());
@@ -126,6 +150,10 @@ void BM_YearReport(benchmark::State& state, const char* file, int budgetMs) {
     state.PauseTiming();
     pages = report->document().PageCount();  // the whole layout, which the viewer does later
     state.ResumeTiming();
+  } catch (const std::exception& e) {
+    // a report whose data cannot be read says so, and the benchmarks after it still run
+    state.SkipWithError(e.what());
+    break;
   }
   state.counters["pages"] = pages;
   state.counters["budget_ms"] = budgetMs;
@@ -158,6 +186,10 @@ const QString kWideResult =
 
 void BM_WideResult_Engine(benchmark::State& state) {
   db::Connection& conn = hospital();
+  if (!conn.handle()) {
+    state.SkipWithError("reads the embedded engine's own handle");
+    return;
+  }
   QString engineSql;
   db::Connection::WatchStatements([&](db::Connection&, const QString& sql, const QString&) { engineSql = sql; });
   conn.SchemaChanged();  // prepared afresh, so the watcher sees it

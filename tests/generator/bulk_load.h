@@ -1,7 +1,9 @@
 #pragma once
-// Millions of rows go in below the statement layer: one prepared engine INSERT per table, its
-// values bound as the layer would store them (dates in the stored text form, money as a number).
-// Table names come from the layer's own mapping (db::EngineName).
+// Millions of rows go in below the statement layer, their values as the layer would store them
+// (dates in the stored text form, money as a number). On the embedded file: one prepared engine
+// INSERT per table. On the department server: the rows in the server's COPY text, sent a few
+// megabytes at a time (a COPY with the table's own columns named, never its row key). Table names
+// come from the layer's own mapping (db::EngineName, db::ServerTableName).
 #include <sqlite3.h>
 
 #include <QDateTime>
@@ -13,6 +15,7 @@
 #include <string_view>
 
 #include "platform/db/connection.h"
+#include "platform/db/pg_engine.h"
 
 namespace generator {
 
@@ -28,7 +31,8 @@ struct At {
 class BulkInsert {
  public:
   BulkInsert(db::Connection& conn, const char* database, const char* table, const char* columns);
-  ~BulkInsert();
+  // On the server, sends the rows still held (a failure then throws, unless another is on its way).
+  ~BulkInsert() noexcept(false);
   BulkInsert(const BulkInsert&) = delete;
   BulkInsert& operator=(const BulkInsert&) = delete;
 
@@ -54,9 +58,14 @@ class BulkInsert {
   void bind(int i, double value);
   void bind(int i, At at);
   void step();
+  // The server's side: one field of the row being written, and the rows held sent as one COPY.
+  void field(int i, std::string_view copyText);
+  void send();
 
   sqlite3* db_;
   sqlite3_stmt* st_ = nullptr;
+  PGconn* pg_ = nullptr;
+  QByteArray copy_;  // rows not yet sent, in the COPY text
   QString sql_;
   std::int64_t rows_ = 0;
 };
@@ -64,7 +73,9 @@ class BulkInsert {
 // For as long as it lives, the named tables load fast: no syncs, a rollback journal in memory, a
 // large page cache, and neither the tables' indexes nor their date triggers (the generator
 // writes dates in the stored form already). finish() puts all of it back: the indexes and
-// triggers from the registered schema, the connection's own settings.
+// triggers from the registered schema, the connection's own settings. On the server: the tables'
+// indexes (all but their keys) are dropped and their text triggers turned off (BulkInsert trims
+// trailing blanks as the trigger does); finish() turns the triggers on and makes the indexes again.
 class LoadMode {
  public:
   LoadMode(db::Connection& conn, const QStringList& engineTables);
@@ -72,7 +83,9 @@ class LoadMode {
   void finish();
 
  private:
+  void finishOnServer();
   db::Connection& conn_;
+  QStringList tables_;
   QStringList dropped_;
   QString journal_;
   int synchronous_ = 2;

@@ -1,10 +1,11 @@
-// Writes a new hospital database: build/tests/kavdell_generate <path.db> <scale>
+// Writes a new hospital database: build/tests/kavdell_generate <path.db | postgresql://…> <scale>
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QFileInfo>
 #include <cstdio>
 
 #include "generator/hospital_generator.h"
+#include "platform/db/pg_engine.h"
 
 int main(int argc, char** argv) {
   QCoreApplication app(argc, argv);
@@ -12,7 +13,7 @@ int main(int argc, char** argv) {
   bool ok = false;
   const double scale = args.size() == 3 ? args[2].toDouble(&ok) : 0;
   if (!ok || scale <= 0) {
-    std::fprintf(stderr, "usage: kavdell_generate <new database file> <scale, 1 for a large hospital>\n");
+    std::fprintf(stderr, "usage: kavdell_generate <new database file | postgresql://…> <scale, 1 for a large hospital>\n");
     return 2;
   }
   QElapsedTimer timer;
@@ -51,6 +52,7 @@ int main(int argc, char** argv) {
     if (r.table[0] != ' ') total += r.rows;
   }
   std::printf("%-48s %12lld\n", "rows", static_cast<long long>(total + made.admissions + made.visits));
-  std::printf("%.1f s, %.1f MB\n", double(timer.elapsed()) / 1000.0, double(QFileInfo(args[1]).size()) / 1e6);
+  if (db::IsServerUri(args[1])) std::printf("%.1f s\n", double(timer.elapsed()) / 1000.0);
+  else std::printf("%.1f s, %.1f MB\n", double(timer.elapsed()) / 1000.0, double(QFileInfo(args[1]).size()) / 1e6);
   return 0;
 }

@@ -4,6 +4,7 @@
 #include <QDateTime>
 #include <QFile>
 #include <QFileInfo>
+#include <QTextStream>
 #include <algorithm>
 #include <array>
 #include <cmath>
@@ -17,8 +18,10 @@
 #include "generator/bulk_load.h"
 #include "generator/names.h"
 #include "generator/random.h"
+#include "hospital_db/init_server.h"
 #include "platform/clock.h"
 #include "platform/db/datetime.h"
+#include "platform/db/pg_engine.h"
 #include "platform/db/quote.h"
 #include "platform/db/translator.h"
 
@@ -993,7 +996,7 @@ void Hospital::writeLedger() {
   BulkInsert stock(conn_, "INVENTORY", "tbInvStockCard",
                    "HospNum,IdNum,ItemID,TransDate,RefNum,Quantity,UnitCost,Amount,UserID,Dosage,Remarks,LocationID,DoctorID,RoomID,"
                    "Discount,RevenueID,StockCardRevenueID,RequestNum,LotNo,ExpiryDate,Generic,TransType,Balance,PostedDate");
-  static const char* const dosages[] = {"1 NEB Q6H", "1 NEB Q8H", "1 TAB OD", "1 TAB BID", "PRN", "1 VIAL STAT", "2 PUFFS BID"};
+  static const char* const dosages[] = {"1 NEB Q6H", "1 NEB Q8H", "1 TAB OD", "1 TAB BID", "PRN", "1 AMP STAT", "2 PUFF BID"};
   // Each department numbers its slips; the cashier's receipts run in a range of their own.
   std::array<i64, 8> series{};
   series[3] = 3000000;
@@ -1259,10 +1262,16 @@ Counts Hospital::write() {
   LoadMode load(conn_, tables);
   auto step = [&](auto&& fill) { inTransaction(conn_, fill); };
   step([&] {
-    for (const QString& t : tables) {
-      conn_.ExecEngine(QStringLiteral("DELETE FROM \"%1\"").arg(t));
-      // Identities start again at 1, so that they follow the generated rows' time.
-      conn_.ExecEngine(QStringLiteral("DELETE FROM main.sqlite_sequence WHERE name = '%1'").arg(t));
+    // Identities start again at 1, so that they follow the generated rows' time.
+    if (conn_.engine().dialect() == db::Dialect::Server) {
+      QStringList names;
+      for (const QString& t : tables) names << db::ServerTableName(t);
+      conn_.ExecEngine(QStringLiteral("TRUNCATE %1 RESTART IDENTITY").arg(names.join(QStringLiteral(", "))));
+    } else {
+      for (const QString& t : tables) {
+        conn_.ExecEngine(QStringLiteral("DELETE FROM \"%1\"").arg(t));
+        conn_.ExecEngine(QStringLiteral("DELETE FROM main.sqlite_sequence WHERE name = '%1'").arg(t));
+      }
     }
     writeReference();
   });
@@ -1307,11 +1316,34 @@ Counts Generate(db::Connection& conn, double scale) {
   const Counts made = Hospital(conn, scale).write();
   // Statistics of what was loaded, as after any bulk load: the planner's choices then follow the
   // hospital's real figures, not its guesses.
-  conn.ExecEngine(QStringLiteral("ANALYZE"));
+  if (conn.engine().dialect() == db::Dialect::Server) {
+    // the hospital's own tables: the server's shared catalogs are its administrator's
+    auto st = conn.engine().prepare(QStringLiteral("SELECT format('%I.%I', schemaname, tablename) FROM pg_tables "
+                                                   "WHERE schemaname NOT IN ('pg_catalog', 'information_schema')"));
+    QStringList tables;
+    while (st->step() == db::EngineStatement::Step::Row) tables << st->value(0, db::ColKind::Text).toString();
+    conn.ExecEngine(QStringLiteral("ANALYZE ") + tables.join(QStringLiteral(", ")));
+  } else {
+    conn.ExecEngine(QStringLiteral("ANALYZE"));
+  }
   return made;
 }
 
 db::ConnectionPtr GenerateHospital(const QString& path, double scale, Counts* made) {
+  if (db::IsServerUri(path)) {
+    // set up as `kavdell --init-server` does; a database that holds patients is never written into
+    QString said, refused;
+    QTextStream out(&said), err(&refused);
+    if (!hospital_db::InitServer(path, false, out, err)) throw db::DbError(refused.trimmed());
+    db::ConnectionPtr conn = db::Connection::OpenServer(path);
+    db::Recordset rs = conn->Execute("SELECT count(*) AS n FROM PATIENT_DATA..tbMaster");
+    if (rs["n"].Value().toLongLong() > 0)
+      throw db::DbError(QStringLiteral("The server database holds patients already; a hospital is generated into a new database"));
+    rs.Close();
+    const Counts counts = Generate(*conn, scale);
+    if (made) *made = counts;
+    return conn;
+  }
   if (QFileInfo::exists(path)) throw db::DbError(QStringLiteral("%1 exists already; a hospital is generated into a new file").arg(path));
   try {
     db::ConnectionPtr conn = db::Connection::OpenFile(path);

@@ -8,8 +8,9 @@
 // bill lines, ... (Planned(1) holds every figure): about 14 million rows, 3 GB, in two minutes.
 // Scale 0.01 takes about a second.
 //
-// A benchmark reads a hospital made once by the command-line tool:
+// A benchmark reads a hospital made once by the command-line tool (a file, or a server database):
 //   build/tests/kavdell_generate /tmp/hospital-1.db 1
+//   build/tests/kavdell_generate postgresql://localhost/hospital1 1
 //   KAVDELL_BENCH_DATABASE=/tmp/hospital-1.db build/tests/bench_<name>
 // A test makes a small one in its temporary folder:
 //   generator::Counts made;
@@ -54,7 +55,9 @@ Counts Planned(double scale);
 Counts Generate(db::Connection& conn, double scale);
 
 // The same into a new database file at `path`; an existing file is refused (db::DbError), and a
-// failed generation leaves no file behind.
+// failed generation leaves no file behind. `path` may be a department server's URI
+// (postgresql://…): the database is set up as `kavdell --init-server` does and loaded with COPY;
+// one that holds patients already is refused.
 db::ConnectionPtr GenerateHospital(const QString& path, double scale, Counts* made = nullptr);
 
 }  // namespace generator

@@ -1,21 +1,42 @@
 // The generated hospital holds what the benchmarks rely on: the figures of its scale, patients in
 // the house, visit numbers ending in B, five years of dates written in time order, the
 // shared-prefix surname families, rows that agree with each other, and the same hospital again
-// for the same scale.
+// for the same scale: on a department server (loaded with COPY) the same rows as in the file.
 #include "generator/hospital_generator.h"
 
 #include <gtest/gtest.h>
-#include <sqlite3.h>
 
 #include <QCryptographicHash>
 #include <QTemporaryDir>
 
 #include "platform/clock.h"
 #include "platform/db/translator.h"
+#include "support/test_database.h"
 
 namespace {
 
 constexpr double kScale = 0.002;
+
+bool onServer(db::Connection& conn) { return conn.engine().dialect() == db::Dialect::Server; }
+
+// A table as engine text names it, and the column that numbers its rows in the order written.
+QString engineTable(db::Connection& conn, const QString& engineName) {
+  return onServer(conn) ? db::ServerTableName(engineName) : QLatin1Char('"') + engineName + QLatin1Char('"');
+}
+QString rowOrder(db::Connection& conn) { return onServer(conn) ? QStringLiteral("kv_row") : QStringLiteral("rowid"); }
+
+// Runs engine text (its values ?1, ?2 … bound as texts), handing each row to `row`.
+template <class F>
+void engineRows(db::Connection& conn, const QString& sql, const QStringList& values, F&& row) {
+  auto st = conn.engine().prepare(sql);
+  for (int i = 0; i < values.size(); ++i) st->bindText(i + 1, values[i]);
+  while (st->step() == db::EngineStatement::Step::Row) row(*st);
+}
+qlonglong engineCount(db::Connection& conn, const QString& sql, const QStringList& values = {}) {
+  qlonglong n = -1;
+  engineRows(conn, sql, values, [&](db::EngineStatement& st) { n = st.integer(0); });
+  return n;
+}
 
 // One hospital for every test here: generating it is most of the time they take.
 class HospitalGenerator : public ::testing::Test {
@@ -24,10 +45,16 @@ class HospitalGenerator : public ::testing::Test {
     now = QDateTime(QDate(2026, 3, 15), QTime(10, 30));
     clk::setServerNow(now);
     dir = new QTemporaryDir;
-    conn = generator::GenerateHospital(dir->filePath(QStringLiteral("hospital.db")), kScale, &made);
+    // on the test cluster, a new server database (GenerateHospital sets it up and refuses a file
+    // that exists)
+    const QString file = dir->filePath(QStringLiteral("hospital.db"));
+    if (testsupport::OnServer()) database = new testsupport::TestDatabase(file);
+    conn = generator::GenerateHospital(database ? database->dataSource() : file, kScale, &made);
   }
   static void TearDownTestSuite() {
     conn.reset();
+    delete database;
+    database = nullptr;
     delete dir;
     clk::resetClocks();
   }
@@ -39,6 +66,7 @@ class HospitalGenerator : public ::testing::Test {
 
   static inline QDateTime now;
   static inline QTemporaryDir* dir = nullptr;
+  static inline testsupport::TestDatabase* database = nullptr;
   static inline db::ConnectionPtr conn;
   static inline generator::Counts made;
 };
@@ -135,14 +163,10 @@ TEST_F(HospitalGenerator, DatesSpanFiveYearsInTheOrderWritten) {
     EXPECT_LE(last, now);
     EXPECT_GT(last, now.addDays(-180));
     // Rows went in as the hospital wrote them: their row ids follow their dates.
-    sqlite3_stmt* st = nullptr;
-    const QByteArray sql = QStringLiteral("SELECT count(*) FROM \"%1\" a JOIN \"%1\" b ON b.rowid = a.rowid + 1 WHERE b.%2 < a.%2")
-                               .arg(db::EngineName(QString::fromLatin1(c.database), QString::fromLatin1(c.table)), date)
-                               .toUtf8();
-    ASSERT_EQ(sqlite3_prepare_v2(conn->handle(), sql.constData(), -1, &st, nullptr), SQLITE_OK);
-    ASSERT_EQ(sqlite3_step(st), SQLITE_ROW);
-    EXPECT_EQ(sqlite3_column_int64(st, 0), 0);
-    sqlite3_finalize(st);
+    const QString engine = engineTable(*conn, db::EngineName(QString::fromLatin1(c.database), QString::fromLatin1(c.table)));
+    EXPECT_EQ(engineCount(*conn, QStringLiteral("SELECT count(*) FROM %1 a JOIN %1 b ON b.%3 = a.%3 + 1 WHERE b.%2 < a.%2")
+                                     .arg(engine, date.toLower(), rowOrder(*conn))),
+              0);
   }
 }
 
@@ -160,25 +184,38 @@ TEST_F(HospitalGenerator, NamesComeInSharedPrefixFamilies) {
   EXPECT_LT(top * 3, made.patients);
 }
 
-// Every row of the main tables, in row order, hashed.
+// Every row of the main tables, in the order written, hashed: each value as the statement layer
+// reads it (a date, a number, a text without trailing blanks), so that the file and the server
+// database of one hospital give the same digest.
 QByteArray digest(db::Connection& conn) {
   QCryptographicHash hash(QCryptographicHash::Sha256);
   const char* const tables[][2] = {
       {"PATIENT_DATA", "tbMaster"},   {"PATIENT_DATA", "tbPatient"},      {"PATIENT_DATA", "tbOutPatient"},
       {"BILLING", "tbBillDailyBill"}, {"CLINICAL_AREA", "tbPulmoMaster"}, {"CLINICAL_AREA", "tbPulmoResult"},
       {"STATION", "tbNurseLogBook"},  {"PATIENT_DATA", "tbAdmCensus"},    {"CLINICAL_AREA", "tbKVD_UserLogin"}};
+  qlonglong rows = 0;
   for (const auto& t : tables) {
-    sqlite3_stmt* st = nullptr;
-    const QByteArray sql = QStringLiteral("SELECT * FROM \"%1\" ORDER BY rowid").arg(db::EngineName(t[0], t[1])).toUtf8();
-    if (sqlite3_prepare_v2(conn.handle(), sql.constData(), -1, &st, nullptr) != SQLITE_OK) return {};
-    while (sqlite3_step(st) == SQLITE_ROW)
-      for (int i = 0; i < sqlite3_column_count(st); ++i) {
-        const char* text = reinterpret_cast<const char*>(sqlite3_column_text(st, i));
-        hash.addData(QByteArrayView(text ? text : "\x01", text ? sqlite3_column_bytes(st, i) : 1));
+    const QString sql = QStringLiteral("SELECT * FROM %1 ORDER BY %2").arg(engineTable(conn, db::EngineName(t[0], t[1])), rowOrder(conn));
+    engineRows(conn, sql, {}, [&](db::EngineStatement& st) {
+      ++rows;
+      for (int i = 0; i < st.columnCount(); ++i) {
+        const QVariant v = st.value(i, st.column(i).declared);
+        QString text;
+        bool number = false;
+        if (v.isNull()) text = QStringLiteral("\x01");
+        else if (v.typeId() == QMetaType::QDateTime) text = v.toDateTime().toString(Qt::ISODateWithMs);
+        else if (const double d = v.toString().trimmed().toDouble(&number); number || v.typeId() == QMetaType::Bool)
+          text = QString::number(v.typeId() == QMetaType::Bool ? double(v.toBool()) : d, 'g', 15);
+        else {
+          text = v.toString();
+          while (text.endsWith(QLatin1Char(' '))) text.chop(1);
+        }
+        hash.addData(text.toUtf8());
+        hash.addData(QByteArrayView("\x02", 1));
       }
-    sqlite3_finalize(st);
+    });
   }
-  return hash.result();
+  return rows > 0 ? hash.result() : QByteArray();
 }
 
 // As after any bulk load, the planner has the statistics of what was loaded.
@@ -187,13 +224,12 @@ TEST_F(HospitalGenerator, TheLoadLeavesThePlannersStatistics) {
     SCOPED_TRACE(table);
     const QString name = QString::fromLatin1(table);
     const QString engine = db::EngineName(name.section(QLatin1String(".."), 0, 0), name.section(QLatin1String(".."), 1));
-    sqlite3_stmt* st = nullptr;
-    ASSERT_EQ(sqlite3_prepare_v2(conn->handle(), "SELECT count(*) FROM sqlite_stat1 WHERE tbl = ?1", -1, &st, nullptr), SQLITE_OK);
-    const QByteArray b = engine.toUtf8();
-    sqlite3_bind_text(st, 1, b.constData(), b.size(), SQLITE_TRANSIENT);
-    ASSERT_EQ(sqlite3_step(st), SQLITE_ROW);
-    EXPECT_GT(sqlite3_column_int(st, 0), 0);
-    sqlite3_finalize(st);
+    if (onServer(*conn))
+      EXPECT_GT(engineCount(*conn, QStringLiteral("SELECT count(*) FROM pg_stats WHERE schemaname = ?1 AND tablename = ?2"),
+                            {engine.section(QLatin1String("__"), 0, 0).toLower(), engine.section(QLatin1String("__"), 1).toLower()}),
+                0);
+    else
+      EXPECT_GT(engineCount(*conn, QStringLiteral("SELECT count(*) FROM sqlite_stat1 WHERE tbl = ?1"), {engine}), 0);
   }
 }
 
@@ -202,10 +238,27 @@ TEST_F(HospitalGenerator, SameScaleSameHospital) {
   db::ConnectionPtr again = db::Connection::OpenFile(dir->filePath(QStringLiteral("again.db")));
   db::ApplySchema(*again);
   generator::Generate(*again, kScale);
+  // on the server: the file's hospital, row for row
   EXPECT_EQ(digest(*again), digest(*conn));
   EXPECT_FALSE(digest(*conn).isEmpty());
   // An existing file is never written into.
   EXPECT_THROW(generator::GenerateHospital(dir->filePath(QStringLiteral("again.db")), kScale), db::DbError);
+}
+
+// The server database is loaded as a department server is set up, and refused once it holds a
+// hospital; its indexes and text triggers are all back after the load.
+TEST_F(HospitalGenerator, OnTheServerTheLoadLeavesTheSchemaWhole) {
+  if (!onServer(*conn)) GTEST_SKIP() << "the department server's own load";
+  EXPECT_THROW(generator::GenerateHospital(database->dataSource(), kScale), db::DbError);
+  EXPECT_EQ(engineCount(*conn, QStringLiteral("SELECT count(*) FROM pg_trigger t JOIN pg_class c ON c.oid = t.tgrelid "
+                                              "WHERE NOT t.tgisinternal AND t.tgenabled = 'D'")),
+            0);
+  // the folded twin of the surname index serves the type-ahead again
+  EXPECT_GT(engineCount(*conn, QStringLiteral("SELECT count(*) FROM pg_indexes WHERE schemaname = 'patient_data' AND tablename = 'tbmaster' "
+                                              "AND indexdef LIKE '%tsql_fold%'")),
+            0);
+  // A text goes in trimmed, as the text trigger would have stored it.
+  EXPECT_EQ(engineCount(*conn, QStringLiteral("SELECT count(*) FROM patient_data.tbmaster WHERE lastname LIKE '% ' COLLATE \"C\"")), 0);
 }
 
 }  // namespace

@@ -206,7 +206,9 @@ TEST_F(DischargeTest, ClearingWritesTheClearanceTheLogsAndTheTrail) {
   EXPECT_FALSE(f.IsLoaded());
   EXPECT_FALSE(notice("PAClearDate").isNull());
   EXPECT_EQ(notice("PAClearBy").toString(), "1001");
-  EXPECT_EQ(notice("PAClearRemarks").toString(), "PATIENT`S BILL SETTLED AT THE ");
+  // the server keeps no trailing blank in a varchar column
+  EXPECT_EQ(notice("PAClearRemarks").toString(),
+            testsupport::OnServer() ? "PATIENT`S BILL SETTLED AT THE" : "PATIENT`S BILL SETTLED AT THE ");
   EXPECT_EQ(updateLogRows("DISCHARGE NOTICE(CLEAR PATIENT) 240107"), 1);
   EXPECT_EQ(scalar("SELECT count(*) FROM Clinical_Area..tbUserLogs WHERE EmployeeCode = '1001' AND DeptID = 'PA' "
                    "AND Remarks LIKE 'Clear Patient for Discharge : GONZALES, RAMON'").toInt(), 1);

@@ -9,6 +9,7 @@
 #include "platform/db/datetime.h"
 #include "platform/db/quote.h"
 #include "platform/db/registry.h"
+#include "platform/db/statement.h"
 #include "support/db_fixture.h"
 #include "support/query_plan.h"
 
@@ -448,6 +449,22 @@ TEST_F(ServerDialect, ATrimmedTextGroupsAsTheServerDoes) {
   EXPECT_EQ(scalar("select count(*) from (select rtrim(x) as x from (select 'abc ' as x union all select 'ABC') t "
                    "group by rtrim(x)) s"),
             QVariant(qlonglong(1)));
+}
+
+// A log text keeps the blank it ends with, as the hospital's server keeps it: the activity log is
+// read, added to and written back, and its entries end in "; ". Compared, the blanks do not count.
+TEST_F(ServerDialect, ALogTextKeepsItsTrailingBlanksAndComparesWithoutThem) {
+  conn->Execute("INSERT INTO Clinical_Area..tbUserLogs (DeptID, EmployeeCode, Remarks) VALUES ('PA', '1001', 'Open Form; ')");
+  const QString read = scalar("SELECT Remarks FROM Clinical_Area..tbUserLogs WHERE DeptID = 'PA'").toString();
+  EXPECT_EQ(read, "Open Form; ");
+  conn->Execute(db::Sql(u"UPDATE Clinical_Area..tbUserLogs SET Remarks = %1 WHERE DeptID = 'PA'", read + "Click Save; "));
+  EXPECT_EQ(scalar("SELECT Remarks FROM Clinical_Area..tbUserLogs").toString(), "Open Form; Click Save; ");
+  for (const char* condition : {"Remarks = 'Open Form; Click Save;'", "Remarks = 'open form; click save;   '",
+                                "'Open Form; Click Save; ' = Remarks", "Remarks LIKE 'Open Form; Click Save;'"}) {
+    EXPECT_EQ(scalar(QStringLiteral("SELECT count(*) FROM Clinical_Area..tbUserLogs WHERE %1").arg(QLatin1String(condition))),
+              QVariant(qlonglong(1))) << condition;
+  }
+  EXPECT_EQ(scalar("SELECT count(*) FROM Clinical_Area..tbUserLogs WHERE Remarks <> 'Open Form; Click Save;'"), QVariant(qlonglong(0)));
 }
 
 // STRING_AGG joins in the order its WITHIN GROUP names, on both engines: a list the program shows

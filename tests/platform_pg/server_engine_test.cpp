@@ -138,6 +138,13 @@ TEST_F(ServerEngine, TheHospitalsTablesAreMadeAndExtendedOnTheServer) {
   ASSERT_EQ(rs.RecordCount(), 1);
   EXPECT_EQ(rs.Fields(0).Value().toString(), QStringLiteral("c1050pa"));
   EXPECT_DOUBLE_EQ(rs.Fields(1).Value().toDouble(), 10.5);
+  // a text column keeps its blanks: the activity log is read, added to and written back
+  conn_->Execute(QStringLiteral("INSERT INTO Clinical_Area..tbKVD_UserLogin (logsequence, EmployeeID, Remarks) VALUES (1, '1001 ', 'Open Form; ')"));
+  conn_->Execute(QStringLiteral("UPDATE Clinical_Area..tbKVD_UserLogin SET Remarks = 'Open Form; Click Save; ' WHERE EmployeeID = '1001'"));
+  rs = conn_->Execute(QStringLiteral("SELECT EmployeeID, Remarks FROM Clinical_Area..tbKVD_UserLogin WHERE logsequence = 1"));
+  ASSERT_EQ(rs.RecordCount(), 1);
+  EXPECT_EQ(rs.Fields(0).Value().toString(), QStringLiteral("1001"));
+  EXPECT_EQ(rs.Fields(1).Value().toString(), QStringLiteral("Open Form; Click Save; "));
 }
 
 // Every table made on the server carries its row key last and out of the program's sight: one

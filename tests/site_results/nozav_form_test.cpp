@@ -145,8 +145,10 @@ TEST_F(NozavFormTest, TheGridTakesEveryValueByKeyboardAndSavesIt) {
   EXPECT_EQ(a[35].toString(), "D0101");
   EXPECT_EQ(a[36].toString(), gCurrentUser->employeecode());
   EXPECT_EQ(stored("Result0", kAbgRequest), "7.40`");
-  EXPECT_EQ(stored("Result4", kAbgRequest), " v5 ");
-  EXPECT_EQ(stored("Result14", kAbgRequest), " v15 ");
+  // the values go as typed; the server keeps no trailing blank in a varchar column
+  const QString kept = testsupport::OnServer() ? "" : " ";
+  EXPECT_EQ(stored("Result4", kAbgRequest), " v5" + kept);
+  EXPECT_EQ(stored("Result14", kAbgRequest), " v15" + kept);
   EXPECT_EQ(stored("Interpretation", kAbgRequest), "IT`S NORMAL");
   EXPECT_EQ(stored("CaseNum", kAbgRequest), "C-7");
   EXPECT_EQ(status(kAbgRequest), "W");

@@ -1,6 +1,10 @@
 #include "support/query_plan.h"
 
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QRegularExpression>
+#include <algorithm>
 #include <map>
 #include <set>
 
@@ -14,7 +18,7 @@ namespace {
 // The server's generic plan (the one a prepared statement keeps whatever its values), with table
 // scans priced out: the plan shows whether an index can serve the statement, as a hospital's
 // tables would have it chosen, not what a test's few rows make cheapest.
-QStringList serverPlan(db::Connection& conn, const QString& engineSql) {
+QStringList serverPlan(db::Connection& conn, const QString& engineSql, bool json = false) {
   QStringList lines;
   static const QRegularExpression kParameter(QStringLiteral("\\?(\\d+)"));
   QString sql = engineSql;
@@ -34,16 +38,67 @@ QStringList serverPlan(db::Connection& conn, const QString& engineSql) {
   for (size_t i = 0; i < number.size(); ++i) nulls << QStringLiteral("NULL");
   try {
     conn.ExecEngine(QStringLiteral("SET plan_cache_mode = force_generic_plan; SET enable_seqscan = off; PREPARE kv_plan AS ") + numbered);
-    auto st = conn.engine().prepare(QStringLiteral("EXPLAIN EXECUTE kv_plan") +
+    auto st = conn.engine().prepare(QLatin1String(json ? "EXPLAIN (VERBOSE, FORMAT JSON) EXECUTE kv_plan" : "EXPLAIN EXECUTE kv_plan") +
                                     (nulls.isEmpty() ? QString() : QLatin1Char('(') + nulls.join(QLatin1Char(',')) + QLatin1Char(')')));
     while (st->step() == db::EngineStatement::Step::Row) lines << st->value(0, db::ColKind::Text).toString();
   } catch (const db::DbError& e) {
     lines << QStringLiteral("cannot explain: ") + e.message;
   }
-  conn.ExecEngine(QStringLiteral("DEALLOCATE ALL; RESET plan_cache_mode; RESET enable_seqscan"));
+  // only its own: the engine keeps its prepared statements by name
+  try {
+    conn.ExecEngine(QStringLiteral("DEALLOCATE kv_plan"));
+  } catch (const db::DbError&) {
+    // it never prepared
+  }
+  conn.ExecEngine(QStringLiteral("RESET plan_cache_mode; RESET enable_seqscan"));
   return lines;
 }
+// The table-reading nodes under `node`; a bitmap's index nodes take the table of the heap node
+// above them.
+void planNodes(const QJsonObject& node, const QString& above, std::vector<PlanNode>& out) {
+  QString table = above;
+  if (node.contains(QLatin1String("Relation Name")))
+    table = node.value(QLatin1String("Schema")).toString() + QStringLiteral("__") + node.value(QLatin1String("Relation Name")).toString();
+  if (node.contains(QLatin1String("Relation Name")) || node.contains(QLatin1String("Index Name"))) {
+    PlanNode n;
+    n.type = node.value(QLatin1String("Node Type")).toString();
+    n.table = table;
+    n.index = node.value(QLatin1String("Index Name")).toString();
+    n.condition = node.value(QLatin1String(node.contains(QLatin1String("Index Cond")) ? "Index Cond" : "Recheck Cond")).toString();
+    out.push_back(n);
+  }
+  for (const QJsonValue& child : node.value(QLatin1String("Plans")).toArray()) planNodes(child.toObject(), table, out);
+}
+
+// The table columns the first key of an index reads (the column, or those of its expression).
+QStringList firstKeyColumns(db::Connection& conn, const QString& schemaIndex) {
+  auto st = conn.engine().prepare(QStringLiteral(
+      "SELECT a.attname FROM pg_index i JOIN pg_attribute a ON a.attrelid = i.indrelid AND a.attnum > 0 AND NOT a.attisdropped "
+      "WHERE i.indexrelid = to_regclass(?1) AND pg_get_indexdef(i.indexrelid, 1, true) ~ ('\\m' || a.attname || '\\M')"));
+  st->bindText(1, schemaIndex);
+  QStringList out;
+  while (st->step() == db::EngineStatement::Step::Row) out << st->value(0, db::ColKind::Text).toString();
+  return out;
+}
 }  // namespace
+
+std::vector<PlanNode> ServerPlanNodes(db::Connection& conn, const QString& engineSql, bool* explained) {
+  const QStringList lines = serverPlan(conn, engineSql, true);
+  std::vector<PlanNode> nodes;
+  const QJsonDocument doc = QJsonDocument::fromJson(lines.join(QLatin1Char('\n')).toUtf8());
+  if (explained) *explained = doc.isArray();
+  for (const QJsonValue& plan : doc.array()) planNodes(plan.toObject().value(QLatin1String("Plan")).toObject(), QString(), nodes);
+  for (PlanNode& n : nodes) {
+    // an index read in its order with no condition feeds a merge or stops at a limit: the plan's choice
+    if (n.index.isEmpty() || n.condition.isEmpty()) continue;
+    const QString schema = n.table.section(QStringLiteral("__"), 0, 0);
+    const QStringList first = firstKeyColumns(conn, QStringLiteral("\"%1\".\"%2\"").arg(schema, n.index));
+    n.wholeIndex = std::none_of(first.begin(), first.end(), [&](const QString& column) {
+      return n.condition.contains(QRegularExpression(QStringLiteral("\\b%1\\b").arg(QRegularExpression::escape(column))));
+    });
+  }
+  return nodes;
+}
 
 QStringList QueryPlan(db::Connection& conn, const QString& engineSql) {
   if (conn.engine().dialect() == db::Dialect::Server) return serverPlan(conn, engineSql);

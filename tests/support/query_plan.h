@@ -4,6 +4,7 @@
 #include <QString>
 #include <QStringList>
 #include <map>
+#include <vector>
 
 #include "platform/db/connection.h"
 
@@ -11,6 +12,20 @@ namespace testsupport {
 
 // The plan's lines ("SEARCH P USING INDEX ...", "SCAN M", ...) of engine SQL on the connection.
 QStringList QueryPlan(db::Connection& conn, const QString& engineSql);
+
+// One node of the server's plan (EXPLAIN (FORMAT JSON)) that reads a table.
+struct PlanNode {
+  QString type;       // "Seq Scan", "Index Scan", "Index Only Scan", "Bitmap Heap Scan", ...
+  QString table;      // the engine name (database__table, as the server spells it)
+  QString index;      // the index read, where one is
+  QString condition;  // what the index is searched by (Index Cond or Recheck Cond)
+  // An index read from end to end to test its condition: the condition does not bound the index's
+  // first key (the server checks a later key on every entry of the index).
+  bool wholeIndex = false;
+};
+// The table-reading nodes of the server's plan of engine SQL (the generic plan, a full scan chosen
+// only where no index can serve); `explained` false when the server cannot explain the statement.
+std::vector<PlanNode> ServerPlanNodes(db::Connection& conn, const QString& engineSql, bool* explained = nullptr);
 
 // For as long as it lives, notes every statement any connection prepares: engine SQL -> the text
 // it was translated from.

@@ -6,6 +6,8 @@
 
 #include "platform/db/engine.h"
 
+typedef struct pg_conn PGconn;
+
 namespace db {
 
 // Whether a data source names a server rather than a database file.
@@ -13,5 +15,9 @@ bool IsServerUri(const QString& source);
 
 // Connects to the server. Throws DbError with the server's reason when it cannot be reached.
 std::unique_ptr<Engine> OpenServerEngine(const QString& uri);
+
+// The server engine's own connection, for tools that load rows below the statement layer (COPY);
+// nullptr when the engine is another.
+PGconn* ServerHandle(Engine& engine);
 
 }  // namespace db

@@ -654,6 +654,13 @@ class Typer {
   }
   void relateBoth(const Expr& a, const Expr& b) { relate(a.type, b); relate(b.type, a); }
 
+  // A text column without a length on the server (text, ntext) keeps the blanks it was given (see
+  // serverCreateTable); in a comparison they do not count, as in every other text.
+  bool keepsBlanks(const SqlType& type) const {
+    return cx_.dialect == Dialect::Server && !typingOff() && type.isText() && type.length < 0;
+  }
+  static QString rtrimmed(const QString& sql) { return QStringLiteral("rtrim(") + sql + QStringLiteral(", ' ')"); }
+
   QString literalSql(const Tok& x) {
     if (cx_.ddl || cx_.inlineAll) {
       if (x.kind == K::String) return sqlString(x.text) + (cx_.ddl ? QString() : QStringLiteral(" COLLATE TSQL"));
@@ -840,6 +847,7 @@ class Typer {
     enum class Rel { None, Compare, Between1, Between2 } rel = Rel::None;
     Expr relLeft;
     bool afterResult = false;
+    bool lastKeepsBlanks = false;
     bool inSelect = false, selectSeen = false, itemTyped = false;
     size_t item = 0;
     bool inOrderBy = false;
@@ -873,6 +881,8 @@ class Typer {
         const size_t start = i;
         Expr ex = additive(i, e);
         lastIsColumn = i == start + 1 && (t_[start].kind == K::Word || t_[start].kind == K::Raw) && ex.type.isText();
+        lastKeepsBlanks = lastIsColumn && keepsBlanks(ex.type);
+        if (rel == Rel::Compare && lastKeepsBlanks) ex.sql = rtrimmed(ex.sql);
         if (rel == Rel::Compare || rel == Rel::Between2) { relateBoth(relLeft, ex); rel = Rel::None; }
         else if (rel == Rel::Between1) relateBoth(relLeft, ex);
         if (o.relateAll) relate(*o.relateAll, ex);
@@ -906,6 +916,7 @@ class Typer {
       if (isComparison(x) && lastIsExpr) {
         rel = Rel::Compare;
         relLeft = last;
+        if (lastKeepsBlanks) out.last() = rtrimmed(out.last());
       } else if (isKeyword(x, "BETWEEN") && lastIsExpr) {
         rel = Rel::Between1;
         relLeft = last;
@@ -1407,7 +1418,8 @@ std::vector<TranslatedStatement> translateCreateTable(const std::vector<Tok>& t,
 }
 
 // CREATE TABLE on the department server: exact numeric for money and decimals, timestamp(3) for
-// dates, texts under the server's comparison and right-trimmed as they are stored, IDENTITY as an
+// dates, texts under the server's comparison and right-trimmed as they are stored (except text and
+// ntext, which the hospital's server never compares: their blanks are kept), IDENTITY as an
 // identity key, and the row key column last. Each column's comment keeps its type as the hospital's server declares it, which is
 // what the typing pass reads back.
 std::vector<TranslatedStatement> serverCreateTable(const std::vector<Tok>& t, const Context& cx) {
@@ -1416,7 +1428,7 @@ std::vector<TranslatedStatement> serverCreateTable(const std::vector<Tok>& t, co
   const QString table = cx.object(EngineName(ref.db, ref.name));
   const size_t close = matchParen(t, 3, cx);
   QStringList defs, comments;
-  bool anyText = false;
+  QStringList trimmed;  // the columns whose trailing blanks are cut on the way in, as string literals
   auto litText = [&cx](const Tok& x) {
     return x.kind == K::String ? sqlString(x.text) : (x.kind == K::Ident ? cx.ident(x.text) : x.text);
   };
@@ -1452,7 +1464,9 @@ std::vector<TranslatedStatement> serverCreateTable(const std::vector<Tok>& t, co
     if (textTypes.contains(type)) {
       const bool unbounded = args.isEmpty() || args.contains(QLatin1String("MAX"), Qt::CaseInsensitive) || type.endsWith(QLatin1String("TEXT"));
       engineType = (unbounded ? QStringLiteral("text") : QStringLiteral("varchar") + args) + QStringLiteral(" COLLATE tsql");
-      anyText = true;
+      // A text or ntext value is only ever read or replaced whole (the activity log is read, added
+      // to and written back), so a blank it ends with is part of it.
+      if (!type.endsWith(QLatin1String("TEXT"))) trimmed << sqlString(first.text.toLower());
     } else if (dateTypes.contains(type)) {
       engineType = QStringLiteral("timestamp(3)");
     } else if (type == QLatin1String("MONEY")) {
@@ -1497,9 +1511,9 @@ std::vector<TranslatedStatement> serverCreateTable(const std::vector<Tok>& t, co
     st.sql = c;
     out.push_back(st);
   }
-  if (anyText) {
-    st.sql = QStringLiteral("CREATE OR REPLACE TRIGGER %1 BEFORE INSERT OR UPDATE ON %2 FOR EACH ROW EXECUTE FUNCTION tsql_rtrim_texts()")
-                 .arg(cx.ident(ref.name + QStringLiteral("__rt")), table);
+  if (!trimmed.isEmpty()) {
+    st.sql = QStringLiteral("CREATE OR REPLACE TRIGGER %1 BEFORE INSERT OR UPDATE ON %2 FOR EACH ROW EXECUTE FUNCTION tsql_rtrim_texts(%3)")
+                 .arg(cx.ident(ref.name + QStringLiteral("__rt")), table, trimmed.join(QStringLiteral(", ")));
     out.push_back(st);
   }
   return out;

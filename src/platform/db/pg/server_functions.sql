@@ -9,7 +9,8 @@
 -- blanks, so texts are right-trimmed on their way in: tsql_rtrim_texts() is the row trigger for
 -- tables with text columns, and a compared literal is right-trimmed by the translation. (The
 -- server keeps the blanks a value was stored with; here they are gone, which only LEN-free
--- byte counts could tell.)
+-- byte counts could tell.) Columns declared text or ntext keep their blanks: the server cannot
+-- compare them, and a log the program reads, adds to and writes back needs them.
 --
 -- LIKE. PostgreSQL refuses LIKE and ILIKE on a nondeterministic collation, so the server's LIKE is
 -- tsql_like(value, pattern [, escape]): the pattern becomes a regular expression matched against the
@@ -672,7 +673,9 @@ LANGUAGE sql IMMUTABLE AS $$
               ELSE (left(tsql_like_prefix($1, $2), -1) || chr(ascii(right(tsql_like_prefix($1, $2), 1)) + 1)) COLLATE "C" END
 $$;
 
--- Texts right-trimmed on their way into a table (see the head of this file).
+-- Texts right-trimmed on their way into a table (see the head of this file): the columns the
+-- trigger names, or every text column when it names none. A table's text and ntext columns are not
+-- named: the server never compares them, and keeps what they were given.
 CREATE OR REPLACE FUNCTION tsql_rtrim_texts() RETURNS trigger
 LANGUAGE plpgsql AS $$
 DECLARE
@@ -680,7 +683,7 @@ DECLARE
 BEGIN
   SELECT jsonb_object_agg(key, rtrim(value #>> '{}', ' ')) INTO changed
   FROM jsonb_each(to_jsonb(NEW))
-  WHERE jsonb_typeof(value) = 'string' AND right(value #>> '{}', 1) = ' ';
+  WHERE jsonb_typeof(value) = 'string' AND right(value #>> '{}', 1) = ' ' AND (TG_NARGS = 0 OR key = ANY (TG_ARGV));
   IF changed IS NOT NULL THEN NEW := jsonb_populate_record(NEW, changed); END IF;
   RETURN NEW;
 END $$;
