@@ -41,7 +41,7 @@ run() {
   shift
   env "$@" "$build/tests/bench_hospital_bench" --benchmark_filter='BM_Search/outpatient_typeahead|BM_OpenCharges|BM_YearReport' \
     --benchmark_out="$work/$engine-hospital.json" --benchmark_out_format=json >/dev/null
-  env "$@" "$build/tests/bench_posting_bench" --benchmark_filter='BM_PostTwentyLines/hospital_1000000_requests$' \
+  env "$@" "$build/tests/bench_posting_bench" --benchmark_filter='BM_PostTwentyLines/hospital_1000000_requests' \
     --benchmark_out="$work/$engine-posting.json" --benchmark_out_format=json >/dev/null
 }
 echo "== benchmarks on the file"

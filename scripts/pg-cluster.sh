@@ -3,6 +3,8 @@
 #
 #   scripts/pg-cluster.sh start <dir>       initdb + start; prints the connection URI (also in <dir>/uri)
 #   scripts/pg-cluster.sh stop <dir>        stops it and removes <dir>
+#   scripts/pg-cluster.sh restart <dir>     stops and starts it again (same socket and port); the
+#                                           connections it had are cut, as when a server restarts
 #   scripts/pg-cluster.sh run <dir> cmd...  runs cmd with KAVDELL_TEST_PG_URI set to the cluster's URI
 #
 # The cluster is built for speed, not safety (fsync, synchronous commit and full-page writes off),
@@ -13,7 +15,7 @@ set -euo pipefail
 TEST_ROLE=kavdell
 TEST_DB=kavdell
 
-usage() { echo "usage: $0 start|stop <dir> | run <dir> command..." >&2; exit 2; }
+usage() { echo "usage: $0 start|stop|restart <dir> | run <dir> command..." >&2; exit 2; }
 [ $# -ge 2 ] || usage
 cmd=$1
 dir=$2
@@ -107,6 +109,12 @@ EOF
   stop)
     [ -d "$dir" ] || exit 0
     stop_cluster "$(cd "$dir" && pwd)"
+    ;;
+  restart)
+    dir=$(cd "$dir" && pwd)
+    ours "$dir" || { echo "pg-cluster: $dir is not a test cluster" >&2; exit 1; }
+    (cd "$dir" && as_owner "$(bindir)/pg_ctl" -D "$dir/data" -l "$dir/server.log" -m fast -w -t 60 restart >/dev/null) ||
+      { cat "$dir/server.log" >&2; exit 1; }
     ;;
   run)
     [ $# -ge 1 ] || usage

@@ -16,8 +16,8 @@ namespace hospital_db {
 // schema-version test prints into kSchemaFingerprint: the test fails while the two disagree, so a
 // change cannot ship without a new number, and every server then asks to be brought up with
 // `kavdell --init-server` before an updated workstation signs in.
-inline constexpr int kSchemaVersion = 1;
-inline constexpr char kSchemaFingerprint[] = "a3b1fde3ed049ad012886c5a48db507c32c6b5be7e90109d4bd8737325d9f062";
+inline constexpr int kSchemaVersion = 2;
+inline constexpr char kSchemaFingerprint[] = "3a60c73440510d7b5c9930e45c755c007feb5f4a07ba09ba2c528416dca617f9";
 
 // SHA-256 (hex) of the registered schema texts, in sorted order.
 QString SchemaFingerprint();

@@ -131,7 +131,7 @@ void BM_YearReport(benchmark::State& state, const char* file, int budgetMs) {
   const QString reportsDir = dir.isEmpty() ? QFileInfo(QStringLiteral(__FILE__)).dir().filePath(QStringLiteral("../../reports")) : dir;
   const QString path = reportsDir + QLatin1Char('/') + QString::fromUtf8(file);
   int pages = 0;
-  for (auto _ : state) {
+  for (auto _ : state) try {
     auto report = reports::Report::Open(path);
     for (auto& t : report->Tables())
       t.SetLogOnInfo(QString(), QStringLiteral("CLINICAL_AREA"), QString(), QString(), conn.shared_from_this());
@@ -150,6 +150,10 @@ void BM_YearReport(benchmark::State& state, const char* file, int budgetMs) {
     state.PauseTiming();
     pages = report->document().PageCount();  // the whole layout, which the viewer does later
     state.ResumeTiming();
+  } catch (const std::exception& e) {
+    // a report whose data cannot be read says so, and the benchmarks after it still run
+    state.SkipWithError(e.what());
+    break;
   }
   state.counters["pages"] = pages;
   state.counters["budget_ms"] = budgetMs;

@@ -4,9 +4,7 @@
 // gives back, a missing counter row.
 #include <gtest/gtest.h>
 
-#include <QCoreApplication>
 #include <QElapsedTimer>
-#include <QProcess>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 
@@ -25,6 +23,7 @@
 #include "platform/db/statement.h"
 #include "platform/db/values.h"
 #include "support/db_fixture.h"
+#include "support/worker_process.h"
 
 namespace {
 
@@ -184,22 +183,14 @@ TEST(Counters, FourWorkstationsNeverShareANumber) {
   QElapsedTimer clock;
   clock.start();
   std::vector<std::unique_ptr<QProcess>> workers;
-  for (int w = 0; w < kWorkers; ++w) {
-    auto p = std::make_unique<QProcess>();
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QString::fromLatin1(kWorkerDatabase), target);
-    env.insert(QString::fromLatin1(kWorkerId), QString::number(w));
-    env.insert(QString::fromLatin1(kRoundsVariable), QString::number(rounds()));
-    p->setProcessEnvironment(env);
-    p->setProcessChannelMode(QProcess::MergedChannels);
-    p->start(QCoreApplication::applicationFilePath(),
-             {QStringLiteral("--gtest_also_run_disabled_tests"), QStringLiteral("--gtest_filter=CounterWorker.DISABLED_DrawEveryCounter")});
-    workers.push_back(std::move(p));
-  }
+  for (int w = 0; w < kWorkers; ++w)
+    workers.push_back(testsupport::StartWorker(QStringLiteral("CounterWorker.DISABLED_DrawEveryCounter"),
+                                               {{QString::fromLatin1(kWorkerDatabase), target},
+                                                {QString::fromLatin1(kWorkerId), QString::number(w)},
+                                                {QString::fromLatin1(kRoundsVariable), QString::number(rounds())}}));
   for (auto& p : workers) {
-    ASSERT_TRUE(p->waitForFinished(120000)) << "a worker did not finish";
-    EXPECT_EQ(p->exitStatus(), QProcess::NormalExit);
-    EXPECT_EQ(p->exitCode(), 0) << p->readAll().toStdString();
+    const QString failure = testsupport::WorkerFailure(*p);
+    EXPECT_TRUE(failure.isEmpty()) << failure.toStdString();
   }
   const qint64 elapsed = clock.elapsed();
 

@@ -1,6 +1,9 @@
 // No search or report reads a whole table that grows with the hospital: every statement the
 // database's procedures, the report definitions and the forms' own searches prepare is explained
 // on a generated hospital, and a full scan of a growing table fails the test, naming the statement.
+// On a department server the hospital is loaded there and each statement's generic plan is read
+// (EXPLAIN (FORMAT JSON), a full scan priced out, so that one shows only where no index serves):
+// a Seq Scan fails, and so does an index read from end to end to test a condition on a later key.
 // Nor does a search read through an index what it does not show: the work of every reading
 // procedure's first screenful is measured on two hospitals, one four times the other, and work
 // that grows with the hospital while the rows shown do not fails the test.
@@ -8,6 +11,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <set>
 
 #include <QDir>
 #include <QRegularExpression>
@@ -35,6 +39,7 @@
 #include "platform/reports/definition.h"
 #include "platform/reports/report.h"
 #include "support/query_plan.h"
+#include "support/test_database.h"
 #include "support/ui_script_fixture.h"
 
 namespace {
@@ -277,28 +282,50 @@ class QueryPlans : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
     dir_ = new QTemporaryDir;
-    conn_ = generator::GenerateHospital(dir_->filePath(QStringLiteral("hospital.db")), 0.01);
+    const QString file = dir_->filePath(QStringLiteral("hospital.db"));
+    if (testsupport::OnServer()) database_ = new testsupport::TestDatabase(file);
+    conn_ = generator::GenerateHospital(database_ ? database_->dataSource() : file, 0.01);
   }
   static void TearDownTestSuite() {
     conn_.reset();
+    delete database_;
+    database_ = nullptr;
     delete dir_;
+  }
+  static bool onServer() { return conn_->engine().dialect() == db::Dialect::Server; }
+
+  // The full scans of a statement's plan: the engine's line for each and the table it names.
+  static std::vector<std::pair<QString, QString>> fullScans(const QString& engineSql, QString* planText) {
+    std::vector<std::pair<QString, QString>> out;
+    if (onServer()) {
+      for (const testsupport::PlanNode& n : testsupport::ServerPlanNodes(*conn_, engineSql)) {
+        if (n.type == QLatin1String("Seq Scan")) out.emplace_back(n.type + QStringLiteral(" on ") + n.table, n.table);
+        else if (n.wholeIndex)
+          out.emplace_back(QStringLiteral("%1 of all of %2 (%3)").arg(n.type, n.index, n.condition), n.table);
+      }
+      if (!out.empty()) *planText = testsupport::QueryPlan(*conn_, engineSql).join(QStringLiteral(" | "));
+      return out;
+    }
+    const QStringList plan = testsupport::QueryPlan(*conn_, engineSql);
+    *planText = plan.join(QStringLiteral(" | "));
+    static const QRegularExpression scan(QStringLiteral("^SCAN (\\S+)"));
+    for (const QString& line : plan)
+      if (const auto m = scan.match(line); m.hasMatch()) out.emplace_back(line, m.captured(1));
+    return out;
   }
 
   // Every statement noted in `log` that fully scans a growing table, with its plan.
   static QStringList scans(const testsupport::StatementLog& log) {
     QStringList found;
     for (const auto& [engineSql, original] : log.statements()) {
-      const QStringList plan = testsupport::QueryPlan(*conn_, engineSql);
-      for (const QString& line : plan) {
-        static const QRegularExpression scan(QStringLiteral("^SCAN (\\S+)"));
-        const auto m = scan.match(line);
-        if (!m.hasMatch()) continue;
-        const QString table = tableOf(m.captured(1), engineSql);
+      QString plan;
+      for (const auto& [line, name] : fullScans(engineSql, &plan)) {
+        const QString table = tableOf(name, engineSql);
         if (table.isEmpty()) continue;
         bool excepted = false;
         for (const Exception& e : kExceptions)
           excepted = excepted || (original.contains(QLatin1String(e.statementPart)) && table == QLatin1String(e.table));
-        if (!excepted) found << QStringLiteral("%1 scans %2\n  statement: %3\n  plan: %4").arg(line, table, original, plan.join(QStringLiteral(" | ")));
+        if (!excepted) found << QStringLiteral("%1 scans %2\n  statement: %3\n  plan: %4").arg(line, table, original, plan);
       }
     }
     return found;
@@ -309,7 +336,8 @@ class QueryPlans : public ::testing::Test {
     for (const QString& table : kGrowing) {
       const QString engine = engineTable(table);
       if (name.compare(engine, Qt::CaseInsensitive) == 0) return table;
-      const QRegularExpression aliased(QStringLiteral("\"%1\"\\s+(?:AS\\s+)?%2\\b").arg(QRegularExpression::escape(engine), QRegularExpression::escape(name)),
+      // the alias as the statement wrote it, or the table's own name the translator quotes
+      const QRegularExpression aliased(QStringLiteral("\"%1\"\\s+(?:AS\\s+)?\"?%2\"?(?!\\w)").arg(QRegularExpression::escape(engine), QRegularExpression::escape(name)),
                                        QRegularExpression::CaseInsensitiveOption);
       if (aliased.match(engineSql).hasMatch()) return table;
     }
@@ -317,10 +345,12 @@ class QueryPlans : public ::testing::Test {
   }
 
   static QTemporaryDir* dir_;
+  static testsupport::TestDatabase* database_;
   static db::ConnectionPtr conn_;
 };
 
 QTemporaryDir* QueryPlans::dir_ = nullptr;
+testsupport::TestDatabase* QueryPlans::database_ = nullptr;
 db::ConnectionPtr QueryPlans::conn_;
 
 // Searches whose first screenful must cost the same on any hospital, beside the calls above: the
@@ -391,6 +421,9 @@ bool grows(long long smallSteps, long long smallRows, long long largeSteps, long
 }
 
 TEST_F(QueryPlans, NoSearchReadsMoreAsTheHospitalGrowsWhileShowingNoMore) {
+  if (onServer())
+    GTEST_SKIP() << "the work counted is the embedded engine's own (its virtual-machine steps per statement, read as each "
+                    "statement finishes); the server's plans are held to the no-full-scan rule by the tests above";
   QTemporaryDir dir;
   // The same hospital, four times the size (the same days, four times the patients).
   db::ConnectionPtr big = generator::GenerateHospital(dir.filePath(QStringLiteral("big.db")), 0.04);
@@ -559,8 +592,26 @@ TEST_F(QueryPlans, TheYearSummaryAddsUpTheIndexWithoutSortingTheLines) {
                                             db::UsDateText(today)));
   ASSERT_FALSE(rs.Eof());
   QStringList plan;
+  QString summary;
   for (const auto& [engineSql, original] : log.statements())
-    if (engineSql.contains(QLatin1String("tsql_dsum"))) plan = testsupport::QueryPlan(*conn_, engineSql);
+    if (engineSql.contains(QLatin1String("tsql_dsum"))) summary = engineSql;
+  ASSERT_FALSE(summary.isEmpty());
+  if (onServer()) {
+    // the year's lines through an index on their code and day, never the whole table
+    bool explained = false;
+    const std::vector<testsupport::PlanNode> nodes = testsupport::ServerPlanNodes(*conn_, summary, &explained);
+    ASSERT_TRUE(explained) << testsupport::QueryPlan(*conn_, summary).join(QLatin1Char('\n')).toStdString();
+    int lines = 0;
+    for (const testsupport::PlanNode& n : nodes) {
+      if (n.table.compare(engineTable(QStringLiteral("BILLING..tbBillDailyBill")), Qt::CaseInsensitive) != 0) continue;
+      ++lines;
+      EXPECT_NE(n.type, QStringLiteral("Seq Scan"));
+      EXPECT_TRUE(n.condition.contains(QLatin1String("transdate"))) << n.type.toStdString() << " " << n.condition.toStdString();
+    }
+    EXPECT_GT(lines, 0) << testsupport::QueryPlan(*conn_, summary).join(QLatin1Char('\n')).toStdString();
+    return;
+  }
+  plan = testsupport::QueryPlan(*conn_, summary);
   ASSERT_FALSE(plan.isEmpty());
   const QString lines = plan.join(QStringLiteral(" | "));
   EXPECT_TRUE(lines.contains(QRegularExpression(QStringLiteral("SEARCH B USING COVERING INDEX \\S+ \\(RevenueID=\\? AND ItemID=\\? AND TransDate>\\? AND TransDate<\\?\\)"))))
@@ -574,11 +625,34 @@ TEST_F(QueryPlans, TheDaysTransactionsAreFoundByTheirDate) {
   testsupport::StatementLog log;
   conn_->SchemaChanged();  // prepared afresh, so that the log sees it
   conn_->Execute(QStringLiteral("Clinical_area..spPulmo_RequestTransaction 'PA', ''"));
-  QStringList plan;
+  QString transactions;
   for (const auto& [engineSql, original] : log.statements())
-    if (engineSql.contains(QLatin1String("UNION ALL"))) plan = testsupport::QueryPlan(*conn_, engineSql);
+    if (engineSql.contains(QLatin1String("UNION ALL"))) transactions = engineSql;
+  if (onServer()) {
+    // the requests and the receipts each through an index searched by the day
+    std::set<QString> byDate;
+    for (const testsupport::PlanNode& n : testsupport::ServerPlanNodes(*conn_, transactions))
+      if (n.type != QLatin1String("Seq Scan") && n.condition.contains(QLatin1String("transdate >"))) byDate.insert(n.table);
+    EXPECT_EQ(byDate.size(), 2u) << testsupport::QueryPlan(*conn_, transactions).join(QLatin1Char('\n')).toStdString();
+    return;
+  }
+  const QStringList plan = testsupport::QueryPlan(*conn_, transactions);
   const QString lines = plan.join(QStringLiteral(" | "));
   EXPECT_EQ(plan.filter(QRegularExpression(QStringLiteral("^SEARCH [PC] USING INDEX \\S+ \\(TransDate>\\?\\)"))).size(), 2) << lines.toStdString();
+}
+
+// The rule itself: a search by a column no index has, and one by a column only a later key of an
+// index holds, are reported, naming the table they read whole.
+TEST_F(QueryPlans, AFullScanOfAGrowingTableIsFound) {
+  for (const char* search : {"SELECT count(*) AS n FROM BILLING..tbBillDailyBill WHERE Remarks = 'NO SUCH REMARK'",
+                             "SELECT count(*) AS n FROM BILLING..tbBillDailyBill WHERE Quantity = 99"}) {
+    SCOPED_TRACE(search);
+    testsupport::StatementLog log;
+    conn_->Execute(QString::fromLatin1(search));
+    const QStringList found = scans(log);
+    ASSERT_EQ(found.size(), 1) << found.join(QStringLiteral("\n\n")).toStdString();
+    EXPECT_TRUE(found.front().contains(QLatin1String("scans BILLING..tbBillDailyBill"))) << found.front().toStdString();
+  }
 }
 
 TEST_F(QueryPlans, NoReportScansAGrowingTable) {

@@ -17,7 +17,8 @@ namespace testsupport {
 
 void AppTest::SetUp() {
   ASSERT_TRUE(dir_.isValid());
-  database_ = std::make_unique<TestDatabase>(dir_.filePath(QStringLiteral("hospital.db")), TestDatabase::Contents::Demo);
+  if (sharedDatabase.isEmpty())
+    database_ = std::make_unique<TestDatabase>(dir_.filePath(QStringLiteral("hospital.db")), TestDatabase::Contents::Demo);
   qputenv("KAVDELL_DATABASE", databasePath().toUtf8());
   if (startOnSetUp) {
     ASSERT_TRUE(start());
@@ -57,9 +58,13 @@ bool AppTest::restart(const DemoUser& user) {
   return start(user);
 }
 
-QString AppTest::databasePath() const { return database_->dataSource(); }
+QString AppTest::databasePath() const { return database_ ? database_->dataSource() : sharedDatabase; }
 
-db::ConnectionPtr AppTest::openSecondConnection() const { return database_->open(); }
+db::ConnectionPtr AppTest::openSecondConnection() const {
+  if (database_) return database_->open();
+  if (sharedDatabase.contains(QLatin1String("://"))) return db::Connection::Open(sharedDatabase);
+  return db::Connection::OpenFile(sharedDatabase);
+}
 
 QVariant AppTest::scalar(const QString& sql) const {
   db::Recordset rs = gConn ? gConn->Execute(sql) : openSecondConnection()->Execute(sql);

@@ -50,6 +50,9 @@ class AppTest : public ::testing::Test {
   // Set false before SetUp (in the test class constructor) to get the database without a
   // started program.
   bool startOnSetUp = true;
+  // Set before SetUp to run on this existing database (a file or a server URI) instead of a new
+  // demo database: a workstation of several on one database.
+  QString sharedDatabase;
 
  private:
   QTemporaryDir dir_;

@@ -4,6 +4,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QRegularExpression>
+#include <algorithm>
 #include <map>
 #include <set>
 
@@ -43,20 +44,41 @@ QStringList serverPlan(db::Connection& conn, const QString& engineSql, bool json
   } catch (const db::DbError& e) {
     lines << QStringLiteral("cannot explain: ") + e.message;
   }
-  conn.ExecEngine(QStringLiteral("DEALLOCATE ALL; RESET plan_cache_mode; RESET enable_seqscan"));
+  // only its own: the engine keeps its prepared statements by name
+  try {
+    conn.ExecEngine(QStringLiteral("DEALLOCATE kv_plan"));
+  } catch (const db::DbError&) {
+    // it never prepared
+  }
+  conn.ExecEngine(QStringLiteral("RESET plan_cache_mode; RESET enable_seqscan"));
   return lines;
 }
-// A bitmap's heap node names the table and its condition; the index node under it names no table.
-void planNodes(const QJsonObject& node, std::vector<PlanNode>& out) {
-  if (node.contains(QLatin1String("Relation Name"))) {
+// The table-reading nodes under `node`; a bitmap's index nodes take the table of the heap node
+// above them.
+void planNodes(const QJsonObject& node, const QString& above, std::vector<PlanNode>& out) {
+  QString table = above;
+  if (node.contains(QLatin1String("Relation Name")))
+    table = node.value(QLatin1String("Schema")).toString() + QStringLiteral("__") + node.value(QLatin1String("Relation Name")).toString();
+  if (node.contains(QLatin1String("Relation Name")) || node.contains(QLatin1String("Index Name"))) {
     PlanNode n;
     n.type = node.value(QLatin1String("Node Type")).toString();
-    n.table = node.value(QLatin1String("Schema")).toString() + QStringLiteral("__") + node.value(QLatin1String("Relation Name")).toString();
+    n.table = table;
     n.index = node.value(QLatin1String("Index Name")).toString();
     n.condition = node.value(QLatin1String(node.contains(QLatin1String("Index Cond")) ? "Index Cond" : "Recheck Cond")).toString();
     out.push_back(n);
   }
-  for (const QJsonValue& child : node.value(QLatin1String("Plans")).toArray()) planNodes(child.toObject(), out);
+  for (const QJsonValue& child : node.value(QLatin1String("Plans")).toArray()) planNodes(child.toObject(), table, out);
+}
+
+// The table columns the first key of an index reads (the column, or those of its expression).
+QStringList firstKeyColumns(db::Connection& conn, const QString& schemaIndex) {
+  auto st = conn.engine().prepare(QStringLiteral(
+      "SELECT a.attname FROM pg_index i JOIN pg_attribute a ON a.attrelid = i.indrelid AND a.attnum > 0 AND NOT a.attisdropped "
+      "WHERE i.indexrelid = to_regclass(?1) AND pg_get_indexdef(i.indexrelid, 1, true) ~ ('\\m' || a.attname || '\\M')"));
+  st->bindText(1, schemaIndex);
+  QStringList out;
+  while (st->step() == db::EngineStatement::Step::Row) out << st->value(0, db::ColKind::Text).toString();
+  return out;
 }
 }  // namespace
 
@@ -65,7 +87,16 @@ std::vector<PlanNode> ServerPlanNodes(db::Connection& conn, const QString& engin
   std::vector<PlanNode> nodes;
   const QJsonDocument doc = QJsonDocument::fromJson(lines.join(QLatin1Char('\n')).toUtf8());
   if (explained) *explained = doc.isArray();
-  for (const QJsonValue& plan : doc.array()) planNodes(plan.toObject().value(QLatin1String("Plan")).toObject(), nodes);
+  for (const QJsonValue& plan : doc.array()) planNodes(plan.toObject().value(QLatin1String("Plan")).toObject(), QString(), nodes);
+  for (PlanNode& n : nodes) {
+    // an index read in its order with no condition feeds a merge or stops at a limit: the plan's choice
+    if (n.index.isEmpty() || n.condition.isEmpty()) continue;
+    const QString schema = n.table.section(QStringLiteral("__"), 0, 0);
+    const QStringList first = firstKeyColumns(conn, QStringLiteral("\"%1\".\"%2\"").arg(schema, n.index));
+    n.wholeIndex = std::none_of(first.begin(), first.end(), [&](const QString& column) {
+      return n.condition.contains(QRegularExpression(QStringLiteral("\\b%1\\b").arg(QRegularExpression::escape(column))));
+    });
+  }
   return nodes;
 }
 

@@ -19,6 +19,9 @@ struct PlanNode {
   QString table;      // the engine name (database__table, as the server spells it)
   QString index;      // the index read, where one is
   QString condition;  // what the index is searched by (Index Cond or Recheck Cond)
+  // An index read from end to end to test its condition: the condition does not bound the index's
+  // first key (the server checks a later key on every entry of the index).
+  bool wholeIndex = false;
 };
 // The table-reading nodes of the server's plan of engine SQL (the generic plan, a full scan chosen
 // only where no index can serve); `explained` false when the server cannot explain the statement.

@@ -34,6 +34,8 @@ KAVDELL_SCHEMA(R"(CREATE TABLE CLINICAL_AREA..tbPulmoCancelledResults (
 KAVDELL_SCHEMA("CREATE INDEX ixPulmoCancelledResults_RequestNum ON CLINICAL_AREA..tbPulmoCancelledResults (RequestNum)");
 
 KAVDELL_SCHEMA("CREATE INDEX ixPulmoMaster_HospNumStatus ON CLINICAL_AREA..tbPulmoMaster (HospNum, RequestStatus)");
+// Whether any request can still be cancelled is asked of the few open ones, not of every request.
+KAVDELL_SCHEMA("CREATE INDEX ixPulmoMaster_Status ON CLINICAL_AREA..tbPulmoMaster (RequestStatus)");
 KAVDELL_SCHEMA("CREATE INDEX ixPulmoResult_HospNum ON CLINICAL_AREA..tbPulmoResult (HospNum)");
 
 namespace {

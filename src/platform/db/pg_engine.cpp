@@ -157,9 +157,9 @@ class PgEngine;
 
 class PgStatement : public EngineStatement {
  public:
-  PgStatement(PgEngine& engine, QByteArray name, std::vector<int> params, std::vector<EngineColumn> columns, std::vector<Oid> types,
+  PgStatement(PgEngine& engine, QByteArray text, std::vector<int> params, std::vector<EngineColumn> columns, std::vector<Oid> types,
               std::vector<int> shown, bool readOnly)
-      : engine_(engine), name_(std::move(name)), params_(std::move(params)), values_(size_t(params_.empty() ? 0 : params_.back())),
+      : engine_(engine), text_(std::move(text)), params_(std::move(params)), values_(size_t(params_.empty() ? 0 : params_.back())),
         isNull_(values_.size(), true), columns_(std::move(columns)), types_(std::move(types)), shown_(std::move(shown)), readOnly_(readOnly) {}
 
   int columnCount() const override { return int(shown_.size()); }
@@ -198,8 +198,12 @@ class PgStatement : public EngineStatement {
     values_[size_t(slot - 1)] = std::move(v);
     isNull_[size_t(slot - 1)] = false;
   }
+  // Runs the statement once; a Busy or Conflict it meets, else nullopt with the result in result_.
+  // `sent`: the statement itself went to the server (not only the save lock before it).
+  std::optional<Step> run(bool* sent);
+
   PgEngine& engine_;
-  QByteArray name_;
+  QByteArray text_;  // the server's text: prepared again after the engine connected again
   std::vector<int> params_;  // per $k of the text, the slot bound to it
   std::vector<QByteArray> values_;
   std::vector<bool> isNull_;
@@ -215,6 +219,15 @@ class PgStatement : public EngineStatement {
 
 class PgEngine : public Engine {
  public:
+  // A statement as the server prepared it on the current connection.
+  struct Prepared {
+    QByteArray name;
+    std::vector<int> params;
+    std::vector<EngineColumn> columns;
+    std::vector<Oid> types;
+    std::vector<int> shown;
+    bool readOnly = false;
+  };
   explicit PgEngine(PGconn* conn) : conn_(conn) {}
   ~PgEngine() override { PQfinish(conn_); }
 
@@ -224,58 +237,143 @@ class PgEngine : public Engine {
   std::unique_ptr<EngineStatement> prepare(const QString& sql) override {
     std::vector<int> params;
     const QByteArray text = numberedParameters(sql, &params).toUtf8();
-    Prepared& p = prepared_[text];
-    if (p.name.isEmpty()) {
-      const QByteArray name = "kv_" + QByteArray::number(++statements_);
-      Result r(PQprepare(conn_, name.constData(), text.constData(), 0, nullptr));
-      if (PQresultStatus(r.r) != PGRES_COMMAND_OK) {
-        prepared_.remove(text);
-        throw DbError(failure(r.r));
-      }
-      Result d(PQdescribePrepared(conn_, name.constData()));
-      if (PQresultStatus(d.r) != PGRES_COMMAND_OK) {
-        prepared_.remove(text);
-        throw DbError(failure(d.r));
-      }
-      p.name = name;
-      p.params = params;
-      for (int i = 0; i < PQnfields(d.r); ++i) {
-        EngineColumn c;
-        c.name = QString::fromUtf8(PQfname(d.r, i));
-        if (c.name != QLatin1String(kRowKeyColumn)) p.shown.push_back(i);
-        const Oid type = PQftype(d.r, i);
-        c.declared = kindOfType(type);
-        if (const Oid table = PQftable(d.r, i); table != InvalidOid) {
-          c.table = tableName(table);
-          c.origin = columnName(table, PQftablecol(d.r, i));
-        }
-        p.columns.push_back(c);
-        p.types.push_back(type);
-      }
-      const QString head = sql.trimmed().left(7).toUpper();
-      p.readOnly = head.startsWith(QLatin1String("SELECT")) || head.startsWith(QLatin1String("WITH")) ||
-                   head.startsWith(QLatin1String("VALUES"));
+    const bool outside = !inTransaction();
+    if (outside) reconnectIfLost();
+    Prepared* p = nullptr;
+    try {
+      p = &prepared(text);
+    } catch (const DbError&) {
+      // preparing writes nothing: outside a save it is tried again on a new connection
+      if (!outside || !lost()) throw;
+      reconnect();
+      p = &prepared(text);
     }
-    return std::make_unique<PgStatement>(*this, p.name, p.params, p.columns, p.types, p.shown, p.readOnly);
+    p->params = params;
+    return std::make_unique<PgStatement>(*this, text, p->params, p->columns, p->types, p->shown, p->readOnly);
+  }
+
+  // The statement of this text as prepared on the current connection (prepared now when it is not).
+  Prepared& prepared(const QByteArray& text) {
+    Prepared& p = prepared_[text];
+    if (!p.name.isEmpty()) return p;
+    const QByteArray name = "kv_" + QByteArray::number(++statements_);
+    Result r(PQprepare(conn_, name.constData(), text.constData(), 0, nullptr));
+    if (PQresultStatus(r.r) != PGRES_COMMAND_OK) {
+      prepared_.remove(text);
+      throw DbError(failure(r.r));
+    }
+    Result d(PQdescribePrepared(conn_, name.constData()));
+    if (PQresultStatus(d.r) != PGRES_COMMAND_OK) {
+      prepared_.remove(text);
+      throw DbError(failure(d.r));
+    }
+    p.name = name;
+    p.columns.clear();
+    p.types.clear();
+    p.shown.clear();
+    for (int i = 0; i < PQnfields(d.r); ++i) {
+      EngineColumn c;
+      c.name = QString::fromUtf8(PQfname(d.r, i));
+      if (c.name != QLatin1String(kRowKeyColumn)) p.shown.push_back(i);
+      const Oid type = PQftype(d.r, i);
+      c.declared = kindOfType(type);
+      if (const Oid table = PQftable(d.r, i); table != InvalidOid) {
+        c.table = tableName(table);
+        c.origin = columnName(table, PQftablecol(d.r, i));
+      }
+      p.columns.push_back(c);
+      p.types.push_back(type);
+    }
+    const QByteArray head = text.trimmed().left(7).toUpper();
+    p.readOnly = head.startsWith("SELECT") || head.startsWith("WITH") || head.startsWith("VALUES");
+    return p;
   }
 
   void exec(const QString& sql) override {
-    if (sql.startsWith(QLatin1String("ROLLBACK"), Qt::CaseInsensitive)) clockTold_ = QStringLiteral("?");
+    const bool rollback = sql.startsWith(QLatin1String("ROLLBACK"), Qt::CaseInsensitive);
+    const bool whole = rollback && !sql.startsWith(QLatin1String("ROLLBACK TO"), Qt::CaseInsensitive);
+    if (lostSave()) {
+      // The server undid the save with the connection: its rollback has nothing left to undo.
+      if (whole) lostSave_ = inside_ = false;
+      if (rollback || sql.startsWith(QLatin1String("RELEASE"), Qt::CaseInsensitive)) return;
+      throw DbError(LostServerText(), sql);
+    }
+    if (!inTransaction()) reconnectIfLost();
+    if (rollback) clockTold_ = QStringLiteral("?");
     Result r(PQexec(conn_, sql.toUtf8().constData()));
     const ExecStatusType st = PQresultStatus(r.r);
-    if (st == PGRES_COMMAND_OK || st == PGRES_TUPLES_OK || st == PGRES_EMPTY_QUERY) return;
+    const bool ends = whole || sql.startsWith(QLatin1String("COMMIT"), Qt::CaseInsensitive);
+    if (st == PGRES_COMMAND_OK || st == PGRES_TUPLES_OK || st == PGRES_EMPTY_QUERY) {
+      if (ends) inside_ = false;
+      else if (sql.startsWith(QLatin1String("BEGIN"), Qt::CaseInsensitive)) inside_ = true;
+      return;
+    }
+    const QString message = failure(r.r);
+    if (ends && !lostSave_) inside_ = false;
     const char* state = PQresultErrorField(r.r, PG_DIAG_SQLSTATE);
     if (isLockWait(state)) throw BusyError(sql);
     if (isConflict(state)) throw ConflictError(sql);
-    throw DbError(failure(r.r), sql);
+    throw DbError(message, sql);
   }
   // Runs engine text whose failure has nothing left to tell (a rollback after a failure).
-  void quietly(const char* sql) { PQclear(PQexec(conn_, sql)); }
+  void quietly(const char* sql) {
+    if (qstrcmp(sql, "ROLLBACK") == 0) {
+      inside_ = false;
+      lostSave_ = false;
+    }
+    if (!lost()) PQclear(PQexec(conn_, sql));
+  }
+
+  // A server that went away (restarted, or the connection cut) is noticed by the statement that
+  // meets it. Inside a save that statement fails: the server undid the save, and what is left of it
+  // must not be written on its own. Outside one, the engine connects again with the same address
+  // and the settings it had, and the statement runs there.
+  bool lost() const { return PQstatus(conn_) == CONNECTION_BAD; }
+  // A save was open when the connection was lost (whatever met the loss); until the program rolls
+  // it back, nothing runs.
+  bool lostSave() const { return lostSave_ || (inside_ && lost()); }
+  void reconnectIfLost() {
+    if (lost()) reconnect();
+  }
+  void reconnect() {
+    PQreset(conn_);
+    if (lost()) throw DbError(UnreachableServerText(QString::fromUtf8(PQerrorMessage(conn_)).trimmed()));
+    prepared_.clear();
+    clockTold_ = QStringLiteral("?");
+    readingSavepoint_ = false;
+    inside_ = false;
+    lostSave_ = false;
+    startSession();
+    settingsDirty_ = true;
+    sentInside_ = false;
+  }
+  // What every session of the program is told when it connects: messages and dates as the program
+  // reads them, whatever the server's defaults, and read committed (a save reads what the save
+  // before it left, see begin).
+  void startSession() {
+    exec(QStringLiteral("SET client_encoding = 'UTF8'; SET DateStyle = 'ISO, YMD'; SET client_min_messages = warning; "
+                        "SET default_transaction_isolation = 'read committed'"));
+  }
 
   // Read committed, and one save at a time (kBeginSave): a save waits at its BEGIN for the one
   // before it to end, and then reads what that one left, as on the embedded file. Rows the
   // hospital's other programs lock are waited for up to the busy timeout. Reading never waits.
   void begin(bool write) override {
+    // the program opens a save only once the one before it ended
+    lostSave_ = inside_ = false;
+    reconnectIfLost();
+    try {
+      beginOnce(write);
+    } catch (const BusyError&) {
+      throw;
+    } catch (const DbError&) {
+      // nothing of the save has run before its BEGIN
+      if (!lost()) throw;
+      reconnect();
+      beginOnce(write);
+    }
+  }
+  void beginOnce(bool write) {
     syncSettings();
     if (!write || readingOnly_) {
       exec(write ? QStringLiteral("BEGIN") : QStringLiteral("BEGIN READ ONLY"));
@@ -287,7 +385,10 @@ class PgEngine : public Engine {
   // the lock past the busy timeout.
   bool beginSave() {
     Result r(PQexec(conn_, kBeginSave));
-    if (PQresultStatus(r.r) == PGRES_TUPLES_OK) return true;
+    if (PQresultStatus(r.r) == PGRES_TUPLES_OK) {
+      inside_ = true;
+      return true;
+    }
     const bool busy = isLockWait(PQresultErrorField(r.r, PG_DIAG_SQLSTATE));
     const QString message = failure(r.r);
     if (inTransaction()) quietly("ROLLBACK");
@@ -297,12 +398,14 @@ class PgEngine : public Engine {
   // A write outside a transaction is a save of its own.
   bool savesOnItsOwn() const { return !readingOnly_ && !inTransaction(); }
 
+  // A save whose connection was lost stays open until it is rolled back, so that nothing of it
+  // runs on a new connection.
   bool inTransaction() const override {
     const PGTransactionStatusType t = PQtransactionStatus(conn_);
-    return t == PQTRANS_INTRANS || t == PQTRANS_INERROR || t == PQTRANS_ACTIVE;
+    return lostSave() || t == PQTRANS_INTRANS || t == PQTRANS_INERROR || t == PQTRANS_ACTIVE;
   }
   // The server refuses every statement of a transaction after one failed, until it rolls back.
-  bool transactionFailed() const override { return PQtransactionStatus(conn_) == PQTRANS_INERROR; }
+  bool transactionFailed() const override { return lostSave() || PQtransactionStatus(conn_) == PQTRANS_INERROR; }
 
   void setBusyTimeout(int msecs) override {
     // zero means "do not wait" here, where the server's zero means "wait for ever"
@@ -346,13 +449,24 @@ class PgEngine : public Engine {
     if (!settingsDirty_ || transactionFailed()) return;
     const bool inside = inTransaction();
     if (inside && sentInside_) return;
-    exec(QStringLiteral("SET lock_timeout = %1; SET default_transaction_read_only = %2")
-             .arg(QString::number(lockTimeout_), readingOnly_ ? QStringLiteral("on") : QStringLiteral("off")));
+    const auto send = [this] {
+      exec(QStringLiteral("SET lock_timeout = %1; SET default_transaction_read_only = %2")
+               .arg(QString::number(lockTimeout_), readingOnly_ ? QStringLiteral("on") : QStringLiteral("off")));
+    };
+    try {
+      send();
+    } catch (const DbError&) {
+      // settings change nothing of the database: outside a save they are sent again on a new connection
+      if (inside || !lost()) throw;
+      reconnect();
+      send();
+    }
     sentInside_ = inside;
     settingsDirty_ = inside;
   }
 
   std::unique_ptr<TableInfo> describe(const QString& table) override {
+    if (!inTransaction()) reconnectIfLost();
     // the column's comment holds its type as the hospital's server declares it
     static const QByteArray sql =
         QByteArray("SELECT a.attname, coalesce(col_description(a.attrelid, a.attnum), format_type(a.atttypid, a.atttypmod)) "
@@ -377,6 +491,7 @@ class PgEngine : public Engine {
   // Rows are written back by their table's key column; a table without one (made outside the
   // program) gives read-only results.
   QString rowKey(const QString& table) override {
+    if (!inTransaction()) reconnectIfLost();
     if (!keyed_.contains(table)) {
       if (lastColumns(table, -1).contains(QLatin1String(kRowKeyColumn))) keyed_.insert(table);
       else return QString();
@@ -429,18 +544,16 @@ class PgEngine : public Engine {
     if (isLockWait(PQresultErrorField(r, PG_DIAG_SQLSTATE))) return BusyError::Text();
     return resultMessage(r);
   }
-  // The same, unless the connection itself is gone: then the one message that says so.
-  QString failure(const PGresult* r) const { return PQstatus(conn_) == CONNECTION_BAD ? LostServerText() : messageOf(r); }
+  // The same, unless the connection itself is gone: then the one message that says so, and a save
+  // that was open is lost with it.
+  QString failure(const PGresult* r) {
+    if (!lost()) return messageOf(r);
+    if (inside_) lostSave_ = true;
+    inside_ = false;
+    return LostServerText();
+  }
 
  private:
-  struct Prepared {
-    QByteArray name;
-    std::vector<int> params;
-    std::vector<EngineColumn> columns;
-    std::vector<Oid> types;
-    std::vector<int> shown;
-    bool readOnly = false;
-  };
   static ColKind kindOfType(Oid type) {
     switch (type) {
       case kBool: return ColKind::Bit;
@@ -497,52 +610,77 @@ class PgEngine : public Engine {
   int lockTimeout_ = 1;
   bool readingOnly_ = false;       // transactions begun from now on are read-only
   bool readingSavepoint_ = false;  // the open transaction is read-only until kv_reading is released
+  bool inside_ = false;            // a transaction was begun on this connection and has not ended
+  bool lostSave_ = false;          // ... and the connection was lost under it; it waits for its rollback
   bool settingsDirty_ = false;     // the settings above are still to be sent (syncSettings)
   bool sentInside_ = false;        // ... and were sent inside the open transaction
 };
 
 EngineStatement::Step PgStatement::step() {
   if (!result_.r) {
-    engine_.tellClock();
-    engine_.syncSettings();
-    // A write outside a transaction is a save of its own, holding the save lock as every save.
-    const bool own = !readOnly_ && engine_.savesOnItsOwn();
-    if (own && !engine_.beginSave()) return Step::Busy;
-    std::vector<const char*> values(params_.size());
-    for (size_t k = 0; k < params_.size(); ++k) {
-      const size_t i = size_t(params_[k] - 1);
-      values[k] = isNull_[i] ? nullptr : values_[i].constData();
+    if (engine_.lostSave()) throw DbError(LostServerText());
+    const bool outside = !engine_.inTransaction();
+    if (outside) engine_.reconnectIfLost();
+    bool sent = false;
+    std::optional<Step> early;
+    try {
+      early = run(&sent);
+    } catch (const DbError&) {
+      // A server that went away while the workstation was idle is met here. A reading, or a write
+      // of its own that got no further than its save lock, wrote nothing: it runs again on a new
+      // connection. Anything else may have been written (its commit may have gone through).
+      if (!outside || !engine_.lost() || (sent && !readOnly_)) throw;
+      engine_.reconnect();
+      early = run(&sent);
     }
-    result_.reset(PQexecPrepared(engine_.handle(), name_.constData(), int(values.size()), values.data(), nullptr, nullptr, 0));
-    const ExecStatusType st = PQresultStatus(result_.r);
-    if (st != PGRES_COMMAND_OK && st != PGRES_TUPLES_OK) {
-      const char* state = PQresultErrorField(result_.r, PG_DIAG_SQLSTATE);
-      const bool busy = isLockWait(state), conflict = isConflict(state);
-      const QString message = engine_.failure(result_.r);
-      result_.reset();
-      if (own) engine_.quietly("ROLLBACK");
-      if (busy) return Step::Busy;
-      if (conflict) {
-        if (own) return Step::Conflict;
-        throw ConflictError();
-      }
-      throw DbError(message);
-    }
-    if (own) {
-      try {
-        engine_.exec(QStringLiteral("COMMIT"));
-      } catch (const ConflictError&) {
-        result_.reset();
-        return Step::Conflict;
-      } catch (const DbError&) {
-        result_.reset();
-        throw;
-      }
-    }
+    if (early) return *early;
     changes_ = QByteArray(PQcmdTuples(result_.r)).toInt();
     row_ = -1;
   }
   return ++row_ < PQntuples(result_.r) ? Step::Row : Step::Done;
+}
+
+std::optional<EngineStatement::Step> PgStatement::run(bool* sent) {
+  engine_.tellClock();
+  engine_.syncSettings();
+  const QByteArray name = engine_.prepared(text_).name;
+  // A write outside a transaction is a save of its own, holding the save lock as every save.
+  const bool own = !readOnly_ && engine_.savesOnItsOwn();
+  if (own && !engine_.beginSave()) return Step::Busy;
+  std::vector<const char*> values(params_.size());
+  for (size_t k = 0; k < params_.size(); ++k) {
+    const size_t i = size_t(params_[k] - 1);
+    values[k] = isNull_[i] ? nullptr : values_[i].constData();
+  }
+  *sent = true;
+  result_.reset(PQexecPrepared(engine_.handle(), name.constData(), int(values.size()), values.data(), nullptr, nullptr, 0));
+  const ExecStatusType st = PQresultStatus(result_.r);
+  if (st != PGRES_COMMAND_OK && st != PGRES_TUPLES_OK) {
+    const char* state = PQresultErrorField(result_.r, PG_DIAG_SQLSTATE);
+    const bool busy = isLockWait(state), conflict = isConflict(state);
+    const QString message = engine_.failure(result_.r);
+    result_.reset();
+    if (own) engine_.quietly("ROLLBACK");
+    if (busy) return Step::Busy;
+    if (conflict) {
+      if (own) return Step::Conflict;
+      throw ConflictError();
+    }
+    throw DbError(message);
+  }
+  if (own) {
+    try {
+      engine_.exec(QStringLiteral("COMMIT"));
+    } catch (const ConflictError&) {
+      result_.reset();
+      return Step::Conflict;
+    } catch (const DbError&) {
+      result_.reset();
+      engine_.quietly("ROLLBACK");
+      throw;
+    }
+  }
+  return std::nullopt;
 }
 
 QVariant PgStatement::value(int shown, ColKind kind) {
@@ -589,11 +727,7 @@ std::unique_ptr<Engine> OpenServerEngine(const QString& uri) {
     throw DbError(UnreachableServerText(reason));
   }
   auto engine = std::make_unique<PgEngine>(conn);
-  // Messages and dates as the program reads them, whatever the server's defaults.
-  // Read committed whatever the server's default: a save reads what the save before it left
-  // (PgEngine::begin).
-  engine->exec(QStringLiteral("SET client_encoding = 'UTF8'; SET DateStyle = 'ISO, YMD'; SET client_min_messages = warning; "
-                              "SET default_transaction_isolation = 'read committed'"));
+  engine->startSession();
   return engine;
 }
 

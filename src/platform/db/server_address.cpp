@@ -49,8 +49,8 @@ QString UnreachableServerText(const QString& reason) {
 }
 
 QString LostServerText() {
-  return QStringLiteral("The connection to the department server was lost: nothing of what was being saved was written. "
-                        "Close the program and start it again once the server can be reached.");
+  return QStringLiteral("The connection to the department server was lost: what was being saved was not saved, nothing of it "
+                        "was written. Try it again: the program connects to the server again by itself once it can be reached.");
 }
 
 }  // namespace db

@@ -20,7 +20,8 @@ bool SameDataSource(const QString& a, const QString& b);
 QString UnreachableServerText(const QString& reason);
 
 // What a user reads when the connection to the server is lost under a statement: the server
-// undoes the open transaction, so nothing of the save it belonged to was written.
+// undoes the open transaction, so nothing of the save it belonged to was written, and the next
+// save connects again (the engine does, outside a save).
 QString LostServerText();
 
 }  // namespace db

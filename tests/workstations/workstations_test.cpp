@@ -1,0 +1,593 @@
+// Several workstations on one database, each a process of its own signed in as a different user,
+// saving for the same admitted patient through the program's own save units: in-patient requests,
+// out-patient charges, ward requests and revocations. Every number is handed out once, every save
+// is whole, revocations net to nothing and the totals add up. A workstation killed in the middle
+// of a save leaves it whole or absent and no lock behind. On the department server, a server that
+// restarts while a workstation is idle or saving costs at most that save, never the program.
+#include <gtest/gtest.h>
+
+#include <QElapsedTimer>
+#include <QFile>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTextStream>
+
+#include <cstdio>
+#include <iostream>
+#include <map>
+#include <set>
+
+#include "charge_records/frmCancel.h"
+#include "core/globals.h"
+#include "core/modMain_lookups.h"
+#include "core/request_posting.h"
+#include "core/request_revocation.h"
+#include "hospital_db/init_server.h"
+#include "hospital_db/password/credentials.h"
+#include "outpatient_requests/frmOutRequest.h"
+#include "platform/clock.h"
+#include "platform/components/current_user.h"
+#include "platform/components/listing_window.h"
+#include "platform/db/connection.h"
+#include "platform/db/quote.h"
+#include "platform/db/registry.h"
+#include "platform/db/server_address.h"
+#include "platform/db/statement.h"
+#include "platform/db/values.h"
+#include "platform/ui/flexgrid.h"
+#include "platform/ui/msgbox.h"
+#include "platform/ui/script.h"
+#include "request_posting/posting_fixture.h"
+#include "support/app_fixture.h"
+#include "support/test_database.h"
+#include "support/worker_process.h"
+#include "ward_requests/WardRequestEntry.h"
+
+extern bool gIsCancelMode;
+
+namespace {
+
+// ---- The users and the database they share ---------------------------------------------------------
+
+// The fourth workstation's user, stored as the hospital's user master and the department's user
+// administration store one. The department head gives the other workstations' users the rights of the
+// request screens and the cancellation form.
+constexpr testsupport::DemoUser kNurse{"NURSE", "nurse", "1004"};
+const testsupport::DemoUser kUsers[] = {testsupport::kAdmin, testsupport::kTherapist, testsupport::kClerk, kNurse};
+constexpr int kStations = 4;
+
+void addUsers(db::Connection& conn) {
+  conn.BeginTrans();
+  conn.Execute(db::Sql(u"INSERT INTO Password..tbPasswordMaster (EmployeeID, UserID, LastName, FirstName, MiddleName, Position, PasswordHash) "
+                       u"VALUES (%1, %2, 'BAUTISTA', 'LIZA', 'GO', 'Ward Nurse', %3)",
+                       kNurse.employeeCode, kNurse.userId, hospital_db::HashSecret(QString::fromLatin1(kNurse.password))));
+  conn.Execute(db::Sql(u"INSERT INTO STATION..tbUserDepartmentAccess (EmployeeID, DepartmentID) VALUES (%1, 'PA')", kNurse.employeeCode));
+  for (const testsupport::DemoUser* user : {&testsupport::kTherapist, &testsupport::kClerk, &kNurse})
+    conn.Execute(db::Sql(u"CLINICAL_AREA..spPulmo_SaveUserRights %1,%2,%3", user->employeeCode, "|2|3|6|7|8|9|10", "1001"));
+  conn.CommitTrans();
+}
+
+// What the parent hands each workstation.
+constexpr char kDatabaseVar[] = "KAVDELL_STATION_DATABASE";
+constexpr char kUserVar[] = "KAVDELL_STATION_USER";
+constexpr char kRoundsVar[] = "KAVDELL_STATION_ROUNDS";
+constexpr char kStopAtVar[] = "KAVDELL_STATION_STOP_AT";  // the audit row after which the save stops
+constexpr char kStopKindVar[] = "KAVDELL_STATION_STOP_KIND";
+
+// Saves per workstation.
+int rounds() {
+  bool ok = false;
+  const int n = qEnvironmentVariableIntValue(kRoundsVar, &ok);
+  return ok && n > 0 ? n : 200;
+}
+
+// ---- One workstation --------------------------------------------------------------------------------
+
+// What a save told its user, as the workstation reports it to the test.
+struct Report {
+  QString kind;  // IPD, OPD, WARD, REVOKED
+  QString number;  // the slip, or the revoked request
+  int lines = 0;
+  double total = 0;
+  QString line() const { return QStringLiteral("%1 %2 %3 %4").arg(kind, number).arg(lines).arg(total, 0, 'f', 2); }
+  static Report parse(const QString& line) {
+    const QStringList p = line.split(QLatin1Char(' '));
+    return {p.value(0), p.value(1), p.value(2).toInt(), p.value(3).toDouble()};
+  }
+};
+
+// A grid line as typed: the revenue check fills in its description.
+posting::Line line(int row, const char* dept, const char* code, const char* quantity, const char* amount) {
+  return postingtest::line(row, QString::fromLatin1(dept), QString::fromLatin1(code), QString(), QString::fromLatin1(quantity),
+                           QString::fromLatin1(amount));
+}
+
+// The request screen opened for DELA CRUZ, JUAN (admission 240101, room 305).
+posting::Request admittedPatient() {
+  posting::Request r;
+  r.patIdNum = r.idNum = QStringLiteral("240101");
+  r.hospNum = QStringLiteral("100231");
+  r.lastName = QStringLiteral("DELA CRUZ");
+  r.firstName = QStringLiteral("JUAN");
+  r.room = QStringLiteral("305");
+  r.doctorId = r.attendingDoctorCode = QStringLiteral("D0101");
+  r.doctorName = QStringLiteral("DR. RAMIREZ, JOSE M.");
+  return r;
+}
+
+// The out-patient screen states how its saves are posted; the workstation posts as it does.
+struct OutPatientScreen : frmOutRequest {
+  using frmOutRequest::fillRequest;
+};
+
+class Workstation : public testsupport::AppTest {
+ protected:
+  Workstation() { startOnSetUp = false; }
+  // A workstation's process signs in on the database the test handed it.
+  void SetUp() override {
+    sharedDatabase = qEnvironmentVariable(kDatabaseVar);
+    if (sharedDatabase.isEmpty()) GTEST_SKIP() << "a workstation of the Workstations tests, started by them";
+    AppTest::SetUp();
+    ASSERT_TRUE(signIn(kUsers[qEnvironmentVariableIntValue(kUserVar)]));
+  }
+  void TearDown() override {
+    gIsCancelMode = false;
+    AppTest::TearDown();
+  }
+
+  bool signIn(const testsupport::DemoUser& user) {
+    if (!start(user)) return false;
+    // the request screen reads the stock cards' codes when it loads
+    modMain::Load_StockCardRevenueIDs();
+    return true;
+  }
+
+  // The request screen of the admitted patient saves one of two sets of lines.
+  Report inPatientSave(int variant, int lineCount = 2) {
+    std::vector<posting::Line> lines =
+        variant % 2 ? std::vector<posting::Line>{line(1, "MD", "D0101", "1", "3000.00"), line(2, "CS", "20001", "1", "185.00"),
+                                                 line(3, "OX", "OX02", "1", "1380.00")}
+                    : std::vector<posting::Line>{line(1, "PA", "1001", "1", "1560.00"), line(2, "PH", "10001", "2", "77.00"),
+                                                 line(3, "CS", "20001", "1", "185.00")};
+    lines.resize(size_t(lineCount));
+    return post(QStringLiteral("IPD"), admittedPatient(), lines);
+  }
+
+  // The out-patient screen of a registered out-patient (visit 56007B).
+  Report outPatientSave() {
+    posting::Request r;
+    r.patIdNum = r.idNum = QStringLiteral("56007B");
+    r.hospNum = QStringLiteral("100243");
+    r.doctorId = r.attendingDoctorCode = QStringLiteral("D0101");
+    r.doctorName = QStringLiteral("DR. RAMIREZ, JOSE M.");
+    const auto fill = &OutPatientScreen::fillRequest;
+    (ui::form<frmOutRequest>().*fill)(r);
+    return post(QStringLiteral("OPD"), r, {line(1, "PA", "1001", "1", "1560.00"), line(2, "CS", "20001", "1", "185.00")});
+  }
+
+  Report post(const QString& kind, const posting::Request& r, std::vector<posting::Line> lines) {
+    const std::optional<QString> user = posting::ProcessedBy();
+    EXPECT_TRUE(user.has_value());
+    if (!user) return {};
+    posting::CheckRevenues(lines);
+    ui::script().expectMsgBoxPrefix(QStringLiteral("Data Successfully Saved!"), QStringLiteral("Message"), ui::vbOK);
+    const posting::Outcome out = posting::Post(r, lines, *user);
+    EXPECT_TRUE(out.saved) << out.error.toStdString();
+    double total = 0;
+    for (const posting::Line& l : lines) total += db::Number(l.amount);
+    return {kind, out.chargeSlipNum, out.postedLines, total};
+  }
+
+  // The ward's central-supply request entry: the confined patient chosen from the listing, one
+  // nasal cannula, saved.
+  Report wardRequest() {
+    auto& f = static_cast<WardRequestEntry&>(*ui::formByName(QStringLiteral("frmCSEntry")));
+    f.Show();
+    f.optType[2]->click();
+    f.txtPname->setText(QStringLiteral("240101"));
+    ui::script().expectModal(QStringLiteral("frmPatientListing"), [](ui::Form& listing) {
+      static_cast<ComponentListWindow&>(listing).cmdSelect->click();
+    });
+    QTest::keyClick(f.txtPname, Qt::Key_Return);
+    f.mshflexEntry->setTextMatrix(1, WardRequestEntry::kCode, QStringLiteral("20003"));
+    f.mshflexEntry->setTextMatrix(1, WardRequestEntry::kDescription, QStringLiteral("NASAL CANNULA, ADULT"));
+    f.mshflexEntry->setTextMatrix(1, WardRequestEntry::kQuantity, QStringLiteral("1"));
+    f.mshflexEntry->setTextMatrix(1, WardRequestEntry::kAmount, QStringLiteral("65"));
+    ui::script().expectMsgBox(QStringLiteral("Data Successfully Saved."), QStringLiteral("Message"), ui::vbOK, ui::vbOKOnly);
+    f.cmdMedOption[0]->click();
+    EXPECT_FALSE(f.IsLoaded());
+    return {QStringLiteral("WARD"), QStringLiteral("240101"), 1, 65};
+  }
+
+  // The cancellation form revokes the whole of one request of DELA CRUZ, JUAN.
+  Report revoke(const QString& requestNum) {
+    auto& f = ui::form<frmCancel>();
+    f.PatHospNum = QStringLiteral("100231");
+    f.PatIdNum = QStringLiteral("240101");
+    f.PatRequestNum = requestNum;
+    f.Unload();
+    f.Load();
+    EXPECT_EQ(f.txtRequestNum->text(), requestNum);
+    f.txtReason->setText(QStringLiteral("double entry"));
+    ui::script().expectMsgBox(QStringLiteral("Data Successfully Revoked."), QStringLiteral("Message"), ui::vbOK);
+    f.cmdRevoke->click();
+    const double amount = db::Number(
+        gConn->Execute(db::Sql(u"SELECT Amount FROM CLINICAL_AREA..tbPulmoMaster WHERE RequestNum = %1", requestNum)).Fields(0).Value());
+    return {QStringLiteral("REVOKED"), requestNum, 1, amount};
+  }
+
+  // The request numbers a slip's save wrote, in order.
+  QStringList requestsOf(const QString& slip) {
+    QStringList out;
+    for (db::Recordset rs = gConn->Execute(db::Sql(u"SELECT RequestNum FROM CLINICAL_AREA..tbPulmoMaster WHERE RefNum = %1 ORDER BY RequestNum", slip));
+         !rs.Eof(); rs.MoveNext())
+      out << rs.Fields(0).Text();
+    return out;
+  }
+
+  static void tell(const Report& r) {
+    std::printf("%s\n", qPrintable(r.line()));
+    std::fflush(stdout);
+  }
+};
+
+// Runs only in a workstation's process (the test below starts four): 200 saves for the same
+// admitted patient, mixed as a department's day mixes them. Each save's report goes to the test.
+TEST_F(Workstation, DISABLED_SaveAll) {
+  QStringList revocable;
+  const int n = rounds();
+  for (int round = 0; round < n && !HasFatalFailure(); ++round) {
+    Report r;
+    switch (round % 8) {
+      case 4: r = outPatientSave(); break;
+      case 5: r = wardRequest(); break;
+      case 7:
+        if (!revocable.isEmpty()) {
+          r = revoke(revocable.takeFirst());
+          break;
+        }
+        [[fallthrough]];
+      default:
+        r = inPatientSave(round);
+        // the first line of every other in-patient save is revoked later in the run
+        if (round % 2 == 0) revocable << requestsOf(r.number).value(0);
+    }
+    tell(r);
+    ASSERT_EQ(ui::script().pending(), 0);
+  }
+}
+
+// Runs only in a workstation's process: one whole save, then a save that stops after its
+// KAVDELL_STATION_STOP_AT-th audit row (inside its transaction) and tells the test so, to be
+// killed there.
+TEST_F(Workstation, DISABLED_SaveAndStopInside) {
+  const Report whole = inPatientSave(0, 3);
+  tell(whole);
+  const int stopAt = qEnvironmentVariableIntValue(kStopAtVar);
+  if (stopAt == 0) return;
+  int audits = 0;
+  db::ProcedureOverride stop(QStringLiteral("Clinical_Area"), QStringLiteral("spSaveUserLogs"), [&](db::Connection& c, const db::Args& a) {
+    db::Recordset rs = stop.original()(c, a);
+    if (++audits == stopAt) {
+      // only a stop inside the save's transaction is told: the test waits for no other
+      std::printf(c.TransactionLevel() > 0 ? "INSIDE\n" : "OUTSIDE THE SAVE\n");
+      std::fflush(stdout);
+      std::fgetc(stdin);  // the test kills the process here; its stdin stays open till then
+    }
+    return rs;
+  });
+  switch (qEnvironmentVariableIntValue(kStopKindVar)) {
+    case 0: inPatientSave(1, 3); break;
+    case 1: outPatientSave(); break;
+    default: revoke(requestsOf(whole.number).value(1)); break;
+  }
+  ADD_FAILURE() << "the save was not stopped";
+}
+
+// ---- What the saves left ----------------------------------------------------------------------------
+
+// Reads the rows every save writes and checks them against what the workstations reported.
+class Ledger {
+ public:
+  // The request rows already there (the demo's) are left out of every check.
+  explicit Ledger(db::Connection& conn) {
+    for (db::Recordset rs = conn.Execute("SELECT RequestNum FROM CLINICAL_AREA..tbPulmoMaster"); !rs.Eof(); rs.MoveNext())
+      before_.insert(rs.Fields(0).Text());
+    for (db::Recordset rs = conn.Execute("SELECT RequestNum FROM STATION..tbNurseLogBook"); !rs.Eof(); rs.MoveNext())
+      nurseBefore_.insert(rs.Fields(0).Text());
+  }
+
+  // Every report of a run: `expectWhole` those of saves that ended. Returns how many request rows
+  // were checked.
+  int check(db::Connection& conn, const std::vector<Report>& reports) {
+    struct Request {
+      QString slip, item, revenue, status;
+      double amount;
+    };
+    std::map<QString, Request> requests;  // by request number
+    int requestRows = 0;
+    for (db::Recordset rs = conn.Execute("SELECT RequestNum, RefNum, ItemID, RevenueID, Amount, RequestStatus FROM CLINICAL_AREA..tbPulmoMaster");
+         !rs.Eof(); rs.MoveNext()) {
+      const QString num = rs["RequestNum"].Text();
+      if (before_.count(num)) continue;
+      ++requestRows;
+      requests[num] = {rs["RefNum"].Text(), rs["ItemID"].Text().trimmed(), rs["RevenueID"].Text(), rs["RequestStatus"].Text(),
+                       db::Number(rs["Amount"].Value())};
+    }
+    EXPECT_EQ(int(requests.size()), requestRows) << "a request number was handed out twice";
+
+    // What each slip and item was charged, and how often, on the account and on the stock cards.
+    std::map<std::pair<QString, QString>, std::pair<double, int>> bills, cards;
+    const auto sums = [&](const char* sql, auto& into) {
+      for (db::Recordset rs = conn.Execute(QString::fromLatin1(sql)); !rs.Eof(); rs.MoveNext()) {
+        auto& s = into[{rs.Fields(0).Text(), rs.Fields(1).Text().trimmed()}];
+        s.first += db::Number(rs.Fields(2).Value());
+        s.second += db::Number(rs.Fields(2).Value()) > 0 ? 1 : 0;
+      }
+    };
+    sums("SELECT RefNum, ItemID, Amount FROM BILLING..tbBillDailyBill", bills);
+    sums("SELECT RefNum, ItemID, Amount FROM INVENTORY..tbInvStockCard", cards);
+    std::set<QString> nurseRows;
+    for (db::Recordset rs = conn.Execute("SELECT RequestNum FROM STATION..tbNurseLogBook"); !rs.Eof(); rs.MoveNext())
+      nurseRows.insert(rs.Fields(0).Text());
+    std::map<QString, int> audits;  // "slip - item"
+    for (db::Recordset rs = conn.Execute("SELECT Remarks FROM Clinical_Area..tbUserLogs WHERE Remarks LIKE 'Save Charges%'"); !rs.Eof();
+         rs.MoveNext()) {
+      const QString remarks = rs.Fields(0).Text();
+      const int open = remarks.lastIndexOf(QLatin1String("( ")), close = remarks.lastIndexOf(QLatin1String(" )"));
+      ++audits[remarks.mid(open + 2, close - open - 2)];
+    }
+
+    // The slips the workstations were told, each once, and nothing of any other save.
+    std::map<QString, const Report*> slips;
+    std::set<QString> revoked;
+    double told = 0;
+    int wardSaves = 0;
+    for (const Report& r : reports) {
+      if (r.kind == QLatin1String("IPD") || r.kind == QLatin1String("OPD")) {
+        EXPECT_TRUE(slips.emplace(r.number, &r).second) << "slip " << r.number.toStdString() << " handed out twice";
+        told += r.total;
+      } else if (r.kind == QLatin1String("REVOKED")) {
+        EXPECT_TRUE(revoked.insert(r.number).second) << "revoked twice: " << r.number.toStdString();
+        told -= r.total;
+      } else if (r.kind == QLatin1String("WARD")) {
+        ++wardSaves;
+      }
+    }
+    std::map<QString, std::pair<int, double>> perSlip;
+    double charged = 0;
+    for (const auto& [num, q] : requests) {
+      SCOPED_TRACE((q.slip + QLatin1Char(' ') + num + QLatin1Char(' ') + q.item).toStdString());
+      EXPECT_TRUE(slips.count(q.slip)) << "a request of a save nobody was told of";
+      perSlip[q.slip].first += 1;
+      perSlip[q.slip].second += q.amount;
+      // Where the line's charge stands: the account for exams and fees, the stock cards for the rest.
+      const bool billed = q.revenue == QLatin1String("PA") || q.revenue == QLatin1String("MD");
+      const auto& where = billed ? bills : cards;
+      const auto found = where.find({q.slip, q.item});
+      if (found == where.end()) {
+        ADD_FAILURE() << "a request without its " << (billed ? "bill line" : "stock card");
+        continue;
+      }
+      EXPECT_EQ(found->second.second, 1) << "charged more than once";
+      const bool isRevoked = q.status == QLatin1String("R");
+      EXPECT_EQ(isRevoked, revoked.count(num) == 1) << "status " << q.status.toStdString();
+      EXPECT_NEAR(found->second.first, isRevoked ? 0 : q.amount, 0.005) << (isRevoked ? "a revocation that does not net to nothing" : "");
+      charged += found->second.first;
+      if (q.revenue == QLatin1String("PA")) {
+        EXPECT_TRUE(nurseRows.count(num)) << "an exam without its log-book row";
+      }
+      EXPECT_EQ(audits[q.slip + QStringLiteral(" - ") + q.item], 1) << "audit rows";
+    }
+    for (const auto& [slip, r] : slips) {
+      SCOPED_TRACE(slip.toStdString());
+      EXPECT_EQ(perSlip[slip].first, r->lines) << "request rows of the save";
+      EXPECT_NEAR(perSlip[slip].second, r->total, 0.005) << "the save's total";
+    }
+    EXPECT_NEAR(charged, told, 0.005) << "what the account and stock cards hold against what the saves reported";
+
+    // The ward's requests: one log-book row each, each with a number of its own.
+    std::set<QString> wardNumbers;
+    int wardRows = 0;
+    for (db::Recordset rs = conn.Execute("SELECT RequestNum FROM STATION..tbNurseLogBook WHERE ItemID = '20003' AND IdNum = '240101'"); !rs.Eof();
+         rs.MoveNext()) {
+      if (nurseBefore_.count(rs.Fields(0).Text())) continue;
+      ++wardRows;
+      wardNumbers.insert(rs.Fields(0).Text());
+    }
+    EXPECT_EQ(wardRows, wardSaves);
+    EXPECT_EQ(int(wardNumbers.size()), wardRows) << "a ward request number handed out twice";
+    return requestRows;
+  }
+
+ private:
+  std::set<QString> before_, nurseBefore_;
+};
+
+std::vector<Report> reportsIn(const QString& output) {
+  std::vector<Report> out;
+  for (const QString& l : output.split(QLatin1Char('\n'))) {
+    const Report r = Report::parse(l.trimmed());
+    if (r.kind == QLatin1String("IPD") || r.kind == QLatin1String("OPD") || r.kind == QLatin1String("WARD") || r.kind == QLatin1String("REVOKED"))
+      out.push_back(r);
+  }
+  return out;
+}
+
+// The database the workstations share: the demo hospital with the fourth user.
+class SharedDemo {
+ public:
+  SharedDemo() : database_(dir_.filePath(QStringLiteral("shared.db")), testsupport::TestDatabase::Contents::Demo) {
+    addUsers(*database_.open());
+  }
+  QString source() const { return database_.dataSource(); }
+  db::ConnectionPtr open() const { return database_.open(); }
+
+ private:
+  QTemporaryDir dir_;
+  testsupport::TestDatabase database_;
+};
+
+TEST(Workstations, FourAtOnceOnOnePatient) {
+  const SharedDemo shared;
+  db::ConnectionPtr conn = shared.open();
+  Ledger ledger(*conn);
+  QElapsedTimer clock;
+  clock.start();
+  std::vector<std::unique_ptr<QProcess>> stations;
+  for (int s = 0; s < kStations; ++s)
+    stations.push_back(testsupport::StartWorker(QStringLiteral("Workstation.DISABLED_SaveAll"),
+                                                {{QString::fromLatin1(kDatabaseVar), shared.source()},
+                                                 {QString::fromLatin1(kUserVar), QString::number(s)},
+                                                 {QString::fromLatin1(kRoundsVar), QString::number(rounds())}}));
+  std::vector<Report> reports;
+  for (auto& p : stations) {
+    QByteArray output;
+    const QString failure = testsupport::WorkerFailure(*p, &output);
+    EXPECT_TRUE(failure.isEmpty()) << failure.toStdString();
+    const std::vector<Report> own = reportsIn(QString::fromUtf8(output));
+    EXPECT_EQ(int(own.size()), rounds()) << "every save reported as made";
+    reports.insert(reports.end(), own.begin(), own.end());
+  }
+  const qint64 elapsed = clock.elapsed();
+  const int requests = ledger.check(*conn, reports);
+  EXPECT_GT(requests, kStations * rounds());
+  // every workstation's user signed in
+  EXPECT_EQ(conn->Execute("SELECT count(DISTINCT EmployeeID) FROM Clinical_Area..tbKVD_UserLogin").Fields(0).Value().toInt(), kStations);
+  std::cout << "[ stations ] " << kStations << " x " << rounds() << " saves in " << elapsed << " ms" << std::endl;
+  RecordProperty("milliseconds", int(elapsed));
+}
+
+// ---- Killed in the middle of a save ----------------------------------------------------------------------
+
+TEST(Workstations, KilledInsideASaveLeavesItWholeOrAbsent) {
+  const SharedDemo shared;
+  db::ConnectionPtr conn = shared.open();
+  Ledger ledger(*conn);
+  std::vector<Report> reports;
+  constexpr int kKills = 30;
+  for (int k = 0; k <= kKills; ++k) {
+    SCOPED_TRACE(k);
+    // the last workstation only saves: the one after the last kill
+    const int stopAt = k == kKills ? 0 : 1 + (k / 3) % 2, kind = k % 3;
+    auto p = testsupport::StartWorker(QStringLiteral("Workstation.DISABLED_SaveAndStopInside"),
+                                      {{QString::fromLatin1(kDatabaseVar), shared.source()},
+                                       {QString::fromLatin1(kUserVar), QString::number(k % kStations)},
+                                       {QString::fromLatin1(kStopAtVar), QString::number(kind == 2 ? 1 : stopAt)},
+                                       {QString::fromLatin1(kStopKindVar), QString::number(kind)}});
+    // the whole save before, made after the last workstation was killed inside its own
+    const QString saved = testsupport::WaitForLine(*p, QStringLiteral("IPD "));
+    ASSERT_FALSE(saved.isEmpty()) << testsupport::WorkerFailure(*p).toStdString();
+    reports.push_back(Report::parse(saved));
+    if (stopAt == 0) {
+      const QString failure = testsupport::WorkerFailure(*p);
+      EXPECT_TRUE(failure.isEmpty()) << failure.toStdString();
+      break;
+    }
+    ASSERT_EQ(testsupport::WaitForLine(*p, QStringLiteral("INSIDE")), QStringLiteral("INSIDE")) << testsupport::WorkerFailure(*p).toStdString();
+    p->kill();
+    ASSERT_TRUE(p->waitForFinished(30000));
+  }
+  ledger.check(*conn, reports);
+  // nothing of a killed save is on the account: the revocations never happened
+  EXPECT_EQ(conn->Execute("SELECT count(*) FROM CLINICAL_AREA..tbPulmoMaster WHERE RequestStatus = 'R' AND ReasonCancellation = 'double entry'")
+                .Fields(0)
+                .Value()
+                .toInt(),
+            0);
+}
+
+// ---- The department server restarts ---------------------------------------------------------------------
+
+// A cluster of the test's own, restarted under a workstation signed in on it.
+class ServerRestart : public Workstation {
+ protected:
+  static void SetUpTestSuite() {
+    if (!testsupport::OnServer()) return;
+    parent_ = std::make_unique<QTemporaryDir>();
+    // the cluster's owner (postgres, when the tests run as root) must reach the folder
+    QFile::setPermissions(parent_->path(), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner |
+                                               QFileDevice::ExeGroup | QFileDevice::ExeOther);
+    dir_ = parent_->filePath(QStringLiteral("cluster"));
+    QString out;
+    if (!cluster(QStringLiteral("start"), &out)) {
+      error_ = out;
+      return;
+    }
+    uri_ = out.trimmed();
+    QString said, err;
+    QTextStream o(&said), e(&err);
+    if (!hospital_db::InitServer(uri_, true, o, e)) error_ = err;
+    else addUsers(*db::Connection::Open(uri_));
+  }
+  static void TearDownTestSuite() {
+    if (!uri_.isEmpty()) cluster(QStringLiteral("stop"));
+    parent_.reset();
+  }
+  void SetUp() override {
+    if (!testsupport::OnServer()) GTEST_SKIP() << "a server restart means nothing for the embedded file";
+    ASSERT_TRUE(error_.isEmpty()) << error_.toStdString();
+    sharedDatabase = uri_;
+    AppTest::SetUp();
+    ASSERT_TRUE(signIn(kNurse));
+  }
+
+  static bool cluster(const QString& command, QString* out = nullptr) {
+    QProcess p;
+    p.start(QStringLiteral(KAVDELL_SOURCE_DIR "/scripts/pg-cluster.sh"), {command, dir_});
+    const bool ok = p.waitForFinished(120000) && p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
+    if (out) *out = QString::fromUtf8(ok ? p.readAllStandardOutput() : p.readAllStandardError());
+    return ok;
+  }
+  static void restart() { ASSERT_TRUE(cluster(QStringLiteral("restart"))); }
+
+  static inline std::unique_ptr<QTemporaryDir> parent_;
+  static inline QString dir_, uri_, error_;
+};
+
+TEST_F(ServerRestart, AnIdleWorkstationSavesAfterTheRestart) {
+  Ledger ledger(*gConn);
+  std::vector<Report> reports = {inPatientSave(0)};
+  restart();
+  reports.push_back(inPatientSave(1));
+  reports.push_back(revoke(requestsOf(reports[0].number).value(0)));
+  ledger.check(*gConn, reports);
+}
+
+TEST_F(ServerRestart, ASaveCutOffByTheRestartIsNotWrittenAndTheNextOneIs) {
+  Ledger ledger(*gConn);
+  const QStringList counters = {QStringLiteral("SELECT ChargeSlip FROM CLINICAL_AREA..tbPulmoSlip"),
+                                QStringLiteral("SELECT RequestNum FROM CLINICAL_AREA..tbPulmoRequestNum")};
+  QStringList before;
+  for (const QString& c : counters) before << scalar(c).toString();
+  {
+    // the server restarts after the save's first line is written
+    bool restarted = false;
+    db::ProcedureOverride cut(QStringLiteral("Clinical_Area"), QStringLiteral("spSaveUserLogs"), [&](db::Connection& c, const db::Args& a) {
+      db::Recordset rs = cut.original()(c, a);
+      if (!restarted) {
+        restarted = true;
+        restart();
+      }
+      return rs;
+    });
+    std::vector<posting::Line> lines = {line(1, "PA", "1001", "1", "1560.00"), line(2, "CS", "20001", "1", "185.00")};
+    posting::CheckRevenues(lines);
+    ui::script().expectMsgBox(QStringLiteral("Data Not Successfully Saved! ") + db::LostServerText(), QStringLiteral("Message"), ui::vbOK);
+    const posting::Outcome out = posting::Post(admittedPatient(), lines, QString::fromLatin1(kNurse.employeeCode));
+    EXPECT_TRUE(restarted);
+    EXPECT_FALSE(out.saved);
+  }
+  QStringList after;
+  for (const QString& c : counters) after << scalar(c).toString();
+  EXPECT_EQ(after, before) << "the cut-off save took numbers";
+  EXPECT_EQ(ledger.check(*gConn, {}), 0) << "rows of the cut-off save";
+  // the same workstation, without a restart of the program
+  const std::vector<Report> reports = {inPatientSave(0), wardRequest()};
+  ledger.check(*gConn, reports);
+}
+
+}  // namespace
