@@ -61,7 +61,9 @@ db::SqlText slipStatement(const QString& dept, const QString& text, bool cash, b
       db::Sql(u"isnull(C.RevenueID, '') = %1 AND isnull(C.ORNumber, '') > '' AND NOT EXISTS (%2)", quotedDept, requestOf);
   // The day's and the numbers' few lines are grouped by their slip's key, which no index orders:
   // the engine then finds them by date or number rather than walk a whole index in slip order.
-  const db::SqlText requestKey(u"P.RefNum + '|' + P.HospNum"), receiptKey(u"C.ORNumber + '|' + C.HospNum");
+  // The slip's own columns are grouped by too: the select list shows them one by one.
+  const db::SqlText requestKey(u"P.RefNum + '|' + P.HospNum, P.RefNum, P.HospNum"),
+      receiptKey(u"C.ORNumber + '|' + C.HospNum, C.ORNumber, C.HospNum");
   const db::SqlText unionAll(u" UNION ALL ");
   if (text.isEmpty()) {
     const db::SqlText requestsToday =
