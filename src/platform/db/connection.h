@@ -121,6 +121,7 @@ class Connection : public std::enable_shared_from_this<Connection> {
 
  private:
   Connection() = default;
+  QString serverColumnName(const EngineColumn& column, const QString& original) const;
   Recordset runStatement(CompiledStatement& cs, const std::vector<ParamConversion>& conversions,
                          const std::vector<Literal>& literals, const QString& original);
   std::unique_ptr<EngineStatement> prepare(CompiledStatement& cs, const QString& original);
@@ -195,6 +196,13 @@ class NoWaiting {
 // Brings a database file up to the registered tables: creates missing tables, adds missing
 // columns. Existing rows are never touched.
 void ApplySchema(Connection& conn);
+
+// This workstation's name, as the database's fn_WorkstationID gives it unless the program names
+// the connection otherwise: the machine's host name in capitals (at most 64 characters).
+QString MachineWorkstationName();
+// Names the connection's workstation for the database: on the department server the session
+// setting fn_WorkstationID reads (the embedded engine asks the program's own function instead).
+void SetServerWorkstationName(Connection& conn, const QString& name);
 // Runs every registered demo seed, in order, in one transaction.
 void RunSeeds(Connection& conn);
 
