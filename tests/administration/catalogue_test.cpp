@@ -98,7 +98,8 @@ TEST_F(Catalogue, AnAddedItemIsEditedUnderTheIDItWasGiven) {
   ASSERT_EQ(saves.calls().size(), 2u);
   EXPECT_EQ(saves.calls()[0], QStringList({"A", "0", "Night Shift Reports", "A"}));
   EXPECT_EQ(saves.calls()[1], QStringList({"B", "21", "Night Shift Report's Copy", "I"}));
-  EXPECT_TRUE(activityLog().endsWith("Open Program Access Settings Form; Click Add; Click Save; Click Edit; Click Save; "))
+  EXPECT_TRUE(activityLog().endsWith(testsupport::StoredAppends(
+      {"Open Program Access Settings Form; ", "Click Add; ", "Click Save; ", "Click Edit; ", "Click Save; "})))
       << activityLog().toStdString();
 }
 

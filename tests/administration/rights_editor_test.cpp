@@ -123,9 +123,9 @@ TEST_F(RightsEditor, ASaveIsRecordedAndTheEditorReturnsToItsOpeningState) {
   EXPECT_EQ(scalar("SELECT UserID + '|' + Action FROM BUILD_FILE..tbBuild_UserUpdateLog WHERE DeptCode = 'User Rights'").toString(),
             "1001|SAVE/EDIT USER RIGHTS; EmployeeCode:1002");
   EXPECT_EQ(column("SELECT DeptID + '|' + EmployeeCode + '|' + Remarks FROM Clinical_Area..tbUserLogs WHERE Remarks LIKE 'User Rights%'"),
-            QStringList({"PA|1001|User Rights Updated : 1002 ( |3|6|7|9|15 ); "}));
+            QStringList({testsupport::StoredAppends({"PA|1001|User Rights Updated : 1002 ( |3|6|7|9|15 ); "})}));
   EXPECT_EQ(scalar("SELECT UserID FROM CLINICAL_AREA..tbPulmoUserRights WHERE EmployeeID = '1002'").toString(), "1001");
-  EXPECT_TRUE(activityLog().endsWith("Open User Rights Form; Click Save; ")) << activityLog().toStdString();
+  EXPECT_TRUE(activityLog().endsWith(testsupport::StoredAppends({"Open User Rights Form; ", "Click Save; "}))) << activityLog().toStdString();
 
   EXPECT_FALSE(f.Frame2->isEnabled());
   EXPECT_FALSE(f.cmdSave->isEnabled());
@@ -164,7 +164,7 @@ TEST_F(RightsEditor, AFailingSaveWritesNothingAndSaysSo) {
     EXPECT_EQ(stored("1003"), "|10");
     EXPECT_EQ(scalar("SELECT count(*) FROM BUILD_FILE..tbBuild_UserUpdateLog").toInt(), updates);
     EXPECT_EQ(scalar("SELECT count(*) FROM Clinical_Area..tbUserLogs").toInt(), audits);
-    EXPECT_TRUE(activityLog().endsWith("Click Save; ")) << activityLog().toStdString();
+    EXPECT_TRUE(activityLog().endsWith(testsupport::StoredAppends({"Click Save; "}))) << activityLog().toStdString();
     EXPECT_FALSE(clsCheckAccess().WithRights("1003", "1"));
     // The choice stays, so the user can try again.
     EXPECT_EQ(f.txtEmployeeID->text(), "1003");
@@ -206,7 +206,8 @@ TEST_F(RightsEditor, F12HandsOverToTheCatalogueAndTheEditorClosesWithIt) {
   EXPECT_TRUE(editorHidden);
   EXPECT_FALSE(f.IsLoaded());
   EXPECT_EQ(stored("1002"), "|3|6|7|9");
-  EXPECT_TRUE(activityLog().endsWith("Open Program Access Settings Form; Click Close; Exit Program Access Settings Form; "))
+  EXPECT_TRUE(activityLog().endsWith(
+      testsupport::StoredAppends({"Open Program Access Settings Form; ", "Click Close; ", "Exit Program Access Settings Form; "})))
       << activityLog().toStdString();
 }
 

@@ -10,6 +10,7 @@
 #include "platform/clock.h"
 #include "platform/db/quote.h"
 #include "support/app_fixture.h"
+#include "support/test_database.h"
 
 namespace {
 
@@ -35,13 +36,13 @@ TEST_F(ActivityLog, TwoCallsJoinTheTextsWithNothingBetween) {
   const QString before = remarksOf(openSequence()).toString();
   gLogFile().Update_LogFile(gEmployeeCode, "Open Request Entry Form; ");
   gLogFile().Update_LogFile(gEmployeeCode, "Click Save; ");
-  EXPECT_EQ(remarksOf(openSequence()).toString(), before + "Open Request Entry Form; Click Save; ");
+  EXPECT_EQ(remarksOf(openSequence()).toString(), testsupport::StoredAppends({before, "Open Request Entry Form; ", "Click Save; "}));
 }
 
 TEST_F(ActivityLog, NullRemarksBecomeExactlyTheText) {
   addLoginRow(500, "1002", QVariant(), true);
   gLogFile().Update_LogFile("1002", "Open Result Entry Form; ");
-  EXPECT_EQ(remarksOf(500).toString(), "Open Result Entry Form; ");
+  EXPECT_EQ(remarksOf(500).toString(), testsupport::StoredAppends({"Open Result Entry Form; "}));
 }
 
 TEST_F(ActivityLog, NoOpenRowChangesNothing) {
@@ -57,22 +58,23 @@ TEST_F(ActivityLog, OnlyTheNewestOfTwoOpenRowsIsReadAndRewritten) {
   addLoginRow(500, "1002", "Old run; ", true);
   addLoginRow(501, "1002", "New run; ", true);
   gLogFile().Update_LogFile("1002", "Click Save; ");
-  EXPECT_EQ(remarksOf(501).toString(), "New run; Click Save; ");
-  EXPECT_EQ(remarksOf(500).toString(), "Old run; ");
+  EXPECT_EQ(remarksOf(501).toString(), testsupport::StoredAppends({"New run; ", "Click Save; "}));
+  EXPECT_EQ(remarksOf(500).toString(), testsupport::StoredAppends({"Old run; "}));
 }
 
 TEST_F(ActivityLog, ApostrophesInTextsAndInRemarksReadBackSurvive) {
   addLoginRow(500, "1002", "Open D'ANGELO's chart; ", true);
   gLogFile().Update_LogFile("1002", "Click Save for O'BRIEN; ");
   gLogFile().Update_LogFile("1002", "x' ; DELETE FROM Clinical_Area..tbKVD_UserLogin; --");
-  EXPECT_EQ(remarksOf(500).toString(), "Open D'ANGELO's chart; Click Save for O'BRIEN; x' ; DELETE FROM Clinical_Area..tbKVD_UserLogin; --");
+  EXPECT_EQ(remarksOf(500).toString(), testsupport::StoredAppends({"Open D'ANGELO's chart; ", "Click Save for O'BRIEN; ",
+                                                                   "x' ; DELETE FROM Clinical_Area..tbKVD_UserLogin; --"}));
   EXPECT_GE(scalar("SELECT count(*) FROM Clinical_Area..tbKVD_UserLogin").toInt(), 2);
 }
 
 TEST_F(ActivityLog, PercentSignsInTheTextsAreKeptAsTyped) {
   addLoginRow(500, "1002", "Mark-up 10%2; ", true);
   gLogFile().Update_LogFile("1002", "Discount 5%1; ");
-  EXPECT_EQ(remarksOf(500).toString(), "Mark-up 10%2; Discount 5%1; ");
+  EXPECT_EQ(remarksOf(500).toString(), testsupport::StoredAppends({"Mark-up 10%2; ", "Discount 5%1; "}));
 }
 
 class AuditTrail : public testsupport::AppTest {};
@@ -84,7 +86,7 @@ TEST_F(AuditTrail, WritesDepartmentUserAndTextInThatOrder) {
   ASSERT_EQ(rs.RecordCount(), 1);
   EXPECT_EQ(rs["DeptID"].Text(), "PA");
   EXPECT_EQ(rs["EmployeeCode"].Text(), "1002");
-  EXPECT_EQ(rs["Remarks"].Text(), "Save Charges for Patient: D'ANGELO, JOSE (C12PA); ");
+  EXPECT_EQ(rs["Remarks"].Text(), testsupport::StoredAppends({"Save Charges for Patient: D'ANGELO, JOSE (C12PA); "}));
   EXPECT_EQ(rs["TransDate"].Value().toDateTime(), QDateTime(QDate(2026, 3, 4), QTime(9, 15, 0)));
 }
 

@@ -31,7 +31,7 @@ TEST_F(MainWindowTest, QuitAnsweredNoKeepsTheUserSignedIn) {
   EXPECT_TRUE(main().isVisible());
   EXPECT_TRUE(main().fltSubMenu[0]->isEnabled());
   EXPECT_TRUE(loginRowOpen());
-  EXPECT_EQ(loginRemarks(), "Open Request Entry Form; ");
+  EXPECT_EQ(loginRemarks(), testsupport::StoredAppends({"Open Request Entry Form; "}));
 }
 
 TEST_F(MainWindowTest, QuitAnsweredYesLogsOutWithExitProgramLast) {
@@ -41,7 +41,7 @@ TEST_F(MainWindowTest, QuitAnsweredYesLogsOutWithExitProgramLast) {
   EXPECT_FALSE(main().isVisible());
   EXPECT_FALSE(main().IsLoaded());
   EXPECT_FALSE(loginRowOpen());
-  EXPECT_EQ(loginRemarks(), "Open Request Entry Form; Exit program;");
+  EXPECT_EQ(loginRemarks(), testsupport::StoredAppends({"Open Request Entry Form; ", "Exit program;"}));
   EXPECT_FALSE(gDrugList);
   EXPECT_FALSE(main().Timer1->isActive());
   EXPECT_FALSE(main().tmrLight->isActive());

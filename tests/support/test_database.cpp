@@ -86,6 +86,16 @@ QString demoFile() {
 
 bool OnServer() { return pgtest::TestUri().has_value(); }
 
+QString StoredAppends(const QStringList& parts) {
+  QString held;
+  for (const QString& part : parts) {
+    held += part;
+    if (OnServer())
+      while (held.endsWith(QLatin1Char(' '))) held.chop(1);
+  }
+  return held;
+}
+
 TestDatabase::TestDatabase(const QString& file, Contents contents) : contents_(contents) {
   if (!OnServer()) {
     source_ = file;

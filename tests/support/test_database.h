@@ -4,6 +4,7 @@
 // new database on that server copied from a template that already holds every registered table.
 // The one place a test fixture chooses its engine.
 #include <QString>
+#include <QStringList>
 
 #include "platform/db/connection.h"
 
@@ -11,6 +12,11 @@ namespace testsupport {
 
 // True when this run's fixtures put their databases on the test cluster.
 bool OnServer();
+
+// What a text column holds after each of `parts` was appended to it by a save of its own: the
+// department server keeps no trailing blanks in a stored text (it compares texts without them), so
+// there the blank that ends one part is gone before the next is added.
+QString StoredAppends(const QStringList& parts);
 
 class TestDatabase {
  public:
