@@ -140,7 +140,7 @@ TEST_F(DetailedFormTest, SaveAndPrintStoresPrintsClosesAndAuditsOnce) {
   for (const char* expected : {"RESPIRATORY CARE SECTION", "Arterial Blood Gas Result", "SANTOS, ROBERTO GARCIA", "30038", "C-77",
                                "RAMIREZ, JOSE MERCADO"})
     EXPECT_TRUE(viewed.all.contains(QLatin1String(expected))) << expected;
-  EXPECT_EQ(text("SELECT strftime('%Y-%m-%d %H:%M', ResultDate) FROM CLINICAL_AREA..tbPulmoResult WHERE RequestNum = '30038'"),
+  EXPECT_EQ(text("SELECT CONVERT(varchar(16), ResultDate, 120) FROM CLINICAL_AREA..tbPulmoResult WHERE RequestNum = '30038'"),
             "2026-12-01 09:15");
   EXPECT_EQ(logSince(mark), "Open Result Entry Form; Click Save and Print; ");
   EXPECT_EQ(auditCount("Save / Print Result for Patient: SANTOS,ROBERTO ( 30038); "), 1);
