@@ -113,11 +113,13 @@ void frmListAssessment::cmdPrint_Click() {
   const QString number = mfgrdPatient->TextMatrix(row, kAssessNum);
   const QString user = employeeCode();
   // The slip shows this assessment's stored lines, not what the work table held from the last print.
+  // The stored lines keep no entry order of their own: they come by revenue and code, the same on
+  // every engine and every reprint.
   const QString failure = posting::InTransaction([&](db::Connection& conn) {
     modStoredProcs::Clear_ChargeSlipTable();
     db::Recordset lines = conn.Execute(
         db::Sql(QStringLiteral("SELECT RevenueID, ItemID, Description, Quantity, RoutinePrice, Amount FROM BILLING..tbCashAssessment "
-                       "WHERE RefNum = %1 ORDER BY rowid"),
+                       "WHERE RefNum = %1 ORDER BY RevenueID, ItemID, Quantity"),
         number.trimmed()));
     for (; !lines.Eof(); lines.MoveNext())
       conn.Execute(db::CallText(QStringLiteral("CLINICAL_AREA..spPulmo_DumpChargeSlip"),

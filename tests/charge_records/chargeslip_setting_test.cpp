@@ -72,9 +72,9 @@ class ChargeslipSetting : public testsupport::AppTest, public ::testing::WithPar
 TEST_P(ChargeslipSetting, StoresOrRefusesTheTypedNumber) {
   const CounterCase& c = GetParam();
   // Only the case's slips are issued.
-  gConn->Execute("DELETE FROM CLINICAL_AREA..tbPulmoMaster WHERE RefNum >= 'C0' AND RefNum < 'C:'");
-  gConn->Execute("DELETE FROM BILLING..tbBillDailyBill WHERE RefNum >= 'C0' AND RefNum < 'C:'");
-  gConn->Execute("DELETE FROM CARDIO..tbHrtMaster WHERE RefNum >= 'C0' AND RefNum < 'C:'");
+  gConn->Execute("DELETE FROM CLINICAL_AREA..tbPulmoMaster WHERE RefNum LIKE 'C[0-9]%'");
+  gConn->Execute("DELETE FROM BILLING..tbBillDailyBill WHERE RefNum LIKE 'C[0-9]%'");
+  gConn->Execute("DELETE FROM CARDIO..tbHrtMaster WHERE RefNum LIKE 'C[0-9]%'");
   for (const char* slip : c.issued) issue(slip);
   auto& f = ui::form<frmChargeslipsetting>();
   f.Show();

@@ -153,7 +153,8 @@ TEST_F(RePrintTest, StoredTextsAreReprintedUnchanged) {
   EXPECT_EQ(myWorkTable(), QStringList({"O'2|DOCTOR'S ORDERS|2|80|PATIENT'S OWN TANK"}));
   EXPECT_TRUE(shown.text.contains("DOCTOR'S ORDERS")) << shown.text.toStdString();
   ASSERT_EQ(shown.params.size(), 7);
-  EXPECT_EQ(shown.params[3], "C9001PA  ");
+  // the server keeps no trailing blank in a varchar column: it holds the number without them
+  EXPECT_EQ(shown.params[3], testsupport::OnServer() ? "C9001PA" : "C9001PA  ");
   EXPECT_EQ(rows("SELECT Action FROM BUILD_FILE..tbBuild_UserUpdateLog WHERE Action LIKE 'REPRINT%'"),
             QStringList({"REPRINT CHARGESLIP C9001PA"}));
 }

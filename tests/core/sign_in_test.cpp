@@ -107,10 +107,24 @@ TEST_F(SignIn, LockedDatabaseShowsTheMessageAndTheProgramEndsCleanly) {
   db::ConnectionPtr other = openSecondConnection();
   other->BeginTrans();
   other->Execute("UPDATE PATIENT_DATA..tbHospitalInfo SET Title = Title");
-  signInAt(databasePath(), "ADMIN", "admin", [] {
-    ui::script().expectMsgBox("The database is busy; another workstation is saving. Try again.", ui::AppTitle(), ui::vbOK,
-                              ui::vbCritical);
-  });
+  if (testsupport::OnServer()) {
+    // The server lets a workstation read while another saves: the sign-in goes through, and the
+    // session's first save, its login row, meets the other save and the program ends.
+    ui::script().expectModal("frmLogin", [&](ui::Form& f) {
+      auto& login = static_cast<frmLogin&>(f);
+      login.txtDatabase->setText(databasePath());
+      login.txtUserID->setText("ADMIN");
+      login.txtPassword->setText("admin");
+      login.cmdOK->click();
+    });
+    ui::script().expectMsgBox("The program cannot start: The database is busy; another workstation is saving. Try again.",
+                              "Critical Error", ui::vbOK, ui::vbCritical);
+  } else {
+    signInAt(databasePath(), "ADMIN", "admin", [] {
+      ui::script().expectMsgBox("The database is busy; another workstation is saving. Try again.", ui::AppTitle(), ui::vbOK,
+                                ui::vbCritical);
+    });
+  }
   EXPECT_FALSE(modMain::Main());
   db::Connection::setDefaultBusyTimeout(wait);
   other->RollbackTrans();

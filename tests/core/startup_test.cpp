@@ -130,17 +130,12 @@ TEST_F(Startup, SettingsNullsAndMissingRows) {
       {"delete from Clinical_Area..tbHospitalInfo",
        "The program cannot start: The settings table Clinical_area..tbHospitalInfo has no row."},
   };
-  const QString original = databasePath() + ".orig";
-  ASSERT_TRUE(QFile::copy(databasePath(), original));
   for (const Case& c : cases) {
     SCOPED_TRACE(c.change);
-    QFile::remove(databasePath());
-    QFile::remove(databasePath() + "-wal");
-    QFile::remove(databasePath() + "-shm");
-    ASSERT_TRUE(QFile::copy(original, databasePath()));
-    execOnDatabase(c.change);
     ui::resetForms();
     ResetGlobals();
+    freshDemoDatabase();
+    execOnDatabase(c.change);
     expectSignIn("ADMIN", "admin");
     if (*c.message) ui::script().expectMsgBox(c.message, "Critical Error", ui::vbOK);
     const bool started = modMain::Main();
@@ -243,8 +238,8 @@ TEST_F(LockScreen, SameUserUnlocksOthersAndFailuresKeepItUp) {
 
 TEST_F(LockScreen, TheSameEmployeeCodeInAnotherDatabaseDoesNotUnlock) {
   // Another demo database knows employee 1001 too, under a password anyone can read.
-  const QString other = databasePath() + ".other.db";
-  clsCurrentUser::EnsureDatabase(other);
+  testsupport::TestDatabase otherDatabase(databasePath() + ".other.db", testsupport::TestDatabase::Contents::Demo);
+  const QString other = otherDatabase.dataSource();
   const QString home = databasePath();
   const auto signInAt = [](const QString& path) {
     ui::script().expectModal("frmLogin", [path](ui::Form& f) {
@@ -268,7 +263,10 @@ TEST_F(LockScreen, TheSameEmployeeCodeInAnotherDatabaseDoesNotUnlock) {
     EXPECT_FALSE(screen.IsLoaded());
   });
   ASSERT_TRUE(gCurrentUser->Connected());
-  EXPECT_EQ(QFileInfo(gCurrentUser->sqlconnection()->DataSource()).canonicalFilePath(), QFileInfo(home).canonicalFilePath());
+  if (testsupport::OnServer())
+    EXPECT_EQ(gCurrentUser->sqlconnection()->DataSource(), home);
+  else
+    EXPECT_EQ(QFileInfo(gCurrentUser->sqlconnection()->DataSource()).canonicalFilePath(), QFileInfo(home).canonicalFilePath());
 }
 
 TEST_F(LockScreen, OnlyASuccessfulUnlockClosesIt) {

@@ -1,7 +1,5 @@
 // The department's slip counter and the charge-slip work table, with two workstations on one
 // database.
-#include <sqlite3.h>
-
 #include <QLabel>
 
 #include "core/modStoredProcs.h"
@@ -63,7 +61,7 @@ TEST_F(ChargeSlipTest, TwoWorkstationsNeverGetOneNumber) {
 
   // While the other workstation is between reading and advancing, this one cannot read the
   // counter: it waits (here: gives up quickly) instead of taking the same number.
-  sqlite3_busy_timeout(gConn->handle(), 50);
+  gConn->setBusyTimeout(50);
   other->BeginTrans();
   db::Recordset held = other->Execute("SELECT chargeslip FROM CLINICAL_AREA..tbPulmoSlip");
   EXPECT_EQ(held["ChargeSlip"].Value().toInt(), 1227);

@@ -12,10 +12,12 @@
 #include "platform/agent/agent.h"
 #include "platform/clock.h"
 #include "platform/db/quote.h"
+#include "platform/db/translator.h"
 #include "platform/ui/form.h"
 #include "platform/ui/msgbox.h"
 #include "platform/ui/script.h"
 #include "support/app_fixture.h"
+#include "support/test_database.h"
 
 // Readable QString values in test failures.
 inline void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
@@ -85,6 +87,18 @@ class NoticeTest : public testsupport::AppTest {
   void addDischargeNotice(const QString& idNum) {
     gConn->Execute("INSERT INTO STATION..tbNurseDischargeNotice (IdNum, HospNum, NoticeDate, DischargeNurse, Remarks) "
                    "VALUES (" + db::Quote(idNum) + ", '100232', getdate(), 'RN JOSEFINA BAYANI', 'MAY GO HOME')");
+  }
+  // Takes a table of the nurse stations out of every statement's reach (`away`), or puts it back
+  // under its own name, on either engine.
+  static void setStationTableAway(const QString& table, bool away) {
+    const QString engineName = db::EngineName("STATION", table);
+    QString named = "\"" + engineName + "\"", hidden = "\"kv_unavailable\"", bare = named;
+    if (testsupport::OnServer()) {
+      named = db::ServerTableName(engineName);
+      hidden = db::ServerTableName(db::EngineName("STATION", "kv_unavailable"));
+      bare = "\"" + table.toLower() + "\"";  // the server renames within the table's own schema
+    }
+    gConn->ExecEngine("ALTER TABLE " + (away ? named : hidden) + " RENAME TO " + (away ? QString("\"kv_unavailable\"") : bare));
   }
   void clearNotice(const QString& idNum) {
     gConn->Execute("UPDATE STATION..tbNurseDischargeNotice SET PAClearDate = getdate(), PAClearBy = '1001' WHERE IdNum = " +

@@ -4,6 +4,8 @@
 #include <sqlite3.h>
 
 #include "notices_fixture.h"
+#include "support/query_plan.h"
+#include "support/test_database.h"
 
 namespace {
 
@@ -82,22 +84,37 @@ TEST_F(NoticeTest, EveryPollStatementIsServedByAnIndex) {
   addDischargeNotice("240102");
   addLogBookRow("NR-000401", "PKG-PREOP");
 
+  // The file's engine counts each statement's steps as it runs; the server's plans are read from
+  // the statements the polls prepared.
   std::vector<StatementRun> runs;
-  sqlite3* handle = gConn->handle();
-  sqlite3_trace_v2(handle, SQLITE_TRACE_PROFILE, profile, &runs);
+  testsupport::StatementLog log;
+  gConn->SchemaChanged();  // every poll's statement prepared afresh, so that the log sees it
+  sqlite3* handle = testsupport::OnServer() ? nullptr : gConn->handle();
+  if (handle) sqlite3_trace_v2(handle, SQLITE_TRACE_PROFILE, profile, &runs);
   main().Timer1_Timer();
   main().tmrNotice_Timer();
   main().Timer7_Timer();
   main().Timer8_Timer();
   // The request list's query runs on the pending indicator's clicks and Bonzi's double-click.
   db::Recordset list = gConn->Execute("Clinical_Area..sp_PulmoCommunication");
-  sqlite3_trace_v2(handle, 0, nullptr, nullptr);
+  if (handle) sqlite3_trace_v2(handle, 0, nullptr, nullptr);
   EXPECT_EQ(list.RecordCount(), 1);
   EXPECT_TRUE(shown(main().Label1));
   EXPECT_TRUE(main().tmrMerlin->isActive());
   EXPECT_TRUE(shown(main().cmdPackage));
 
   QStringList selects;
+  if (!handle) {
+    for (const auto& [engineSql, original] : log.statements())
+      if (engineSql.trimmed().startsWith("SELECT", Qt::CaseInsensitive)) selects << engineSql;
+    EXPECT_EQ(selects.size(), 4);  // pending count, notice count, package count, request list
+    for (const QString& sql : selects) {
+      // with table scans priced out, a scan left in the plan means no index can serve the statement
+      const QStringList plan = testsupport::QueryPlan(*gConn, sql);
+      EXPECT_FALSE(plan.join('\n').contains("Seq Scan")) << sql.toStdString() << "\n" << plan.join('\n').toStdString();
+    }
+    return;
+  }
   for (const StatementRun& run : runs) {
     if (!run.sql.trimmed().startsWith("SELECT", Qt::CaseInsensitive)) continue;
     if (!selects.contains(run.sql)) selects << run.sql;

@@ -117,11 +117,10 @@ class RequestListStandIn : public ui::Form {
 TEST_F(NoticeTest, PendingPictureButtonShowsItsErrorInAPlainBox) {
   if (!ui::registeredFormNames().contains("frmCommunication"))
     ui::detail::registerForm("frmCommunication", typeid(RequestListStandIn), []() -> ui::Form* { return new RequestListStandIn; });
-  const QString table = db::EngineName("STATION", "tbNurseCommunicationFile");
-  gConn->ExecEngine("ALTER TABLE \"" + table + "\" RENAME TO \"kv_unavailable\"");
+  setStationTableAway("tbNurseCommunicationFile", true);
   ui::script().expectMsgBoxPrefix("", ui::AppTitle(), ui::vbOK);
   main().cmdPending->click();
-  gConn->ExecEngine("ALTER TABLE \"kv_unavailable\" RENAME TO \"" + table + "\"");
+  setStationTableAway("tbNurseCommunicationFile", false);
   EXPECT_EQ(ui::script().pending(), 0);
   ASSERT_EQ(ui::script().messages().size(), 1);
   EXPECT_FALSE(ui::script().messages()[0].text.isEmpty());
@@ -252,12 +251,11 @@ TEST_F(NoticeTest, AFailingPollLeavesTheProgramRunning) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.table);
-    const QString table = db::EngineName("STATION", c.table);
-    gConn->ExecEngine("ALTER TABLE \"" + table + "\" RENAME TO \"kv_unavailable\"");
+    setStationTableAway(c.table, true);
     for (int tick = 0; tick < 3; ++tick) EXPECT_NO_THROW((w.*c.handler)());
     EXPECT_TRUE(c.timer->isActive());
     EXPECT_TRUE(c.showing());
-    gConn->ExecEngine("ALTER TABLE \"kv_unavailable\" RENAME TO \"" + table + "\"");
+    setStationTableAway(c.table, false);
     (w.*c.handler)();
     EXPECT_TRUE(c.showing());
   }

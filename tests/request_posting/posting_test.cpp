@@ -9,6 +9,7 @@
 #include "core/validation_globals.h"
 #include "platform/db/registry.h"
 #include "request_posting/posting_fixture.h"
+#include "support/refused_inserts.h"
 
 namespace {
 
@@ -195,15 +196,13 @@ TEST_F(RequestPostingTest, AFailureAtAnyStepLeavesNothingBehind) {
 
 TEST_F(RequestPostingTest, AFailingStockMovementLeavesNothingBehind) {
   const QStringList before = fingerprint();
-  gConn->ExecEngine(QStringLiteral("CREATE TEMP TRIGGER refuseOxygen BEFORE INSERT ON \"%1\" WHEN NEW.ItemID = 'OX02' "
-                                   "BEGIN SELECT RAISE(ABORT, 'the stock card is locked'); END")
-                        .arg(db::EngineName("INVENTORY", "tbInvStockCard")));
+  testsupport::RefuseInserts(*gConn, "INVENTORY", "tbInvStockCard", "kv_test_refuse_oxygen", "ItemID", "OX02");
   std::vector<posting::Line> lines = everyKind();
   posting::CheckRevenues(lines);
   ui::script().expectMsgBoxPrefix("Data Not Successfully Saved! ", "Message", ui::vbOK);
   EXPECT_FALSE(posting::Post(request(), lines, "1001").saved);
   EXPECT_EQ(fingerprint(), before);
-  gConn->ExecEngine(QStringLiteral("DROP TRIGGER refuseOxygen"));
+  testsupport::AllowInserts(*gConn, "INVENTORY", "tbInvStockCard", "kv_test_refuse_oxygen");
 }
 
 TEST_F(RequestPostingTest, ACashBasisSaveDrawsNoNumberAndChargesNothing) {

@@ -41,7 +41,8 @@ class DetailedFormTest : public resultstest::ResultsTest {
     f.cmdPulmonologist->click();
   }
   QString audit() const {
-    return text("SELECT group_concat(EmployeeCode || ':' || Remarks, '\n') FROM Clinical_Area..tbUserLogs WHERE DeptID = 'PA'");
+    return text("SELECT STRING_AGG(EmployeeCode + ':' + Remarks, '\n') WITHIN GROUP (ORDER BY LogID) FROM Clinical_Area..tbUserLogs "
+                "WHERE DeptID = 'PA'");
   }
   int auditCount(const QString& like) const {
     return text(QStringLiteral("SELECT count(*) FROM Clinical_Area..tbUserLogs WHERE Remarks LIKE ") + db::Quote(like)).toInt();
@@ -140,7 +141,7 @@ TEST_F(DetailedFormTest, SaveAndPrintStoresPrintsClosesAndAuditsOnce) {
   for (const char* expected : {"RESPIRATORY CARE SECTION", "Arterial Blood Gas Result", "SANTOS, ROBERTO GARCIA", "30038", "C-77",
                                "RAMIREZ, JOSE MERCADO"})
     EXPECT_TRUE(viewed.all.contains(QLatin1String(expected))) << expected;
-  EXPECT_EQ(text("SELECT strftime('%Y-%m-%d %H:%M', ResultDate) FROM CLINICAL_AREA..tbPulmoResult WHERE RequestNum = '30038'"),
+  EXPECT_EQ(text("SELECT CONVERT(varchar(16), ResultDate, 120) FROM CLINICAL_AREA..tbPulmoResult WHERE RequestNum = '30038'"),
             "2026-12-01 09:15");
   EXPECT_EQ(logSince(mark), "Open Result Entry Form; Click Save and Print; ");
   EXPECT_EQ(auditCount("Save / Print Result for Patient: SANTOS,ROBERTO ( 30038); "), 1);

@@ -82,7 +82,8 @@ class VuqFormsTest : public resultstest::ResultsTest {
                 db::Quote(code));
   }
   QString audit() const {
-    return text("SELECT group_concat(EmployeeCode || ':' || Remarks, '\n') FROM Clinical_Area..tbUserLogs WHERE DeptID = 'PA'");
+    return text("SELECT STRING_AGG(EmployeeCode + ':' + Remarks, '\n') WITHIN GROUP (ORDER BY LogID) FROM Clinical_Area..tbUserLogs "
+                "WHERE DeptID = 'PA'");
   }
   void storeFirstTab(const char* form) {
     openVuq(form, false, [&](frmABGResult_VUQ& f) {

@@ -299,7 +299,7 @@ TEST_F(ZeltFormTest, EachSiteLayoutLandsInItsOwnColumns) {
     EXPECT_EQ(stored("Interpretation", kAbgRequest), c.interpretation);
     for (int i = 0; i < 15; ++i) EXPECT_EQ(stored(QStringLiteral("Result%1").arg(i), kAbgRequest), QStringLiteral("V%1").arg(i)) << i;
     EXPECT_EQ(stored("Pulmonologist", kAbgRequest), "D0101");
-    const QString time = stored("CASE WHEN TimeCollect IS NULL THEN 'Null' ELSE TimeCollect END", kAbgRequest);
+    const QString time = stored("isnull(CONVERT(varchar(19), TimeCollect, 120), 'Null')", kAbgRequest);
     EXPECT_TRUE(time.startsWith(QLatin1String(*c.timeCollect ? c.timeCollect : "Null"))) << time.toStdString();
   }
 }

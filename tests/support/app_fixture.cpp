@@ -1,5 +1,6 @@
 #include "support/app_fixture.h"
 
+#include <QFile>
 #include <QLineEdit>
 #include <QPushButton>
 
@@ -14,12 +15,13 @@
 
 namespace testsupport {
 
-
 void AppTest::SetUp() {
   ASSERT_TRUE(dir_.isValid());
-  if (sharedDatabase.isEmpty())
-    database_ = std::make_unique<TestDatabase>(dir_.filePath(QStringLiteral("hospital.db")), TestDatabase::Contents::Demo);
-  qputenv("KAVDELL_DATABASE", databasePath().toUtf8());
+  if (sharedDatabase.isEmpty()) {
+    freshDemoDatabase();
+  } else {
+    qputenv("KAVDELL_DATABASE", sharedDatabase.toUtf8());
+  }
   if (startOnSetUp) {
     ASSERT_TRUE(start());
   }
@@ -56,6 +58,14 @@ bool AppTest::restart(const DemoUser& user) {
   ui::resetForms();
   ResetGlobals();
   return start(user);
+}
+
+void AppTest::freshDemoDatabase() {
+  const QString file = dir_.filePath(QStringLiteral("hospital.db"));
+  database_.reset();
+  for (const char* suffix : {"", "-wal", "-shm"}) QFile::remove(file + QLatin1String(suffix));
+  database_ = std::make_unique<TestDatabase>(file, TestDatabase::Contents::Demo);
+  qputenv("KAVDELL_DATABASE", databasePath().toUtf8());
 }
 
 QString AppTest::databasePath() const { return database_ ? database_->dataSource() : sharedDatabase; }

@@ -44,6 +44,9 @@ class AppTest : public ::testing::Test {
   // The database's file, or its server URI when the run is on a server.
   QString databasePath() const;
   db::ConnectionPtr openSecondConnection() const;
+  // Puts a new copy of the demo database in place of the test's database, and sign-in opens it
+  // from then on. No connection to the old one may still be open.
+  void freshDemoDatabase();
   // The first column of the first row on gConn, or an invalid QVariant when there is no row.
   QVariant scalar(const QString& sql) const;
 

@@ -10,6 +10,7 @@
 #include "hospital_db/init_server.h"
 #include "platform/components/current_user.h"
 #include "support/pg_support.h"
+#include "support/refused_inserts.h"
 
 namespace testsupport {
 
@@ -107,6 +108,33 @@ TestDatabase::~TestDatabase() {
 db::ConnectionPtr TestDatabase::open() const {
   if (serverName_.isEmpty()) return db::Connection::OpenFile(source_);
   return db::Connection::Open(source_);
+}
+
+void RefuseInserts(db::Connection& conn, const QString& database, const QString& table, const QString& name, const QString& column,
+                   const QString& value) {
+  const QString target = conn.engine().tableText(db::EngineName(database, table));
+  QString quoted = value;
+  quoted.replace(QLatin1Char('\''), QLatin1String("''"));
+  if (OnServer()) {
+    const QString when = column.isEmpty() ? QStringLiteral("true") : QStringLiteral("NEW.\"") + column.toLower() + QStringLiteral("\" = '") + quoted + QLatin1Char('\'');
+    conn.ExecEngine(QStringLiteral("CREATE FUNCTION ") + name + QStringLiteral("() RETURNS trigger LANGUAGE plpgsql AS $$ BEGIN IF ") + when +
+                    QStringLiteral(" THEN RAISE EXCEPTION 'refused by the test'; END IF; RETURN NEW; END $$"));
+    conn.ExecEngine(QStringLiteral("CREATE TRIGGER ") + name + QStringLiteral(" BEFORE INSERT ON ") + target +
+                    QStringLiteral(" FOR EACH ROW EXECUTE FUNCTION ") + name + QStringLiteral("()"));
+    return;
+  }
+  const QString when = column.isEmpty() ? QString() : QStringLiteral(" WHEN NEW.\"") + column + QStringLiteral("\" = '") + quoted + QLatin1Char('\'');
+  conn.ExecEngine(QStringLiteral("CREATE TEMP TRIGGER ") + name + QStringLiteral(" BEFORE INSERT ON ") + target + when +
+                  QStringLiteral(" BEGIN SELECT RAISE(ABORT, 'refused by the test'); END"));
+}
+
+void AllowInserts(db::Connection& conn, const QString& database, const QString& table, const QString& name) {
+  if (OnServer()) {
+    conn.ExecEngine(QStringLiteral("DROP TRIGGER ") + name + QStringLiteral(" ON ") + conn.engine().tableText(db::EngineName(database, table)));
+    conn.ExecEngine(QStringLiteral("DROP FUNCTION ") + name + QStringLiteral("()"));
+    return;
+  }
+  conn.ExecEngine(QStringLiteral("DROP TRIGGER ") + name);
 }
 
 }  // namespace testsupport

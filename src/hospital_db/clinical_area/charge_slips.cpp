@@ -3,7 +3,6 @@
 #include "hospital_db/clinical_area/charge_slips.h"
 #include "hospital_db/counters.h"
 
-#include <QSysInfo>
 #include <memory>
 #include <mutex>
 #include <vector>
@@ -42,11 +41,6 @@ std::vector<Named>& names() {
   return n;
 }
 
-QString machineName() {
-  const QString host = QSysInfo::machineHostName().trimmed().toUpper();
-  return host.isEmpty() ? QStringLiteral("LOCALHOST") : host.left(64);
-}
-
 }  // namespace
 
 QString WorkstationID(db::Connection& conn) {
@@ -54,7 +48,7 @@ QString WorkstationID(db::Connection& conn) {
   for (const Named& n : names()) {
     if (auto c = n.conn.lock(); c.get() == &conn) return n.name;
   }
-  return machineName();
+  return db::MachineWorkstationName();
 }
 
 void SetWorkstationID(db::Connection& conn, const QString& name) {
@@ -62,6 +56,7 @@ void SetWorkstationID(db::Connection& conn, const QString& name) {
   auto& all = names();
   std::erase_if(all, [&](const Named& n) { return n.conn.expired() || n.conn.lock().get() == &conn; });
   all.push_back({conn.weak_from_this(), name.left(64)});
+  conn.engine().setWorkstation(name.left(64));
 }
 
 void AddChargeSlipLine(db::Connection& conn, const ChargeSlipLine& line) {

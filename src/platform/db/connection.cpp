@@ -2,6 +2,7 @@
 
 #include <QFileInfo>
 #include <QStringList>
+#include <QSysInfo>
 #include <algorithm>
 #include <optional>
 #include <unordered_map>
@@ -113,13 +114,14 @@ bool bindAsIs(EngineStatement& st, int idx, const Literal& lit, const ParamConve
 
 // A result column's name as the statement wrote it: the server hands names back folded to lower
 // case, where the program shows them (a list's headings come from its aliases).
+// Empty when the statement does not write the name.
 QString spelledAsWritten(const QString& name, const QString& original) {
   if (name.isEmpty()) return name;
   for (int at = original.indexOf(name, 0, Qt::CaseInsensitive); at >= 0; at = original.indexOf(name, at + 1, Qt::CaseInsensitive)) {
     const auto edge = [&](int i) { return i < 0 || i >= original.size() || !(original[i].isLetterOrNumber() || original[i] == QLatin1Char('_')); };
     if (edge(at - 1) && edge(at + int(name.size()))) return original.mid(at, name.size());
   }
-  return name;
+  return QString();
 }
 
 // Where the FROM of a translated SELECT's own select list is (not one inside a subquery or a
@@ -369,6 +371,17 @@ void Connection::SchemaChanged() {
 }
 
 const TableInfo* Connection::Table(const QString& engineName) const { return catalog_->table(engineName); }
+
+// The server names result columns in lower case: a name the statement wrote keeps its spelling,
+// and a table's column it did not name (SELECT *) the spelling its table declares.
+QString Connection::serverColumnName(const EngineColumn& column, const QString& original) const {
+  const QString written = spelledAsWritten(column.name, original);
+  if (!written.isEmpty()) return written;
+  if (!column.table.isEmpty() && column.name == column.origin)
+    if (const TableInfo* info = Table(column.table))
+      if (const ColumnInfo* declared = info->column(column.origin)) return declared->name;
+  return column.name;
+}
 
 QString Connection::ConnectionString() const {
   QString s = QStringLiteral("Provider=%1;Data Source=%2;Initial Catalog=%3").arg(engine_->provider(), path_, defaultDb_);
@@ -652,7 +665,7 @@ std::unique_ptr<EngineStatement> Connection::prepare(CompiledStatement& cs, cons
   std::vector<EngineColumn> columns;
   for (int i = 0; i < cols; ++i) {
     columns.push_back(plain->column(i));
-    cs.names << (engine_->dialect() == Dialect::Server ? spelledAsWritten(columns.back().name, original) : columns.back().name);
+    cs.names << (engine_->dialect() == Dialect::Server ? serverColumnName(columns.back(), original) : columns.back().name);
     const ColKind k = typed ? KindOf(cs.st.columns[size_t(i)]) : ColKind::Auto;
     cs.kinds.push_back(k != ColKind::Auto ? k : columns.back().declared);
   }
@@ -828,6 +841,11 @@ class ConnectionCatalog : public Catalog {
   Connection& conn_;
 };
 }  // namespace
+
+QString MachineWorkstationName() {
+  const QString host = QSysInfo::machineHostName().trimmed().toUpper();
+  return host.isEmpty() ? QStringLiteral("LOCALHOST") : host.left(64);
+}
 
 void ApplySchema(Connection& conn) {
   conn.BeginTrans();

@@ -121,6 +121,7 @@ class Connection : public std::enable_shared_from_this<Connection> {
 
  private:
   Connection() = default;
+  QString serverColumnName(const EngineColumn& column, const QString& original) const;
   Recordset runStatement(CompiledStatement& cs, const std::vector<ParamConversion>& conversions,
                          const std::vector<Literal>& literals, const QString& original);
   std::unique_ptr<EngineStatement> prepare(CompiledStatement& cs, const QString& original);
@@ -192,9 +193,14 @@ class NoWaiting {
   const int wait_;
 };
 
+// This computer's name as a connection's work-table rows carry it until the program names the
+// connection otherwise: the host name in capitals, at most 64 characters.
+QString MachineWorkstationName();
+
 // Brings a database file up to the registered tables: creates missing tables, adds missing
 // columns. Existing rows are never touched.
 void ApplySchema(Connection& conn);
+
 // Runs every registered demo seed, in order, in one transaction.
 void RunSeeds(Connection& conn);
 

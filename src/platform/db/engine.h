@@ -116,6 +116,9 @@ class Engine {
   // Creates a registered table, or adds the columns it lacks to an existing one (its rows stay
   // as they are). `createSql` is the translator's CREATE TABLE.
   virtual void createOrExtendTable(const QString& createSql) = 0;
+  // The name fn_WorkstationID gives on this connection from now on (the work tables keep each
+  // workstation's rows under it). The file engine asks the program's own function, which knows it.
+  virtual void setWorkstation(const QString&) {}
 };
 
 }  // namespace db

@@ -299,7 +299,10 @@ class PgEngine : public Engine {
       throw DbError(LostServerText(), sql);
     }
     if (!inTransaction()) reconnectIfLost();
-    if (rollback) clockTold_ = QStringLiteral("?");
+    if (rollback) {
+      clockTold_ = QStringLiteral("?");
+      workstationTold_ = false;
+    }
     Result r(PQexec(conn_, sql.toUtf8().constData()));
     const ExecStatusType st = PQresultStatus(r.r);
     const bool ends = whole || sql.startsWith(QLatin1String("COMMIT"), Qt::CaseInsensitive);
@@ -340,6 +343,7 @@ class PgEngine : public Engine {
     if (lost()) throw DbError(UnreachableServerText(QString::fromUtf8(PQerrorMessage(conn_)).trimmed()));
     prepared_.clear();
     clockTold_ = QStringLiteral("?");
+    workstationTold_ = false;
     readingSavepoint_ = false;
     inside_ = false;
     lostSave_ = false;
@@ -539,6 +543,20 @@ class PgEngine : public Engine {
     if (PQresultStatus(r.r) == PGRES_TUPLES_OK) clockTold_ = now;
   }
 
+  void setWorkstation(const QString& name) override {
+    workstation_ = name;
+    workstationTold_ = false;
+  }
+  // fn_WorkstationID on the server reads kavdell.workstation: told before the first statement,
+  // when the program renames the connection, and again after a rollback that may have undone it.
+  void tellWorkstation() {
+    if (workstationTold_) return;
+    const QByteArray value = workstation_.toUtf8();
+    const char* values[] = {value.constData()};
+    Result r(PQexecParams(conn_, "SELECT set_config('kavdell.workstation', $1, false)", 1, nullptr, values, nullptr, nullptr, 0));
+    if (PQresultStatus(r.r) == PGRES_TUPLES_OK) workstationTold_ = true;
+  }
+
   // The server's message, or the busy message for a lock wait.
   static QString messageOf(const PGresult* r) {
     if (isLockWait(PQresultErrorField(r, PG_DIAG_SQLSTATE))) return BusyError::Text();
@@ -607,6 +625,8 @@ class PgEngine : public Engine {
   QSet<QString> keyed_;  // tables known to have their row key column
   int statements_ = 0;
   QString clockTold_;  // the kavdell.now the server holds ("" for its own clock)
+  QString workstation_ = MachineWorkstationName();
+  bool workstationTold_ = false;
   int lockTimeout_ = 1;
   bool readingOnly_ = false;       // transactions begun from now on are read-only
   bool readingSavepoint_ = false;  // the open transaction is read-only until kv_reading is released
@@ -642,6 +662,7 @@ EngineStatement::Step PgStatement::step() {
 
 std::optional<EngineStatement::Step> PgStatement::run(bool* sent) {
   engine_.tellClock();
+  engine_.tellWorkstation();
   engine_.syncSettings();
   const QByteArray name = engine_.prepared(text_).name;
   // A write outside a transaction is a save of its own, holding the save lock as every save.

@@ -506,9 +506,15 @@ struct SelectList {
   QString targetTable;
 };
 
+// A value after THEN or ELSE: its type, and where its text sits among the parts of the CASE.
+struct CaseResult {
+  Expr value;
+  int part = -1;
+};
+
 struct RangeOpts {
   const SqlType* relateAll = nullptr;  // IN (...): each item meets this type
-  std::vector<SqlType>* results = nullptr;  // CASE: the types after THEN and ELSE
+  std::vector<CaseResult>* results = nullptr;  // CASE: the values after THEN and ELSE
   SelectList* select = nullptr;
   QString updateTable;  // UPDATE ... SET: the target table
 };
@@ -840,12 +846,15 @@ class Typer {
     return args;
   }
 
-  QString range(size_t b, size_t e, const RangeOpts& o) {
+  QString range(size_t b, size_t e, const RangeOpts& o) { return rangeParts(b, e, o).join(QLatin1Char(' ')); }
+
+  QStringList rangeParts(size_t b, size_t e, const RangeOpts& o) {
     QStringList out;
     Expr last;
     bool lastIsExpr = false, lastIsColumn = false;
     enum class Rel { None, Compare, Between1, Between2 } rel = Rel::None;
     Expr relLeft;
+    int lastPart = -1, relLeftPart = -1;  // where the last expression and the compared one sit in `out`
     bool afterResult = false;
     bool lastKeepsBlanks = false;
     bool inSelect = false, selectSeen = false, itemTyped = false;
@@ -883,10 +892,22 @@ class Typer {
         lastIsColumn = i == start + 1 && (t_[start].kind == K::Word || t_[start].kind == K::Raw) && ex.type.isText();
         lastKeepsBlanks = lastIsColumn && keepsBlanks(ex.type);
         if (rel == Rel::Compare && lastKeepsBlanks) ex.sql = rtrimmed(ex.sql);
+        if (rel != Rel::None) {
+          // a date meeting a text: the text is read as a date, whichever side it stands on
+          ex = dateFromText(ex, relLeft.type);
+          if (relLeftPart >= 0) {
+            const Expr left = dateFromText(relLeft, ex.type);
+            out[relLeftPart] = left.sql;
+            relLeft = left;
+          }
+        }
         if (rel == Rel::Compare || rel == Rel::Between2) { relateBoth(relLeft, ex); rel = Rel::None; }
         else if (rel == Rel::Between1) relateBoth(relLeft, ex);
-        if (o.relateAll) relate(*o.relateAll, ex);
-        if (afterResult && o.results) o.results->push_back(ex.type);
+        if (o.relateAll) {
+          ex = dateFromText(ex, *o.relateAll);
+          relate(*o.relateAll, ex);
+        }
+        if (afterResult && o.results) o.results->push_back({ex, int(out.size())});
         afterResult = false;
         if (inSelect && !itemTyped) {
           itemTyped = true;
@@ -898,6 +919,7 @@ class Typer {
         }
         out << ex.sql;
         last = ex;
+        lastPart = int(out.size()) - 1;
         lastIsExpr = true;
         continue;
       }
@@ -915,11 +937,13 @@ class Typer {
       }
       if (isComparison(x) && lastIsExpr) {
         rel = Rel::Compare;
+        if (lastKeepsBlanks) out.last() = last.sql = rtrimmed(out.last());
         relLeft = last;
-        if (lastKeepsBlanks) out.last() = rtrimmed(out.last());
+        relLeftPart = lastPart;
       } else if (isKeyword(x, "BETWEEN") && lastIsExpr) {
         rel = Rel::Between1;
         relLeft = last;
+        relLeftPart = lastPart;
       } else if (isKeyword(x, "AND") && rel == Rel::Between1) {
         rel = Rel::Between2;
       } else if (isKeyword(x, "IN") && lastIsExpr && i + 1 < e && t_[i + 1].kind == K::LParen &&
@@ -950,7 +974,7 @@ class Typer {
       out << (x.kind == K::String || x.kind == K::Number ? literalSql(x) : tokText(x));
       ++i;
     }
-    return out.join(QLatin1Char(' '));
+    return out;
   }
 
   // `column LIKE pattern` at t_[i] (LIKE), also bounded by the slice of the column's order that
@@ -1107,15 +1131,19 @@ class Typer {
         if (isKeyword(t_[end], "END") && --d == 0) break;
       }
       if (end >= e) throw DbError(QStringLiteral("CASE without END"), cx_.text);
-      std::vector<SqlType> results;
+      std::vector<CaseResult> results;
       RangeOpts o;
       o.results = &results;
       Expr r;
-      r.sql = QStringLiteral("CASE ") + range(i + 1, end, o) + QStringLiteral(" END");
+      QStringList parts = rangeParts(i + 1, end, o);
       if (!results.empty()) {
-        r.type = results.front();
-        for (const SqlType& t : results) r.type = CommonType(r.type, t);
+        r.type = results.front().value.type;
+        for (const CaseResult& c : results) r.type = CommonType(r.type, c.value.type);
+        // the CASE has the type of its highest result: a text expression beside a date is read as a date
+        for (const CaseResult& c : results)
+          if (c.part >= 0 && c.part < parts.size()) parts[c.part] = dateFromText(c.value, r.type).sql;
       }
+      r.sql = QStringLiteral("CASE ") + parts.join(QLatin1Char(' ')) + QStringLiteral(" END");
       i = end + 1;
       return r;
     }
@@ -1177,9 +1205,18 @@ class Typer {
 
   // A date argument: a text literal there is a date.
   Expr dateArg(const std::pair<size_t, size_t>& a) {
-    Expr x = expression(a.first, a.second);
-    relate(SqlType::of(SqlType::Date), x);
+    const SqlType date = SqlType::of(SqlType::Date);
+    Expr x = dateFromText(expression(a.first, a.second), date);
+    relate(date, x);
     return x;
+  }
+
+  // A text expression meeting a date (a comparison, a date function's argument, a CASE of dates)
+  // is converted to a date, as the server converts by type precedence; a literal is converted as
+  // it is bound (relate).
+  Expr dateFromText(const Expr& x, const SqlType& other) {
+    if (other.kind != SqlType::Date || !x.type.isText() || x.bareSlot >= 0 || typingOff()) return x;
+    return convertCall(other, QStringLiteral("datetime"), x, QStringLiteral("NULL"));
   }
 
   // The type written in convert(varchar(10), ...) or cast(x AS money): its numbers are part of the
@@ -1298,7 +1335,14 @@ class Typer {
         if (args.size() > 2) cx_.inlineSlot(t_[args[2].first].slot);
         return *direct;
       }
-      return convertCall(type, typeName, value, args.size() > 2 ? arg(2).sql : QStringLiteral("NULL"));
+      // a style written as a number is part of the statement, as the type is: the same CONVERT in
+      // the select list and in GROUP BY is then one expression to the server
+      QString style = QStringLiteral("NULL");
+      if (args.size() > 2) {
+        const auto& s = args[2];
+        style = s.second == s.first + 1 && t_[s.first].kind == K::Number ? inlineLiteral(t_[s.first]) : arg(2).sql;
+      }
+      return convertCall(type, typeName, value, style);
     }
     if (name == u"cast" && args.size() == 1) {
       size_t as = args[0].first;
