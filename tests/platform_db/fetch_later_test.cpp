@@ -2,8 +2,13 @@
 // the end, and never an older database for whatever runs next on the connection.
 #include <gtest/gtest.h>
 
+#include <libpq-fe.h>
+
+#include "platform/db/pg_engine.h"
 #include "platform/db/registry.h"
+#include "platform/db/server_address.h"
 #include "support/db_fixture.h"
+#include "support/test_database.h"
 
 using testsupport::DbTest;
 
@@ -22,6 +27,12 @@ db::Recordset listLinesInParts(db::Connection& conn, const db::Args&) {
                       "UNION ALL SELECT LineNo, Name FROM Clinical_Area..tbTestLine WHERE LineNo > 500");
 }
 KAVDELL_READING_PROCEDURE("Clinical_Area", "spTest_ListLinesInParts", listLinesInParts);
+
+// In the order written, with no sort: a row is computed as it is read.
+db::Recordset listLinesFailingAt900(db::Connection& conn, const db::Args&) {
+  return conn.Execute("SELECT LineNo, 10 / (900 - LineNo) AS Ratio FROM Clinical_Area..tbTestLine");
+}
+KAVDELL_READING_PROCEDURE("Clinical_Area", "spTest_ListLinesFailingAt900", listLinesFailingAt900);
 
 class FetchLaterTest : public DbTest {
  protected:
@@ -111,6 +122,56 @@ TEST_F(FetchLaterTest, AStatementInPartsIsReadToItsEndAndWritesFollow) {
     EXPECT_EQ(rs.Cell(999, 1).toString(), "LINE 1000");  // read before the change
   }
   EXPECT_EQ(conn->Execute("SELECT Name FROM Clinical_Area..tbTestLine WHERE LineNo = 1000").Fields(0).Text(), "CHANGED");
+}
+
+// The rows past the first are neither built nor sent until they are read: a row that fails to
+// compute fails only when it is reached, and the statements run in between (also a save, also after
+// a reading procedure returned the rows) work.
+TEST_F(FetchLaterTest, LaterRowsAreNotComputedBeforeTheyAreRead) {
+  for (const char* statement : {"SELECT LineNo, 10 / (900 - LineNo) AS Ratio FROM tbTestLine",
+                                "Clinical_Area..spTest_ListLinesFailingAt900"}) {
+    SCOPED_TRACE(statement);
+    db::Recordset rs;
+    {
+      db::FetchLater later(*conn, 50);
+      rs = conn->Execute(statement);
+    }
+    EXPECT_EQ(rs.FetchedCount(), 50);
+    EXPECT_THROW(rs.Fetch(1000), db::DbError);
+    EXPECT_LT(rs.FetchedCount(), 900);
+    // the connection goes on: a save and a reading after the failed result
+    conn->BeginTrans();
+    conn->Execute("UPDATE tbTestLine SET Name = 'SAVED' WHERE LineNo = 1");
+    conn->CommitTrans();
+    EXPECT_EQ(scalar("SELECT Name FROM tbTestLine WHERE LineNo = 1"), QVariant("SAVED"));
+  }
+}
+
+// The server lost between two pages: reading on says so plainly, and the next statement works on
+// a new connection.
+TEST_F(FetchLaterTest, AServerLostBetweenPagesEndsTheResultNotTheConnection) {
+  if (!testsupport::OnServer()) GTEST_SKIP() << "the embedded file has no connection to lose";
+  for (const char* statement : {"SELECT LineNo FROM tbTestLine ORDER BY LineNo", "Clinical_Area..spTest_ListLines"}) {
+    SCOPED_TRACE(statement);
+    db::Recordset rs;
+    {
+      db::FetchLater later(*conn, 20);
+      rs = conn->Execute(statement);
+    }
+    ASSERT_FALSE(rs.AllFetched());
+    const int pid = PQbackendPID(db::ServerHandle(conn->engine()));
+    secondConnection()->ExecEngine(QStringLiteral("SELECT pg_terminate_backend(%1)").arg(pid));
+    try {
+      rs.Fetch(1000);
+      ADD_FAILURE() << "the rows after the first page were read from a lost server";
+    } catch (const db::DbError& e) {
+      EXPECT_EQ(e.message, db::LostServerText());
+    }
+    EXPECT_EQ(scalar("SELECT count(*) FROM tbTestLine"), QVariant(qlonglong(1000)));
+    conn->BeginTrans();
+    conn->Execute("UPDATE tbTestLine SET Name = 'SAVED' WHERE LineNo = 2");
+    conn->CommitTrans();
+  }
 }
 
 }  // namespace

@@ -767,6 +767,7 @@ Recordset Connection::runStatement(CompiledStatement& cs, const std::vector<Para
   auto data = std::make_shared<RecordsetData>();
   const bool outsideWrites = level_ == 0 || (readingProcedure_ && level_ == 1);
   const int firstRows = fetchLater_ > 0 && outsideWrites && st.readOnly() ? fetchLater_ : -1;
+  if (firstRows >= 0) st.readLater(firstRows);
   for (;;) {
     if (firstRows >= 0 && data->rowCount >= firstRows) {
       data->pending = std::make_unique<EngineRows>(std::move(run->stmt), run->kinds, run->keyed, original);

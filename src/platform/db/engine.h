@@ -64,6 +64,9 @@ class EngineStatement {
   // The current row's value of column `i`, handed out as `kind` says.
   virtual QVariant value(int i, ColKind kind) = 0;
   virtual qint64 integer(int i) = 0;
+  // The next run hands out its first `rows` rows at once and may leave the rest with the engine
+  // until they are stepped to (a result read later). Until then nothing else runs on the engine.
+  virtual void readLater(int rows) { (void)rows; }
   // Ready to run again with new values.
   virtual void reset() = 0;
   // Ready to run again with the same values (after the engine was busy).

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cmath>
 #include <optional>
+#include <utility>
 
 #include "platform/clock.h"
 #include "platform/db/connection.h"
@@ -161,6 +162,7 @@ class PgStatement : public EngineStatement {
               std::vector<int> shown, bool readOnly)
       : engine_(engine), text_(std::move(text)), params_(std::move(params)), values_(size_t(params_.empty() ? 0 : params_.back())),
         isNull_(values_.size(), true), columns_(std::move(columns)), types_(std::move(types)), shown_(std::move(shown)), readOnly_(readOnly) {}
+  ~PgStatement() override { closeCursor(); }
 
   int columnCount() const override { return int(shown_.size()); }
   EngineColumn column(int i) const override { return columns_[size_t(shown_[size_t(i)])]; }
@@ -177,12 +179,16 @@ class PgStatement : public EngineStatement {
   Step step() override;
   QVariant value(int i, ColKind kind) override;
   qint64 integer(int i) override { return QByteArray(PQgetvalue(result_.r, row_, shown_[size_t(i)])).toLongLong(); }
+  void readLater(int rows) override { later_ = rows; }
   void reset() override {
+    closeCursor();
+    later_ = 0;
     result_.reset();
     row_ = -1;
     std::fill(isNull_.begin(), isNull_.end(), true);
   }
   void again() override {
+    closeCursor();
     result_.reset();
     row_ = -1;
   }
@@ -201,6 +207,12 @@ class PgStatement : public EngineStatement {
   // Runs the statement once; a Busy or Conflict it meets, else nullopt with the result in result_.
   // `sent`: the statement itself went to the server (not only the save lock before it).
   std::optional<Step> run(bool* sent);
+  // A result read later comes through a cursor, a page at a time, so that the server neither
+  // builds nor sends the rows nobody scrolls to; the first page is the rows shown at once.
+  void openCursor(const std::vector<const char*>& values);
+  // The next page into result_; the cursor is closed once a page comes back short.
+  void fetchPage();
+  void closeCursor();
 
   PgEngine& engine_;
   QByteArray text_;  // the server's text: prepared again after the engine connected again
@@ -214,6 +226,10 @@ class PgStatement : public EngineStatement {
   Result result_;
   int row_ = -1;
   int changes_ = 0;
+  int later_ = 0;        // rows the next run hands out at once (readLater); 0: every row at once
+  QByteArray cursor_;    // the open cursor's name, while rows are left on the server
+  int page_ = 0;         // rows the next page asks for
+  bool ownReading_ = false;  // the cursor's read transaction was begun for it
 };
 
 
@@ -290,6 +306,12 @@ class PgEngine : public Engine {
   }
 
   void exec(const QString& sql) override {
+    // A reading procedure ends while the rows it returned are still read in pages from its
+    // transaction: that transaction ends with them.
+    if (paging_ && !pagingOwn_ && sql == QLatin1String("COMMIT")) {
+      commitLater_ = true;
+      return;
+    }
     const bool rollback = sql.startsWith(QLatin1String("ROLLBACK"), Qt::CaseInsensitive);
     const bool whole = rollback && !sql.startsWith(QLatin1String("ROLLBACK TO"), Qt::CaseInsensitive);
     if (lostSave()) {
@@ -342,6 +364,7 @@ class PgEngine : public Engine {
     PQreset(conn_);
     if (lost()) throw DbError(UnreachableServerText(QString::fromUtf8(PQerrorMessage(conn_)).trimmed()));
     prepared_.clear();
+    paging_ = nullptr;
     clockTold_ = QStringLiteral("?");
     workstationTold_ = false;
     readingSavepoint_ = false;
@@ -399,6 +422,38 @@ class PgEngine : public Engine {
     if (busy) return false;
     throw DbError(message, QString::fromLatin1(kBeginSave));
   }
+  // The one result read in pages on the connection (nothing else runs while it is open, see
+  // Connection::FinishReading). `own`: its read transaction was begun for it, else it reads in the
+  // transaction of the reading procedure that returned it, whose end waits for it (exec).
+  QByteArray openCursor(const void* statement, bool own) {
+    paging_ = statement;
+    pagingOwn_ = own;
+    commitLater_ = false;
+    return "kv_cursor_" + QByteArray::number(++cursors_);
+  }
+  bool paging(const void* statement) const { return paging_ == statement; }
+  // Closes the cursor and ends the read transaction it ran in when that is over; never throws.
+  void closeCursor(const QByteArray& name) {
+    const bool ends = pagingOwn_ || commitLater_;
+    paging_ = nullptr;
+    commitLater_ = false;
+    if (lost()) {
+      // the server let go of the cursor and its transaction with the connection: nothing was saved
+      if (ends) inside_ = lostSave_ = false;
+      return;
+    }
+    if (PQtransactionStatus(conn_) == PQTRANS_INTRANS) PQclear(PQexec(conn_, ("CLOSE " + name).constData()));
+    if (!ends) return;
+    // a reading's transaction: nothing to keep, but a failed one only rolls back
+    if (PQtransactionStatus(conn_) == PQTRANS_INERROR) {
+      clockTold_ = QStringLiteral("?");
+      PQclear(PQexec(conn_, "ROLLBACK"));
+    } else {
+      PQclear(PQexec(conn_, "COMMIT"));
+    }
+    inside_ = false;
+  }
+
   // A write outside a transaction is a save of its own.
   bool savesOnItsOwn() const { return !readingOnly_ && !inTransaction(); }
 
@@ -620,6 +675,10 @@ class PgEngine : public Engine {
   }
 
   PGconn* conn_;
+  const void* paging_ = nullptr;  // the statement whose cursor is open
+  bool pagingOwn_ = false;
+  bool commitLater_ = false;  // the program ended the cursor's transaction: it ends as the cursor closes
+  int cursors_ = 0;
   QHash<QByteArray, Prepared> prepared_;
   QHash<Oid, QString> tables_;
   QSet<QString> keyed_;  // tables known to have their row key column
@@ -657,7 +716,55 @@ EngineStatement::Step PgStatement::step() {
     changes_ = QByteArray(PQcmdTuples(result_.r)).toInt();
     row_ = -1;
   }
-  return ++row_ < PQntuples(result_.r) ? Step::Row : Step::Done;
+  if (++row_ < PQntuples(result_.r)) return Step::Row;
+  if (cursor_.isEmpty()) return Step::Done;
+  fetchPage();
+  row_ = 0;
+  return PQntuples(result_.r) > 0 ? Step::Row : Step::Done;
+}
+
+void PgStatement::openCursor(const std::vector<const char*>& values) {
+  PGconn* conn = engine_.handle();
+  const bool own = !engine_.inTransaction();
+  if (own) {
+    Result begin(PQexec(conn, "BEGIN READ ONLY"));
+    if (PQresultStatus(begin.r) != PGRES_COMMAND_OK) throw DbError(engine_.failure(begin.r));
+  }
+  const QByteArray name = engine_.openCursor(this, own);
+  cursor_ = name;
+  ownReading_ = own;
+  // a cursor is planned for its first rows (cursor_tuple_fraction): what a screenful needs
+  const QByteArray declare = "DECLARE " + name + " NO SCROLL CURSOR FOR " + text_;
+  Result declared(PQexecParams(conn, declare.constData(), int(values.size()), nullptr, values.data(), nullptr, nullptr, 0));
+  if (PQresultStatus(declared.r) != PGRES_COMMAND_OK) {
+    const QString message = engine_.failure(declared.r);
+    cursor_.clear();
+    engine_.closeCursor(name);
+    throw DbError(message);
+  }
+  page_ = later_;
+  fetchPage();
+}
+
+void PgStatement::fetchPage() {
+  const QByteArray sql = "FETCH FORWARD " + QByteArray::number(page_) + " FROM " + cursor_;
+  result_.reset(PQexec(engine_.handle(), sql.constData()));
+  if (PQresultStatus(result_.r) != PGRES_TUPLES_OK) {
+    // a failure of a later row, or the server lost between pages: the result reads no further
+    const QString message = engine_.failure(result_.r);
+    result_.reset();
+    closeCursor();
+    throw DbError(message);
+  }
+  if (PQntuples(result_.r) < page_) closeCursor();
+  // the pages grow, so that reading a long result to its end takes few round trips
+  page_ = std::min(page_ * 4, 20000);
+}
+
+void PgStatement::closeCursor() {
+  if (cursor_.isEmpty()) return;
+  const QByteArray name = std::exchange(cursor_, QByteArray());
+  if (engine_.paging(this)) engine_.closeCursor(name);
 }
 
 std::optional<EngineStatement::Step> PgStatement::run(bool* sent) {
@@ -674,6 +781,10 @@ std::optional<EngineStatement::Step> PgStatement::run(bool* sent) {
     values[k] = isNull_[i] ? nullptr : values_[i].constData();
   }
   *sent = true;
+  if (later_ > 0 && readOnly_ && !own) {
+    openCursor(values);
+    return std::nullopt;
+  }
   result_.reset(PQexecPrepared(engine_.handle(), name.constData(), int(values.size()), values.data(), nullptr, nullptr, 0));
   const ExecStatusType st = PQresultStatus(result_.r);
   if (st != PGRES_COMMAND_OK && st != PGRES_TUPLES_OK) {

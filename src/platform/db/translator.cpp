@@ -1001,7 +1001,10 @@ class Typer {
     if (cx_.dialect == Dialect::Server) {
       const auto [like, args] = serverLike(column, i, e);
       if (args.contains(QLatin1String("SELECT"), Qt::CaseInsensitive)) return like;
-      return QStringLiteral("(%1 AND tsql_fold(%2) COLLATE \"C\" >= tsql_like_lo(%3) COLLATE \"C\" AND tsql_fold(%2) COLLATE \"C\" < tsql_like_hi(%3) COLLATE \"C\")")
+      // the folded range for the folded twin index, the collated one for the column's own index
+      // (which also gives the rows in the column's order)
+      return QStringLiteral("(%1 AND tsql_fold(%2) COLLATE \"C\" >= tsql_like_lo(%3) COLLATE \"C\" AND tsql_fold(%2) COLLATE \"C\" < tsql_like_hi(%3) COLLATE \"C\" "
+                            "AND %2 >= tsql_like_from(%3) COLLATE tsql AND %2 < tsql_like_upto(%3) COLLATE tsql)")
           .arg(like, column, args);
     }
     ++i;

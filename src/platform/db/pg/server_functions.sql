@@ -672,6 +672,14 @@ LANGUAGE sql IMMUTABLE AS $$
               WHEN tsql_like_prefix($1, $2) = '' OR right(tsql_like_prefix($1, $2), 1) = chr(127) THEN chr(1114111) COLLATE "C"
               ELSE (left(tsql_like_prefix($1, $2), -1) || chr(ascii(right(tsql_like_prefix($1, $2), 1)) + 1)) COLLATE "C" END
 $$;
+-- The same slice in the texts' own case-blind order, which a text column's own index and an ORDER BY
+-- on it follow: from the prefix up to the prefix followed by U+FFFF, which the ICU collations sort
+-- after every other character. A search by a name's first letters then reads its matches from the
+-- name's index already in name order, and a screenful of them is had without sorting them all.
+CREATE OR REPLACE FUNCTION tsql_like_from(pattern text, esc text DEFAULT NULL) RETURNS text
+LANGUAGE sql IMMUTABLE AS $$ SELECT CASE WHEN $1 IS NULL THEN NULL ELSE tsql_like_prefix($1, $2) END $$;
+CREATE OR REPLACE FUNCTION tsql_like_upto(pattern text, esc text DEFAULT NULL) RETURNS text
+LANGUAGE sql IMMUTABLE AS $$ SELECT CASE WHEN $1 IS NULL THEN NULL ELSE tsql_like_prefix($1, $2) || chr(65535) END $$;
 
 -- Texts right-trimmed on their way into a table (see the head of this file): the columns the
 -- trigger names, or every text column when it names none. A table's text and ntext columns are not
