@@ -17,6 +17,7 @@
 #include "platform/db/connection.h"
 #include "platform/db/translator.h"
 #include "platform/ui/msgbox.h"
+#include "support/refused_inserts.h"
 
 namespace {
 
@@ -141,13 +142,12 @@ TEST_F(WalkInTest, FailedSaveLeavesNoRowAndTheSeriesAsItWas) {
     std::function<void()> breakIt;
     QString message;
   };
-  const QString table = db::EngineName("PATIENT_DATA", "tbCashPatient");
   db::ConnectionPtr other = openSecondConnection();
   const Case cases[] = {
       {"the patient row is refused",
-       [&] { gConn->ExecEngine(QString("CREATE TRIGGER kv_test_refuse BEFORE INSERT ON \"%1\" BEGIN SELECT RAISE(ABORT, 'refused'); END").arg(table)); },
+       [&] { testsupport::RefuseInserts(*gConn, "PATIENT_DATA", "tbCashPatient", "kv_test_refuse"); },
        kNotSaved},
-      {"the series has no row", [&] { gConn->ExecEngine("DELETE FROM \"" + db::EngineName("PATIENT_DATA", "tbLastWalkInNum") + "\""); },
+      {"the series has no row", [&] { gConn->Execute("DELETE FROM PATIENT_DATA..tbLastWalkInNum"); },
        kNotSaved},
       {"another workstation is saving",
        [&] {

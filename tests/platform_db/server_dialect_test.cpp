@@ -464,7 +464,9 @@ TEST_F(ServerDates, EveryStyleOfEveryMomentAsTheServerPrintsIt) {
   expectScalar("select convert(varchar(10), Stamp, 111) as Day from tbTestCharge where Code = 'M3'", "2026/03/07");
   db::Connection::WatchStatements({});
   ASSERT_FALSE(texts.isEmpty());
-  if (testsupport::OnServer()) EXPECT_FALSE(texts.join(u'\n').contains(u"tsql_convert")) << texts.join(u'\n').toStdString();
+  if (testsupport::OnServer()) {
+    EXPECT_FALSE(texts.join(u'\n').contains(u"tsql_convert")) << texts.join(u'\n').toStdString();
+  }
   refuse({"select convert(varchar(10), Stamp, 999) from tbTestCharge where Code = 'M3'",
           "999 is not a valid style number when converting from datetime to a character string."});
   // the text groups and sorts as itself: one year and the Null

@@ -172,7 +172,7 @@ TEST_F(ServerEngine, EveryTableKeepsItsRowKeyLastAndOutOfSight) {
   conn_->Execute(QStringLiteral("INSERT INTO Clinical_Area..tbChargeSlipSetUp VALUES ('PA', 7, 8)"));
   db::Recordset rs = conn_->Execute(QStringLiteral("SELECT * FROM Clinical_Area..tbChargeSlipSetUp"));
   ASSERT_EQ(rs.RecordCount(), 1);
-  EXPECT_EQ(rs.FieldNames(), (QStringList{"departmentcode", "ipdslip", "opdslip"}));
+  EXPECT_EQ(rs.FieldNames(), (QStringList{"DepartmentCode", "IPDSlip", "OPDSlip"}));
   const db::TableInfo* info = conn_->Table(db::EngineName(QStringLiteral("CLINICAL_AREA"), QStringLiteral("tbChargeSlipSetUp")));
   ASSERT_NE(info, nullptr);
   EXPECT_EQ(info->columns.size(), 3u);

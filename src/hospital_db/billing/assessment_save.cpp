@@ -13,8 +13,6 @@ KAVDELL_SCHEMA("CREATE TABLE BILLING..tbAssessmentNum (AssessmentNum int NOT NUL
 
 namespace {
 
-QString money(double v) { return db::Currency::fromDouble(v).toString(4); }
-
 // Arguments: (unused), patient name, date "MM/dd/yyyy", department, item code, quantity, amount,
 // user, assessment number, admission or visit, stat flag, doctor code, hospital number, doctor's
 // name, then the line's description and base price so a reprint shows the line as first printed.
