@@ -241,6 +241,8 @@ std::unique_ptr<Engine> OpenSqliteEngine(const QString& path, bool fresh, Connec
     sqlite3_close_v2(db);
     throw DbError(QStringLiteral("Cannot open the database %1: %2").arg(path, msg));
   }
+  // The set-up below reads the file too: while other workstations save it waits as a save would.
+  sqlite3_busy_timeout(db, Connection::defaultBusyTimeout());
   auto engine = std::make_unique<SqliteEngine>(db);
   if (fresh) MarkDatabase(db);
   InstallEngineFunctions(db, conn);
