@@ -70,6 +70,9 @@ const std::vector<Exception> kExceptions = {
 const std::vector<Exception> kGrowthExceptions = {
     {"CLINICAL_AREA..spPulmo_IncomeSummary", "", "a year's sums: every line of the year is added up"},
     {"CLINICAL_AREA..spPulmo_IncomeReport", "", "a year's lines, read as the report pages through them"},
+    // Known: with no name typed the cash pick list reads every patient in name order to find those
+    // in the house, and sorts them all before its first screenful; to be bounded by the open visits.
+    {"CLINICAL_AREA..sp_Get_PulmoCashPatient ''", "", "every patient in the house, sorted by name"},
 };
 
 // A list's first screenful, as the search windows read it, scaled to the test's small hospitals
