@@ -873,6 +873,7 @@ void ApplySchema(Connection& conn) {
     for (const QString& ddl : Registry::schema())
       if (!isTable(ddl))
         for (const TranslatedStatement& st : Translate(ddl, kDatabase, dialect, &catalog)) run(st);
+    if (dialect == Dialect::Embedded) BringFormatUp(conn);
     conn.CommitTrans();
     conn.SchemaChanged();
   } catch (...) {

@@ -13,6 +13,7 @@
 #include <optional>
 
 #include "platform/db/connection.h"
+#include "platform/db/engine.h"
 #include "platform/db/translator.h"
 
 namespace db {
@@ -76,6 +77,20 @@ void MarkDatabase(sqlite3* handle) {
     sqlite3_free(err);
     throw DbError(msg, QString::fromUtf8(sql));
   }
+}
+
+void BringFormatUp(Connection& conn) {
+  std::unique_ptr<EngineStatement> format = conn.engine().prepare(QStringLiteral("PRAGMA user_version"));
+  if (format->step() == EngineStatement::Step::Row && format->integer(0) >= kFormatVersion) return;
+  format.reset();
+  try {
+    conn.ExecEngine(QStringLiteral("REINDEX TSQL"));
+  } catch (const DbError& e) {
+    // Two keys of a unique index that now compare equal (they differ only in what the order ignores).
+    throw DbError(QStringLiteral("The indexes of the database file cannot be rebuilt in the order of texts of this version: %1")
+                      .arg(e.message));
+  }
+  conn.ExecEngine(QStringLiteral("PRAGMA user_version = %1").arg(kFormatVersion));
 }
 
 void CheckDatabase(const QString& path) {

@@ -7,9 +7,12 @@ struct sqlite3;
 
 namespace db {
 
-// The marks in the header of every database this program makes ("KVDL", format 1).
+// The marks in the header of every database this program makes ("KVDL", and its format: 2 orders
+// texts as text_order.h does; 1 ordered letters beyond ASCII by their code points).
 inline constexpr int kApplicationId = 0x4B56444C;
-inline constexpr int kFormatVersion = 1;
+inline constexpr int kFormatVersion = 2;
+
+class Connection;
 
 // "The database file … does not exist."
 QString MissingFileText(const QString& path);
@@ -21,6 +24,11 @@ void CreatePrivateFile(const QString& path);
 
 // Marks a database just made in an empty file as this program's.
 void MarkDatabase(sqlite3* handle);
+
+// Brings a file of an earlier format up to kFormatVersion, inside the schema step's transaction:
+// its indexes on texts, built in the earlier order, are rebuilt in today's. Once: the file then
+// carries the new format.
+void BringFormatUp(Connection& conn);
 
 // Throws DbError naming the file and what is wrong when the file is not one of this program's
 // databases: an empty file, another program's file, a damaged one. Opens it for reading only, so

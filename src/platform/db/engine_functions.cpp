@@ -2,7 +2,6 @@
 
 #include <sqlite3.h>
 
-#include <QChar>
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
@@ -15,13 +14,11 @@
 #include "platform/db/conversions.h"
 #include "platform/db/datetime.h"
 #include "platform/db/registry.h"
+#include "platform/db/text_order.h"
 
 namespace db {
 
 namespace {
-
-// Alone, sorts after every text: a byte that never occurs in UTF-8.
-constexpr char kTopByte = '\xFF';
 
 int trimmedLength(const char* s, int n) {
   while (n > 0 && s[n - 1] == ' ') --n;
@@ -598,29 +595,9 @@ void stringAggFinal(sqlite3_context* ctx) {
   sqlite3_result_text(ctx, joined.constData(), int(joined.size()), SQLITE_TRANSIENT);
 }
 
-// ---- LIKE as the server's: case ignored for every letter (accents count), the character
-// classes [AP], [a-c], [^A], an ESCAPE character, and the value's trailing blanks ignored.
-
-char32_t fold(char32_t c) {
-  if (c < 128) return (c >= 'A' && c <= 'Z') ? c + 32 : c;
-  return QChar::toCaseFolded(c);
-}
-
-void decodeFolded(const unsigned char* s, int n, std::u32string& out) {
-  out.clear();
-  for (int i = 0; i < n;) {
-    const unsigned char c = s[i];
-    char32_t cp;
-    int len;
-    if (c < 0x80) { cp = c; len = 1; }
-    else if ((c >> 5) == 0x6 && i + 1 < n) { cp = ((c & 0x1F) << 6) | (s[i + 1] & 0x3F); len = 2; }
-    else if ((c >> 4) == 0xE && i + 2 < n) { cp = ((c & 0x0F) << 12) | ((s[i + 1] & 0x3F) << 6) | (s[i + 2] & 0x3F); len = 3; }
-    else if ((c >> 3) == 0x1E && i + 3 < n) { cp = ((c & 0x07) << 18) | ((s[i + 1] & 0x3F) << 12) | ((s[i + 2] & 0x3F) << 6) | (s[i + 3] & 0x3F); len = 4; }
-    else { cp = c; len = 1; }
-    out.push_back(fold(cp));
-    i += len;
-  }
-}
+// ---- LIKE as the server's: case ignored for every letter (both sides lower-cased as the server
+// lower-cases them; accents count), the character classes [AP], [a-c], [^A], an ESCAPE character,
+// and the value's trailing blanks ignored.
 
 enum class Elem { Any, Many, Char, Class };
 
@@ -685,12 +662,12 @@ void callLike(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
   for (int i = 0; i < argc; ++i)
     if (sqlite3_value_type(argv[i]) == SQLITE_NULL) { sqlite3_result_null(ctx); return; }
   thread_local std::u32string pattern, value, escape;
-  decodeFolded(sqlite3_value_text(argv[0]), sqlite3_value_bytes(argv[0]), pattern);
-  decodeFolded(sqlite3_value_text(argv[1]), sqlite3_value_bytes(argv[1]), value);
+  FoldedCodePoints(sqlite3_value_text(argv[0]), sqlite3_value_bytes(argv[0]), pattern);
+  FoldedCodePoints(sqlite3_value_text(argv[1]), sqlite3_value_bytes(argv[1]), value);
   char32_t esc = 0;
   bool hasEsc = false;
   if (argc == 3) {
-    decodeFolded(sqlite3_value_text(argv[2]), sqlite3_value_bytes(argv[2]), escape);
+    FoldedCodePoints(sqlite3_value_text(argv[2]), sqlite3_value_bytes(argv[2]), escape);
     if (escape.size() != 1) { sqlite3_result_error(ctx, "The escape character must be one character.", -1); return; }
     esc = escape[0];
     hasEsc = true;
@@ -731,12 +708,23 @@ void callLikeLow(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
   sqlite3_result_text(ctx, low.data(), int(low.size()), SQLITE_TRANSIENT);
 }
 
+// The bound past every folded text that starts with the prefix, in byte order: the next prefix,
+// or the last code point when there is none.
 void callLikeHigh(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
   if (sqlite3_value_type(argv[0]) == SQLITE_NULL) { sqlite3_result_null(ctx); return; }
   std::string high = likePrefix(argv, argc);
-  if (high.empty() || high.back() == 0x7F) high.assign(1, kTopByte);
+  if (high.empty() || high.back() == 0x7F) high = "\xF4\x8F\xBF\xBF";
   else ++high.back();
   sqlite3_result_text(ctx, high.data(), int(high.size()), SQLITE_TRANSIENT);
+}
+
+// The same slice in the texts' own order, which the column's index follows: from the prefix
+// (tsql_like_from is tsql_like_lo) up to the prefix followed by U+FFFF, which ICU sorts after every
+// other character.
+void callLikeUpto(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
+  if (sqlite3_value_type(argv[0]) == SQLITE_NULL) { sqlite3_result_null(ctx); return; }
+  const std::string upto = likePrefix(argv, argc) + "\xEF\xBF\xBF";
+  sqlite3_result_text(ctx, upto.data(), int(upto.size()), SQLITE_TRANSIENT);
 }
 
 struct UserFn {
@@ -758,8 +746,6 @@ void callUser(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
 }  // namespace
 
 int CompareServerText(const char* a, int na, const char* b, int nb) {
-  const bool topA = na == 1 && a[0] == kTopByte, topB = nb == 1 && b[0] == kTopByte;
-  if (topA || topB) return int(topA) - int(topB);
   na = trimmedLength(a, na);
   nb = trimmedLength(b, nb);
   if (!(storageForm(a, na) && storageForm(b, nb)) && dateLooking(a, na) && dateLooking(b, nb)) {
@@ -768,22 +754,11 @@ int CompareServerText(const char* a, int na, const char* b, int nb) {
     if (da) return -1;
     if (dbt) return 1;
   }
-  const int n = na < nb ? na : nb;
-  bool ascii = true;
-  for (int i = 0; i < n; ++i) {
-    unsigned char x = static_cast<unsigned char>(a[i]), y = static_cast<unsigned char>(b[i]);
-    if (x >= 0x80 || y >= 0x80) { ascii = false; break; }
-    if (x >= 'A' && x <= 'Z') x = x - 'A' + 'a';
-    if (y >= 'A' && y <= 'Z') y = y - 'A' + 'a';
-    if (x != y) return x < y ? -1 : 1;
-  }
-  if (!ascii) {
-    return QString::fromUtf8(a, na).compare(QString::fromUtf8(b, nb), Qt::CaseInsensitive);
-  }
-  return na == nb ? 0 : (na < nb ? -1 : 1);
+  return CompareTexts(a, na, b, nb);
 }
 
 void InstallEngineFunctions(sqlite3* handle, Connection* conn) {
+  if (*TextOrderFailure()) throw DbError(QStringLiteral("Texts cannot be compared: the ICU collator does not open (%1).").arg(QString::fromUtf8(TextOrderFailure())));
   sqlite3_create_collation(handle, "TSQL", SQLITE_UTF8, nullptr, collate);
   const int det = SQLITE_UTF8 | SQLITE_DETERMINISTIC;
   for (const BuiltinDef& b : kBuiltins) {
@@ -797,7 +772,8 @@ void InstallEngineFunctions(sqlite3* handle, Connection* conn) {
       {"tsql_dsub", 5, callDsub},       {"tsql_dmul", 5, callDmul},   {"tsql_ddiv", 5, callDdiv},
       {"tsql_round", 3, callRound},     {"tsql_nz", 1, callNz},       {"like", 2, callLike},
       {"like", 3, callLike},            {"tsql_like_lo", 1, callLikeLow}, {"tsql_like_lo", 2, callLikeLow},
-      {"tsql_like_hi", 1, callLikeHigh}, {"tsql_like_hi", 2, callLikeHigh},
+      {"tsql_like_hi", 1, callLikeHigh}, {"tsql_like_hi", 2, callLikeHigh}, {"tsql_like_from", 1, callLikeLow},
+      {"tsql_like_from", 2, callLikeLow}, {"tsql_like_upto", 1, callLikeUpto}, {"tsql_like_upto", 2, callLikeUpto},
   };
   for (const Raw& r : raws) sqlite3_create_function_v2(handle, r.name, r.argc, det, nullptr, r.fn, nullptr, nullptr, nullptr);
   for (int scale = 0; scale <= 38; ++scale) {

@@ -1018,7 +1018,7 @@ class Typer {
     if (pattern.contains(QLatin1String("SELECT"), Qt::CaseInsensitive) || escape.contains(QLatin1String("SELECT"), Qt::CaseInsensitive))
       return like;
     const QString args = escape.isEmpty() ? pattern : pattern + QStringLiteral(", ") + escape;
-    return QStringLiteral("(%1 AND %2 >= tsql_like_lo(%3) AND %2 < tsql_like_hi(%3))").arg(like, column, args);
+    return QStringLiteral("(%1 AND %2 >= tsql_like_from(%3) AND %2 < tsql_like_upto(%3))").arg(like, column, args);
   }
 
   // A text meeting a number in arithmetic takes that number's type first, as the server converts

@@ -13,6 +13,7 @@
 
 #include "platform/clock.h"
 #include "platform/db/datetime.h"
+#include "platform/db/text_order.h"
 #include "platform/db/values.h"
 
 namespace reports {
@@ -168,11 +169,11 @@ class Fonts {
 }  // namespace
 
 // A group key made once per row, ordered the way the server sorts: Nulls first, then numbers,
-// then dates, then texts ignoring case and trailing blanks.
+// then dates, then texts in the server's order of texts (text_order.h).
 struct Document::GroupKey {
   int rank = 0;
   double number = 0;
-  QString text;
+  QByteArray text;  // UTF-8
   static GroupKey of(const QVariant& v) {
     GroupKey k;
     if (v.isNull() || !v.isValid()) return k;
@@ -184,14 +185,13 @@ struct Document::GroupKey {
       k.number = *asNumber(v);
     } else {
       k.rank = 3;
-      k.text = db::Text(v).toCaseFolded();
-      while (k.text.endsWith(QLatin1Char(' '))) k.text.chop(1);
+      k.text = db::Text(v).toUtf8();
     }
     return k;
   }
   int compare(const GroupKey& o) const {
     if (rank != o.rank) return rank < o.rank ? -1 : 1;
-    if (rank == 3) return text.compare(o.text);
+    if (rank == 3) return db::CompareTexts(text, o.text);
     return number < o.number ? -1 : (number > o.number ? 1 : 0);
   }
 };
