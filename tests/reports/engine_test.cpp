@@ -169,6 +169,25 @@ TEST_F(ReportTest, GroupsWithSubtotalsAndGrandTotal) {
   EXPECT_EQ(std::vector<std::string>(lines.end() - long(expected.size()), lines.end()), expected);
 }
 
+// Stations and patients with letters beyond ASCII: the groups in the server's order of texts (Á
+// beside A, Ñ beside N), each group's rows in the statement's order, on either engine.
+TEST_F(ReportTest, GroupsFollowTheServersOrderOfTexts) {
+  insert({{"NURSERY", "PEÑA, ROSA", "3/2/2024", 10, 1},
+          {"ÁREA B", "ÁLVAREZ, JUAN", "3/3/2024", 10, 1},
+          {"ÑIÑO WARD", "MUÑOZ, ANA", "3/4/2024", 10, 1},
+          {"BURN UNIT", "IBAÑEZ, LUIS", "3/5/2024", 10, 1},
+          {"ANNEX", "PENA, JOSE", "3/6/2024", 10, 1},
+          {"ÁREA B", "AZUL, EVA", "3/7/2024", 10, 1},
+          {"ÁREA B", "ALVARADO, PIA", "3/8/2024", 10, 1}});
+  auto report = open(QStringLiteral("TestListing.rpt"), {QStringLiteral("03/01/2024"), QStringLiteral("03/31/2024")});
+  const reports::Document& doc = report->document();
+  QStringList groups, patients;
+  for (const auto& g : doc.GroupTree()) groups << g.caption;
+  for (int i = 0; i < doc.DetailCount(); ++i) patients << doc.DetailTexts(i)[0];
+  EXPECT_EQ(groups.join('|'), QStringLiteral("Station: ANNEX|Station: ÁREA B|Station: BURN UNIT|Station: ÑIÑO WARD|Station: NURSERY"));
+  EXPECT_EQ(patients.join('|'), QStringLiteral("PENA, JOSE|ALVARADO, PIA|ÁLVAREZ, JUAN|AZUL, EVA|IBAÑEZ, LUIS|MUÑOZ, ANA|PEÑA, ROSA"));
+}
+
 TEST_F(ReportTest, NoDataStillMakesOnePage) {
   insertStandard();
   auto report = open(QStringLiteral("TestListing.rpt"), {QStringLiteral("01/01/2020"), QStringLiteral("01/31/2020")});

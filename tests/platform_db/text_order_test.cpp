@@ -1,0 +1,220 @@
+// The order of texts: the server's collation on the file as on the server, its shortcut for ASCII
+// held to ICU's own answer, and a file indexed in the earlier order brought up to it once.
+#include <gtest/gtest.h>
+#include <sqlite3.h>
+
+#include <QStringList>
+#include <QTemporaryDir>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "platform/db/connection.h"
+#include "platform/db/database_file.h"
+#include "platform/db/quote.h"
+#include "platform/db/text_order.h"
+#include "support/db_fixture.h"
+
+namespace {
+
+int sign(int r) { return r < 0 ? -1 : (r > 0 ? 1 : 0); }
+
+int compare(const std::string& a, const std::string& b) { return sign(db::CompareTexts(a.data(), int(a.size()), b.data(), int(b.size()))); }
+int compareByIcu(const std::string& a, const std::string& b) {
+  return sign(db::CompareTextsByIcu(a.data(), int(a.size()), b.data(), int(b.size())));
+}
+
+TEST(TextOrder, PlacesLettersAsTheServersCollation) {
+  struct Case { const char* a; const char* b; int expected; };
+  const Case cases[] = {
+      {"peña", "PEÑA", 0},        {"ÁLVAREZ", "álvarez", 0},   {"ABC  ", "abc", 0},         // case and trailing blanks ignored
+      {"a", "á", -1},             {"PENA", "PEÑA", -1},         {"MUNOZ", "MUÑOZ", -1},      // accents count, after the plain letter
+      {"ÁLVAREZ", "AZUL", -1},    {"ÁLVAREZ", "ALVARADO", 1},   {"ÁLVAREZ", "BAUTISTA", -1},  // á beside a
+      {"ÑANDU", "NZ", -1},        {"NUÑEZ", "ÑANDU", 1},        {"IBAÑEZ", "IBARRA", -1},    // Ñ beside N
+      {"PEÑA", "PEREZ", -1},      {"MUÑOZ", "MURILLO", -1},     {"ÑANDU", "O", -1},
+      {"DE LEON", "DE-LEON", -1}, {"DE_SOTO", "DE-LEON", -1},   {"DE~", "DE0", -1},          // punctuation before digits
+      {"DE9", "DEA", -1},         {"D'ANGELO", "DA", -1},       {"A\x01" "B", "AB", 0},      // control characters ignored
+      {"e\xCC\x81", "\xC3\xA9", 0},                                                             // é, composed or not
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.a) + " / " + c.b);
+    EXPECT_EQ(compare(c.a, c.b), c.expected);
+    EXPECT_EQ(compare(c.b, c.a), -c.expected);
+    EXPECT_EQ(compareByIcu(c.a, c.b), c.expected);
+  }
+}
+
+// The shortcut for texts of ASCII alone gives ICU's answer: every pair of characters, then many
+// random texts (a few with letters beyond ASCII and combining accents, which ICU answers).
+TEST(TextOrder, AsciiShortcutGivesIcusAnswer) {
+  for (int x = 0; x < 128; ++x)
+    for (int y = 0; y < 128; ++y) {
+      const std::string a(1, char(x)), b(1, char(y));
+      ASSERT_EQ(compare(a, b), compareByIcu(a, b)) << x << " " << y;
+      ASSERT_EQ(compare("M" + a + "Z", "M" + b + "A"), compareByIcu("M" + a + "Z", "M" + b + "A")) << x << " " << y;
+    }
+  const std::vector<std::string> beyond = {"\xC3\xA1", "\xC3\x91", "\xC3\xB1", "\xCC\x81", "\xCC\x83", "\xC3\x9F", "\xC2\xB7", "\xEF\xBC\xA1"};
+  const std::string names = "AEINOSZaeinoz -'._~,0129";
+  std::mt19937 random(20261213);
+  auto text = [&](bool wide) {
+    std::string s;
+    const int n = int(random() % 9);
+    for (int i = 0; i < n; ++i) {
+      const unsigned pick = random() % 100;
+      if (wide && pick < 8) s += beyond[random() % beyond.size()];
+      else if (pick < 70) s += names[random() % names.size()];
+      else s += char(random() % 128);
+    }
+    return s;
+  };
+  for (int i = 0; i < 300000; ++i) {
+    const bool wide = i % 10 == 0;
+    const std::string a = text(wide);
+    // half the pairs share a beginning, where the order is decided late
+    const std::string b = i % 2 == 0 ? text(wide) : a.substr(0, random() % (a.size() + 1)) + text(wide);
+    ASSERT_EQ(compare(a, b), compareByIcu(a, b)) << "'" << a << "' / '" << b << "'";
+  }
+}
+
+TEST(TextOrder, LikeFoldsAsTheServerLowerCases) {
+  struct Case { const char* text; std::u32string folded; };
+  const Case cases[] = {
+      {"PEÑA", U"peña"}, {"ÁLVAREZ", U"álvarez"}, {"ΟΔΟΣ", U"\u03bf\u03b4\u03bf\u03c2"},  // a final sigma lower-cases as one
+      {"İ", U"i\u0307"}, {"abc-DEF", U"abc-def"},
+  };
+  std::u32string out;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    db::FoldedCodePoints(reinterpret_cast<const unsigned char*>(c.text), int(strlen(c.text)), out);
+    EXPECT_EQ(out, c.folded);
+  }
+}
+
+// Surnames with letters beyond ASCII in lists, ranges, MIN/MAX, groups and LIKE: the same rows in
+// the same order on the file as on the server.
+class NameOrder : public testsupport::DbTest {
+ protected:
+  void SetUp() override {
+    DbTest::SetUp();
+    conn->Execute("CREATE TABLE Clinical_Area..tbTestSurname (Last varchar(30), Visits int)");
+    conn->Execute("CREATE INDEX ixTestSurname_Last ON Clinical_Area..tbTestSurname (Last)");
+    conn->SchemaChanged();
+    const char* names[] = {"PEÑA",  "ZAMORA", "IBAÑEZ",   "PENA",   "ÁLVAREZ", "MUÑOZ",   "Peña",   "BAUTISTA", "ALVARADO",
+                           "IBARRA", "NUÑEZ", "ÑANDU",    "MUNOZ",  "PEREZ",   "MURILLO", "álvarez", "DE-LEON", "DE LEON",
+                           "DE_SOTO", "DE~",  "D'ANGELO", "AZUL"};
+    int visits = 0;
+    for (const char* n : names)
+      conn->Execute(QStringLiteral("INSERT INTO tbTestSurname (Last, Visits) VALUES (%1, %2)").arg(db::Quote(QString::fromUtf8(n))).arg(++visits));
+  }
+  // Every row of the statement, its columns joined by ':', the rows by '|'.
+  QString rows(const QString& sql) {
+    QStringList out;
+    for (db::Recordset rs = conn->Execute(sql); !rs.Eof(); rs.MoveNext()) {
+      QStringList cells;
+      for (int i = 0; i < rs.FieldCount(); ++i) cells << rs.Fields(i).Text();
+      out << cells.join(QLatin1Char(':'));
+    }
+    return out.join(QLatin1Char('|'));
+  }
+};
+
+TEST_F(NameOrder, ListsRangesAndExtremesAreTheServers) {
+  struct Case { const char* statement; const char* expected; };
+  const Case cases[] = {
+      {"SELECT Last FROM tbTestSurname WHERE Visits NOT IN (7, 16) ORDER BY Last",
+       "ALVARADO|ÁLVAREZ|AZUL|BAUTISTA|D'ANGELO|DE LEON|DE_SOTO|DE-LEON|DE~|IBAÑEZ|IBARRA|MUNOZ|MUÑOZ|MURILLO|ÑANDU|NUÑEZ|PENA|PEÑA|PEREZ|ZAMORA"},
+      {"SELECT TOP 5 Last FROM tbTestSurname WHERE Visits NOT IN (7, 16) ORDER BY Last DESC", "ZAMORA|PEREZ|PEÑA|PENA|NUÑEZ"},
+      {"SELECT min(Last), max(Last) FROM tbTestSurname WHERE Last > 'ALVARADO' AND Visits <> 16", "ÁLVAREZ:ZAMORA"},
+      {"SELECT min(Last) FROM tbTestSurname WHERE Last >= 'N'", "ÑANDU"},
+      {"SELECT max(Last) FROM tbTestSurname WHERE Last < 'B'", "AZUL"},
+      {"SELECT Last FROM tbTestSurname WHERE Last BETWEEN 'A' AND 'B' AND Visits <> 16 ORDER BY Last", "ALVARADO|ÁLVAREZ|AZUL"},
+      {"SELECT Last FROM tbTestSurname WHERE Last >= 'N' AND Last < 'O' ORDER BY Last", "ÑANDU|NUÑEZ"},
+      {"SELECT Last FROM tbTestSurname WHERE Last > 'MUN' AND Last < 'MUR' ORDER BY Last", "MUNOZ|MUÑOZ"},
+      {"SELECT Last FROM tbTestSurname WHERE Last > 'ibañez' ORDER BY Last, Visits", "IBARRA|MUNOZ|MUÑOZ|MURILLO|ÑANDU|NUÑEZ|PENA|PEÑA|Peña|PEREZ|ZAMORA"},
+      {"SELECT upper(Last), count(*), sum(Visits) FROM tbTestSurname WHERE Last LIKE '%ez' GROUP BY Last ORDER BY Last",
+       "ÁLVAREZ:2:21|IBAÑEZ:1:3|NUÑEZ:1:11|PEREZ:1:14"},
+      {"SELECT count(DISTINCT Last) FROM tbTestSurname WHERE Last LIKE 'p%'", "3"},
+      {"SELECT Last FROM tbTestSurname WHERE Last LIKE 'mu%' ORDER BY Last", "MUNOZ|MUÑOZ|MURILLO"},
+      {"SELECT Last FROM tbTestSurname WHERE Last LIKE 'Á%' ORDER BY Last, Visits", "ÁLVAREZ|álvarez"},
+      {"SELECT Last FROM tbTestSurname WHERE Last LIKE 'ñ%' OR Last LIKE 'IBA_EZ' ORDER BY Last", "IBAÑEZ|ÑANDU"},
+      {"SELECT Last FROM tbTestSurname WHERE Last LIKE 'DE%' ORDER BY Last", "DE LEON|DE_SOTO|DE-LEON|DE~"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.statement);
+    EXPECT_EQ(rows(QString::fromUtf8(c.statement)), QString::fromUtf8(c.expected));
+  }
+}
+
+// A search by first letters reads a slice of the name index in the new order: it finds what a scan
+// of every row finds.
+TEST_F(NameOrder, LikeOnTheIndexFindsWhatTheScanFinds) {
+  const char* patterns[] = {"Á%", "á%", "ÁLV%", "AL%", "al_arez", "IBA%", "ib%", "IBAÑ%", "MU%", "mu_oz", "Ñ%", "N%", "PE%",
+                            "peñ%", "DE%", "DE %", "DE-%", "DE[_]%", "DE~", "D'%", "%EZ", "Z%", "%"};
+  for (const char* p : patterns) {
+    SCOPED_TRACE(p);
+    const QString sql = QStringLiteral("SELECT Last FROM tbTestSurname WHERE %1 LIKE %2 ORDER BY Last, Visits");
+    const QString quoted = db::Quote(QString::fromUtf8(p));
+    EXPECT_EQ(rows(sql.arg(QLatin1String("Last"), quoted)), rows(sql.arg(QLatin1String("Last + ''"), quoted)));
+  }
+}
+
+// A file whose name index was built in the earlier order (letters beyond ASCII after Z) has it
+// rebuilt at its schema step, once: the index then finds what the table holds.
+TEST(FileFormat, IndexesOfTheEarlierOrderAreRebuiltOnce) {
+  QTemporaryDir dir;
+  const QString path = dir.filePath(QStringLiteral("hospital.db"));
+  {
+    sqlite3* h = nullptr;
+    ASSERT_EQ(sqlite3_open(QFile::encodeName(path).constData(), &h), SQLITE_OK);
+    // the earlier order: ASCII letters without case, every other character by its code
+    auto earlier = [](void*, int na, const void* pa, int nb, const void* pb) {
+      const auto* a = static_cast<const unsigned char*>(pa);
+      const auto* b = static_cast<const unsigned char*>(pb);
+      for (int i = 0; i < na && i < nb; ++i) {
+        const int x = a[i] >= 'A' && a[i] <= 'Z' ? a[i] + 32 : a[i], y = b[i] >= 'A' && b[i] <= 'Z' ? b[i] + 32 : b[i];
+        if (x != y) return x - y;
+      }
+      return na - nb;
+    };
+    sqlite3_create_collation(h, "TSQL", SQLITE_UTF8, nullptr, earlier);
+    const QByteArray setup = QStringLiteral("PRAGMA application_id = %1; PRAGMA user_version = 1; "
+                                            "CREATE TABLE names (Last varchar(30) COLLATE TSQL); CREATE INDEX names_last ON names (Last); "
+                                            "INSERT INTO names VALUES ('ZAMORA'), ('ÁLVAREZ'), ('ALVARADO'), ('ÑANDU'), ('NUÑEZ'), ('PEÑA');")
+                                 .arg(db::kApplicationId)
+                                 .toUtf8();
+    ASSERT_EQ(sqlite3_exec(h, setup.constData(), nullptr, nullptr, nullptr), SQLITE_OK) << sqlite3_errmsg(h);
+    sqlite3_close(h);
+  }
+  auto engineText = [](db::Connection& conn, const char* sql) {
+    QStringList out;
+    sqlite3_stmt* st = nullptr;
+    if (sqlite3_prepare_v2(conn.handle(), sql, -1, &st, nullptr) != SQLITE_OK) return QString::fromUtf8(sqlite3_errmsg(conn.handle()));
+    while (sqlite3_step(st) == SQLITE_ROW) out << QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, 0)));
+    sqlite3_finalize(st);
+    return out.join(QLatin1Char('|'));
+  };
+  const char* byIndex = "SELECT Last FROM names INDEXED BY names_last WHERE Last >= 'A' AND Last < 'O' ORDER BY Last";
+  {
+    db::ConnectionPtr conn = db::Connection::OpenFile(path, QStringLiteral("CLINICAL_AREA"), db::IfMissing::Fail);
+    ASSERT_NE(engineText(*conn, "PRAGMA integrity_check"), "ok");  // the index is out of today's order
+    db::ApplySchema(*conn);
+    EXPECT_EQ(engineText(*conn, "PRAGMA integrity_check"), "ok");
+    EXPECT_EQ(engineText(*conn, byIndex), "ALVARADO|ÁLVAREZ|ÑANDU|NUÑEZ");
+    EXPECT_EQ(engineText(*conn, "PRAGMA user_version").toInt(), db::kFormatVersion);
+  }
+  db::ConnectionPtr again = db::Connection::OpenFile(path, QStringLiteral("CLINICAL_AREA"), db::IfMissing::Fail);
+  QStringList run;
+  sqlite3_trace_v2(again->handle(), SQLITE_TRACE_STMT,
+                   [](unsigned, void* seen, void*, void* sql) {
+                     static_cast<QStringList*>(seen)->append(QString::fromUtf8(static_cast<const char*>(sql)));
+                     return 0;
+                   },
+                   &run);
+  db::ApplySchema(*again);
+  sqlite3_trace_v2(again->handle(), 0, nullptr, nullptr);
+  EXPECT_FALSE(run.isEmpty());  // the trace saw the schema step
+  EXPECT_TRUE(run.filter(QStringLiteral("REINDEX"), Qt::CaseInsensitive).isEmpty()) << run.join('\n').toStdString();
+  EXPECT_EQ(engineText(*again, byIndex), "ALVARADO|ÁLVAREZ|ÑANDU|NUÑEZ");
+}
+
+}  // namespace
