@@ -758,7 +758,8 @@ int CompareServerText(const char* a, int na, const char* b, int nb) {
 }
 
 void InstallEngineFunctions(sqlite3* handle, Connection* conn) {
-  if (*TextOrderFailure()) throw DbError(QStringLiteral("Texts cannot be compared: the ICU collator does not open (%1).").arg(QString::fromUtf8(TextOrderFailure())));
+  if (*TextOrderFailure())
+    throw DbError(QStringLiteral("Texts cannot be compared: the ICU collator does not open (%1).").arg(QString::fromUtf8(TextOrderFailure())));
   sqlite3_create_collation(handle, "TSQL", SQLITE_UTF8, nullptr, collate);
   const int det = SQLITE_UTF8 | SQLITE_DETERMINISTIC;
   for (const BuiltinDef& b : kBuiltins) {

@@ -42,7 +42,7 @@ struct Collator {
     int next = 0, previous = -1;
     for (const int c : chars) {
       const UChar u = UChar(c);
-      if (ucol_strcoll(icu, &u, 1, nullptr, 0) == UCOL_EQUAL) continue;  // ignored: place 0
+      if (ucol_strcoll(icu, &u, 1, &u, 0) == UCOL_EQUAL) continue;  // as the empty text: ignored, place 0
       if (previous < 0 || compare(previous, c) != UCOL_EQUAL) ++next;
       place[size_t(c)] = static_cast<unsigned char>(next);
       previous = c;
