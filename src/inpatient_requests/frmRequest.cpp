@@ -17,6 +17,7 @@
 #include "core/rate_lookups.h"
 #include "core/request_posting.h"
 #include "core/validation_globals.h"
+#include "inpatient_requests/frmCommunication.h"
 #include "inpatient_requests/holiday_marquee.h"
 #include "inpatient_requests/request_header.h"
 #include "inpatient_requests/requesting_doctor.h"
@@ -879,6 +880,13 @@ void frmRequest::Save_Data() {
   ExamFormType = outcome.examFormType;
   HasPendingLines = false;
   IsSaved = true;
+  // The list that handed the nurse request over must not offer it again.
+  if (NurseCommnunication) RefreshNurseRequestList();
+}
+
+void frmRequest::RefreshNurseRequestList() {
+  auto* list = qobject_cast<frmCommunication*>(ui::formByName(QStringLiteral("frmCommunication")));
+  if (list && list->IsLoaded()) list->Load_Communication();
 }
 
 void frmRequest::ShowRevenues(ui::ChargeGrid& grid, const std::vector<posting::Line>& lines) {

@@ -193,6 +193,8 @@ class frmRequest : public ui::Form {
   static void ShowRevenues(ui::ChargeGrid& grid, const std::vector<posting::Line>& lines);
   // The main window's pending-request poll starts again.
   static void RestartPendingPoll();
+  // The nurse-request list, when loaded, lists afresh what is still waiting.
+  static void RefreshNurseRequestList();
 
  private:
   void Save_Data();

@@ -28,6 +28,12 @@ ui::Form* SetProperties(const QString& formName, const Properties& values) {
   return form;
 }
 
+ui::Form* StoreProperties(const QString& formName, const Properties& values) {
+  const ui::Form* open = ui::formByName(formName);
+  if (open && open->IsLoaded() && open->isVisible()) return nullptr;
+  return SetProperties(formName, values);
+}
+
 bool ShowWithProperties(const QString& formName, const Properties& values, Showing how) {
   if (!ui::FormAvailable(formName)) return false;
   ui::Form* form = SetProperties(formName, values);

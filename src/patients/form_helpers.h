@@ -34,6 +34,10 @@ enum Showing { Modal, Modeless };
 // set) when no such form exists yet, or when it is open for another patient (the user is told:
 // ui::FormForHandOver).
 ui::Form* SetProperties(const QString& formName, const Properties& values);
+// Sets the properties on the form for a later showing, taking up no patient: a form the user has
+// open keeps its own patient and is left as it is, without a word (nullptr comes back); one
+// loaded but off screen is unloaded first, as for a hand-over.
+ui::Form* StoreProperties(const QString& formName, const Properties& values);
 // Sets the properties and shows the form; when it does not exist yet or is open for another
 // patient, tells the user so and returns false.
 bool ShowWithProperties(const QString& formName, const Properties& values, Showing how);

@@ -223,11 +223,13 @@ void frmAddWalkIn::cmdSave_Click() {
     return;
   }
   m_changed = false;
-  patients::SetProperties(QStringLiteral("frmOutRequest"), {{"IdNumber", hospNum},
-                                                           {"CashOrNum", PatOrNum},
-                                                           {"CashPrice", PatAmount.toDouble()},
-                                                           {"CashBasis", true},
-                                                           {"NurseCommnunication", false}});
+  // Not shown here: the values are for the screen's next showing; a screen open for another
+  // patient keeps that patient.
+  patients::StoreProperties(QStringLiteral("frmOutRequest"), {{"IdNumber", hospNum},
+                                                             {"CashOrNum", PatOrNum},
+                                                             {"CashPrice", PatAmount.toDouble()},
+                                                             {"CashBasis", true},
+                                                             {"NurseCommnunication", false}});
   if (ui::Form* list = ui::formByName(QStringLiteral("frmPatientList")))
     patients::SetControlText(*list, QStringLiteral("txtSearch"), txtLastName->text());
   NewEntry = true;

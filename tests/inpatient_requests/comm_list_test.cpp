@@ -3,6 +3,7 @@
 #include <QDynamicPropertyChangeEvent>
 #include <QTableWidgetItem>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QTest>
 
 #include "core/globals.h"
@@ -248,6 +249,45 @@ TEST_F(CommListTest, AnotherPatientIsNotHandedToTheOpenRequestScreenAndItsSaveSt
   EXPECT_EQ(requestMark("NC-000203"), "/");
   EXPECT_TRUE(userUpdates().contains("1001|PA|IPD SAVE REQUEST 240101"));
   EXPECT_FALSE(userUpdates().contains("1001|PA|IPD SAVE REQUEST 240102"));
+}
+
+// The list opened again while a request screen it handed a request to is still open: once that
+// screen has saved, the list no longer offers the request it took up, and closes when nothing
+// else waits.
+TEST_F(CommListTest, TheListOpenAgainDropsTheRequestTheScreenSaved) {
+  struct Case {
+    const char *screenName, *idNum, *kind, *request;
+    bool othersWait;
+    QString saved;
+  };
+  const Case cases[] = {
+      {"frmRequest", "240101", "I", "NC-000202", true, "Data Successfully Saved! ChargesLip No.:  C1050PA"},
+      {"frmOutRequest", "56002B", "O", "NC-000810", false, "Data Successfully Saved! ChargeSlip No. : C1051PA"},
+  };
+  addRequest("NC-000810", "56002B", "O", "FOR PULSE OXIMETRY");
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.screenName);
+    if (!c.othersWait)
+      gConn->Execute("UPDATE STATION..tbNurseCommunicationFile SET RecordStatus = 'X' WHERE RequestNum <> " + db::Quote(c.request));
+    frmCommunication& f = open();
+    pick(c.request);
+    f.cmdChoose->click();
+    ui::Form& screen = *ui::formByName(c.screenName);
+    ASSERT_TRUE(screen.isVisible());
+    open();
+    ASSERT_TRUE(listed().contains(c.request)) << "still waiting while the screen is open";
+
+    ui::script().expectMsgBox(c.saved, "Message", ui::vbOK);
+    screen.findChild<QPushButton*>("cmdSave")->click();
+    EXPECT_FALSE(screen.IsLoaded());
+    EXPECT_EQ(requestMark(c.request), "X/");
+    EXPECT_EQ(f.IsLoaded(), c.othersWait);
+    if (c.othersWait) {
+      EXPECT_FALSE(listed().contains(c.request));
+      EXPECT_TRUE(listed().contains("NC-000810"));
+      f.Unload();
+    }
+  }
 }
 
 TEST_F(CommListTest, ProcessOpensTheRequestScreenPreloadedWithTheNurseRequest) {

@@ -635,6 +635,37 @@ TEST_F(SaveRoadTest, TypedLinesAreSavedAndTheScreenCloses) {
   EXPECT_TRUE(loginRemarks().endsWith("Click Save; ")) << "nothing is pending once saved";
 }
 
+// The demo's MD exam, by its code: the ward rate, or rate F for a special admission; a second
+// line of it (its code typed in small letters) is refused and emptied, and only the first is saved.
+TEST_F(SaveRoadTest, TheDemoMdExamIsTakenByItsCodeAtTheRateOfTheAdmissionOnce) {
+  struct Case {
+    const char *idNum, *price;
+  };
+  for (const Case& c : {Case{"240101", "1000.00"}, Case{"240103", "800.00"}}) {
+    SCOPED_TRACE(c.idNum);
+    frmRequest& f = open(c.idNum);
+    at(1, Dept);
+    enter("MD");
+    enter("MD01");
+    EXPECT_EQ(line(1), QStringList({"MD", "MD01", c.price, "1", c.price}));
+    EXPECT_EQ(cell(1, Desc), "PULMONARY FUNCTION READING (PHYSICIAN)");
+    at(2, Dept);
+    enter("MD");
+    ui::script().expectMsgBox("Exam already selected.", "Assessment", ui::vbOK, ui::vbOKOnly | ui::vbExclamation);
+    ui::script().expectMsgBox("Invalid Code.", ui::AppTitle(), ui::vbOK);
+    enter("md01");
+    EXPECT_EQ(cell(2, Code), "");
+    EXPECT_EQ(cell(2, Amount), "");
+    press(Qt::Key_F3);  // the line given up
+    ui::script().expectMsgBoxPrefix("Data Successfully Saved!", "Message", ui::vbOK);
+    f.cmdSave->click();
+    ASSERT_FALSE(f.IsLoaded());
+    const QString md = QStringLiteral("SELECT ItemID FROM CLINICAL_AREA..tbPulmoMaster WHERE IdNum = '%1' AND RevenueID = 'MD'").arg(c.idNum);
+    EXPECT_EQ(column(md), QStringList({"MD01"}));
+    EXPECT_EQ(column(md + QStringLiteral(" AND Amount = ") + c.price), QStringList({"MD01"}));
+  }
+}
+
 TEST_F(SaveRoadTest, ARefusedGateKeepsTheScreenOpenWithItsLines) {
   frmRequest& f = open();
   typeLine(1, "PA", "1001", "1");

@@ -11,6 +11,7 @@
 #include "menu_reports_fixture.h"
 #include "platform/db/datetime.h"
 #include "platform/db/quote.h"
+#include "platform/db/statement.h"
 
 namespace {
 
@@ -90,6 +91,16 @@ QStringList faults(const std::vector<DrawnText>& texts, const QRectF& page) {
   return out;
 }
 
+// The texts drawn on one page of a document.
+std::vector<DrawnText> paintedTexts(const reports::Document& doc, int page) {
+  RecordingPage device(doc.PageSizePoints());
+  {
+    QPainter painter(&device);
+    doc.PaintPage(painter, page);
+  }
+  return device.texts();
+}
+
 // A value for each parameter that finds demo rows where the report has any.
 QString parameterValue(const QString& name) {
   const QDate today = clk::serverNow().date();
@@ -123,18 +134,35 @@ TEST_F(MenuReportsTest, EveryReportReadsWholeOnEveryPage) {
     if (doc.DetailCount() > 0) ++withRows;
     const QRectF body = report->PageLayout().paintRect(QPageLayout::Point);
     for (int page = 0; page < std::min(doc.PageCount(), 5); ++page) {
-      RecordingPage device(doc.PageSizePoints());
-      {
-        QPainter painter(&device);
-        doc.PaintPage(painter, page);
-      }
-      ASSERT_FALSE(device.texts().empty());
-      const QStringList found = faults(device.texts(), body);
+      const std::vector<DrawnText> texts = paintedTexts(doc, page);
+      ASSERT_FALSE(texts.empty());
+      const QStringList found = faults(texts, body);
       EXPECT_TRUE(found.isEmpty()) << "page " << page + 1 << ":\n" << found.join(QLatin1Char('\n')).toStdString();
     }
   }
   // The check means little on empty reports: most must have found demo rows.
   EXPECT_GE(withRows, files.size() / 2);
+}
+
+// "Requests From Stations": what became of each request reads as one word on its line.
+TEST_F(MenuReportsTest, StationRequestStatusesAreNeverBrokenOverTwoLines) {
+  const char* marks[] = {"X", "W", "R", nullptr};
+  int n = 0;
+  for (const char* mark : marks)
+    gConn->Execute(db::Sql(QStringLiteral("INSERT INTO STATION..tbNurseCommunicationFile (RequestNum, HospNum, IdNum, PatientType, "
+                                          "RevenueID, ItemID, Description, Quantity, Amount, RequestDate, RequestBy, StationID, "
+                                          "Remarks, RecordStatus) VALUES (%1, '100231', '240101', 'I', 'PA', '1008', "
+                                          "'PULSE OXIMETRY', 1, 150, getdate(), 'RN O''HARA', '2ND', 'FOR MONITORING', %2)"),
+                           QStringLiteral("NC-00090%1").arg(++n), mark));
+  auto report = reports::Report::Open(QDir(QString::fromLocal8Bit(qgetenv("KAVDELL_REPORTS_DIR"))).filePath("DailyRequestByStations.rpt"));
+  for (auto& t : report->Tables()) t.SetLogOnInfo(QString(), QStringLiteral("CLINICAL_AREA"), QString(), QString(), gConn);
+  for (auto& p : report->ParameterFields()) p.SetCurrentValue(parameterValue(p.Name()));
+  report->Refresh();
+  const reports::Document& doc = report->document();
+  QStringList drawn;
+  for (int page = 0; page < doc.PageCount(); ++page)
+    for (const DrawnText& t : paintedTexts(doc, page)) drawn << t.text;
+  for (const char* status : {"PROCESSED", "RESULTED", "REVOKED", "PENDING"}) EXPECT_TRUE(drawn.contains(status)) << status;
 }
 
 // The engine's own rules, on a report made to overflow: a long name wraps onto more lines of its
@@ -159,15 +187,11 @@ TEST_F(MenuReportsTest, LongNamesWrapAndDatesKeepTheirWidth) {
                                 return std::nullopt;
                               },
                               layout);
-  RecordingPage device(doc.PageSizePoints());
-  {
-    QPainter painter(&device);
-    doc.PaintPage(painter, 0);
-  }
-  const QStringList found = faults(device.texts(), layout.paintRect(QPageLayout::Point));
+  const std::vector<DrawnText> texts = paintedTexts(doc, 0);
+  const QStringList found = faults(texts, layout.paintRect(QPageLayout::Point));
   EXPECT_TRUE(found.isEmpty()) << found.join(QLatin1Char('\n')).toStdString();
   QStringList drawn;
-  for (const DrawnText& t : device.texts()) drawn << t.text;
+  for (const DrawnText& t : texts) drawn << t.text;
   const QString all = drawn.join(QLatin1Char(' '));
   EXPECT_TRUE(drawn.contains(QStringLiteral("12/07/2026 12:25 PM")));
   EXPECT_TRUE(drawn.contains(QStringLiteral("123,456,789.50")));

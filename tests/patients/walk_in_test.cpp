@@ -123,6 +123,40 @@ TEST_F(WalkInTest, PatientIsRegisteredUnderTheNextNumber) {
   EXPECT_EQ(loginRemarks(), before + "Open Walk-In Patient Form; Click Save; Exit Walk-In Patient Form; ");
 }
 
+// The registration hands the request screen its values without showing it: a screen loaded off
+// screen takes them for its next showing; one open for another patient keeps that patient, and
+// nothing is said, for nothing is being taken up.
+TEST_F(WalkInTest, RegistrationLeavesTheOpenRequestScreenWithItsPatientSilently) {
+  struct Case {
+    const char* what;
+    bool shown;
+  };
+  const Case cases[] = {{"loaded off screen", false}, {"open for a visit", true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    outRequest->setProperty("IdNumber", "56001B");
+    outRequest->setProperty("CashBasis", false);
+    outRequest->setProperty("CashOrNum", "");
+    outRequest->Load();
+    if (c.shown) outRequest->Show();
+    frmAddWalkIn& f = open();
+    f.PatOrNum = "OR-55";
+    f.txtLastName->setText("LIM");
+    f.txtFirstName->setText("ROSE");
+    f.cmdSave->click();  // an unexpected message fails the test
+    EXPECT_FALSE(f.IsLoaded());
+    EXPECT_TRUE(f.NewEntry);
+    const QString hospNum = series().section('/', 0, 0);
+    EXPECT_EQ(column(hospNum, "LastName"), "LIM");
+    EXPECT_EQ(patientList->text("txtSearch"), "LIM");
+    EXPECT_EQ(outRequest->isVisible(), c.shown);
+    EXPECT_EQ(outRequest->property("IdNumber").toString(), c.shown ? "56001B" : hospNum);
+    EXPECT_EQ(outRequest->property("CashBasis"), QVariant(!c.shown));
+    EXPECT_EQ(outRequest->property("CashOrNum").toString(), c.shown ? "" : "OR-55");
+    outRequest->Unload();
+  }
+}
+
 TEST_F(WalkInTest, NumbersAlreadyInUseAreSkippedForGood) {
   addWalkIn("W1004", "TAKEN");
   addWalkIn("W1005", "TAKEN TOO");

@@ -1,5 +1,6 @@
 // The department's exam and procedure catalogue: one row per exam, with its rates per rate class
-// (A to I), the out-patient, ICU and HMO rates, the professional fees and the result-form type.
+// (A to I), the out-patient, ICU and HMO rates, the professional fees and the result-form type; one
+// exam belongs to the doctors' department (MD) instead.
 // ReportGroup sorts an exam into the department's reports: 'ABG' the blood-gas analyses, 'RENTAL'
 // equipment charged per day; empty for the other exams and procedures.
 #include <QStringList>
@@ -32,6 +33,7 @@ struct Exam {
   const char* classification;  // "A" examination, "B" therapy procedure
   double profFee;     // 0: no professional fee
   const char* formType;
+  const char* revenue = "PA";  // "MD": an exam the doctors' department charges
 };
 
 // Class letters A to I scale the ward rate: F is the service (charity) class, H the HMO wing,
@@ -64,11 +66,13 @@ void seed(db::Connection& conn) {
       {"1020", "POLYSOMNOGRAPHY (SLEEP STUDY)", 12000, "Y", "0", "A", "A", 3000, "B"},
       {"1021", "METERED-DOSE INHALER TEACHING", 200, "Y", "0", "A", "B", 0, "A"},
       {"1022", "HYPERINFLATION THERAPY (OLD RATE)", 500, "Y", "1", "I", "B", 0, "A"},
+      // Taken on a request line of department MD by its code, priced by the rate class.
+      {"MD01", "PULMONARY FUNCTION READING (PHYSICIAN)", 1000, "Y", "1", "A", "A", 0, "B", "MD"},
   };
   const QStringList letters = {"A", "B", "C", "D", "E", "F", "G", "H", "I"};
   for (const Exam& e : exams) {
     QStringList cols = {"KVDExamID", "KVDExam", "RevenueID"};
-    std::vector<db::SqlValue> vals = {e.id, e.name, "PA"};
+    std::vector<db::SqlValue> vals = {e.id, e.name, e.revenue};
     for (int i = 0; i < letters.size(); ++i) {
       cols << "Rate" + letters[i];
       vals.push_back(money(e.base * kClassFactor[i]));
