@@ -127,6 +127,7 @@ TEST_F(AssessmentTest, TheInPatientPickFillsTheHeaderLocksTheNameAndFindsTheStat
 }
 
 TEST_F(AssessmentTest, TheCellWalkByKeys) {
+  gIsMarkup = false;  // without the surcharge boxes the walk takes in the Type cell
   openInPatient();
   const double classC = rate("RateC", "1001");
   at(1, A::kDept);
@@ -216,6 +217,7 @@ TEST_F(AssessmentTest, ZeroStockIsRefusedWhileTheSwitchIsOn) {
 }
 
 TEST_F(AssessmentTest, TheTypeCellNeverChangesThePrice) {
+  gIsMarkup = false;  // the Type cell is typed into only without the surcharge boxes
   gIsHolidayToday = true;
   gHolidayRate = 10;
   openInPatient();
@@ -315,11 +317,12 @@ TEST_F(SurchargeTest, TheTypeFollowsTheStatBoxAndSaveRefusesALineAgainstIt) {
   // A Type that says otherwise than the amount is refused at Save, naming the line.
   grid->setTextMatrix(1, A::kType, "ROUTINE");
   screen->txtDoctor->setText("DR. REYES");
+  const int saved = scalar("SELECT COUNT(*) FROM BILLING..tbCashAssessment").toInt();
   ui::script().expectMsgBox("Line 1 (1001): the type should be STAT. Please check your entry.", "Message", ui::vbOK,
                             ui::vbOKOnly | ui::vbInformation);
   screen->cmdSave->click();
   EXPECT_TRUE(screen->IsLoaded());
-  EXPECT_EQ(scalar("SELECT COUNT(*) FROM BILLING..tbCashAssessment").toInt(), 0);
+  EXPECT_EQ(scalar("SELECT COUNT(*) FROM BILLING..tbCashAssessment").toInt(), saved) << "nothing written";
 }
 
 TEST_F(SurchargeTest, ALineCommittedUnderATickedBoxIsSurcharged) {
