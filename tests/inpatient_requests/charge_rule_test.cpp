@@ -240,6 +240,31 @@ TEST_F(RequestRuleTest, SaveRefusesALineWhoseCodeWasNotLookedUp) {
   EXPECT_EQ(saved(), QStringList());
 }
 
+// Left and Right walk the line's open cells as Tab does: under the surcharge boxes Type is the
+// rule's, so from Code the next open cell is the quantity, not the description or back to Dept.
+TEST_F(RequestRuleTest, TheArrowsReachEveryOpenCellOfTheLine) {
+  const ChargeScreen s = open();
+  s.play(line(1, "1015", "1"));  // a free-rate line: its price and amount are open too
+  screen->grdInput->setFocus();
+  screen->grdInput->setRow(1);
+  screen->grdInput->setCol(Dept);
+  QList<int> right, tab;
+  for (int i = 0; i < 5; ++i) {
+    QTest::keyClick(screen->grdInput, Qt::Key_Right);
+    right << screen->grdInput->Col();
+  }
+  EXPECT_EQ(right, QList<int>({Code, Price, Qty, Amount, Amount})) << "stops at the line's end";
+  screen->grdInput->setCol(Dept);
+  for (int i = 0; i < 4; ++i) {
+    QTest::keyClick(screen->grdInput, Qt::Key_Tab);
+    tab << screen->grdInput->Col();
+  }
+  EXPECT_EQ(tab, right.mid(0, 4));
+  QTest::keyClick(screen->grdInput, Qt::Key_Left);
+  EXPECT_EQ(screen->grdInput->Col(), Qty);
+  EXPECT_EQ(screen->grdInput->Row(), 1);
+}
+
 // A few hundred random edit sequences on a request: every line saved equals the rule applied to
 // its saved state and the boxes at the save.
 TEST_F(RequestRuleTest, RandomEditSequencesSaveByTheRule) {
