@@ -51,8 +51,8 @@ KAVDELL_REGISTER_FORM(frmAssessment)
 
 namespace {
 
-const QString kRoutine = QStringLiteral("ROUTINE");
-const QString kStat = QStringLiteral("STAT");
+using charges::kRoutine;
+using charges::kStat;
 
 bool isEnter(QEvent* event) {
   if (event->type() != QEvent::KeyPress) return false;
@@ -314,10 +314,16 @@ bool frmAssessment::isStockLine(int row) const {
   return dept != QLatin1String("PA") && dept != QLatin1String("MD") && !grdTable->TextMatrix(row, kLocation).trimmed().isEmpty();
 }
 
-// Entering Type offers the priority the Stat box gives; passing over the quantity changes nothing.
+// Under the surcharge boxes the Type is theirs (the charge rule), never typed: a line sent on to
+// it goes on to its quantity. Without them entering Type offers ROUTINE first.
 void frmAssessment::grdTable_EnterCell(int row, int col) {
   grdTable->setColLocked(kAmount, !amountOpen(row));
-  if (col == kType) grdTable->setTextMatrix(row, kType, gIsMarkup && chkStat->isChecked() ? kStat : kRoutine);
+  grdTable->setColLocked(kType, gIsMarkup);
+  if (col != kType) return;
+  if (gIsMarkup)
+    grdTable->setCol(kQuantity);
+  else
+    grdTable->setTextMatrix(row, kType, kRoutine);
 }
 
 void frmAssessment::grdTable_AfterEdit(int row, int col) {
@@ -326,6 +332,12 @@ void frmAssessment::grdTable_AfterEdit(int row, int col) {
   const int key = m_commitKey;
   m_commitKey = 0;
   m_moveOn = key == 13 || key == 9;
+  // Enter on the department or code of a priced line is no change: the line stands as it is.
+  const bool priced = !facts(row).pricedCode.isEmpty() && facts(row).pricedCode == grdTable->TextMatrix(row, kCode).trimmed();
+  if ((col == kDept || col == kCode) && !grdTable->CommitChanged() && priced) {
+    if (m_moveOn) Move_NextCell();
+    return;
+  }
   switch (col) {
     case kDept:
       acceptDepartment(row);
@@ -335,7 +347,7 @@ void frmAssessment::grdTable_AfterEdit(int row, int col) {
       return;
     case kQuantity:
       if (stockLimitExceeded(row)) return;
-      facts(row).amountTyped = false;
+      if (grdTable->CommitChanged()) facts(row).amountTyped = false;
       applyRule(row);
       Compute_GrossTotal();
       break;
@@ -392,8 +404,7 @@ void frmAssessment::Search_Code(int row) {
     f.pricedCode = grdTable->TextMatrix(row, kCode).trimmed();
     f.amountTyped = false;
     f.holidayRate = dept == QLatin1String("PA") && modMain::HolidayToday() ? gHolidayRate : 0;
-    // A new line is of the priority the Stat box gives.
-    if (gIsMarkup) grdTable->setTextMatrix(row, kType, chkStat->isChecked() ? kStat : kRoutine);
+    // A new line is of the priority the Stat box gives (the rule writes it).
     applyRule(row);
     Compute_GrossTotal();
     if (m_moveOn) Move_NextCell();
@@ -502,7 +513,9 @@ bool frmAssessment::stockLimitExceeded(int row) {
 void frmAssessment::Move_NextCell() {
   const int r = grdTable->Row(), c = grdTable->Col();
   const bool open = amountOpen(r);
-  const auto editable = [&](int i) { return i == kDept || i == kCode || i == kType || i == kQuantity || (i == kAmount && open); };
+  const auto editable = [&](int i) {
+    return i == kDept || i == kCode || (i == kType && !grdTable->ColLocked(kType)) || i == kQuantity || (i == kAmount && open);
+  };
   int target = -1;
   if (grdTable->TextMatrix(r, kDept) == QLatin1String("MD")) {
     for (int i = c + 4; i <= kRoutinePrice && target < 0; ++i)
@@ -550,14 +563,17 @@ charges::Line frmAssessment::ruleLine(int r) const {
   line.takesSurcharge = takesSurcharge(r);
   line.takesMarkup = line.takesSurcharge;
   line.holidayRate = f.holidayRate;
+  line.type = grdTable->TextMatrix(r, kType);
   if (byHand || amountOpen(r) || f.amountTyped) line.typed = db::Currency::fromDouble(db::LeadingNumber(grdTable->TextMatrix(r, kAmount)));
   return line;
 }
 
 void frmAssessment::applyRule(int r) {
   const charges::Line line = ruleLine(r);
-  if (!line.priced || line.typed) return;
-  grdTable->setTextMatrix(r, kAmount, charges::Amount(line, boxes()).toString(2));
+  if (!line.priced) return;
+  const charges::Boxes b = boxes();
+  if (b.surcharges) grdTable->setTextMatrix(r, kType, charges::Type(line, b));
+  if (!line.typed) grdTable->setTextMatrix(r, kAmount, charges::Amount(line, b).toString(2));
 }
 
 // A box the user changes takes back the typed amounts it applies to and holds every line to the rule.
@@ -569,11 +585,9 @@ void frmAssessment::applySurcharges() {
   Compute_GrossTotal();
 }
 
+// The rule rewrites each line's amount and its Type.
 void frmAssessment::chkStat_Click() {
-  if (!gIsMarkup) return;
-  applySurcharges();
-  for (int r = 1; r < grdTable->Rows(); ++r)
-    if (takesSurcharge(r)) grdTable->setTextMatrix(r, kType, chkStat->isChecked() ? kStat : kRoutine);
+  if (gIsMarkup) applySurcharges();
 }
 
 void frmAssessment::chkHoliday_Click() {

@@ -21,6 +21,7 @@ Boxes BoxesOf(const QAbstractButton* stat, const QAbstractButton* holiday, const
   b.holiday = gIsMarkup && holiday->isChecked();
   b.markup = markup->isChecked();
   b.markupPercent = markupPercent;
+  b.surcharges = gIsMarkup;
   return b;
 }
 
@@ -53,15 +54,30 @@ db::Currency Amount(const Line& line, const Boxes& boxes) {
   return RuleAmount(CountedQuantity(line.quantity), line.base, Percent(line, boxes));
 }
 
+QString Type(const Line& line, const Boxes& boxes) {
+  if (!boxes.surcharges) return line.type;
+  return line.ownPercent <= 0 && line.takesSurcharge && boxes.stat ? kStat : kRoutine;
+}
+
+namespace {
+
+// What the posting saves as the Stat flag: "STAT" exactly; anything else, an empty Type too, is routine.
+bool isStat(const QString& type) { return type == kStat; }
+
+}  // namespace
+
 std::optional<Fault> Check(const Line& line, const Boxes& boxes, const QString& shownAmount) {
   if (!line.priced) return Fault::NotLookedUp;
   if (line.quantity.trimmed().isEmpty() || db::LeadingNumber(line.quantity) <= 0) return Fault::NoQuantity;
   if (db::Currency::fromDouble(db::LeadingNumber(shownAmount)).round(2) != Amount(line, boxes)) return Fault::WrongAmount;
+  if (isStat(line.type) != isStat(Type(line, boxes))) return Fault::WrongType;
   return std::nullopt;
 }
 
-QString FaultText(Fault fault, int row, const QString& code, const db::Currency& ruleAmount) {
-  const QString head = QStringLiteral("Line %1 (%2): ").arg(QString::number(row), code.trimmed());
+QString LineText(int row, const QString& code) { return QStringLiteral("Line %1 (%2)").arg(QString::number(row), code.trimmed()); }
+
+QString FaultText(Fault fault, int row, const QString& code, const db::Currency& ruleAmount, const QString& ruleType) {
+  const QString head = LineText(row, code) + QStringLiteral(": ");
   switch (fault) {
     case Fault::NotLookedUp:
       return head + QStringLiteral("the code was not looked up. Please enter the code again.");
@@ -69,6 +85,8 @@ QString FaultText(Fault fault, int row, const QString& code, const db::Currency&
       return head + QStringLiteral("the quantity is missing. Please enter the quantity.");
     case Fault::WrongAmount:
       return head + QStringLiteral("the amount should be ") + ruleAmount.toString(2) + QStringLiteral(". Please check your entry.");
+    case Fault::WrongType:
+      return head + QStringLiteral("the type should be ") + ruleType + QStringLiteral(". Please check your entry.");
   }
   return head;
 }
@@ -80,7 +98,7 @@ bool CheckLines(int from, int to, const std::function<bool(int row)>& counts, co
     if (!counts(r)) continue;
     const Line line = lineOf(r);
     if (const std::optional<Fault> fault = Check(line, boxes, shownAmount(r))) {
-      ui::MsgBox(FaultText(*fault, r, codeOf(r), Amount(line, boxes)), ui::vbOKOnly | ui::vbInformation, QStringLiteral("Message"));
+      ui::MsgBox(FaultText(*fault, r, codeOf(r), Amount(line, boxes), Type(line, boxes)), ui::vbOKOnly | ui::vbInformation, QStringLiteral("Message"));
       return false;
     }
   }

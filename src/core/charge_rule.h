@@ -22,8 +22,13 @@
 //    included) the same look-up and the same rule run. Save first commits the open editor.
 //    Passing over a cell without typing changes nothing.
 // 5. Save checks every line against the rule before anything is written: a code not looked up,
-//    an empty or zero quantity, or an amount other than the rule's (a standing typed amount
-//    aside) is refused with a message naming the line, and nothing is written.
+//    an empty or zero quantity, an amount other than the rule's (a standing typed amount aside),
+//    or a Type whose Stat flag is not the one the amount was computed with, is refused with a
+//    message naming the line, and nothing is written.
+// 6. The Stat flag a line saves (its Type, "STAT" or "ROUTINE") is the one its amount was computed
+//    with. Where the screen's surcharge boxes are in effect, the Type follows the boxes: STAT on a
+//    line the ticked Stat box applies to, ROUTINE on every other line, and the Type cell is not
+//    typed into. Without the boxes no surcharge hangs on the flag, and the Type is the user's.
 //
 //   charges::Boxes boxes{stat, holiday, markupTicked, markupPercent};
 //   charges::Line line;  line.priced = ...; line.base = ...; line.quantity = cell(kQuantity); ...
@@ -46,7 +51,12 @@ struct Boxes {
   bool holiday = false;
   bool markup = false;       // "Mark-up Fee" ticked
   double markupPercent = 0;  // the mark-up chosen in its panel
+  bool surcharges = false;   // the Stat and Holiday boxes are in effect (shown): they decide the Type
 };
+
+// The Type cell's two priorities.
+inline const QString kRoutine = QStringLiteral("ROUTINE");
+inline const QString kStat = QStringLiteral("STAT");
 
 // The boxes a screen shows (the surcharge boxes count only under the surcharge setting).
 Boxes BoxesOf(const QAbstractButton* stat, const QAbstractButton* holiday, const QAbstractButton* markup, double markupPercent);
@@ -61,6 +71,7 @@ struct Line {
   double holidayRate = 0;            // a holiday rate of this percent already priced the line
   double ownPercent = 0;             // the surcharge of the line's own type, on a screen without boxes
   std::optional<db::Currency> typed; // the user's own amount, standing
+  QString type;                      // the Type cell as it stands
 };
 
 // What the ticked surcharge boxes add: both 50 %, one of them 30 %, none 0.
@@ -79,12 +90,16 @@ db::Currency RuleAmount(double quantity, const db::Currency& base, double percen
 // The line's amount: its standing typed amount, else the rule's.
 db::Currency Amount(const Line& line, const Boxes& boxes);
 
+// The Type the line saves: under the boxes the one its amount was computed with, else its own.
+QString Type(const Line& line, const Boxes& boxes);
+
 // Why a line may not be saved; nullopt when it may.
-enum class Fault { NotLookedUp, NoQuantity, WrongAmount };
+enum class Fault { NotLookedUp, NoQuantity, WrongAmount, WrongType };
 std::optional<Fault> Check(const Line& line, const Boxes& boxes, const QString& shownAmount);
 
-// The refusal of a line: "Line 2 (1001): ...".
-QString FaultText(Fault fault, int row, const QString& code, const db::Currency& ruleAmount);
+// The refusal of a line: "Line 2 (1001): ...". Posting's own refusals name the line the same way.
+QString LineText(int row, const QString& code);
+QString FaultText(Fault fault, int row, const QString& code, const db::Currency& ruleAmount, const QString& ruleType = {});
 
 // Checks the lines from..to (those `counts` accepts) and tells the user of the first refused
 // one; false when one was refused.

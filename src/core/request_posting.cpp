@@ -2,6 +2,7 @@
 
 #include <QApplication>
 
+#include "core/charge_rule.h"
 #include "core/clsGlobal.h"
 #include "core/clsRevenueCode.h"
 #include "core/frmTransaction_UserValidation.h"
@@ -213,7 +214,7 @@ LineValues CheckLine(const Line& line) {
   const auto quantity = CellNumber(line.quantity);
   const auto amount = CellNumber(line.amount);
   const auto refuse = [&](const QString& what, const QString& cell, const QString& why) {
-    out.refusal = QStringLiteral("Row %1 (%2): the %3 \"%4\" %5").arg(QString::number(line.row), line.code.trimmed(), what, cell, why);
+    out.refusal = charges::LineText(line.row, line.code) + QStringLiteral(": the %1 \"%2\" %3").arg(what, cell, why);
     return out;
   };
   const QString q = QStringLiteral("quantity"), a = QStringLiteral("amount");

@@ -391,6 +391,8 @@ void frmRequest::relockPricedColumns() {
   grdInput->setColLocked(C::kAmount, receipt || !(free || fact(r, &RowFacts::amountOpen)));
   // A paid line is charged as the receipt has it.
   for (int c : {int(C::kDept), int(C::kCode), int(C::kQuantity)}) grdInput->setColLocked(c, receipt);
+  // Under the surcharge boxes the Type is theirs (the charge rule), never typed.
+  grdInput->setColLocked(C::kType, receipt || gIsMarkup);
 }
 
 void frmRequest::grdInput_EnterCell() {
@@ -401,6 +403,9 @@ void frmRequest::grdInput_EnterCell() {
     if (grdInput->Col() == C::kType) grdInput->setCol(C::kCode);
     SkipTypeCell = false;
   }
+  // A line sent on to a Type it cannot change goes on to its next open cell.
+  if (grdInput->Col() == C::kType && grdInput->ColLocked(C::kType))
+    grdInput->setCol(grdInput->ColLocked(C::kPrice) ? C::kQuantity : C::kPrice);
   if (grdInput->Col() != C::kDept && m_lines->ItemNotFound) {
     m_lines->ItemNotFound = false;
     grdInput->setCol(C::kDept);
@@ -426,6 +431,10 @@ void frmRequest::grdInput_ValidateCell(int) {
   const auto cell = [&](int c) { return grdInput->TextMatrix(r, c); };
   switch (grdInput->Col()) {
     case C::kCode: {
+      // Enter on the code the line was priced for is no change: the line, a typed amount too, stands.
+      if (!grdInput->CommitChanged() && !cell(C::kCode).trimmed().isEmpty() && r < int(m_facts.size()) &&
+          m_facts[r].pricedCode == cell(C::kCode).trimmed())
+        break;
       grdInput->setCellEditor(r, C::kType, ui::ChargeGrid::List, kTypes);
       if (!NurseCommnunication && m_lines->Check_IfItemExist(cell(C::kCode), cell(C::kDept))) {
         ui::MsgBox(QStringLiteral("You have already entered that item."), ui::vbOKOnly | ui::vbInformation, kMessage);
@@ -471,7 +480,7 @@ void frmRequest::grdInput_ValidateCell(int) {
     case C::kPrice:
       // A price typed by hand (a doctor's fee, a free-rate exam) is the line's base price.
       grdInput->setTextMatrix(r, C::kBasePrice, db::Currency::fromDouble(db::LeadingNumber(cell(C::kPrice))).round(2).toString(2));
-      facts(r).amountTyped = false;
+      if (grdInput->CommitChanged()) facts(r).amountTyped = false;
       applyRule(r);
       refreshGross();
       break;
@@ -492,7 +501,7 @@ void frmRequest::grdInput_ValidateCell(int) {
       }
       // The request, the bill and the stock card get the quantity that was charged.
       grdInput->setTextMatrix(r, C::kQuantity, QString::number(countedQuantity(cell(C::kQuantity)), 'f', 0));
-      facts(r).amountTyped = false;
+      if (grdInput->CommitChanged()) facts(r).amountTyped = false;
       applyRule(r);
       grdInput->setCol(C::kAmount);
       refreshGross();
@@ -518,10 +527,14 @@ void frmRequest::grdInput_ValidateCell(int) {
         }
         break;
       }
+      // Enter on the department of a priced line is no change.
+      if (!grdInput->CommitChanged() && r < int(m_facts.size()) && !m_facts[r].pricedCode.isEmpty()) break;
       bool toAmount = false;
       if (gRevenueCode().ValidateRevenue(cell(C::kDept))) {
         // The department now stands: an earlier refusal no longer sends the cursor back to it.
         m_lines->ItemNotFound = false;
+        // Another department: the code stands for another item until it is looked up again.
+        facts(r).pricedCode.clear();
         acceptDepartment(r, toAmount);
         grdInput->setCol(toAmount ? C::kAmount : C::kCode);
         SkipTypeCell = true;
@@ -657,6 +670,7 @@ charges::Line frmRequest::ruleLine(int r) const {
   line.takesSurcharge = !byHand;
   line.takesMarkup = !byHand && cell(C::kDept) == QLatin1String("PA");
   line.holidayRate = r < int(m_facts.size()) ? m_facts[r].holidayRate : 0;
+  line.type = cell(C::kType);
   if (byHand || fact(r, &RowFacts::amountTyped)) line.typed = db::Currency::fromDouble(db::LeadingNumber(cell(C::kAmount)));
   return line;
 }
@@ -664,8 +678,10 @@ charges::Line frmRequest::ruleLine(int r) const {
 void frmRequest::applyRule(int r) {
   const charges::Line line = ruleLine(r);
   // Nothing priced yet: the row keeps what it shows until its code is looked up.
-  if (!line.priced || line.typed) return;
-  grdInput->setTextMatrix(r, C::kAmount, charges::Amount(line, boxes()).toString(2));
+  if (!line.priced) return;
+  const charges::Boxes b = boxes();
+  if (b.surcharges) grdInput->setTextMatrix(r, C::kType, charges::Type(line, b));
+  if (!line.typed) grdInput->setTextMatrix(r, C::kAmount, charges::Amount(line, b).toString(2));
 }
 
 void frmRequest::applyRuleToAll() {
@@ -678,8 +694,7 @@ void frmRequest::linePriced(int r) {
   f.pricedCode = grdInput->TextMatrix(r, C::kCode).trimmed();
   f.amountTyped = false;
   f.holidayRate = grdInput->TextMatrix(r, C::kDept) == QLatin1String("PA") && modMain::HolidayToday() ? gHolidayRate : 0;
-  // A line added while Stat is ticked is charged and saved as STAT.
-  if (gIsMarkup && chkStat->isChecked()) grdInput->setTextMatrix(r, C::kType, kTypes[1]);
+  // A line added while Stat is ticked is charged and saved as STAT (the rule writes both).
   applyRule(r);
 }
 
@@ -692,18 +707,14 @@ void frmRequest::retakeTypedAmounts(bool markupOnly) {
   applyRuleToAll();
 }
 
-void frmRequest::surcharge(QCheckBox* box) {
+// The rule rewrites each line's amount and, under the boxes, its Type.
+void frmRequest::surcharge() {
   if (!gIsMarkup) return;
   retakeTypedAmounts(false);
-  if (box == chkStat) {
-    for (int r = 1; r < grdInput->Rows(); ++r)
-      if (!grdInput->TextMatrix(r, C::kAmount).trimmed().isEmpty())
-        grdInput->setTextMatrix(r, C::kType, chkStat->isChecked() ? kTypes[1] : kTypes[0]);
-  }
 }
 
-void frmRequest::chkStat_Click() { surcharge(chkStat); }
-void frmRequest::chkHoliday_Click() { surcharge(chkHoliday); }
+void frmRequest::chkStat_Click() { surcharge(); }
+void frmRequest::chkHoliday_Click() { surcharge(); }
 
 // The refresh holds every line to the rule; what it shows is what each change already showed.
 void frmRequest::Timer1_Timer() {

@@ -157,7 +157,7 @@ class frmRequest : public ui::Form {
   void chkStat_Click();
   void chkHoliday_Click();
   void chkStatFee_Click();
-  void surcharge(QCheckBox* box);
+  void surcharge();
   charges::Boxes boxes() const;
   charges::Line ruleLine(int row) const;
   void applyRule(int row);

@@ -356,6 +356,9 @@ void frmReceivableRequest::refreshTotal() { txtGross->setText(grdInput->ColumnTo
 // checks run here, once.
 void frmReceivableRequest::grdInput_ValidateCell(int col, bool& cancel) {
   const int r = grdInput->Row();
+  // Enter on the department or code of a priced line is no change: the line, a typed amount too, stands.
+  const bool priced = !rowFactsOf(r).pricedCode.isEmpty() && rowFactsOf(r).pricedCode == grdInput->TextMatrix(r, C::kCode).trimmed();
+  if ((col == C::kDept || col == C::kCode) && priced && !grdInput->CommitChanged()) return;
   switch (col) {
     case C::kDept:
       validateDepartment(r);
@@ -375,7 +378,7 @@ void frmReceivableRequest::grdInput_ValidateCell(int col, bool& cancel) {
       }
       // The line is charged for the quantity counted: whole units, none or fewer counting one.
       grdInput->setTextMatrix(r, C::kQuantity, QString::number(charges::CountedQuantity(typed), 'f', 0));
-      rowFacts(r).amountTyped = false;
+      if (grdInput->CommitChanged()) rowFacts(r).amountTyped = false;
       if (ruleLine(r).priced && !rowFactsOf(r).amountOpen)
         grdInput->setTextMatrix(r, C::kAmount, charges::Amount(ruleLine(r), charges::Boxes{}).toString(2));
       grdInput->setCol(C::kAmount);
@@ -384,7 +387,7 @@ void frmReceivableRequest::grdInput_ValidateCell(int col, bool& cancel) {
     }
     case C::kPrice:
       // A fee or free-rate price typed by hand: the amount follows it.
-      rowFacts(r).amountTyped = false;
+      if (grdInput->CommitChanged()) rowFacts(r).amountTyped = false;
       if (ruleLine(r).priced && !rowFactsOf(r).amountOpen)
         grdInput->setTextMatrix(r, C::kAmount, charges::Amount(ruleLine(r), charges::Boxes{}).toString(2));
       refreshTotal();

@@ -113,6 +113,8 @@ void WardRequestEntry::PutTextBox(int Col, int Row) {
   placeEditor();
   if (txtEntry->isHidden()) txtEntry->show();
   txtEntry->setText(cell(Row, Col));
+  // What the cell held is selected: typing replaces it rather than adding to it.
+  txtEntry->selectAll();
   showHint();
 }
 

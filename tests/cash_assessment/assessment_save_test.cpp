@@ -34,6 +34,8 @@ class AssessmentSave : public testsupport::AppTest {
  protected:
   void SetUp() override {
     AppTest::SetUp();
+    // No surcharge boxes: each line's Type is the user's, so one line saves STAT and the other ROUTINE.
+    gIsMarkup = false;
     gIsForBIR = false;
     gIsAllowValidate = false;
     clk::setWorkstationNow(QDateTime(QDate(2026, 3, 4), QTime(9, 30)));

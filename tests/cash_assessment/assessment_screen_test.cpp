@@ -77,7 +77,7 @@ class AssessmentTest : public testsupport::AppTest {
     at(row, A::kDept);
     enter(dept);
     enter(code);
-    enter("r");  // Type: ROUTINE
+    if (cursor().y() == A::kType) enter("r");  // Type: ROUTINE (under the surcharge boxes it is theirs)
     enter(quantity);
   }
   QString cell(int row, int col) const { return grid->TextMatrix(row, col); }
@@ -127,6 +127,7 @@ TEST_F(AssessmentTest, TheInPatientPickFillsTheHeaderLocksTheNameAndFindsTheStat
 }
 
 TEST_F(AssessmentTest, TheCellWalkByKeys) {
+  gIsMarkup = false;  // without the surcharge boxes the walk takes in the Type cell
   openInPatient();
   const double classC = rate("RateC", "1001");
   at(1, A::kDept);
@@ -216,6 +217,7 @@ TEST_F(AssessmentTest, ZeroStockIsRefusedWhileTheSwitchIsOn) {
 }
 
 TEST_F(AssessmentTest, TheTypeCellNeverChangesThePrice) {
+  gIsMarkup = false;  // the Type cell is typed into only without the surcharge boxes
   gIsHolidayToday = true;
   gHolidayRate = 10;
   openInPatient();
@@ -293,6 +295,34 @@ TEST_F(SurchargeTest, TheBoxesRewriteEveryPricedLineButTheTypedFee) {
     EXPECT_EQ(cell(2, A::kAmount), "750.00");
     EXPECT_EQ(screen->txtGross->text(), grouped(2 * price * c.factor + 750));
   }
+}
+
+TEST_F(SurchargeTest, TheTypeFollowsTheStatBoxAndSaveRefusesALineAgainstIt) {
+  twoLines();
+  screen->chkStat->setChecked(true);
+  EXPECT_EQ(cell(1, A::kType), "STAT");
+  EXPECT_EQ(cell(2, A::kType), "ROUTINE") << "the doctor's fee is not surcharged";
+  for (const char* typed : {"r", "s"}) {
+    at(1, A::kType);
+    EXPECT_EQ(cursor(), QPoint(1, A::kQuantity)) << "the Type cell is passed on";
+    at(1, A::kDept);
+    QTest::keyClick(grid, Qt::Key_Right);
+    QTest::keyClick(grid, Qt::Key_Right);
+    EXPECT_EQ(cursor(), QPoint(1, A::kQuantity)) << "the arrows pass over it";
+    QTest::keyClicks(grid, typed);
+    QTest::keyClick(grid, Qt::Key_Escape);
+  }
+  EXPECT_EQ(cell(1, A::kType), "STAT");
+  EXPECT_EQ(cell(1, A::kAmount), money(2 * price * 1.3));
+  // A Type that says otherwise than the amount is refused at Save, naming the line.
+  grid->setTextMatrix(1, A::kType, "ROUTINE");
+  screen->txtDoctor->setText("DR. REYES");
+  const int saved = scalar("SELECT COUNT(*) FROM BILLING..tbCashAssessment").toInt();
+  ui::script().expectMsgBox("Line 1 (1001): the type should be STAT. Please check your entry.", "Message", ui::vbOK,
+                            ui::vbOKOnly | ui::vbInformation);
+  screen->cmdSave->click();
+  EXPECT_TRUE(screen->IsLoaded());
+  EXPECT_EQ(scalar("SELECT COUNT(*) FROM BILLING..tbCashAssessment").toInt(), saved) << "nothing written";
 }
 
 TEST_F(SurchargeTest, ALineCommittedUnderATickedBoxIsSurcharged) {

@@ -20,7 +20,7 @@
 namespace {
 
 using namespace testsupport;
-enum Col { Dept = 1, Code = 2, Desc = 3, Price = 5, Qty = 6, Amount = 7 };
+enum Col { Dept = 1, Code = 2, Desc = 3, Type = 4, Price = 5, Qty = 6, Amount = 7 };
 
 // The rule itself, apart from any screen.
 TEST(ChargeRule, OnePercentOntoTheBasePrice) {
@@ -72,6 +72,41 @@ TEST(ChargeRule, SaveRefusesLinesOffTheRule) {
   EXPECT_EQ(charges::Check(line, {}, "1560.00"), charges::Fault::NotLookedUp);
   EXPECT_EQ(charges::FaultText(charges::Fault::NotLookedUp, 2, "1004", {}),
             "Line 2 (1004): the code was not looked up. Please enter the code again.");
+}
+
+// The Type a line saves is the one its amount was computed with: under the boxes theirs, and a
+// Type cell that says otherwise is refused at Save.
+TEST(ChargeRule, TheTypeFollowsTheBoxesItsAmountWasComputedWith) {
+  struct Case {
+    const char* what;
+    charges::Boxes boxes;
+    bool takesSurcharge;
+    const char* typed;  // the Type cell
+    const char* type;   // what the line saves
+  } cases[] = {
+      {"Stat ticked", {true, false, false, 0, true}, true, "ROUTINE", "STAT"},
+      {"Stat unticked", {false, false, false, 0, true}, true, "STAT", "ROUTINE"},
+      {"Holiday alone is no Stat", {false, true, false, 0, true}, true, "STAT", "ROUTINE"},
+      {"a line the boxes do not apply to", {true, false, false, 0, true}, false, "STAT", "ROUTINE"},
+      {"no boxes: the user's own priority", {false, false, false, 0, false}, true, "STAT", "STAT"},
+  };
+  for (const Case& c : cases) {
+    charges::Line line;
+    line.priced = true;
+    line.base = db::Currency::fromDouble(100);
+    line.quantity = "1";
+    line.takesSurcharge = c.takesSurcharge;
+    line.type = c.typed;
+    EXPECT_EQ(charges::Type(line, c.boxes), c.type) << c.what;
+    const QString amount = charges::Amount(line, c.boxes).toString(2);
+    EXPECT_EQ(charges::Check(line, c.boxes, amount),
+              c.typed == QString(c.type) ? std::nullopt : std::optional(charges::Fault::WrongType))
+        << c.what;
+    line.type = c.type;
+    EXPECT_FALSE(charges::Check(line, c.boxes, amount)) << c.what;
+  }
+  EXPECT_EQ(charges::FaultText(charges::Fault::WrongType, 1, "1001", {}, "STAT"),
+            "Line 1 (1001): the type should be STAT. Please check your entry.");
 }
 
 class RequestRuleTest : public AppTest {
@@ -161,6 +196,19 @@ TEST_F(RequestRuleTest, EditSequencesSaveWhatTheRuleGives) {
        line(1, "1001") + std::vector<Step>{edit(2, Dept, "PA"), says("You have already entered that item.", "Message"), pick("1003"),
                                            edit(2, Code, "1001"), edit(2, Qty, "2", Leave::Tab)},
        {"1001 1 1560.00 N", "1003 2 910.00 N"}},
+      // The Type cell follows the boxes: it cannot be set against them.
+      {"Stat ticked, the Type cell set to ROUTINE: the line stays STAT", false,
+       line(1, "1001") + std::vector<Step>{stat(), edit(1, Type, "R"), edit(1, Type, "R", Leave::Tab)}, {"1001 1 2028.00 Y"}},
+      {"Stat unticked, the Type cell set to STAT: the line stays ROUTINE", false,
+       line(1, "1001") + std::vector<Step>{edit(1, Type, "S"), edit(1, Type, "S", Leave::Click)}, {"1001 1 1560.00 N"}},
+      // Enter on the code and the quantity as they stand changes nothing; another code does.
+      {"a typed amount stands through Enter on the same code and quantity", false,
+       line(1, "1015", "1") + std::vector<Step>{edit(1, Price, "320"), stat(), edit(1, Amount, "500"), edit(1, Code, "1015"),
+                                                edit(1, Qty, "1"), edit(1, Dept, "PA"), edit(1, Code, "1015", Leave::Tab)},
+       {"1015 1 500.00 Y"}},
+      {"a typed amount goes with a changed quantity", false,
+       line(1, "1015", "1") + std::vector<Step>{edit(1, Price, "320"), stat(), edit(1, Amount, "500"), edit(1, Qty, "2")},
+       {"1015 2 832.00 Y"}},
       {"exam and equipment codes not found: the item's message, not the doctor's", false,
        std::vector<Step>{edit(1, Dept, "PA"), pick(""), says("Item Code does not exist.", "Message"), edit(1, Code, "ZZZ"),
                          edit(1, Dept, "PA"), edit(1, Code, "1008"), edit(2, Dept, "EQ"), pick(""),
@@ -190,6 +238,31 @@ TEST_F(RequestRuleTest, SaveRefusesALineWhoseCodeWasNotLookedUp) {
   s.play(save());
   EXPECT_TRUE(screen->IsLoaded());
   EXPECT_EQ(saved(), QStringList());
+}
+
+// Left and Right walk the line's open cells as Tab does: under the surcharge boxes Type is the
+// rule's, so from Code the next open cell is the quantity, not the description or back to Dept.
+TEST_F(RequestRuleTest, TheArrowsReachEveryOpenCellOfTheLine) {
+  const ChargeScreen s = open();
+  s.play(line(1, "1015", "1"));  // a free-rate line: its price and amount are open too
+  screen->grdInput->setFocus();
+  screen->grdInput->setRow(1);
+  screen->grdInput->setCol(Dept);
+  QList<int> right, tab;
+  for (int i = 0; i < 5; ++i) {
+    QTest::keyClick(screen->grdInput, Qt::Key_Right);
+    right << screen->grdInput->Col();
+  }
+  EXPECT_EQ(right, QList<int>({Code, Price, Qty, Amount, Amount})) << "stops at the line's end";
+  screen->grdInput->setCol(Dept);
+  for (int i = 0; i < 4; ++i) {
+    QTest::keyClick(screen->grdInput, Qt::Key_Tab);
+    tab << screen->grdInput->Col();
+  }
+  EXPECT_EQ(tab, right.mid(0, 4));
+  QTest::keyClick(screen->grdInput, Qt::Key_Left);
+  EXPECT_EQ(screen->grdInput->Col(), Qty);
+  EXPECT_EQ(screen->grdInput->Row(), 1);
 }
 
 // A few hundred random edit sequences on a request: every line saved equals the rule applied to
@@ -231,11 +304,9 @@ TEST_F(RequestRuleTest, RandomEditSequencesSaveByTheRule) {
       const int r = 1 + pick(2);
       Model& m = lines[r];
       const Leave leave = leaves[pick(4)];
-      // An arrow or a click commits only a changed text; Enter and Tab always commit.
-      const auto commits = [&](const QString& before, const QString& typed) {
-        return typed != before || leave == Leave::Enter || leave == Leave::Tab;
-      };
-      switch (pick(8)) {
+      // Only a changed text is a change, however the cell is left.
+      const auto commits = [&](const QString& before, const QString& typed) { return typed != before; };
+      switch (pick(9)) {
         case 0: {  // a code, typed and left any way: looked up afresh
           const QString code = rowCodes[r][pick(2)];
           if (commits(m.code, code)) {
@@ -295,12 +366,15 @@ TEST_F(RequestRuleTest, RandomEditSequencesSaveByTheRule) {
           }
           break;
         }
+        case 8:  // the Type cell, which follows the boxes: changes nothing
+          s.play(edit(r, Type, pick(2) ? "S" : "R", leave));
+          break;
       }
     }
     ui::script().expectMsgBoxPrefix("Data Successfully Saved!", "Message", ui::vbOK);
     s.play(save());
     ASSERT_FALSE(screen->IsLoaded()) << "the save was refused";
-    const charges::Boxes boxes{statOn, holidayOn, feeOn, percent};
+    const charges::Boxes boxes{statOn, holidayOn, feeOn, percent, true};
     QStringList expected;
     for (int r = 1; r <= 2; ++r) {
       charges::Line l;
@@ -309,7 +383,10 @@ TEST_F(RequestRuleTest, RandomEditSequencesSaveByTheRule) {
       l.quantity = QString::number(lines[r].quantity);
       l.takesMarkup = true;
       l.typed = lines[r].typed;
-      expected << lines[r].code + ' ' + l.quantity + ' ' + charges::Amount(l, boxes).toString(2) + (statOn ? " Y" : " N");
+      // The flag as the rule gives it for the amount: the Type cell's own text plays no part.
+      l.type = pick(2) ? charges::kStat : charges::kRoutine;
+      expected << lines[r].code + ' ' + l.quantity + ' ' + charges::Amount(l, boxes).toString(2) +
+                      (charges::Type(l, boxes) == charges::kStat ? " Y" : " N");
     }
     ASSERT_EQ(saved(), expected);
   }

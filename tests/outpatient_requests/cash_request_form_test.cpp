@@ -3,6 +3,8 @@
 #include <QPushButton>
 #include <QTest>
 
+#include <tuple>
+
 #include "core/globals.h"
 #include "outpatient_requests/frmOutPatient.h"
 #include "platform/db/registry.h"
@@ -129,6 +131,21 @@ TEST_F(CashRequestFormTest, TheZeroAmountLineOpensItsQuantity) {
   f.cmdSave->click();
   EXPECT_EQ(column("SELECT CAST(CAST(Amount AS int) AS varchar) FROM CLINICAL_AREA..tbPulmoMaster WHERE RefNum = '" + slip + "' AND ItemID = '1008'"),
             QStringList({"450"}));
+}
+
+// The editor opens on the cell's text selected: what is typed replaces it.
+TEST_F(CashRequestFormTest, TypingIntoTheOpenedPriceOrQuantityReplacesIt) {
+  frmOutPatient& f = fill("A0002", {{"PA", "1001", "ABG", "1200.00", "4", "4800.00"}});
+  for (const auto& [col, typed, shown] : {std::tuple{5, "2", "2"}, std::tuple{4, "1000", "1000.00"}}) {
+    f.grdTable->setRow(1);
+    f.grdTable->setCol(col);
+    f.grdTable_EnterCell();
+    ASSERT_TRUE(f.txtEntry->isVisible()) << col;
+    QTest::keyClicks(f.txtEntry, typed);
+    QTest::keyClick(f.txtEntry, Qt::Key_Return);
+    EXPECT_EQ(f.grdTable->TextMatrix(1, col), shown) << col;
+  }
+  EXPECT_EQ(f.grdTable->TextMatrix(1, 6), "2000.00");
 }
 
 TEST_F(CashRequestFormTest, OnlyPriceAndQuantityOpenTheEditor) {

@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <stdexcept>
 
 #include "platform/ui/msgbox.h"
@@ -206,7 +207,8 @@ TEST_F(ChargeGridTest, EnterCellHandlerRedirectsWithoutRecursion)
     goTo(1, Code);
     entered = 0;
 
-    press(Qt::Key_Right);  // onto the locked Description
+    // A click onto the locked Description (the arrows pass over it).
+    QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, grid->visualRect(grid->model()->index(0, Description)).center());
     EXPECT_EQ(log, QStringList({"enter 1,3"}));
     EXPECT_EQ(cursor(), QPoint(1, Dept));
 
@@ -556,3 +558,87 @@ TEST_F(ChargeGridTest, AnEditEndedByAnArrowOrAClickMovesOnOnlyWhenAcceptedAndNot
         EXPECT_EQ(cursor(), c.expected);
     }
 }
+
+namespace {
+
+TEST_F(ChargeGridTest, LeftAndRightMoveThroughTheLinesUnlockedCellsAsTabDoes)
+{
+    // Description and Price locked: Right from Code goes on to Type, not into the locked cells.
+    grid->setColLocked(Amount, false);
+    goTo(1, Dept);
+    QList<int> right, tab;
+    for (int i = 0; i < 5; ++i) {
+        press(Qt::Key_Right);
+        right << grid->Col();
+    }
+    EXPECT_EQ(right, QList<int>({Code, Type, Quantity, Amount, Amount})) << "stops at the line's end";
+    goTo(1, Dept);
+    for (int i = 0; i < 4; ++i) {
+        press(Qt::Key_Tab);
+        tab << grid->Col();
+    }
+    EXPECT_EQ(tab, right.mid(0, 4));
+    QList<int> left;
+    for (int i = 0; i < 5; ++i) {
+        press(Qt::Key_Left);
+        left << grid->Col();
+    }
+    EXPECT_EQ(left, QList<int>({Quantity, Type, Code, Dept, Dept}));
+    EXPECT_EQ(grid->Row(), 1);
+    // Inside an open editor the arrows move the text cursor, not the cell.
+    goTo(1, Code);
+    type("12");
+    press(Qt::Key_Left);
+    type("3");
+    EXPECT_EQ(grid->TextMatrix(1, Code), "132");
+    EXPECT_EQ(grid->Col(), Code);
+}
+
+TEST_F(ChargeGridTest, AnEditorOpenedOnTheCellsTextHasItSelectedSoTypingReplacesIt)
+{
+    fillLines({{"", "PA", "1001", "", "ROUTINE", "", "4", ""}});
+    struct Case {
+        const char* how;
+        int col;
+        std::function<void()> open;
+        const char* typed;
+        const char* result;
+    } cases[] = {
+        {"Enter on the quantity", Quantity, [&] { press(Qt::Key_Return); }, "2", "2"},
+        {"F2 on the code", Code, [&] { press(Qt::Key_F2); }, "1003", "1003"},
+        {"a double click on the quantity", Quantity,
+         [&] {
+             const QPoint at = grid->visualRect(grid->model()->index(0, Quantity)).center();
+             QTest::mouseDClick(grid->viewport(), Qt::LeftButton, {}, at);
+         },
+         "7", "7"},
+        {"a key typed on the quantity", Quantity, [] {}, "3", "3"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.how);
+        grid->setTextMatrix(1, Quantity, "4");
+        grid->setTextMatrix(1, Code, "1001");
+        goTo(1, c.col);
+        c.open();
+        type(c.typed);
+        ASSERT_TRUE(grid->Editor());
+        press(Qt::Key_Return);
+        EXPECT_EQ(grid->TextMatrix(1, c.col), c.result);
+    }
+}
+
+TEST_F(ChargeGridTest, CommitChangedTellsAnUnchangedReCommitFromAChange)
+{
+    fillLines({{"", "PA", "1001", "", "ROUTINE", "", "4", ""}});
+    QList<bool> changed;
+    grid->onValidateCell([&](int, int, const QString&, int, bool&) { changed << grid->CommitChanged(); });
+    goTo(1, Quantity);
+    press(Qt::Key_Return);  // opens on "4"
+    press(Qt::Key_Return);  // commits "4" again
+    goTo(1, Quantity);
+    type("5");
+    press(Qt::Key_Return);
+    EXPECT_EQ(changed, QList<bool>({false, true}));
+}
+
+}  // namespace

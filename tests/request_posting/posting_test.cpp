@@ -126,17 +126,17 @@ TEST_F(RequestPostingTest, AQuantityOrAmountThatCannotBeChargedRefusesTheSaveBef
     const char *quantity, *amount, *message;
   };
   const Case cases[] = {
-      {"", "1560.00", "Data Not Successfully Saved! Row 2 (1001): the quantity \"\" is not a number."},
-      {"1", "1,5x0", "Data Not Successfully Saved! Row 2 (1001): the amount \"1,5x0\" is not a number."},
+      {"", "1560.00", "Data Not Successfully Saved! Line 2 (1001): the quantity \"\" is not a number."},
+      {"1", "1,5x0", "Data Not Successfully Saved! Line 2 (1001): the amount \"1,5x0\" is not a number."},
       // A charge is never a credit, and money never wraps round.
-      {"-1", "1560.00", "Data Not Successfully Saved! Row 2 (1001): the quantity \"-1\" must be more than zero."},
-      {"0", "1560.00", "Data Not Successfully Saved! Row 2 (1001): the quantity \"0\" must be more than zero."},
-      {"1", "-1560", "Data Not Successfully Saved! Row 2 (1001): the amount \"-1560\" cannot be negative."},
-      {"1", "99999999999999999999", "Data Not Successfully Saved! Row 2 (1001): the amount \"99999999999999999999\" is out of range."},
-      {"1", "inf", "Data Not Successfully Saved! Row 2 (1001): the amount \"inf\" is not a number."},
-      {"1", "nan", "Data Not Successfully Saved! Row 2 (1001): the amount \"nan\" is not a number."},
-      {"1e308", "1560", "Data Not Successfully Saved! Row 2 (1001): the quantity \"1e308\" is not a number."},
-      {"1", "1.5e3", "Data Not Successfully Saved! Row 2 (1001): the amount \"1.5e3\" is not a number."},
+      {"-1", "1560.00", "Data Not Successfully Saved! Line 2 (1001): the quantity \"-1\" must be more than zero."},
+      {"0", "1560.00", "Data Not Successfully Saved! Line 2 (1001): the quantity \"0\" must be more than zero."},
+      {"1", "-1560", "Data Not Successfully Saved! Line 2 (1001): the amount \"-1560\" cannot be negative."},
+      {"1", "99999999999999999999", "Data Not Successfully Saved! Line 2 (1001): the amount \"99999999999999999999\" is out of range."},
+      {"1", "inf", "Data Not Successfully Saved! Line 2 (1001): the amount \"inf\" is not a number."},
+      {"1", "nan", "Data Not Successfully Saved! Line 2 (1001): the amount \"nan\" is not a number."},
+      {"1e308", "1560", "Data Not Successfully Saved! Line 2 (1001): the quantity \"1e308\" is not a number."},
+      {"1", "1.5e3", "Data Not Successfully Saved! Line 2 (1001): the amount \"1.5e3\" is not a number."},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.message);

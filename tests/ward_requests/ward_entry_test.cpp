@@ -8,6 +8,8 @@
 #include <QRadioButton>
 #include <QTest>
 
+#include <tuple>
+
 #include "core/globals.h"
 #include "core/modGlobals_lookups.h"
 #include "patients/frmRegisteredOPD.h"
@@ -339,6 +341,36 @@ TEST_P(WardEntryTest, QuantityUpToTheStockIsPricedAndOneMoreIsRefused) {
   EXPECT_EQ(at(), QPoint(1, C::kRemarks));
   EXPECT_EQ(grid->Rows(), 3) << "the complete row brings the next";
   EXPECT_EQ(cell(2, C::kNo), " 2");
+}
+
+// The editor opens on the cell's text selected: keys typed straight away replace it.
+TEST_P(WardEntryTest, TypingIntoAFilledCellReplacesWhatItHeld) {
+  open();
+  confined();
+  enter(item().brand);
+  if (pharmacy()) {
+    enter("BID");  // the dosage fills the quantity in
+    ASSERT_EQ(at(), QPoint(1, C::kQuantity));
+    ASSERT_EQ(form->txtEntry->text(), "2");
+    QTest::keyClicks(form->txtEntry, "3");
+    press(Qt::Key_Return);
+    EXPECT_EQ(cell(1, C::kQuantity), "3");
+    EXPECT_EQ(cell(1, C::kAmount), money(3 * item().priceIn));
+  } else {
+    enter("2");
+  }
+  for (const auto& [col, before, typed] : {std::tuple{int(C::kQuantity), "", "1"}, std::tuple{int(C::kRemarks), "AM", "PM"}}) {
+    if (QLatin1String(before) != QLatin1String("")) {
+      grid->setRow(1);
+      grid->setCol(col);
+      enter(before);
+    }
+    grid->setRow(1);
+    grid->setCol(col);
+    QTest::keyClicks(form->txtEntry, typed);
+    press(Qt::Key_Return);
+    EXPECT_EQ(cell(1, col), typed) << col;
+  }
 }
 
 TEST_P(WardEntryTest, QuantitiesTheFilterLetThroughAreReadByTheirLeadingNumber) {

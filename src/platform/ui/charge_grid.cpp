@@ -450,6 +450,18 @@ bool ChargeGrid::advance(int direction)
     return false;
 }
 
+void ChargeGrid::stepInLine(int direction)
+{
+    const QPoint from = currentCell();
+    if (from.x() < 1)
+        return;
+    for (int col = from.y() + direction; col >= 0 && col < Cols(); col += direction)
+        if (editable(from.x(), col)) {
+            moveTo(from.x(), col);
+            return;
+        }
+}
+
 void ChargeGrid::currentChanged(const QModelIndex& current, const QModelIndex& previous)
 {
     QTableWidget::currentChanged(current, previous);
@@ -588,6 +600,7 @@ void ChargeGrid::finishCommit(const Commit& commit)
     m_handlerMoved = false;
     const QPoint at = currentCell();
     store(commit.row, commit.col, commit.text);
+    m_commitChanged = commit.text != old;
 
     bool cancel = false;
     if (m_validateCell && !run([&] { m_validateCell(commit.row, commit.col, commit.text, commit.key, cancel); }))
@@ -642,6 +655,11 @@ void ChargeGrid::keyPressEvent(QKeyEvent* event)
             else
                 advance(+1);
         }
+        return;
+    case Qt::Key_Left:
+    case Qt::Key_Right:
+        if (!(event->modifiers() & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier)))
+            stepInLine(key == Qt::Key_Right ? +1 : -1);
         return;
     case Qt::Key_Tab:
     case Qt::Key_Backtab:

@@ -28,7 +28,8 @@
 //   Enter, F2 or a double click opens it on the text. Locked cells never open an editor, but the
 //   cursor may stand on them (the arrows and the mouse reach every visible cell). Esc closes the
 //   editor and the cell keeps its text. While a cell is edited, TextMatrix and ColumnTotal read
-//   the editor's text for it, so a Change handler sees what is typed.
+//   the editor's text for it, so a Change handler sees what is typed. An editor that opens on the
+//   cell's text has it selected, so what is typed replaces it.
 // - Editors: Entry (a text box), Number (digits and one point: quantities and prices are never
 //   negative) and List (a drop-down of the column's items, opening on the cell's text when it is
 //   one of them, else on the first item; typing a letter picks the item it starts). A cell may
@@ -40,7 +41,8 @@
 //   Refused (cancel, or an error in the handler): the cell gets its old text back unless the
 //   handler wrote the cell itself, no AfterEdit, and the cursor stays where it was. Accepted:
 //   AfterEdit(row, col) follows: every accepted commit raises both, so a look-up belongs in one
-//   of them. Handlers run after the editor has closed and while the edited cell is still the
+//   of them; CommitChanged() tells them whether the commit changed the cell's text (an Enter on
+//   an unchanged text is no change). Handlers run after the editor has closed and while the edited cell is still the
 //   current one, so they may move the cursor, write cells and show messages.
 // - After a commit by Enter or Tab the cursor goes right (Shift+Tab: left) to the next visible
 //   unlocked column, past the row's end to the first one of the next row; on the last row it
@@ -144,6 +146,8 @@ public:
     // Commits the open editor as leaving its cell does (a changed text only); a button that acts
     // on the lines calls it first, so what was typed counts.
     void CommitEdit() { commitEditor(0, 0); }
+    // While a ValidateCell or AfterEdit handler runs: the commit changed the cell's text.
+    bool CommitChanged() const { return m_commitChanged; }
 
     void onEnterCell(CellHandler handler) { m_enterCell = std::move(handler); }
     void onChange(ChangeHandler handler) { m_change = std::move(handler); }
@@ -190,6 +194,7 @@ private:
     QPoint currentCell() const;
     void moveTo(int row, int col);
     bool advance(int direction);  // false when there is no cell that way
+    void stepInLine(int direction);  // Left and Right: the next unlocked cell of the line, if any
     void labelHeaders();
 
     // Editing.
@@ -219,6 +224,7 @@ private:
     // The last commit was refused or its handler placed the cursor: the key or click that ended
     // the edit does not move it on.
     bool m_commitHeld = false;
+    bool m_commitChanged = false;
     QPoint m_entered{-1, -1};  // the cell of the last EnterCell (x: row, y: col)
 
     CellHandler m_enterCell;
