@@ -341,13 +341,13 @@ TEST(ServerAddress, AMissingPasswordNamesThePasswordFileAndWhyItWasIgnored) {
       {"missing", [] {},
        QStringLiteral("The password file libpq reads, %1, does not exist. Put the server's password in it, readable by its owner "
                       "only, then try again.").arg(file)},
-      {"group-readable", [&] { write(owner | QFileDevice::ReadGroup); },
-       QStringLiteral("libpq ignored the password file %1: users other than its owner may read it. Make it its owner's alone "
-                      "(chmod 600 %1), then try again.").arg(file)},
       {"a folder", [&] { QDir(dir.path()).mkdir(QStringLiteral("pgpass")); },
        QStringLiteral("libpq ignored the password file %1: it is not a plain file. Put the server's password in a plain file, "
                       "then try again.").arg(file)},
-      {"no line for the server", [&] { QDir(dir.path()).rmdir(QStringLiteral("pgpass")); write(owner); },
+      {"group-readable", [&] { QDir(dir.path()).rmdir(QStringLiteral("pgpass")); write(owner | QFileDevice::ReadGroup); },
+       QStringLiteral("libpq ignored the password file %1: users other than its owner may read it. Make it its owner's alone "
+                      "(chmod 600 %1), then try again.").arg(file)},
+      {"no line for the server", [&] { write(owner); },
        QStringLiteral("The password file libpq read, %1, holds no line for this server, database and user "
                       "(host:port:database:user:password). Add one, then try again.").arg(file)},
   };

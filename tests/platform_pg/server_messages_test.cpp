@@ -47,6 +47,7 @@ class ServerMessages : public ::testing::Test {
   }
   static QString signInRefusal() {
     clsCurrentUser user;
+    user.PasswordDeptcode = QStringLiteral("PA");
     try {
       const QString refusal = user.SignIn(scratch_->uri, QStringLiteral("ADMIN"), QStringLiteral("admin"));
       return refusal.isEmpty() ? QStringLiteral("(signed in)") : refusal;
@@ -87,6 +88,7 @@ TEST_F(ServerMessages, AMissingRightNamesTheRightAndTheRole) {
 // the command that brings the server up, and so is every save after it.
 TEST_F(ServerMessages, TheSchemaVersionIsCheckedAgainWhenAWorkstationConnectsAgain) {
   clsCurrentUser user;
+  user.PasswordDeptcode = QStringLiteral("PA");
   ASSERT_EQ(user.SignIn(scratch_->uri, QStringLiteral("ADMIN"), QStringLiteral("admin")), QString());
   db::Connection& conn = *user.sqlconnection();
   const auto save = [&] {

@@ -44,6 +44,7 @@ struct Pair {
   bool started = false;      // the start-up message (the one without a type byte) has gone
   QByteArray fromClient;     // bytes of a message not yet whole
   bool cutOnAnswer = false;  // the COMMIT went; the server's answer cuts the workstation off
+  bool inSave = false;       // a save's transaction is open
 };
 
 }  // namespace
@@ -95,9 +96,14 @@ struct SocketRelay::State {
       if (p.fromClient.size() < whole) return true;
       const QByteArray message = p.fromClient.left(whole);
       p.fromClient.remove(0, whole);
-      const bool commit = p.started && message.at(0) == 'Q' && message.mid(5).startsWith("COMMIT");
+      const bool query = p.started && message.at(0) == 'Q';
+      const bool commit = query && message.mid(5).startsWith("COMMIT");
       p.started = true;
-      if (commit) {
+      // a save is a transaction that takes the save lock; a reading's COMMIT is passed on
+      if (query && message.contains("pg_advisory_xact_lock")) p.inSave = true;
+      const bool saveCommit = commit && p.inSave;
+      if (commit || (query && message.mid(5).startsWith("ROLLBACK"))) p.inSave = false;
+      if (saveCommit) {
         std::lock_guard<std::mutex> lock(mutex);
         if (armed) {
           armed = false;

@@ -27,7 +27,8 @@ class SocketRelay {
     // the COMMIT is not passed on: the workstation is cut off, its server session left open and waiting
     Commit,
   };
-  // Arms the cut for the next COMMIT a workstation sends.
+  // Arms the cut for the next COMMIT of a save (a transaction that took the save lock) a
+  // workstation sends.
   void cutNextCommit(Cut how, std::function<void()> onAnswer = {});
   // Whether the armed cut has happened.
   bool cutDone() const;
