@@ -41,10 +41,7 @@ class ServerMessages : public ::testing::Test {
     return admin.run(QStringLiteral("SELECT current_user")).text;
   }
   // Every other session of the program's role on the database ends, as when the server restarts.
-  static void loseTheServer() {
-    run(QStringLiteral("SELECT count(pg_terminate_backend(pid)) FROM pg_stat_activity WHERE datname = current_database() "
-                       "AND pid <> pg_backend_pid() AND backend_type = 'client backend' AND usename = current_user"));
-  }
+  static void loseTheServer() { ASSERT_EQ(pgtest::EndOtherSessions(scratch_->uri), QString()); }
   static QString signInRefusal() {
     clsCurrentUser user;
     user.PasswordDeptcode = QStringLiteral("PA");
