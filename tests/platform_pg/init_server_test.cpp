@@ -8,7 +8,9 @@
 #include <QFile>
 #include <QRegularExpression>
 #include <QTemporaryDir>
+#include <QDir>
 #include <array>
+#include <functional>
 #include <memory>
 
 #include "hospital_db/init_server.h"
@@ -296,6 +298,14 @@ TEST(ServerAddress, TwoDataSourcesAreTheSameDatabaseOnlyWhenTheyNameOne) {
       // two servers whose addresses are not files: the lock screen must not take one for the other
       {server, QStringLiteral("postgresql://kavdell@dbserver/hospital_restored"), false},
       {server, file, false},
+      // one server database, its address written otherwise
+      {server, QStringLiteral("postgresql://dbserver:5432/hospital?user=kavdell"), true},
+      {server, QStringLiteral("postgresql://kavdell@DBSERVER/hospital"), true},
+      {QStringLiteral("postgresql:///hospital?host=/run/pg&port=5433&user=kavdell"),
+       QStringLiteral("postgresql:///hospital?user=kavdell&port=5433&host=/run/pg"), true},
+      {server, QStringLiteral("postgresql://kavdell@dbserver:5433/hospital"), false},
+      {server, QStringLiteral("postgresql://clerk@dbserver/hospital"), false},
+      {server, QStringLiteral("postgresql://kavdell@otherserver/hospital"), false},
   };
   for (const Case& c : cases) EXPECT_EQ(db::SameDataSource(c.a, c.b), c.same) << c.a.toStdString() << " / " << c.b.toStdString();
 }
@@ -307,6 +317,56 @@ TEST(InitServerCommand, TakesAnAddressAndAnOptionalDemoFlag) {
   EXPECT_EQ(hospital_db::InitServerCommand({QStringLiteral("kavdell"), QStringLiteral("--init-server")}), 1);
   EXPECT_EQ(hospital_db::InitServerCommand({QStringLiteral("kavdell"), QStringLiteral("--init-server"), QStringLiteral("/tmp/h.db")}), 1);
   EXPECT_EQ(hospital_db::InitServerCommand({QStringLiteral("kavdell"), QStringLiteral("--init-server"), kUnreachable, QStringLiteral("--demo")}), 1);
+}
+
+// libpq supplied no password: the message names the password file it read and why it held none.
+TEST(ServerAddress, AMissingPasswordNamesThePasswordFileAndWhyItWasIgnored) {
+  QTemporaryDir dir;
+  ASSERT_TRUE(dir.isValid());
+  const QString file = dir.filePath(QStringLiteral("pgpass"));
+  const auto write = [&](QFileDevice::Permissions permissions) {
+    QFile f(file);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    f.write("otherserver:5432:hospital:kavdell:secret\n");
+    f.close();
+    ASSERT_TRUE(f.setPermissions(permissions));
+  };
+  const QFileDevice::Permissions owner = QFileDevice::ReadOwner | QFileDevice::WriteOwner;
+  struct Case {
+    const char* name;
+    std::function<void()> make;
+    QString note;
+  };
+  const Case cases[] = {
+      {"missing", [] {},
+       QStringLiteral("The password file libpq reads, %1, does not exist. Put the server's password in it, readable by its owner "
+                      "only, then try again.").arg(file)},
+      {"a folder", [&] { QDir(dir.path()).mkdir(QStringLiteral("pgpass")); },
+       QStringLiteral("libpq ignored the password file %1: it is not a plain file. Put the server's password in a plain file, "
+                      "then try again.").arg(file)},
+      {"group-readable", [&] { QDir(dir.path()).rmdir(QStringLiteral("pgpass")); write(owner | QFileDevice::ReadGroup); },
+       QStringLiteral("libpq ignored the password file %1: users other than its owner may read it. Make it its owner's alone "
+                      "(chmod 600 %1), then try again.").arg(file)},
+      {"no line for the server", [&] { write(owner); },
+       QStringLiteral("The password file libpq read, %1, holds no line for this server, database and user "
+                      "(host:port:database:user:password). Add one, then try again.").arg(file)},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    c.make();
+    EXPECT_EQ(db::PasswordFileNote(file), c.note);
+  }
+  // the note takes the place of the general advice
+  const QString message = db::UnreachableServerText(QStringLiteral("connection to server on socket \"/run/pg/.s.PGSQL.5432\" failed: "
+                                                                   "fe_sendauth: no password supplied\n"),
+                                                    db::PasswordFileNote(file));
+  EXPECT_EQ(message, QStringLiteral("The program cannot connect to the department server: connection to server on socket "
+                                    "\"/run/pg/.s.PGSQL.5432\" failed: fe_sendauth: no password supplied\n") +
+                         db::PasswordFileNote(file));
+  // a file PGPASSFILE names says so
+  qputenv("PGPASSFILE", file.toUtf8());
+  EXPECT_TRUE(db::PasswordFileNote(file).startsWith(QStringLiteral("The password file libpq read, %1, named by PGPASSFILE, holds no line").arg(file)));
+  qunsetenv("PGPASSFILE");
 }
 
 }  // namespace

@@ -31,16 +31,8 @@ class LostServer : public ::testing::Test {
     ASSERT_TRUE(setupError_.isEmpty()) << setupError_.toStdString();
     db::Connection::Open(scratch_->uri)->Execute(QStringLiteral("DELETE FROM Clinical_Area..tbKVD_UserLoginNum"));
   }
-  // The server drops every other workstation's connection to the database, as when it stops (its
-  // own background workers, such as autovacuum, are not ours to stop).
-  void loseTheServer() {
-    pgtest::PgConnection admin(scratch_->uri);
-    ASSERT_TRUE(admin.ok()) << admin.error().toStdString();
-    const auto killed = admin.run(QStringLiteral("SELECT count(pg_terminate_backend(pid)) FROM pg_stat_activity "
-                                                 "WHERE datname = current_database() AND pid <> pg_backend_pid() "
-                                                 "AND backend_type = 'client backend' AND usename = current_user"));
-    ASSERT_FALSE(killed.error) << killed.text.toStdString();
-  }
+  // The server drops every other workstation's connection to the database, as when it stops.
+  void loseTheServer() { ASSERT_EQ(pgtest::EndOtherSessions(scratch_->uri), QString()); }
   int rows() {
     return db::Connection::Open(scratch_->uri)->Execute(QStringLiteral("SELECT count(*) FROM Clinical_Area..tbKVD_UserLoginNum")).Fields(0).Value().toInt();
   }

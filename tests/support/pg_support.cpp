@@ -39,6 +39,15 @@ Outcome PgConnection::run(const QString& sql) const {
   return out;
 }
 
+QString EndOtherSessions(const QString& uri) {
+  PgConnection admin(uri);
+  if (!admin.ok()) return admin.error();
+  const Outcome ended = admin.run(QStringLiteral("SELECT count(pg_terminate_backend(pid)) FROM pg_stat_activity "
+                                                 "WHERE datname = current_database() AND pid <> pg_backend_pid() "
+                                                 "AND backend_type = 'client backend' AND usename = current_user"));
+  return ended.error ? ended.text : QString();
+}
+
 std::optional<QString> TestUri() {
   const QString uri = qEnvironmentVariable("KAVDELL_TEST_PG_URI");
   if (uri.isEmpty()) return std::nullopt;

@@ -51,6 +51,11 @@ class ScratchDatabase {
   std::unique_ptr<PgConnection> admin_;
 };
 
+// The server drops every other session of the program's role on the database at `uri`, as when it
+// stops (its own background workers, such as autovacuum, are not ours to stop). "" when it did,
+// else the server's error.
+QString EndOtherSessions(const QString& uri);
+
 // KAVDELL_TEST_PG_URI, or nullopt when the tests run without a cluster.
 std::optional<QString> TestUri();
 // The same server URI naming another database.

@@ -15,6 +15,8 @@
 #include <QTest>
 #include <QTextStream>
 
+#include <QUrlQuery>
+#include <csignal>
 #include <cstdio>
 #include <iostream>
 #include <map>
@@ -32,6 +34,7 @@
 #include "platform/components/current_user.h"
 #include "platform/components/listing_window.h"
 #include "platform/db/connection.h"
+#include "platform/db/pg_engine.h"
 #include "platform/db/quote.h"
 #include "platform/db/registry.h"
 #include "platform/db/server_address.h"
@@ -42,6 +45,8 @@
 #include "platform/ui/script.h"
 #include "request_posting/posting_fixture.h"
 #include "support/app_fixture.h"
+#include "support/pg_support.h"
+#include "support/socket_relay.h"
 #include "support/test_database.h"
 #include "support/worker_process.h"
 #include "ward_requests/WardRequestEntry.h"
@@ -76,6 +81,7 @@ constexpr char kUserVar[] = "KAVDELL_STATION_USER";
 constexpr char kRoundsVar[] = "KAVDELL_STATION_ROUNDS";
 constexpr char kStopAtVar[] = "KAVDELL_STATION_STOP_AT";  // the audit row after which the save stops
 constexpr char kStopKindVar[] = "KAVDELL_STATION_STOP_KIND";
+constexpr char kIdleSaveVar[] = "KAVDELL_STATION_IDLE_SAVE_MS";  // the server's idle-save timeout
 
 // Saves per workstation.
 int rounds() {
@@ -285,6 +291,27 @@ TEST_F(Workstation, DISABLED_SaveAndStopInside) {
     default: revoke(requestsOf(whole.number).value(1)); break;
   }
   ADD_FAILURE() << "the save was not stopped";
+}
+
+// Runs only in a workstation's process: a save that stops inside its transaction, tells the test
+// so and waits there (the test freezes the process); when it goes on, it tells the user its save
+// was not made.
+TEST_F(Workstation, DISABLED_FreezeInsideASave) {
+  db::SetIdleSaveTimeout(qEnvironmentVariableIntValue(kIdleSaveVar));
+  db::ProcedureOverride stop(QStringLiteral("Clinical_Area"), QStringLiteral("spSaveUserLogs"), [&](db::Connection& c, const db::Args& a) {
+    db::Recordset rs = stop.original()(c, a);
+    std::printf("INSIDE\n");
+    std::fflush(stdout);
+    std::fgetc(stdin);
+    return rs;
+  });
+  std::vector<posting::Line> lines = {line(1, "PA", "1001", "1", "1560.00"), line(2, "CS", "20001", "1", "185.00")};
+  posting::CheckRevenues(lines);
+  ui::script().expectMsgBox(QStringLiteral("Data Not Successfully Saved! ") + db::LostServerText(), QStringLiteral("Message"), ui::vbOK);
+  const posting::Outcome out = posting::Post(admittedPatient(), lines, QString::fromLatin1(kUsers[qEnvironmentVariableIntValue(kUserVar)].employeeCode));
+  EXPECT_FALSE(out.saved);
+  std::printf("NOT SAVED\n");
+  std::fflush(stdout);
 }
 
 // ---- What the saves left ----------------------------------------------------------------------------
@@ -530,7 +557,7 @@ class ServerRestart : public Workstation {
   void SetUp() override {
     if (!testsupport::OnServer()) GTEST_SKIP() << "a server restart means nothing for the embedded file";
     ASSERT_TRUE(error_.isEmpty()) << error_.toStdString();
-    sharedDatabase = uri_;
+    sharedDatabase = workstationAddress();
     AppTest::SetUp();
     ASSERT_TRUE(signIn(kNurse));
   }
@@ -543,6 +570,8 @@ class ServerRestart : public Workstation {
     return ok;
   }
   static void restart() { ASSERT_TRUE(cluster(QStringLiteral("restart"))); }
+  // The address the workstation signs in with.
+  virtual QString workstationAddress() { return uri_; }
 
   static inline std::unique_ptr<QTemporaryDir> parent_;
   static inline QString dir_, uri_, error_;
@@ -588,6 +617,148 @@ TEST_F(ServerRestart, ASaveCutOffByTheRestartIsNotWrittenAndTheNextOneIs) {
   // the same workstation, without a restart of the program
   const std::vector<Report> reports = {inPatientSave(0), wardRequest()};
   ledger.check(*gConn, reports);
+}
+
+// A workstation frozen inside a save (SIGSTOP) holds the save lock only until the server's
+// idle-save timeout ends its session: another workstation's save waits for it and is made. The
+// frozen one, woken, tells its user the save was not made, and nothing of it is written.
+TEST_F(ServerRestart, AFrozenWorkstationFreesTheOthersAndItsSaveIsNotMade) {
+  Ledger ledger(*gConn);
+  constexpr int kIdleSaveMs = 1500;
+  auto frozen = testsupport::StartWorker(QStringLiteral("Workstation.DISABLED_FreezeInsideASave"),
+                                         {{QString::fromLatin1(kDatabaseVar), uri_},
+                                          {QString::fromLatin1(kUserVar), QStringLiteral("1")},
+                                          {QString::fromLatin1(kIdleSaveVar), QString::number(kIdleSaveMs)}});
+  ASSERT_EQ(testsupport::WaitForLine(*frozen, QStringLiteral("INSIDE")), QStringLiteral("INSIDE"))
+      << testsupport::WorkerFailure(*frozen).toStdString();
+  ASSERT_EQ(::kill(pid_t(frozen->processId()), SIGSTOP), 0);
+  QElapsedTimer waited;
+  waited.start();
+  const Report saved = inPatientSave(0);
+  const qint64 msecs = waited.elapsed();
+  EXPECT_LT(msecs, kIdleSaveMs + 5000) << "the others wait for the idle-save timeout, not longer";
+  std::cout << "[ frozen ] another workstation saved " << msecs << " ms after one froze inside a save (idle-save timeout "
+            << kIdleSaveMs << " ms)" << std::endl;
+  ASSERT_EQ(::kill(pid_t(frozen->processId()), SIGCONT), 0);
+  frozen->write("\n");
+  EXPECT_EQ(testsupport::WaitForLine(*frozen, QStringLiteral("NOT SAVED")), QStringLiteral("NOT SAVED"));
+  const QString failure = testsupport::WorkerFailure(*frozen);
+  EXPECT_TRUE(failure.isEmpty()) << failure.toStdString();
+  ledger.check(*gConn, {saved});
+}
+
+// The workstation reaches the server through a relay of the test's, which cuts it off at the
+// test's word: under a save's COMMIT, or wholly (a server out of reach).
+class RelayedServer : public ServerRestart {
+ protected:
+  void SetUp() override {
+    if (!testsupport::OnServer()) GTEST_SKIP() << "a server connection means nothing for the embedded file";
+    const QUrlQuery query(QUrl(uri_).query());
+    const QString host = query.queryItemValue(QStringLiteral("host")), port = query.queryItemValue(QStringLiteral("port"));
+    relay_ = std::make_unique<testsupport::SocketRelay>(relayDir_.path(), port.toInt(), host + QStringLiteral("/.s.PGSQL.") + port);
+    ASSERT_TRUE(relay_->ok());
+    ServerRestart::SetUp();
+  }
+  void TearDown() override {
+    ServerRestart::TearDown();
+    relay_.reset();
+  }
+  QString workstationAddress() override {
+    QUrl url(uri_);
+    QUrlQuery query(url.query());
+    query.removeQueryItem(QStringLiteral("host"));
+    query.addQueryItem(QStringLiteral("host"), relayDir_.path());
+    url.setQuery(query);
+    return url.toString();
+  }
+
+  QTemporaryDir relayDir_;
+  std::unique_ptr<testsupport::SocketRelay> relay_;
+};
+
+// The answer to a save's COMMIT is lost with the connection, after the server committed (also when
+// the server stops right after it): the workstation asks the server on a new connection and tells
+// the truth: saved, with its slip, once. A COMMIT that never reached the server is not saved, and
+// its session, left open on the server, is ended so that it frees the save lock.
+TEST_F(RelayedServer, ASaveWhoseCommitAnswerIsLostIsToldAsItEnded) {
+  const QStringList counters = {QStringLiteral("SELECT ChargeSlip FROM CLINICAL_AREA..tbPulmoSlip"),
+                                QStringLiteral("SELECT RequestNum FROM CLINICAL_AREA..tbPulmoRequestNum")};
+  int saves = 0, falselyNotSaved = 0;
+  const struct {
+    const char* name;
+    testsupport::SocketRelay::Cut cut;
+    bool restart;
+  } runs[] = {{"the answer lost", testsupport::SocketRelay::Cut::Answer, false},
+              {"the answer lost", testsupport::SocketRelay::Cut::Answer, false},
+              {"the server stopped right after the COMMIT", testsupport::SocketRelay::Cut::Answer, true},
+              {"the answer lost", testsupport::SocketRelay::Cut::Answer, false},
+              {"the COMMIT lost", testsupport::SocketRelay::Cut::Commit, false}};
+  for (const auto& run : runs) {
+    SCOPED_TRACE(run.name);
+    Ledger ledger(*gConn);
+    QStringList before;
+    for (const QString& c : counters) before << scalar(c).toString();
+    bool restarted = false;
+    relay_->cutNextCommit(run.cut, [&] {
+      if (run.restart) restarted = cluster(QStringLiteral("restart"));
+    });
+    std::vector<posting::Line> lines = {line(1, "PA", "1001", "1", "1560.00"), line(2, "CS", "20001", "1", "185.00")};
+    posting::CheckRevenues(lines);
+    const bool committed = run.cut == testsupport::SocketRelay::Cut::Answer;
+    if (committed) ui::script().expectMsgBoxPrefix(QStringLiteral("Data Successfully Saved!"), QStringLiteral("Message"), ui::vbOK);
+    else ui::script().expectMsgBox(QStringLiteral("Data Not Successfully Saved! ") + db::LostServerText(), QStringLiteral("Message"), ui::vbOK);
+    const posting::Outcome out = posting::Post(admittedPatient(), lines, QString::fromLatin1(kNurse.employeeCode));
+    ASSERT_EQ(ui::script().pending(), 0);
+    EXPECT_TRUE(relay_->cutDone());
+    EXPECT_EQ(restarted, run.restart);
+    EXPECT_EQ(out.saved, committed) << out.error.toStdString();
+    if (!committed) {
+      QStringList after;
+      for (const QString& c : counters) after << scalar(c).toString();
+      EXPECT_EQ(after, before) << "the save that was not made took numbers";
+      EXPECT_EQ(ledger.check(*gConn, {}), 0);
+      continue;
+    }
+    ++saves;
+    if (!out.saved) ++falselyNotSaved;
+    // the slip told is on the server with its lines, once
+    EXPECT_EQ(ledger.check(*gConn, {{QStringLiteral("IPD"), out.chargeSlipNum, out.postedLines, 1745}}), 2);
+  }
+  // the workstation saves on, without a restart of the program
+  Ledger ledger(*gConn);
+  ledger.check(*gConn, {inPatientSave(0)});
+  std::cout << "[ lost answers ] " << saves << " saves whose COMMIT answer was lost, " << falselyNotSaved
+            << " told \"not saved\", 0 double charges (every slip's rows checked once)" << std::endl;
+}
+
+// A restart while the workstation's poll (which waits for no lock) met the server out of reach:
+// the workstation's saves still wait their turn for the save lock, here 1.5 s, and are made.
+TEST_F(RelayedServer, AfterARestartASaveStillWaitsItsTurn) {
+  relay_->setRefusing(true);
+  restart();
+  try {
+    db::NoWaiting noWaiting(*gConn);
+    gConn->Execute(QStringLiteral("SELECT count(*) FROM CLINICAL_AREA..tbPulmoMaster"));
+    ADD_FAILURE() << "the server was out of reach";
+  } catch (const db::DbError&) {
+  }
+  relay_->setRefusing(false);
+  EXPECT_EQ(gConn->busyTimeout(), db::Connection::defaultBusyTimeout());
+  // another workstation holds the save lock; the server lets it go after 1.5 s
+  pgtest::PgConnection other(uri_);
+  ASSERT_TRUE(other.ok()) << other.error().toStdString();
+  ASSERT_FALSE(other.run(QStringLiteral("BEGIN; SELECT pg_advisory_xact_lock(7266, 1)")).error);
+  ASSERT_EQ(PQsendQuery(other.handle(), "SELECT pg_sleep(1.5); COMMIT"), 1);
+  Ledger ledger(*gConn);
+  QElapsedTimer waited;
+  waited.start();
+  const Report saved = inPatientSave(0);
+  EXPECT_GE(waited.elapsed(), 1400) << "the save waited for the lock";
+  ledger.check(*gConn, {saved});
+  while (PGresult* r = PQgetResult(other.handle())) {
+    EXPECT_NE(PQresultStatus(r), PGRES_FATAL_ERROR) << PQresultErrorMessage(r);
+    PQclear(r);
+  }
 }
 
 }  // namespace

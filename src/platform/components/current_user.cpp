@@ -58,6 +58,8 @@ db::ConnectionPtr clsCurrentUser::OpenDatabase(const QString& database) {
   if (const QString refusal = db::ServerAddressRefusal(database); !refusal.isEmpty()) throw db::DbError(refusal);
   auto conn = db::Connection::OpenServer(database, QStringLiteral("PASSWORD"));
   if (const QString refusal = hospital_db::SchemaVersionRefusal(*conn, database); !refusal.isEmpty()) throw db::DbError(refusal);
+  // the server may have been brought to another version while the workstation was cut off from it
+  conn->setReconnectCheck([database](db::Connection& c) { return hospital_db::SchemaVersionRefusal(c, database); });
   return conn;
 }
 

@@ -409,11 +409,27 @@ void Connection::ExecEngine(const QString& sql) {
 // Nothing of the transaction has run before its BEGIN has the write lock, so trying the BEGIN
 // again runs the whole transaction from its start.
 void Connection::beginOutermost(bool write) {
+  if (!refusal_.isEmpty()) throw DbError(refusal_);
   for (int failedTry = 1;; ++failedTry) {
     try {
       FinishReading();
       engine_->begin(write);
       ended_ = false;
+      if (engine_->takeReconnected() && reconnectCheck_) {
+        // asked inside the save's transaction: nothing changes the answer before the save ends
+        QString refusal;
+        try {
+          refusal = reconnectCheck_(*this);
+        } catch (...) {
+          engine_->exec(QStringLiteral("ROLLBACK"));
+          throw;
+        }
+        if (!refusal.isEmpty()) {
+          engine_->exec(QStringLiteral("ROLLBACK"));
+          refusal_ = refusal;
+          throw DbError(refusal_);
+        }
+      }
       return;
     } catch (const BusyError&) {
       if (failedTry >= kBusyTries) throw;

@@ -101,6 +101,11 @@ class Connection : public std::enable_shared_from_this<Connection> {
   using BusyRetryHook = std::function<void(int failedTry)>;
   static void setBusyRetryHook(BusyRetryHook hook);
 
+  // Asked before the first save after the engine connected again by itself: why this connection
+  // may save no more ("" when it may). A refusal holds for every later save of the connection.
+  using ReconnectCheck = std::function<QString(Connection&)>;
+  void setReconnectCheck(ReconnectCheck check) { reconnectCheck_ = std::move(check); }
+
   // Called with the engine's text of every statement the connections prepare, and the text it
   // was translated from: the query-plan check reads the plan of each. One watcher at a time;
   // an empty function stops watching.
@@ -159,6 +164,8 @@ class Connection : public std::enable_shared_from_this<Connection> {
   bool ended_ = false;
   int fetchLater_ = 0;
   bool readingProcedure_ = false;
+  ReconnectCheck reconnectCheck_;
+  QString refusal_;  // what reconnectCheck_ answered, for every later save
   std::vector<std::weak_ptr<RecordsetData>> reading_;
   friend class FetchLater;
 };

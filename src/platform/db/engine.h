@@ -122,6 +122,9 @@ class Engine {
   // The name fn_WorkstationID gives on this connection from now on (the work tables keep each
   // workstation's rows under it). The file engine asks the program's own function, which knows it.
   virtual void setWorkstation(const QString&) {}
+  // True once after the engine connected again by itself (a server that restarted or was cut off):
+  // what the connection checked when it was opened may have changed meanwhile.
+  virtual bool takeReconnected() { return false; }
 };
 
 }  // namespace db

@@ -31,8 +31,43 @@ bool isConflict(const char* sqlstate) { return sqlstate && (qstrcmp(sqlstate, "4
 
 // The one save lock of a database: every save of the program holds it from its BEGIN to its end
 // (Engine::begin). A transaction-level advisory lock: the server lets it go at COMMIT or ROLLBACK,
-// also when the connection is lost.
-constexpr const char* kBeginSave = "BEGIN; SELECT pg_advisory_xact_lock(7266, 1)";
+// also when the connection is lost. A save left idle (its workstation frozen or cut off) is ended
+// by the server after the idle-save timeout, so that it frees the lock. The transaction's id, taken
+// here, is what a workstation asks about when the reply to its COMMIT was lost.
+QByteArray beginSaveText() {
+  return "BEGIN; SET LOCAL idle_in_transaction_session_timeout = " + QByteArray::number(IdleSaveTimeout()) +
+         "; SELECT pg_advisory_xact_lock(7266, 1), pg_current_xact_id()";
+}
+
+int& idleSaveTimeout() {
+  static int msecs = 10000;
+  return msecs;
+}
+
+// How a session notices a dead peer: keepalive probes after 10 s of silence, every 5 s, 3 unanswered
+// end it; data left unacknowledged for 20 s ends it too. Set on both sides: the workstation's
+// libpq (below, unless the address sets its own) and the server's end (startSession).
+constexpr int kKeepaliveIdle = 10, kKeepaliveInterval = 5, kKeepaliveCount = 3, kTcpUserTimeoutMs = 20000;
+
+// The role lacks a right the statement needs.
+bool isMissingRight(const char* sqlstate) { return sqlstate && qstrcmp(sqlstate, "42501") == 0; }
+
+// Why the server could not be reached, and for a missing password, what became of the password
+// file libpq read.
+QString unreachableText(PGconn* conn) {
+  const QString reason = QString::fromUtf8(PQerrorMessage(conn)).trimmed();
+  QString file;
+  if (reason.contains(QLatin1String("no password supplied"))) {
+    PQconninfoOption* options = PQconninfo(conn);
+    for (const PQconninfoOption* o = options; o && o->keyword; ++o)
+      if (qstrcmp(o->keyword, "passfile") == 0 && o->val) file = QString::fromUtf8(o->val);
+    PQconninfoFree(options);
+  }
+  return UnreachableServerText(reason, file.isEmpty() ? QString() : PasswordFileNote(file));
+}
+
+// The transaction ids the server no longer knows of, or never recorded.
+bool isUnknownTransaction(const char* sqlstate) { return sqlstate && qstrcmp(sqlstate, "22023") == 0; }
 
 // The table named by a result column's table or by the translator, as the server's catalog finds it.
 constexpr const char* kTableOid = "to_regclass($1)";
@@ -325,13 +360,28 @@ class PgEngine : public Engine {
       clockTold_ = QStringLiteral("?");
       workstationTold_ = false;
     }
+    const bool commit = sql.startsWith(QLatin1String("COMMIT"), Qt::CaseInsensitive);
+    const QByteArray xid = commit && inside_ ? std::exchange(saveXid_, QByteArray()) : QByteArray();
+    if (whole) saveXid_.clear();
     Result r(PQexec(conn_, sql.toUtf8().constData()));
     const ExecStatusType st = PQresultStatus(r.r);
-    const bool ends = whole || sql.startsWith(QLatin1String("COMMIT"), Qt::CaseInsensitive);
+    const bool ends = whole || commit;
     if (st == PGRES_COMMAND_OK || st == PGRES_TUPLES_OK || st == PGRES_EMPTY_QUERY) {
       if (ends) inside_ = false;
-      else if (sql.startsWith(QLatin1String("BEGIN"), Qt::CaseInsensitive)) inside_ = true;
+      else if (sql.startsWith(QLatin1String("BEGIN"), Qt::CaseInsensitive)) {
+        inside_ = true;
+        saveXid_.clear();  // a transaction that takes no save lock writes nothing
+      }
       return;
+    }
+    if (!xid.isEmpty() && lost()) {
+      // The server may have committed before the connection went: the save is told as it ended.
+      inside_ = lostSave_ = false;
+      switch (outcomeOf(xid)) {
+        case Outcome::Committed: return;
+        case Outcome::NotCommitted: throw DbError(LostServerText(), sql);
+        case Outcome::Unknown: throw DbError(UnknownSaveOutcomeText(), sql);
+      }
     }
     const QString message = failure(r.r);
     if (ends && !lostSave_) inside_ = false;
@@ -345,6 +395,7 @@ class PgEngine : public Engine {
     if (qstrcmp(sql, "ROLLBACK") == 0) {
       inside_ = false;
       lostSave_ = false;
+      saveXid_.clear();
     }
     if (!lost()) PQclear(PQexec(conn_, sql));
   }
@@ -361,8 +412,12 @@ class PgEngine : public Engine {
     if (lost()) reconnect();
   }
   void reconnect() {
+    if (!connectAgain()) throw DbError(unreachableText(conn_));
+  }
+  // False when the server cannot be reached.
+  bool connectAgain() {
     PQreset(conn_);
-    if (lost()) throw DbError(UnreachableServerText(QString::fromUtf8(PQerrorMessage(conn_)).trimmed()));
+    if (lost()) return false;
     prepared_.clear();
     paging_ = nullptr;
     clockTold_ = QStringLiteral("?");
@@ -370,19 +425,58 @@ class PgEngine : public Engine {
     readingSavepoint_ = false;
     inside_ = false;
     lostSave_ = false;
-    startSession();
+    saveXid_.clear();
     settingsDirty_ = true;
     sentInside_ = false;
+    reconnected_ = true;
+    startSession();
+    return true;
+  }
+  bool takeReconnected() override { return std::exchange(reconnected_, false); }
+
+  enum class Outcome : std::uint8_t { Committed, NotCommitted, Unknown };
+  // The outcome of the save whose COMMIT lost its connection, asked of the server on a new one (the
+  // server keeps every transaction's outcome by its id). A save still in progress there is one
+  // whose COMMIT never reached the server: its old session is ended, which rolls it back.
+  Outcome outcomeOf(const QByteArray& xid) {
+    try {
+      if (!connectAgain()) return Outcome::Unknown;
+      for (int ask = 0; ask < 2; ++ask) {
+        const char* values[] = {xid.constData()};
+        Result r(PQexecParams(conn_, "SELECT pg_xact_status($1::xid8)", 1, nullptr, values, nullptr, nullptr, 0));
+        if (PQresultStatus(r.r) != PGRES_TUPLES_OK) {
+          // an id past the server's last one: a crash took the save before its commit was recorded
+          if (isUnknownTransaction(PQresultErrorField(r.r, PG_DIAG_SQLSTATE)) && !lost()) return Outcome::NotCommitted;
+          return Outcome::Unknown;
+        }
+        const QByteArray status(PQgetvalue(r.r, 0, 0));
+        if (status == "committed") return Outcome::Committed;
+        if (status == "aborted") return Outcome::NotCommitted;
+        if (status != "in progress" || ask > 0) return Outcome::Unknown;
+        const QByteArray pid = QByteArray::number(savePid_);
+        const char* pids[] = {pid.constData()};
+        Result ended(PQexecParams(conn_, "SELECT pg_terminate_backend($1::int, 10000)", 1, nullptr, pids, nullptr, nullptr, 0));
+        if (PQresultStatus(ended.r) != PGRES_TUPLES_OK) return Outcome::Unknown;
+      }
+    } catch (const DbError&) {
+      // the new connection failed under the question
+    }
+    return Outcome::Unknown;
   }
   // What every session of the program is told when it connects: messages and dates as the program
   // reads them, whatever the server's defaults, and read committed (a save reads what the save
   // before it left, see begin).
   void startSession() {
     exec(QStringLiteral("SET client_encoding = 'UTF8'; SET DateStyle = 'ISO, YMD'; SET client_min_messages = warning; "
-                        "SET default_transaction_isolation = 'read committed'"));
+                        "SET default_transaction_isolation = 'read committed'; SET tcp_keepalives_idle = %1; "
+                        "SET tcp_keepalives_interval = %2; SET tcp_keepalives_count = %3; SET tcp_user_timeout = %4")
+             .arg(kKeepaliveIdle)
+             .arg(kKeepaliveInterval)
+             .arg(kKeepaliveCount)
+             .arg(kTcpUserTimeoutMs));
   }
 
-  // Read committed, and one save at a time (kBeginSave): a save waits at its BEGIN for the one
+  // Read committed, and one save at a time (beginSaveText()): a save waits at its BEGIN for the one
   // before it to end, and then reads what that one left, as on the embedded file. Rows the
   // hospital's other programs lock are waited for up to the busy timeout. Reading never waits.
   void begin(bool write) override {
@@ -406,21 +500,23 @@ class PgEngine : public Engine {
       exec(write ? QStringLiteral("BEGIN") : QStringLiteral("BEGIN READ ONLY"));
       return;
     }
-    if (!beginSave()) throw BusyError(QString::fromLatin1(kBeginSave));
+    if (!beginSave()) throw BusyError(QString::fromLatin1(beginSaveText()));
   }
   // Opens a save holding the save lock; false (nothing left open) when another workstation held
   // the lock past the busy timeout.
   bool beginSave() {
-    Result r(PQexec(conn_, kBeginSave));
+    Result r(PQexec(conn_, beginSaveText().constData()));
     if (PQresultStatus(r.r) == PGRES_TUPLES_OK) {
       inside_ = true;
+      saveXid_ = QByteArray(PQgetvalue(r.r, 0, 1));
+      savePid_ = PQbackendPID(conn_);
       return true;
     }
     const bool busy = isLockWait(PQresultErrorField(r.r, PG_DIAG_SQLSTATE));
     const QString message = failure(r.r);
     if (inTransaction()) quietly("ROLLBACK");
     if (busy) return false;
-    throw DbError(message, QString::fromLatin1(kBeginSave));
+    throw DbError(message, QString::fromLatin1(beginSaveText()));
   }
   // The one result read in pages on the connection (nothing else runs while it is open, see
   // Connection::FinishReading). `own`: its read transaction was begun for it, else it reads in the
@@ -469,7 +565,14 @@ class PgEngine : public Engine {
   void setBusyTimeout(int msecs) override {
     // zero means "do not wait" here, where the server's zero means "wait for ever"
     lockTimeout_ = std::max(msecs, 1);
-    settingsChanged();
+    settingsDirty_ = true;
+    sentInside_ = false;
+    try {
+      syncSettings();
+    } catch (const DbError&) {
+      // a server out of reach takes the setting with the next connection (reconnect sends it)
+      if (!lost()) throw;
+    }
   }
   // Outside a transaction, the transactions that follow are read-only; inside one, a savepoint
   // turns it read-only until it is released, which makes it writable again (the server does not
@@ -534,6 +637,8 @@ class PgEngine : public Engine {
     const QByteArray name = serverName(table).toUtf8();
     const char* values[] = {name.constData()};
     Result r(PQexecParams(conn_, sql.constData(), 1, nullptr, values, nullptr, nullptr, 0));
+    // a schema the role may not use is not a missing table: the set-up is there, the right is not
+    if (isMissingRight(PQresultErrorField(r.r, PG_DIAG_SQLSTATE))) throw DbError(messageOf(r.r));
     if (PQresultStatus(r.r) != PGRES_TUPLES_OK || PQntuples(r.r) == 0) return nullptr;
     auto info = std::make_unique<TableInfo>();
     info->name = table;
@@ -612,9 +717,11 @@ class PgEngine : public Engine {
     if (PQresultStatus(r.r) == PGRES_TUPLES_OK) workstationTold_ = true;
   }
 
-  // The server's message, or the busy message for a lock wait.
-  static QString messageOf(const PGresult* r) {
-    if (isLockWait(PQresultErrorField(r, PG_DIAG_SQLSTATE))) return BusyError::Text();
+  // The server's message, or the busy message for a lock wait, or which right the role lacks.
+  QString messageOf(const PGresult* r) const {
+    const char* state = PQresultErrorField(r, PG_DIAG_SQLSTATE);
+    if (isLockWait(state)) return BusyError::Text();
+    if (isMissingRight(state)) return MissingPermissionText(QString::fromUtf8(PQuser(conn_)), resultMessage(r));
     return resultMessage(r);
   }
   // The same, unless the connection itself is gone: then the one message that says so, and a save
@@ -687,6 +794,9 @@ class PgEngine : public Engine {
   QString workstation_ = MachineWorkstationName();
   bool workstationTold_ = false;
   int lockTimeout_ = 1;
+  QByteArray saveXid_;  // the open save's transaction id (beginSave)
+  int savePid_ = 0;     // ... and the server session it runs in
+  bool reconnected_ = false;
   bool readingOnly_ = false;       // transactions begun from now on are read-only
   bool readingSavepoint_ = false;  // the open transaction is read-only until kv_reading is released
   bool inside_ = false;            // a transaction was begun on this connection and has not ended
@@ -851,12 +961,20 @@ bool IsServerUri(const QString& source) {
          source.startsWith(QLatin1String("postgres://"), Qt::CaseInsensitive);
 }
 
+void SetIdleSaveTimeout(int msecs) { idleSaveTimeout() = std::max(msecs, 1); }
+int IdleSaveTimeout() { return idleSaveTimeout(); }
+
 std::unique_ptr<Engine> OpenServerEngine(const QString& uri) {
-  PGconn* conn = PQconnectdb(uri.toUtf8().constData());
+  // the keepalive settings go first: the address's own (expanded from dbname) override them
+  const QByteArray idle = QByteArray::number(kKeepaliveIdle), interval = QByteArray::number(kKeepaliveInterval),
+                   count = QByteArray::number(kKeepaliveCount), user = QByteArray::number(kTcpUserTimeoutMs), address = uri.toUtf8();
+  const char* keywords[] = {"keepalives", "keepalives_idle", "keepalives_interval", "keepalives_count", "tcp_user_timeout", "dbname", nullptr};
+  const char* values[] = {"1", idle.constData(), interval.constData(), count.constData(), user.constData(), address.constData(), nullptr};
+  PGconn* conn = PQconnectdbParams(keywords, values, 1);
   if (PQstatus(conn) != CONNECTION_OK) {
-    const QString reason = QString::fromUtf8(PQerrorMessage(conn)).trimmed();
+    const QString message = unreachableText(conn);
     PQfinish(conn);
-    throw DbError(UnreachableServerText(reason));
+    throw DbError(message);
   }
   auto engine = std::make_unique<PgEngine>(conn);
   engine->startSession();

@@ -16,6 +16,12 @@ bool IsServerUri(const QString& source);
 // Connects to the server. Throws DbError with the server's reason when it cannot be reached.
 std::unique_ptr<Engine> OpenServerEngine(const QString& uri);
 
+// How long the server lets a save sit idle inside its transaction before it ends the session and
+// undoes the save (a frozen or cut-off workstation must not hold the save lock). Milliseconds; the
+// tests shorten it.
+void SetIdleSaveTimeout(int msecs);
+int IdleSaveTimeout();
+
 // The server engine's own connection, for tools that load rows below the statement layer (COPY);
 // nullptr when the engine is another.
 PGconn* ServerHandle(Engine& engine);

@@ -2,9 +2,14 @@
 
 #include <libpq-fe.h>
 
+#include <sys/stat.h>
+
+#include <QFile>
 #include <QFileInfo>
+#include <QMap>
 #include <QRegularExpression>
 #include <QStringList>
+#include <optional>
 
 #include "platform/db/pg_engine.h"
 
@@ -28,13 +33,49 @@ QString ServerAddressRefusal(const QString& uri) {
       "and put it in ~/.pgpass (or the file PGPASSFILE names) or in a service file (postgresql:///?service=name).");
 }
 
+namespace {
+
+// The host, port, database and user an address reaches, with libpq's defaults (its environment
+// variables, the local socket, the user's own name) for what it leaves out; nullopt when the
+// address does not parse, or names a service (whose file holds the rest).
+std::optional<QStringList> serverDatabase(const QString& uri) {
+  PQconninfoOption* options = PQconninfoParse(uri.trimmed().toUtf8().constData(), nullptr);
+  if (!options) return std::nullopt;
+  QMap<QByteArray, QString> given;
+  for (const PQconninfoOption* o = options; o->keyword; ++o)
+    if (o->val && *o->val) given.insert(o->keyword, QString::fromUtf8(o->val));
+  PQconninfoFree(options);
+  if (given.contains("service")) return std::nullopt;
+  QMap<QByteArray, QString> defaults;
+  if (PQconninfoOption* d = PQconndefaults()) {
+    for (const PQconninfoOption* o = d; o->keyword; ++o)
+      if (o->val && *o->val) defaults.insert(o->keyword, QString::fromUtf8(o->val));
+    PQconninfoFree(d);
+  }
+  const auto value = [&](const char* key) { return given.value(key, defaults.value(key)); };
+  const QString user = value("user");
+  QString database = value("dbname");
+  if (database.isEmpty()) database = user;
+  QString port = value("port");
+  if (port.isEmpty()) port = QStringLiteral("5432");
+  QString host = value("hostaddr");
+  if (host.isEmpty()) host = value("host");
+  return QStringList{host.toLower(), port, database, user};
+}
+
+}  // namespace
+
 bool SameDataSource(const QString& a, const QString& b) {
-  if (IsServerUri(a) || IsServerUri(b)) return a.trimmed() == b.trimmed();
+  if (IsServerUri(a) != IsServerUri(b)) return false;
+  if (IsServerUri(a)) {
+    const std::optional<QStringList> one = serverDatabase(a), other = serverDatabase(b);
+    return one && other ? *one == *other : a.trimmed() == b.trimmed();
+  }
   const QString fileA = QFileInfo(a).canonicalFilePath();
   return !fileA.isEmpty() && fileA == QFileInfo(b).canonicalFilePath();
 }
 
-QString UnreachableServerText(const QString& reason) {
+QString UnreachableServerText(const QString& reason, const QString& advice) {
   QStringList lines;
   for (QString line : reason.split(QLatin1Char('\n'), Qt::SkipEmptyParts)) {
     line = line.trimmed();
@@ -43,14 +84,47 @@ QString UnreachableServerText(const QString& reason) {
     if (!lines.isEmpty() && !lines.last().back().isPunct()) lines.last() += QLatin1Char('.');
     lines << line;
   }
-  return QStringLiteral("The program cannot connect to the department server: %1\nCheck that the server is running, that "
-                        "this workstation can reach it and that its password is in ~/.pgpass, then try again.")
-      .arg(lines.join(QLatin1Char(' ')));
+  return QStringLiteral("The program cannot connect to the department server: %1\n%2")
+      .arg(lines.join(QLatin1Char(' ')),
+           advice.isEmpty() ? QStringLiteral("Check that the server is running, that this workstation can reach it and that its "
+                                             "password is in ~/.pgpass, then try again.")
+                            : advice);
+}
+
+QString PasswordFileNote(const QString& file) {
+  const QString named = qEnvironmentVariableIsEmpty("PGPASSFILE") ? QString() : QStringLiteral(", named by PGPASSFILE");
+  struct stat st;
+  if (::stat(QFile::encodeName(file).constData(), &st) != 0)
+    return QStringLiteral("The password file libpq reads, %1%2, does not exist. Put the server's password in it, readable by its "
+                          "owner only, then try again.").arg(file, named);
+  if (!S_ISREG(st.st_mode))
+    return QStringLiteral("libpq ignored the password file %1%2: it is not a plain file. Put the server's password in a plain "
+                          "file, then try again.").arg(file, named);
+  // libpq's own rule: a password file others may open is not used
+  if (st.st_mode & (S_IRWXG | S_IRWXO))
+    return QStringLiteral("libpq ignored the password file %1%2: users other than its owner may read it. Make it its owner's "
+                          "alone (chmod 600 %1), then try again.").arg(file, named);
+  if (!QFileInfo(file).isReadable())
+    return QStringLiteral("libpq cannot read the password file %1%2. Let its owner read it, then try again.").arg(file, named);
+  return QStringLiteral("The password file libpq read, %1%2, holds no line for this server, database and user "
+                        "(host:port:database:user:password). Add one, then try again.").arg(file, named);
+}
+
+QString MissingPermissionText(const QString& role, const QString& serverMessage) {
+  return QStringLiteral("The department server refuses the program's role \"%1\" a right it needs: %2. The database's owner "
+                        "grants it (the role the database was set up with by kavdell --init-server has every right).")
+      .arg(role, serverMessage);
 }
 
 QString LostServerText() {
   return QStringLiteral("The connection to the department server was lost: what was being saved was not saved, nothing of it "
                         "was written. Try it again: the program connects to the server again by itself once it can be reached.");
+}
+
+QString UnknownSaveOutcomeText() {
+  return QStringLiteral("The connection to the department server was lost while the save was being completed, and the server "
+                        "cannot be asked yet whether it was made. It may have been saved: once the server can be reached, look it "
+                        "up before saving it again.");
 }
 
 }  // namespace db

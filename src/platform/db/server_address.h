@@ -12,16 +12,30 @@ namespace db {
 QString ServerAddressRefusal(const QString& uri);
 
 // Whether two data sources name the same database: the same file (by its real path), or the same
-// server address.
+// server database (host, port, database and user as libpq takes them, whatever the address's spelling).
 bool SameDataSource(const QString& a, const QString& b);
 
 // What a user reads when the server cannot be reached or refuses the connection, made from the
-// reason libpq gives (which runs over several lines and repeats the server's severity).
-QString UnreachableServerText(const QString& reason);
+// reason libpq gives (which runs over several lines and repeats the server's severity), and what to
+// do: `advice` (PasswordFileNote) when there is a better word than the general one.
+QString UnreachableServerText(const QString& reason, const QString& advice = QString());
+
+// What became of the password file libpq read (`file`, ~/.pgpass or the one PGPASSFILE names) when
+// it supplied no password: missing, ignored and why, or without a line for the server.
+QString PasswordFileNote(const QString& file);
+
+// What a user reads when the server refuses the program's role a right (the server's message names
+// it): the role, the right, and who gives it.
+QString MissingPermissionText(const QString& role, const QString& serverMessage);
 
 // What a user reads when the connection to the server is lost under a statement: the server
 // undoes the open transaction, so nothing of the save it belonged to was written, and the next
 // save connects again (the engine does, outside a save).
 QString LostServerText();
+
+// What a user reads when the connection was lost under a save's COMMIT and the server could not be
+// asked afterwards whether the save was made: it may be on the server, so it is looked up before it
+// is made again.
+QString UnknownSaveOutcomeText();
 
 }  // namespace db

@@ -1,0 +1,43 @@
+#pragma once
+// A relay between a workstation and the test cluster, on unix sockets: it listens on a socket file
+// of its own (a PostgreSQL address names its folder as host=) and passes every byte on to the
+// server's socket and back, until the test tells it to cut a connection at a chosen point. It runs
+// on a thread of its own, since the workstation's libpq calls block the test's thread.
+#include <QString>
+#include <functional>
+#include <memory>
+
+namespace testsupport {
+
+class SocketRelay {
+ public:
+  // Listens in `dir` as the server's socket file `.s.PGSQL.<port>` would, and relays to the server
+  // socket file `upstream`.
+  SocketRelay(const QString& dir, int port, const QString& upstream);
+  ~SocketRelay();
+  SocketRelay(const SocketRelay&) = delete;
+  SocketRelay& operator=(const SocketRelay&) = delete;
+
+  bool ok() const;
+
+  enum class Cut {
+    // the COMMIT is passed on; once the server answers it, the workstation is cut off without the
+    // answer (`onAnswer` runs first, on the relay's thread)
+    Answer,
+    // the COMMIT is not passed on: the workstation is cut off, its server session left open and waiting
+    Commit,
+  };
+  // Arms the cut for the next COMMIT of a save (a transaction that took the save lock) a
+  // workstation sends.
+  void cutNextCommit(Cut how, std::function<void()> onAnswer = {});
+  // Whether the armed cut has happened.
+  bool cutDone() const;
+  // While on, every connection is cut and new ones are closed at once (a server out of reach).
+  void setRefusing(bool on);
+
+ private:
+  struct State;
+  std::unique_ptr<State> state_;
+};
+
+}  // namespace testsupport
