@@ -133,6 +133,10 @@ TEST_F(RequestPostingTest, AQuantityOrAmountThatCannotBeChargedRefusesTheSaveBef
       {"0", "1560.00", "Data Not Successfully Saved! Row 2 (1001): the quantity \"0\" must be more than zero."},
       {"1", "-1560", "Data Not Successfully Saved! Row 2 (1001): the amount \"-1560\" cannot be negative."},
       {"1", "99999999999999999999", "Data Not Successfully Saved! Row 2 (1001): the amount \"99999999999999999999\" is out of range."},
+      // A quantity is bounded as the amount is: past the largest whole count it is refused.
+      {"99999999999999999999", "1", "Data Not Successfully Saved! Row 2 (1001): the quantity \"99999999999999999999\" is out of range."},
+      {"2147483648", "185.00", "Data Not Successfully Saved! Row 2 (1001): the quantity \"2147483648\" is out of range."},
+      {"2,147,483,648", "185.00", "Data Not Successfully Saved! Row 2 (1001): the quantity \"2,147,483,648\" is out of range."},
       {"1", "inf", "Data Not Successfully Saved! Row 2 (1001): the amount \"inf\" is not a number."},
       {"1", "nan", "Data Not Successfully Saved! Row 2 (1001): the amount \"nan\" is not a number."},
       {"1e308", "1560", "Data Not Successfully Saved! Row 2 (1001): the quantity \"1e308\" is not a number."},
