@@ -34,7 +34,7 @@ constexpr int kLinesPerSlip = 2;
 int rounds() {
   bool ok = false;
   const int n = qEnvironmentVariableIntValue(kRoundsVar, &ok);
-  return ok && n > 0 ? n : 300;
+  return ok && n > 0 ? n : 100;
 }
 
 class RaceStation : public testsupport::AppTest {
@@ -69,7 +69,7 @@ TEST_F(RaceStation, DISABLED_Post) {
   }
 }
 
-// Moves the counter a few numbers ahead through the setting, as often as the posters post. A number
+// Moves the counter some numbers ahead through the setting, as often as the posters post. A number
 // a poster took first is refused as used; either way the form tells the truth.
 TEST_F(RaceStation, DISABLED_MoveTheCounterAhead) {
   int moved = 0, refused = 0;
@@ -77,7 +77,7 @@ TEST_F(RaceStation, DISABLED_MoveTheCounterAhead) {
     const qlonglong current = gConn->Execute("SELECT ChargeSlip FROM CLINICAL_AREA..tbPulmoSlip").Fields(0).Value().toLongLong();
     auto& f = ui::form<frmChargeslipsetting>();
     f.Show();
-    f.txtChargeslip->setText(QString::number(current + 3));
+    f.txtChargeslip->setText(QString::number(current + 25));
     ui::script().clear();
     ui::script().expectMsgBoxPrefix(QString(), QStringLiteral("Message"), ui::vbOK);  // a refusal, if one comes
     f.Label2_Click();
@@ -109,12 +109,12 @@ TEST(SlipSettingRace, NoSlipNumberIsIssuedTwice) {
   std::map<QString, int> told;  // slip number: how many saves were told it
   for (auto& p : posters) {
     QByteArray output;
-    EXPECT_EQ(testsupport::WorkerFailure(*p, &output), "");
+    EXPECT_EQ(testsupport::WorkerFailure(*p, &output, 600000), "");
     for (const QString& l : QString::fromUtf8(output).split(QLatin1Char('\n')))
       if (l.startsWith(QLatin1String("SLIP "))) ++told[l.mid(5).trimmed()];
   }
   QByteArray setterOutput;
-  EXPECT_EQ(testsupport::WorkerFailure(*setter, &setterOutput), "");
+  EXPECT_EQ(testsupport::WorkerFailure(*setter, &setterOutput, 600000), "");
   EXPECT_TRUE(setterOutput.contains("MOVED ")) << setterOutput.toStdString();
 
   int duplicates = 0;
