@@ -37,6 +37,11 @@ int rounds() {
   return ok && n > 0 ? n : 100;
 }
 
+// The request screen of the posting tests, opened for DELA CRUZ, JUAN.
+struct DelaCruz : postingtest::PostingTest {
+  using PostingTest::request;
+};
+
 class RaceStation : public testsupport::AppTest {
  protected:
   RaceStation() { startOnSetUp = false; }
@@ -50,13 +55,7 @@ class RaceStation : public testsupport::AppTest {
 
 // Posts slips of two lines for DELA CRUZ, JUAN and prints each slip number it was told.
 TEST_F(RaceStation, DISABLED_Post) {
-  posting::Request r;
-  r.patIdNum = r.idNum = QStringLiteral("240101");
-  r.hospNum = QStringLiteral("100231");
-  r.lastName = QStringLiteral("DELA CRUZ");
-  r.firstName = QStringLiteral("JUAN");
-  r.room = QStringLiteral("305");
-  r.doctorId = r.attendingDoctorCode = QStringLiteral("D0101");
+  const posting::Request r = DelaCruz::request();
   for (int round = 0; round < rounds() && !HasFatalFailure(); ++round) {
     std::vector<posting::Line> lines = {postingtest::line(1, "PA", "1001", QString(), "1", "1560.00"),
                                         postingtest::line(2, "CS", "20001", QString(), "1", "185.00")};
