@@ -153,6 +153,20 @@ TEST_F(RequestPostingTest, AQuantityOrAmountThatCannotBeChargedRefusesTheSaveBef
   }
 }
 
+// The slip counter at the largest number its column holds: the save is refused in the counter's
+// words on both engines (never the server's "integer out of range"), and nothing is written.
+TEST_F(RequestPostingTest, ASlipCounterAtItsLargestNumberRefusesTheSaveAndWritesNothing) {
+  gConn->Execute("UPDATE CLINICAL_AREA..tbPulmoSlip SET ChargeSlip = 2147483647");
+  const QStringList before = fingerprint();
+  std::vector<posting::Line> lines = {line(1, "PA", "1001", "ABG", "1", "1560.00")};
+  ui::script().expectMsgBox("Data Not Successfully Saved! The counter CLINICAL_AREA..tbPulmoSlip (ChargeSlip) has reached its largest "
+                            "number, 2147483647: no number was handed out.",
+                            "Message", ui::vbOK, ui::vbCritical);
+  const posting::Outcome out = posting::Post(request(), lines, "1001");
+  EXPECT_FALSE(out.saved);
+  EXPECT_EQ(fingerprint(), before);
+}
+
 // Each step of the save fails in turn, after it has written what it writes: nothing of the save
 // remains, the failure is told, and the connection is out of its transaction.
 TEST_F(RequestPostingTest, AFailureAtAnyStepLeavesNothingBehind) {
