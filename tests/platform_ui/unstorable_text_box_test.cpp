@@ -4,6 +4,8 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QTabWidget>
 #include <QTableWidget>
 #include <QTextEdit>
 #include <QVBoxLayout>
@@ -45,6 +47,14 @@ TEST(UnstorableTextBox, TheMessageNamesTheBoxAsTheWindowShowsIt) {
   txtDescription->setObjectName(QStringLiteral("txtDescription"));
   form->addRow(QStringLiteral("Description:"), txtDescription);
   layout->addWidget(rows);
+  // a box alone on a tab page
+  auto* tabs = new QTabWidget(&window);
+  auto* page = new QWidget;
+  auto* txtResult = new QPlainTextEdit(page);
+  (new QVBoxLayout(page))->addWidget(txtResult);
+  tabs->addTab(new QWidget, QStringLiteral("Values"));
+  tabs->addTab(page, QStringLiteral("&Interpretation"));
+  layout->addWidget(tabs);
   // a box with nothing naming it
   auto* txtRemarks = new QLineEdit(&window);
   txtRemarks->setObjectName(QStringLiteral("txtRemarks"));
@@ -64,6 +74,7 @@ TEST(UnstorableTextBox, TheMessageNamesTheBoxAsTheWindowShowsIt) {
   const auto clear = [&] {
     for (QLineEdit* e : {txtLastName, txtReason, txtRemarks}) e->clear();
     txtDescription->clear();
+    txtResult->clear();
     grdLines->clearContents();
   };
   const Case cases[] = {
@@ -72,6 +83,7 @@ TEST(UnstorableTextBox, TheMessageNamesTheBoxAsTheWindowShowsIt) {
       {[&] { txtLastName->setText(kNul); }, kNul.toUpper(), QStringLiteral("Last Name")},
       {[&] { txtReason->setText(kNul); }, kNul, QStringLiteral("Reason for Cancellation")},
       {[&] { txtDescription->setPlainText(kNul); }, kNul, QStringLiteral("Description")},
+      {[&] { txtResult->setPlainText(kNul); }, kNul, QStringLiteral("Interpretation")},
       {[&] { txtRemarks->setText(kNul); }, kNul, QStringLiteral("txtRemarks")},
       // of two, the box holding the very text
       {[&] { txtLastName->setText(QStringLiteral("A") + QChar(0)); txtRemarks->setText(kNul); }, kNul, QStringLiteral("txtRemarks")},

@@ -9,6 +9,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QTabWidget>
 #include <QTextEdit>
 #include <optional>
 
@@ -31,8 +32,23 @@ QString labelText(QString text) {
   return text.trimmed();
 }
 
+// The title of the titled frame or tab page the box alone sits in; "" when there is none.
+QString enclosingTitle(QWidget* box) {
+  for (QWidget* w = box->parentWidget(); w && !w->isWindow(); w = w->parentWidget()) {
+    QString title;
+    if (auto* frame = qobject_cast<QGroupBox*>(w)) title = frame->title();
+    else if (auto* tabs = w->parentWidget() ? qobject_cast<QTabWidget*>(w->parentWidget()->parentWidget()) : nullptr)
+      title = tabs->indexOf(w) >= 0 ? tabs->tabText(tabs->indexOf(w)) : QString();
+    if (labelText(title).isEmpty()) continue;
+    int boxes = 0;
+    for (QWidget* inside : w->findChildren<QWidget*>()) boxes += typedText(inside) ? 1 : 0;
+    return boxes == 1 ? labelText(title) : QString();
+  }
+  return QString();
+}
+
 // The box as the form shows it: the label that names it (its buddy, its form row's label, the
-// titled frame it alone sits in, the label just left of it), else the control's own name.
+// titled frame or tab it alone sits in, the label just left of it), else the control's own name.
 QString caption(QWidget* box) {
   QWidget* parent = box->parentWidget();
   if (!parent) return box->objectName();
@@ -41,11 +57,7 @@ QString caption(QWidget* box) {
   if (auto* form = qobject_cast<QFormLayout*>(parent->layout()))
     if (auto* label = qobject_cast<QLabel*>(form->labelForField(box)); label && !labelText(label->text()).isEmpty())
       return labelText(label->text());
-  if (auto* frame = qobject_cast<QGroupBox*>(parent); frame && !labelText(frame->title()).isEmpty()) {
-    int boxes = 0;
-    for (QWidget* w : frame->findChildren<QWidget*>()) boxes += typedText(w) ? 1 : 0;
-    if (boxes == 1) return labelText(frame->title());
-  }
+  if (const QString title = enclosingTitle(box); !title.isEmpty()) return title;
   const QRect at = box->geometry();
   QLabel* nearest = nullptr;
   for (QLabel* label : parent->findChildren<QLabel*>(Qt::FindDirectChildrenOnly)) {
