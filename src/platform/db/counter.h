@@ -26,6 +26,12 @@ struct Counter {
   qlonglong largest = 2147483647;
 };
 
+// A counter's advance that would take it past its largest number.
+class FullCounterError : public DbError {
+ public:
+  explicit FullCounterError(const Counter& counter);
+};
+
 // Advances the counter by `step` and returns its number before the advance; step 0 returns the
 // current number and leaves it. Runs inside the caller's transaction (or a transaction of its
 // own when there is none). The row is written first (`SET n = n + step`), which holds it until the
@@ -35,11 +41,6 @@ struct Counter {
 // no longer held and may be handed out twice.
 // Throws DbError when the counter has no row (and none is to be created), and FullCounterError,
 // leaving the counter as it was, when the advance would take it past its largest number.
-class FullCounterError : public DbError {
- public:
-  explicit FullCounterError(const Counter& counter);
-};
-
 qlonglong AdvanceCounter(Connection& conn, const Counter& counter, qlonglong step = 1);
 
 }  // namespace db
