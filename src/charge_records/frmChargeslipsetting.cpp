@@ -12,19 +12,13 @@
 #include "platform/ui/msgbox.h"
 #include "ui_frmChargeslipsetting.h"
 #include "platform/db/statement.h"
+#include "hospital_db/counters.h"
 
 namespace {
 
 const QString kUsed = QStringLiteral("Charge Slip Number Already Exist, Try Another One.");
-// The counter column holds an int.
-constexpr qlonglong kLargest = 2147483647;
 
 db::Connection& connection() { return CurrentUserConnection(); }
-
-qlonglong storedCounter() {
-  db::Recordset rs = connection().Execute(QStringLiteral("SELECT chargeslip FROM CLINICAL_AREA..tbPulmoSlip"));
-  return rs.Eof() ? -1 : rs["ChargeSlip"].Value().toLongLong();
-}
 
 }  // namespace
 
@@ -95,25 +89,42 @@ qlonglong frmChargeslipsetting::IssuedFrom(qlonglong from) {
   return highest;
 }
 
+QString frmChargeslipsetting::LargestText() {
+  return QStringLiteral("The charge slip number must be at most %1: the counter could not carry on from a larger one.")
+      .arg(QString::number(kLargest));
+}
+
 void frmChargeslipsetting::Label2_Click() {
   const QString typed = txtChargeslip->text();
-  if (Get_Refnum(typed)) {
-    ui::MsgBox(kUsed, ui::vbInformation, QStringLiteral("Message"));
-    return;
-  }
   static const QRegularExpression whole(QStringLiteral("^\\s*[0-9]{1,10}\\s*$"));
   const qlonglong number = whole.match(typed).hasMatch() ? typed.trimmed().toLongLong() : -1;
-  if (number < 0 || number > kLargest) {
-    ui::MsgBox(QStringLiteral("The charge slip number must be a whole number."), ui::vbInformation, QStringLiteral("Message"));
+  // The checks and the write are one save, under the save lock every posting takes: no slip is
+  // drawn between the check that a number is free and the counter's move to it. The user is told
+  // only once the save has ended.
+  QString refusal;
+  db::Connection& conn = connection();
+  conn.BeginTrans();
+  try {
+    const qlonglong current = db::AdvanceCounter(conn, hospital_db::kDepartmentSlipCounter, 0);
+    if (Get_Refnum(typed)) refusal = kUsed;
+    else if (number < 0) refusal = QStringLiteral("The charge slip number must be a whole number.");
+    else if (number > kLargest && number != current) refusal = LargestText();
+    // The counter holds the number the next slip gets: below an issued slip it would hand that
+    // number out again. Writing back the counter as it stands changes nothing.
+    else if (number != current && IssuedFrom(number) >= 0) refusal = kUsed;
+    if (refusal.isEmpty()) {
+      conn.Execute(db::Sql(QStringLiteral("Update  CLINICAL_AREA..tbPulmoSlip set chargeslip = %1"), QString::number(number)));
+      conn.CommitTrans();
+    }
+  } catch (...) {
+    conn.RollbackTrans();
+    throw;
+  }
+  if (!refusal.isEmpty()) {
+    conn.RollbackTrans();
+    ui::MsgBox(refusal, ui::vbInformation, QStringLiteral("Message"));
     return;
   }
-  // The counter holds the number the next slip gets: below an issued slip it would hand that
-  // number out again. Writing back the counter as it stands changes nothing.
-  if (number != storedCounter() && IssuedFrom(number) >= 0) {
-    ui::MsgBox(kUsed, ui::vbInformation, QStringLiteral("Message"));
-    return;
-  }
-  connection().Execute(db::Sql(QStringLiteral("Update  CLINICAL_AREA..tbPulmoSlip set chargeslip = %1"), QString::number(number)));
   Unload();
   modStoredProcs::Show_NextChargeSlip();
 }

@@ -35,6 +35,12 @@ class frmChargeslipsetting : public ui::Form {
   // `from`; -1 when there is none.
   static qlonglong IssuedFrom(qlonglong from);
 
+  // The largest number stored: the counter (a 32-bit number on both engines) carries on from it
+  // for over a billion slips, and "C<n>PA" stays short of every slip-number column.
+  static constexpr qlonglong kLargest = 999999999;
+  // The refusal of a number above kLargest.
+  static QString LargestText();
+
  protected:
   void Form_Load() override;
   bool eventFilter(QObject* watched, QEvent* event) override;

@@ -207,6 +207,11 @@ class Save {
 
 }  // namespace
 
+// The largest quantity a line posts, as money bounds the amount: the largest whole count the
+// engines' integer columns hold. Past it a quantity is a slip of the keyboard, refused as out of
+// range.
+constexpr double kLargestQuantity = 2147483647;
+
 std::optional<double> CellNumber(const QString& cell) { return db::PlainNumber(cell); }
 
 LineValues CheckLine(const Line& line) {
@@ -223,6 +228,7 @@ LineValues CheckLine(const Line& line) {
   if (*quantity <= 0) return refuse(q, line.quantity, QStringLiteral("must be more than zero."));
   if (*amount < 0) return refuse(a, line.amount, QStringLiteral("cannot be negative."));
   if (!db::Currency::fits(*amount)) return refuse(a, line.amount, QStringLiteral("is out of range."));
+  if (*quantity > kLargestQuantity) return refuse(q, line.quantity, QStringLiteral("is out of range."));
   out.quantity = *quantity;
   out.amount = *amount;
   return out;

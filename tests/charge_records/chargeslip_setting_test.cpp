@@ -20,6 +20,7 @@ namespace {
 
 const char* const kUsed = "Charge Slip Number Already Exist, Try Another One.";
 const char* const kNotWhole = "The charge slip number must be a whole number.";
+const char* const kTooLarge = "The charge slip number must be at most 999999999: the counter could not carry on from a larger one.";
 
 struct CounterCase {
   const char* name;
@@ -49,7 +50,12 @@ const CounterCase kCases[] = {
     {"Fraction", {}, "1100.5", kNotWhole, 1050},
     {"Empty", {}, "", kNotWhole, 1050},
     {"Negative", {}, "-5", kNotWhole, 1050},
-    {"TooLargeForTheCounter", {}, "2147483648", kNotWhole, 1050},
+    // The counter carries on from the largest number stored for over a billion slips.
+    {"TheLargestNumber", {}, "999999999", nullptr, 999999999},
+    {"AboveTheLargestNumber", {}, "1000000000", kTooLarge, 1050},
+    {"TheCountersOwnLargest", {}, "2147483647", kTooLarge, 1050},
+    {"TooLargeForTheCounter", {}, "2147483648", kTooLarge, 1050},
+    {"MoreDigitsThanAnyCounter", {}, "99999999999", kNotWhole, 1050},
     {"AnApostropheReachesTheCheckQuoted", {}, "1'2", kNotWhole, 1050},
     {"VerificationHit", {"C2000W"}, "2000", kUsed, 1050},
 };

@@ -267,6 +267,36 @@ TEST_F(TakeNumber, AMissingRowFailsOrIsMadeWhenTheCounterSaysHow) {
   EXPECT_EQ(number("C"), 2);
 }
 
+// A counter carries on up to the largest number its int column holds and is then refused in its
+// own words, the number left as it was, on both engines (the server never says "integer out of
+// range", the file never hands out a number the server could not hold).
+TEST_F(TakeNumber, AtItsLargestNumberTheCounterRefusesAndStaysPut) {
+  conn->Execute("UPDATE CLINICAL_AREA..tbTestCounter SET Number = 2147483645 WHERE Kind = 'A'");
+  EXPECT_EQ(db::AdvanceCounter(*conn, counter("A")), 2147483645);
+  EXPECT_THROW(db::AdvanceCounter(*conn, counter("A"), 2), db::FullCounterError);
+  EXPECT_EQ(db::AdvanceCounter(*conn, counter("A")), 2147483646);
+  EXPECT_EQ(number("A"), 2147483647);
+  EXPECT_EQ(db::AdvanceCounter(*conn, counter("A"), 0), 2147483647);
+  try {
+    db::AdvanceCounter(*conn, counter("A"));
+    ADD_FAILURE() << "advanced past the largest number";
+  } catch (const db::FullCounterError& e) {
+    EXPECT_EQ(e.message, "The counter CLINICAL_AREA..tbTestCounter (Number) has reached its largest number, 2147483647: "
+                         "no number was handed out.");
+  }
+  EXPECT_EQ(number("A"), 2147483647);
+  EXPECT_EQ(number("B"), 700);
+  EXPECT_EQ(conn->TransactionLevel(), 0);
+  // a missing row is still missing, not full
+  EXPECT_THROW(db::AdvanceCounter(*conn, counter("C")), db::DbError);
+  try {
+    db::AdvanceCounter(*conn, counter("C"));
+  } catch (const db::FullCounterError&) {
+    ADD_FAILURE() << "a missing row taken for a full counter";
+  } catch (const db::DbError&) {
+  }
+}
+
 // A get and its advance in two transactions no longer hold the number between them: the program's
 // draws refuse to run outside the save's transaction.
 TEST_F(TakeNumber, ADrawOutsideTheSavesTransactionIsRefused) {

@@ -9,6 +9,7 @@
 #include "charge_records/frmCancel.h"
 #include "core/request_revocation.h"
 #include "platform/db/registry.h"
+#include "platform/db/unstorable_text.h"
 #include "platform/db/values.h"
 #include "posting_fixture.h"
 #include "support/table_snapshot.h"
@@ -319,6 +320,21 @@ TEST_F(CancellationForm, TwoWorkstationsRevokingOneRequestMakeOneReversal) {
   EXPECT_EQ(rows(QStringLiteral("SELECT RequestStatus, ReasonCancellation FROM CLINICAL_AREA..tbPulmoMaster WHERE RequestNum = ") +
                  db::Quote(requestNum)),
             QStringList{QStringLiteral("R|first")});
+}
+
+// A reason holding a NUL would be cut at it on the server: the revoke is refused on both engines,
+// the message names the box, and nothing is written.
+TEST_F(CancellationForm, AReasonHoldingANulIsRefusedNamingItsBox) {
+  const QString requestNum = postExam();
+  frmCancel& f = openAdmitted(requestNum);
+  const testsupport::Snapshot before(*gConn, kEverything);
+  f.txtReason->setText(QStringLiteral("double") + QChar(0) + QStringLiteral("entry"));
+  ui::script().expectMsgBox(QStringLiteral("Data Not Successfully Revoked!") + db::UnstorableTextError::Text(QStringLiteral("Reason for Cancellation")),
+                            QStringLiteral("Warning"), ui::vbOK);
+  f.cmdRevoke->click();
+  EXPECT_TRUE(f.IsLoaded());
+  EXPECT_EQ(testsupport::Snapshot(*gConn, kEverything).DifferencesFrom(before), QStringList());
+  EXPECT_EQ(gConn->TransactionLevel(), 0);
 }
 
 }  // namespace

@@ -133,6 +133,10 @@ TEST_F(RequestPostingTest, AQuantityOrAmountThatCannotBeChargedRefusesTheSaveBef
       {"0", "1560.00", "Data Not Successfully Saved! Line 2 (1001): the quantity \"0\" must be more than zero."},
       {"1", "-1560", "Data Not Successfully Saved! Line 2 (1001): the amount \"-1560\" cannot be negative."},
       {"1", "99999999999999999999", "Data Not Successfully Saved! Line 2 (1001): the amount \"99999999999999999999\" is out of range."},
+      // A quantity is bounded as the amount is: past the largest whole count it is refused.
+      {"99999999999999999999", "1", "Data Not Successfully Saved! Line 2 (1001): the quantity \"99999999999999999999\" is out of range."},
+      {"2147483648", "185.00", "Data Not Successfully Saved! Line 2 (1001): the quantity \"2147483648\" is out of range."},
+      {"2,147,483,648", "185.00", "Data Not Successfully Saved! Line 2 (1001): the quantity \"2,147,483,648\" is out of range."},
       {"1", "inf", "Data Not Successfully Saved! Line 2 (1001): the amount \"inf\" is not a number."},
       {"1", "nan", "Data Not Successfully Saved! Line 2 (1001): the amount \"nan\" is not a number."},
       {"1e308", "1560", "Data Not Successfully Saved! Line 2 (1001): the quantity \"1e308\" is not a number."},
@@ -147,6 +151,20 @@ TEST_F(RequestPostingTest, AQuantityOrAmountThatCannotBeChargedRefusesTheSaveBef
     EXPECT_FALSE(out.saved);
     EXPECT_EQ(fingerprint(), before);
   }
+}
+
+// The slip counter at the largest number its column holds: the save is refused in the counter's
+// words on both engines (never the server's "integer out of range"), and nothing is written.
+TEST_F(RequestPostingTest, ASlipCounterAtItsLargestNumberRefusesTheSaveAndWritesNothing) {
+  gConn->Execute("UPDATE CLINICAL_AREA..tbPulmoSlip SET ChargeSlip = 2147483647");
+  const QStringList before = fingerprint();
+  std::vector<posting::Line> lines = {line(1, "PA", "1001", "ABG", "1", "1560.00")};
+  ui::script().expectMsgBox("Data Not Successfully Saved! The counter CLINICAL_AREA..tbPulmoSlip (ChargeSlip) has reached its largest "
+                            "number, 2147483647: no number was handed out.",
+                            "Message", ui::vbOK, ui::vbCritical);
+  const posting::Outcome out = posting::Post(request(), lines, "1001");
+  EXPECT_FALSE(out.saved);
+  EXPECT_EQ(fingerprint(), before);
 }
 
 // Each step of the save fails in turn, after it has written what it writes: nothing of the save

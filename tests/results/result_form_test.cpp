@@ -10,6 +10,7 @@
 #include "core/validation_globals.h"
 #include "platform/components/current_user.h"
 #include "platform/db/registry.h"
+#include "platform/db/unstorable_text.h"
 #include "platform/ui/flexgrid.h"
 #include "platform/ui/msgbox.h"
 #include "platform/ui/script.h"
@@ -313,6 +314,25 @@ TEST_F(ResultFormTest, TheInterpretationListReplacesTheBoxOnlyWhenAnEntryIsChose
       f.Unload();
     });
   }
+}
+
+// An interpretation holding a NUL would be cut at it on the server: the save is refused on both
+// engines with a message naming the box, and the request stays as it was.
+TEST_F(ResultFormTest, AnInterpretationHoldingANulIsRefusedAndNothingIsWritten) {
+  open<frmResult>("frmResult", "100233", "240103", kAbgRequest, false, [&](frmResult& f) {
+    QTest::keyClicks(f.txtEntry[4], "7.40");
+    f.txtResult->setPlainText(QStringLiteral("NORMAL") + QChar(0) + QStringLiteral(" ACID-BASE"));
+    ui::script().expectMsgBoxPrefix(QString(), "Message", ui::vbOK);
+    f.cmdSave->click();
+    ASSERT_EQ(ui::script().messages().size(), 1);
+    EXPECT_TRUE(ui::script().messages().front().text.contains(db::UnstorableTextError::Text(QStringLiteral("Interpretation"))))
+        << ui::script().messages().front().text.toStdString();
+    EXPECT_TRUE(f.IsLoaded());
+    f.txtResult->clear();  // nothing left unsaved to ask about
+    f.Unload();
+  });
+  EXPECT_NE(status(kAbgRequest), "W");
+  EXPECT_EQ(stored("Interpretation", kAbgRequest), "<no row>");
 }
 
 }  // namespace

@@ -14,6 +14,7 @@
 #include "platform/db/registry.h"
 #include "platform/db/sqlite_engine.h"
 #include "platform/db/statement.h"
+#include "platform/db/unstorable_text.h"
 
 namespace db {
 
@@ -358,6 +359,45 @@ QString ConflictError::Text() {
   return QStringLiteral("The save met another workstation's save and was undone; nothing of it was written. Try again.");
 }
 
+namespace {
+UnstorableTextError::BoxNamer& boxNamer() {
+  static UnstorableTextError::BoxNamer namer;
+  return namer;
+}
+
+// Refuses a statement's text value that the engines would not hold whole.
+void checkStorable(QStringView value, const QString& statement) {
+  if (!UnstorableTextError::Storable(value)) throw UnstorableTextError(value.toString(), statement);
+}
+}  // namespace
+
+bool UnstorableTextError::Storable(QStringView text) {
+  for (qsizetype i = 0; i < text.size(); ++i) {
+    const QChar c = text[i];
+    if (c.unicode() == 0) return false;
+    if (c.isHighSurrogate()) {
+      if (i + 1 >= text.size() || !text[i + 1].isLowSurrogate()) return false;
+      ++i;
+    } else if (c.isLowSurrogate()) {
+      return false;
+    }
+  }
+  return true;
+}
+
+void UnstorableTextError::setBoxNamer(BoxNamer namer) { boxNamer() = std::move(namer); }
+
+QString UnstorableTextError::Text(const QString& box) {
+  const QString what = QStringLiteral("holds a character that cannot be saved (a NUL character or a broken character). "
+                                      "Remove it and save again; nothing of this save was written.");
+  return box.isEmpty() ? QStringLiteral("A text ") + what : QStringLiteral("The box \"%1\" ").arg(box) + what;
+}
+
+UnstorableTextError::UnstorableTextError(const QString& value, const QString& stmt)
+    : DbError(Text(boxNamer() ? boxNamer()(value) : QString())) {
+  statement = stmt;
+}
+
 void Connection::setDefaultDatabase(const QString& database) {
   const QString canon = CanonicalDatabase(database);
   if (canon.isEmpty()) throw DbError(QStringLiteral("Unknown database '%1'").arg(database));
@@ -500,6 +540,8 @@ Recordset Connection::Execute(const QString& text) {
   checkNotEnded(text);
   FinishReading();
   const ScannedText scan = ScanLiterals(text);
+  for (const Literal& lit : scan.literals)
+    if (lit.kind == Literal::String) checkStorable(lit.text, text);
   std::shared_ptr<CompiledText> compiled = cache_->find(scan);
   if (!compiled) {
     Translation tr = Translate(scan, text, defaultDb_, catalog_.get(), engine_->dialect());
@@ -816,6 +858,7 @@ void Connection::updateRow(RecordsetData& d) {
   for (int c : d.dirty) {
     const QString origin = d.originColumns.value(c);
     if (origin.isEmpty()) throw DbError(QStringLiteral("Field '%1' cannot be updated").arg(d.names.value(c)));
+    if (d.cell(d.pos, c).typeId() == QMetaType::QString) checkStorable(d.cell(d.pos, c).toString(), QString());
     sets << QStringLiteral("\"%1\" = ?").arg(origin);
     const ColumnName column{d.table, origin};
     setValues.push_back(ConvertTo(engineValue(d.cell(d.pos, c)), SqlType(), d.originTypes.at(size_t(c)), Fit::Store, &column));

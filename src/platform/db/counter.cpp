@@ -10,14 +10,27 @@ namespace {
 SqlText rowOf(const Counter& c) { return c.where.isEmpty() ? SqlText() : Sql(u" WHERE %1", c.where); }
 
 // Writes the row `step` further; false when there is no row. A step of 0 writes the number
-// unchanged: a write all the same, so the row is held.
+// unchanged: a write all the same, so the row is held. A step that would pass the column's largest
+// number writes nothing (the server would fail "integer out of range", the file carry on past what
+// the server holds) and is refused alike on both engines.
 bool write(Connection& conn, const Counter& c, qlonglong step) {
-  conn.Execute(step == 0 ? Sql(u"UPDATE %1 SET %2 = %2%3", c.table, c.column, rowOf(c))
-                         : Sql(u"UPDATE %1 SET %2 = %2 + %3%4", c.table, c.column, step, rowOf(c)));
-  return conn.RecordsAffected() > 0;
+  if (step == 0) {
+    conn.Execute(Sql(u"UPDATE %1 SET %2 = %2%3", c.table, c.column, rowOf(c)));
+    return conn.RecordsAffected() > 0;
+  }
+  const SqlText room = Sql(u"%1 <= %2", c.column, c.largest - step);
+  conn.Execute(Sql(u"UPDATE %1 SET %2 = %2 + %3 WHERE %4", c.table, c.column, step,
+                   c.where.isEmpty() ? room : Sql(u"(%1) AND %2", c.where, room)));
+  if (conn.RecordsAffected() > 0) return true;
+  if (!conn.Execute(Sql(u"SELECT %1 FROM %2%3", c.column, c.table, rowOf(c))).Eof()) throw FullCounterError(c);
+  return false;
 }
 
 }  // namespace
+
+FullCounterError::FullCounterError(const Counter& c)
+    : DbError(QStringLiteral("The counter %1 (%2) has reached its largest number, %3: no number was handed out.")
+                  .arg(c.table.text(), c.column.text(), QString::number(c.largest))) {}
 
 qlonglong AdvanceCounter(Connection& conn, const Counter& c, qlonglong step) {
   conn.BeginTrans();

@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "platform/db/statement.h"
+#include "platform/db/translator.h"
 
 namespace db {
 
@@ -21,6 +22,14 @@ struct Counter {
   // Run once when the row is missing, then the counter is advanced as usual; empty: a missing row
   // is an error.
   SqlText createRow;
+  // The largest number the column holds (an int on both engines): an advance past it is refused.
+  qlonglong largest = 2147483647;
+};
+
+// A counter's advance that would take it past its largest number.
+class FullCounterError : public DbError {
+ public:
+  explicit FullCounterError(const Counter& counter);
 };
 
 // Advances the counter by `step` and returns its number before the advance; step 0 returns the
@@ -30,7 +39,8 @@ struct Counter {
 // what this one left once this one commits or rolls back. So a number read with step 0 stays this
 // transaction's until it advances the counter; a number read and advanced in two transactions is
 // no longer held and may be handed out twice.
-// Throws DbError when the counter has no row (and none is to be created).
+// Throws DbError when the counter has no row (and none is to be created), and FullCounterError,
+// leaving the counter as it was, when the advance would take it past its largest number.
 qlonglong AdvanceCounter(Connection& conn, const Counter& counter, qlonglong step = 1);
 
 }  // namespace db

@@ -572,7 +572,9 @@ bool needsStore(const SqlType& src, const SqlType& dst) {
     case SqlType::Int: return !(src.kind == SqlType::Int || src.kind == SqlType::Bit);
     case SqlType::BigInt: return !src.isInteger();
     case SqlType::Bit: return src.kind != SqlType::Bit;
-    case SqlType::Money: return !(src.isInteger() || src.kind == SqlType::Money || (src.kind == SqlType::Decimal && src.scale <= 4));
+    // Money sums and products (and big whole numbers) may lie past the money range: checked on
+    // the way in, so the file refuses them as the server does, in the same words.
+    case SqlType::Money: return !(src.kind == SqlType::Int || src.kind == SqlType::Bit);
     case SqlType::Decimal: return !(src.isInteger() || (src.isExactDecimal() && src.decimalScale() <= dst.scale));
     case SqlType::Float: return !src.isNumeric();
     case SqlType::Date: return src.kind != SqlType::Date;
