@@ -98,7 +98,11 @@ class NoticeTest : public testsupport::AppTest {
       hidden = db::ServerTableName(db::EngineName("STATION", "kv_unavailable"));
       bare = "\"" + table.toLower() + "\"";  // the server renames within the table's own schema
     }
-    gConn->ExecEngine("ALTER TABLE " + (away ? named : hidden) + " RENAME TO " + (away ? QString("\"kv_unavailable\"") : bare));
+    // a schema change is the owner's; the workstation's reading lets go of the table first (as
+    // anything the connection runs does)
+    gConn->ExecEngine("SELECT 1");
+    testsupport::OwnerConnection(*gConn)->ExecEngine("ALTER TABLE " + (away ? named : hidden) + " RENAME TO " +
+                                                     (away ? QString("\"kv_unavailable\"") : bare));
   }
   void clearNotice(const QString& idNum) {
     gConn->Execute("UPDATE STATION..tbNurseDischargeNotice SET PAClearDate = getdate(), PAClearBy = '1001' WHERE IdNum = " +

@@ -42,6 +42,7 @@
 #include "platform/ui/script.h"
 #include "request_posting/posting_fixture.h"
 #include "support/app_fixture.h"
+#include "support/pg_support.h"
 #include "support/test_database.h"
 #include "support/worker_process.h"
 #include "ward_requests/WardRequestEntry.h"
@@ -60,11 +61,15 @@ const testsupport::DemoUser kUsers[] = {testsupport::kAdmin, testsupport::kThera
 constexpr int kStations = 4;
 
 void addUsers(db::Connection& conn) {
-  conn.BeginTrans();
-  conn.Execute(db::Sql(u"INSERT INTO Password..tbPasswordMaster (EmployeeID, UserID, LastName, FirstName, MiddleName, Position, PasswordHash) "
+  // the user master is the owner's to write on a server; the rights are the department head's
+  const db::ConnectionPtr owner = testsupport::OwnerConnection(conn);
+  owner->BeginTrans();
+  owner->Execute(db::Sql(u"INSERT INTO Password..tbPasswordMaster (EmployeeID, UserID, LastName, FirstName, MiddleName, Position, PasswordHash) "
                        u"VALUES (%1, %2, 'BAUTISTA', 'LIZA', 'GO', 'Ward Nurse', %3)",
                        kNurse.employeeCode, kNurse.userId, hospital_db::HashSecret(QString::fromLatin1(kNurse.password))));
-  conn.Execute(db::Sql(u"INSERT INTO STATION..tbUserDepartmentAccess (EmployeeID, DepartmentID) VALUES (%1, 'PA')", kNurse.employeeCode));
+  owner->Execute(db::Sql(u"INSERT INTO STATION..tbUserDepartmentAccess (EmployeeID, DepartmentID) VALUES (%1, 'PA')", kNurse.employeeCode));
+  owner->CommitTrans();
+  conn.BeginTrans();
   for (const testsupport::DemoUser* user : {&testsupport::kTherapist, &testsupport::kClerk, &kNurse})
     conn.Execute(db::Sql(u"CLINICAL_AREA..spPulmo_SaveUserRights %1,%2,%3", user->employeeCode, "|2|3|6|7|8|9|10", "1001"));
   conn.CommitTrans();
@@ -521,7 +526,7 @@ class ServerRestart : public Workstation {
     QString said, err;
     QTextStream o(&said), e(&err);
     if (!hospital_db::InitServer(uri_, true, o, e)) error_ = err;
-    else addUsers(*db::Connection::Open(uri_));
+    else addUsers(*db::Connection::Open(pgtest::WorkstationUri(uri_)));
   }
   static void TearDownTestSuite() {
     if (!uri_.isEmpty()) cluster(QStringLiteral("stop"));
@@ -530,7 +535,7 @@ class ServerRestart : public Workstation {
   void SetUp() override {
     if (!testsupport::OnServer()) GTEST_SKIP() << "a server restart means nothing for the embedded file";
     ASSERT_TRUE(error_.isEmpty()) << error_.toStdString();
-    sharedDatabase = uri_;
+    sharedDatabase = pgtest::WorkstationUri(uri_);
     AppTest::SetUp();
     ASSERT_TRUE(signIn(kNurse));
   }
