@@ -107,7 +107,7 @@ TEST_F(SignIn, LockedDatabaseShowsTheMessageAndTheProgramEndsCleanly) {
   // another workstation is in the middle of a save
   db::ConnectionPtr other = openSecondConnection();
   other->BeginTrans();
-  other->Execute("UPDATE PATIENT_DATA..tbHospitalInfo SET Title = Title");
+  other->Execute("UPDATE CLINICAL_AREA..tbPulmoSlip SET ChargeSlip = ChargeSlip");
   if (testsupport::OnServer()) {
     // The server lets a workstation read while another saves: the sign-in goes through, and the
     // session's first save, its login row, meets the other save and the program ends.

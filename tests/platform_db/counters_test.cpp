@@ -72,7 +72,9 @@ void seedCounters(db::Connection& conn) {
       "INSERT INTO Clinical_Area..tbKVD_UserLoginNum (LastSequence) VALUES (0)",
       "DELETE FROM CLINICAL_AREA..tbTestNumberDrawn"};
   conn.BeginTrans();
-  for (const char* s : seeds) conn.Execute(QString::fromLatin1(s));
+  // the rows a run starts from are the owner's to write on a server
+  const db::ConnectionPtr owner = testsupport::OwnerConnection(conn);
+  for (const char* s : seeds) owner->Execute(QString::fromLatin1(s));
   conn.CommitTrans();
 }
 

@@ -7,6 +7,7 @@
 
 #include "platform/db/statement.h"
 #include "support/db_fixture.h"
+#include "support/test_database.h"
 
 using testsupport::DbTest;
 
@@ -132,7 +133,7 @@ TEST_F(HostileSaves, EveryTextIsStoredAsTypedOrRefusedWithNothingWritten) {
   for (const Save& s : kSaves) {
     for (const QString& value : kHostile) {
       SCOPED_TRACE(std::string(s.name) + ": " + value.left(40).toStdString());
-      conn->Execute("DELETE FROM CLINICAL_AREA..tbPulmoMaster");
+      testsupport::OwnerConnection(*conn)->Execute("DELETE FROM CLINICAL_AREA..tbPulmoMaster");
       for (const char* table : {"BILLING..tbBillDailyBill", "STATION..tbNurseLogBook", "STATION..tbNurseCommunicationFile",
                                 "CLINICAL_AREA..tbPulmoResult", "CLINICAL_AREA..tbPulmoLogBook", "Clinical_Area..tbPulmoLedger",
                                 "Clinical_Area..tbPulmoNebulization", "CARDIO..tbHrtMaster"})

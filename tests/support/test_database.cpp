@@ -10,6 +10,7 @@
 #include "hospital_db/init_server.h"
 #include "hospital_db/server_access.h"
 #include "platform/components/current_user.h"
+#include "platform/db/pg_engine.h"
 #include "support/pg_support.h"
 #include "support/refused_inserts.h"
 
@@ -32,13 +33,15 @@ class ServerTemplate {
     QString out, err;
     QTextStream outStream(&out), errStream(&err);
     if (!hospital_db::InitServer(uriOf(name_), demo, outStream, errStream)) throw db::DbError(QStringLiteral("Test cluster: ") + err);
-    // The tests' own tables (tbTest..., tbBusyItem, tbDiskItem) are no program's: their tests change
-    // and clear them as they please.
+    // The tests' own tables (tbTest..., tbBusyItem, tbDiskItem, and those a test makes as the owner)
+    // are no program's: their tests change and clear them as they please.
+    const QString role = QLatin1String(hospital_db::kWorkstationRole);
     const pgtest::PgConnection owner(uriOf(name_));
-    const pgtest::Outcome granted = owner.run(QStringLiteral(
-        "DO $$ DECLARE t regclass; BEGIN FOR t IN SELECT c.oid FROM pg_class c WHERE c.relkind = 'r' AND (c.relname LIKE 'tbtest%' "
-        "OR c.relname IN ('tbbusyitem', 'tbdiskitem')) LOOP EXECUTE format('GRANT UPDATE, DELETE ON %s TO ") +
-        QLatin1String(hospital_db::kWorkstationRole) + QStringLiteral("', t); END LOOP; END $$"));
+    const pgtest::Outcome granted = owner.run(
+        QStringLiteral("DO $$ DECLARE t regclass; BEGIN FOR t IN SELECT c.oid FROM pg_class c WHERE c.relkind = 'r' AND (c.relname LIKE 'tbtest%' "
+                       "OR c.relname IN ('tbbusyitem', 'tbdiskitem')) LOOP EXECUTE format('GRANT UPDATE, DELETE ON %s TO ") + role +
+        QStringLiteral("', t); END LOOP; END $$; ALTER DEFAULT PRIVILEGES GRANT ALL ON TABLES TO ") + role +
+        QStringLiteral("; ALTER DEFAULT PRIVILEGES GRANT ALL ON SEQUENCES TO ") + role);
     if (granted.error) throw db::DbError(QStringLiteral("Test cluster: ") + granted.text);
   }
   ~ServerTemplate() { drop(name_); }
@@ -110,7 +113,10 @@ TestDatabase::TestDatabase(const QString& file, Contents contents) : contents_(c
     return;
   }
   serverName_ = serverTemplate(contents).copy();
-  source_ = pgtest::WorkstationUri(serverTemplate(contents).uriOf(serverName_));
+  source_ = serverTemplate(contents).uriOf(serverName_);
+  // A test program that loads its database as the owner does (the generated hospital) runs as the
+  // owner: KAVDELL_TEST_PG_AS_OWNER, which CMake sets for it. Every other signs in as a workstation.
+  if (!qEnvironmentVariableIsSet("KAVDELL_TEST_PG_AS_OWNER")) source_ = pgtest::WorkstationUri(source_);
 }
 
 TestDatabase::~TestDatabase() {
@@ -123,8 +129,17 @@ db::ConnectionPtr TestDatabase::open() const {
 }
 
 db::ConnectionPtr OwnerConnection(db::Connection& conn) {
-  if (!OnServer()) return conn.shared_from_this();
-  return db::Connection::Open(pgtest::OwnerUri(conn.DataSource()));
+  if (!OnServer() || !db::IsServerUri(conn.DataSource())) return conn.shared_from_this();
+  // one at a time, kept for the next arrangement on the same database
+  static QString uri;
+  static db::ConnectionPtr owner;
+  const QString wanted = pgtest::OwnerUri(conn.DataSource());
+  if (!owner || uri != wanted) {
+    owner.reset();
+    owner = db::Connection::Open(wanted);
+    uri = wanted;
+  }
+  return owner;
 }
 
 void RefuseInserts(db::Connection& conn, const QString& database, const QString& table, const QString& name, const QString& column,

@@ -15,6 +15,7 @@
 #include "platform/ui/msgbox.h"
 #include "platform/ui/script.h"
 #include "support/app_fixture.h"
+#include "support/test_database.h"
 #include "ward_requests/frmListPharmacy.h"
 #include "ward_requests/frmSendPharmacy.h"
 
@@ -55,7 +56,7 @@ class SendPharmacy : public testsupport::AppTest {
  protected:
   void SetUp() override {
     AppTest::SetUp();
-    gConn->Execute("UPDATE CLINICAL_AREA..tbPulmoPHSlip SET ChargeSlip = 1234");
+    testsupport::OwnerConnection(*gConn)->Execute("UPDATE CLINICAL_AREA..tbPulmoPHSlip SET ChargeSlip = 1234");
   }
   void TearDown() override {
     gByGeneric = false;

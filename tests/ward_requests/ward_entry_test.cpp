@@ -21,6 +21,7 @@
 #include "platform/ui/msgbox.h"
 #include "platform/ui/script.h"
 #include "support/app_fixture.h"
+#include "support/test_database.h"
 #include "ward_requests/WardRequestEntry.h"
 
 namespace {
@@ -83,7 +84,8 @@ class WardEntryTest : public testsupport::AppTest, public ::testing::WithParamIn
     AppTest::TearDown();
   }
 
-  void exec(const QString& sql) { gConn->Execute(sql); }
+  // rows a test arranges are the owner's to write on a server
+  void exec(const QString& sql) { testsupport::OwnerConnection(*gConn)->Execute(sql); }
   void exec(const char* sql) { exec(QString::fromUtf8(sql)); }
   QStringList column(const QString& sql) {
     QStringList out;
