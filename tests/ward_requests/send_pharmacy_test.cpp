@@ -15,7 +15,6 @@
 #include "platform/ui/msgbox.h"
 #include "platform/ui/script.h"
 #include "support/app_fixture.h"
-#include "support/test_database.h"
 #include "ward_requests/frmListPharmacy.h"
 #include "ward_requests/frmSendPharmacy.h"
 
@@ -56,7 +55,7 @@ class SendPharmacy : public testsupport::AppTest {
  protected:
   void SetUp() override {
     AppTest::SetUp();
-    testsupport::OwnerConnection(*gConn)->Execute("UPDATE CLINICAL_AREA..tbPulmoPHSlip SET ChargeSlip = 1234");
+    gConn->Execute("UPDATE CLINICAL_AREA..tbPulmoPHSlip SET ChargeSlip = 1234");
   }
   void TearDown() override {
     gByGeneric = false;

@@ -21,7 +21,6 @@
 #include "platform/ui/msgbox.h"
 #include "platform/ui/script.h"
 #include "support/app_fixture.h"
-#include "support/test_database.h"
 #include "ward_requests/WardRequestEntry.h"
 
 namespace {
@@ -84,8 +83,7 @@ class WardEntryTest : public testsupport::AppTest, public ::testing::WithParamIn
     AppTest::TearDown();
   }
 
-  // rows a test arranges are the owner's to write on a server
-  void exec(const QString& sql) { testsupport::OwnerConnection(*gConn)->Execute(sql); }
+  void exec(const QString& sql) { gConn->Execute(sql); }
   void exec(const char* sql) { exec(QString::fromUtf8(sql)); }
   QStringList column(const QString& sql) {
     QStringList out;

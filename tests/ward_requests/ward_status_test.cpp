@@ -13,7 +13,6 @@
 #include "platform/ui/script.h"
 #include "support/app_fixture.h"
 #include "support/report_capture.h"
-#include "support/test_database.h"
 #include "ward_requests/WardRequestStatus.h"
 
 namespace {
@@ -157,7 +156,7 @@ TEST_P(WardStatusTest, RevokeCases) {
     gConn->BeginTrans();
     WardRequestStatus& f = open();
     search("240109");
-    if (*r.meanwhile) testsupport::OwnerConnection(*gConn)->Execute(QString::fromLatin1(r.meanwhile));
+    if (*r.meanwhile) gConn->Execute(QString::fromLatin1(r.meanwhile));
     select(r.requestNum);
     ui::script().expectMsgBox(r.message, "Message", ui::vbOK, ui::vbInformation);
     f.btnCancel->click();
