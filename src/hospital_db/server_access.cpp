@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "platform/db/engine.h"
+#include "platform/db/statement.h"
 #include "platform/db/translator.h"
 
 namespace hospital_db {
@@ -175,10 +176,10 @@ QString DatabaseAccessSql(const QString& database) {
 }
 
 void GrantWorkstationAccess(db::Connection& conn) {
-  conn.ExecEngine(QStringLiteral("DO $$ BEGIN IF NOT EXISTS (SELECT FROM pg_roles WHERE rolname = '") + kRole +
-                  QStringLiteral("') THEN RAISE EXCEPTION 'The department server has no role %1 for the workstations to sign in with. "
-                                 "Make it first (sudo -u postgres createuser --pwprompt %1), then run the set-up again.'; END IF; END $$")
-                      .arg(kRole));
+  const QString missing = QStringLiteral("The department server has no role %1 for the workstations to sign in with. Make it first "
+                                         "(sudo -u postgres createuser --pwprompt %1), then run the set-up again.").arg(kRole);
+  conn.ExecEngine(db::Sql(u"DO $$ BEGIN IF NOT EXISTS (SELECT FROM pg_roles WHERE rolname = %1) THEN RAISE EXCEPTION %2; END IF; END $$",
+                          kRole, missing).text());
   conn.ExecEngine(QString::fromLatin1(kAccessChangesSql));
   QStringList sql;
   for (const Table& t : kAccessTables) {
