@@ -14,6 +14,9 @@ set -euo pipefail
 
 TEST_ROLE=kavdell
 TEST_DB=kavdell
+# What the workstations sign in as: the tests' connections use it, the owner (TEST_ROLE, whose URI
+# the cluster prints) makes and sets up their databases.
+WORKSTATION_ROLE=kavdell_workstation
 
 usage() { echo "usage: $0 start|stop|restart <dir> | run <dir> command..." >&2; exit 2; }
 [ $# -ge 2 ] || usage
@@ -99,7 +102,8 @@ EOF
     as_owner "$bin/pg_ctl" -D "$dir/data" -l "$dir/server.log" -w -t 60 start >/dev/null ||
       { cat "$dir/server.log" >&2; exit 1; }
     psql=("$bin/psql" -X -q -v ON_ERROR_STOP=1 -h "$dir" -p "$port" -U "$super")
-    "${psql[@]}" -d postgres -c "CREATE ROLE $TEST_ROLE LOGIN CREATEDB" -c "CREATE DATABASE $TEST_DB OWNER $TEST_ROLE" >&2
+    "${psql[@]}" -d postgres -c "CREATE ROLE $TEST_ROLE LOGIN CREATEDB" -c "CREATE ROLE $WORKSTATION_ROLE LOGIN" \
+      -c "CREATE DATABASE $TEST_DB OWNER $TEST_ROLE" >&2
     # The server's text comparison needs ICU's nondeterministic collations: refuse to go on without.
     "${psql[@]}" -d "$TEST_DB" -c "CREATE COLLATION pg_temp.probe (provider = icu, locale = 'und-u-ks-level2', deterministic = false)" >&2
     uri="postgresql:///$TEST_DB?host=$dir&port=$port&user=$TEST_ROLE"

@@ -4,6 +4,7 @@
 #include <optional>
 
 #include "hospital_db/schema_version.h"
+#include "hospital_db/server_access.h"
 #include "platform/db/connection.h"
 #include "platform/db/pg/server_functions.h"
 #include "platform/db/pg_engine.h"
@@ -26,6 +27,11 @@ bool setUp(db::Connection& conn, bool demo, bool fresh) {
   }
   db::ApplySchema(conn);
   RecordSchemaVersion(conn);
+  try {
+    GrantWorkstationAccess(conn);
+  } catch (const db::DbError& e) {
+    throw db::DbError(e.message, QStringLiteral("the workstation role's grants"));
+  }
   if (!demo || !fresh) return false;
   db::RunSeeds(conn);
   return true;

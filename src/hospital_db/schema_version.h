@@ -12,12 +12,13 @@
 namespace hospital_db {
 
 // The version of the registered tables and indexes (every KAVDELL_SCHEMA text of the program) and
-// of the server functions the statements call (server_functions.sql).
+// of the server functions the statements call (server_functions.sql), and of what the workstation
+// role is granted (server_access.cpp).
 // Raise it by one with every change to a registered table or index, and put the fingerprint the
 // schema-version test prints into kSchemaFingerprint: the test fails while the two disagree, so a
 // change cannot ship without a new number, and every server then asks to be brought up with
 // `kavdell --init-server` before an updated workstation signs in.
-inline constexpr int kSchemaVersion = 3;
+inline constexpr int kSchemaVersion = 4;
 inline constexpr char kSchemaFingerprint[] = "3a60c73440510d7b5c9930e45c755c007feb5f4a07ba09ba2c528416dca617f9";
 
 // SHA-256 (hex) of the registered schema texts, in sorted order.

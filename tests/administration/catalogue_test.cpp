@@ -18,6 +18,7 @@
 #include "platform/ui/hand_over.h"
 #include "platform/ui/msgbox.h"
 #include "platform/ui/script.h"
+#include "support/test_database.h"
 
 namespace {
 
@@ -139,7 +140,7 @@ TEST_F(Catalogue, ChangingAnItemThatIsGoneFailsWithoutTheSuccessMessage) {
   frmProgSettings& f = open();
   pick(f, "17");
   f.cmdEdit->click();
-  gConn->Execute("DELETE FROM CLINICAL_AREA..tbPulmoUserSettings WHERE ItemID = '17'");
+  testsupport::OwnerConnection(*gConn)->Execute("DELETE FROM CLINICAL_AREA..tbPulmoUserSettings WHERE ItemID = '17'");
   ui::script().expectMsgBoxPrefix("There is no access item 17", ui::AppTitle(), ui::vbOK);
   f.cmdSave->click();
   ui::script().finish();

@@ -20,6 +20,7 @@
 #include "platform/ui/hand_over.h"
 #include "platform/ui/msgbox.h"
 #include "platform/ui/script.h"
+#include "support/test_database.h"
 
 namespace {
 
@@ -28,7 +29,7 @@ class PulmoUserLogs : public admintest::AdminTest {
   void SetUp() override {
     AdminTest::SetUp();
     clk::setWorkstationNow(db::WallClock(QDate(2026, 12, 12), QTime(15, 0)));
-    gConn->Execute("UPDATE Clinical_Area..tbKVD_UserLogin SET LogInDate = '2026-12-12 07:30:00'");
+    testsupport::OwnerConnection(*gConn)->Execute("UPDATE Clinical_Area..tbKVD_UserLogin SET LogInDate = '2026-12-12 07:30:00'");
     int seq = scalar("SELECT max(logsequence) FROM Clinical_Area..tbKVD_UserLogin").toInt();
     const std::pair<const char*, QDate> rows[] = {
         {"1002", QDate(2026, 12, 10)}, {"1003", QDate(2026, 12, 11)}, {"1002", QDate(2026, 12, 12)}, {"1003", QDate(2026, 12, 13)}};

@@ -20,6 +20,7 @@
 #include "platform/ui/hand_over.h"
 #include "platform/ui/msgbox.h"
 #include "platform/ui/script.h"
+#include "support/test_database.h"
 
 namespace {
 
@@ -56,7 +57,7 @@ class RightsEditor : public admintest::AdminTest {
       if (frmUserRights::EntryID(f.lstRights->item(i)->text()) == id) f.lstRights->item(i)->setSelected(on);
   }
   void store(const QString& employee, const QString& rights) {
-    gConn->Execute("UPDATE CLINICAL_AREA..tbPulmoUserRights SET EmployeeRights = " + db::Quote(rights) + " WHERE EmployeeID = " +
+    testsupport::OwnerConnection(*gConn)->Execute("UPDATE CLINICAL_AREA..tbPulmoUserRights SET EmployeeRights = " + db::Quote(rights) + " WHERE EmployeeID = " +
                    db::Quote(employee));
   }
   QString stored(const QString& employee) const {
@@ -71,7 +72,7 @@ class RightsEditor : public admintest::AdminTest {
 TEST_F(RightsEditor, StoredTextsAreMarkedSavedAndReadByTheRightsCheck) {
   // A catalogue item with a three-character ID, and an inactive one.
   gConn->Execute("INSERT INTO CLINICAL_AREA..tbPulmoUserSettings (ItemID, Description, Status) VALUES ('100', 'Night Shift Reports', 'A')");
-  gConn->Execute("UPDATE CLINICAL_AREA..tbPulmoUserSettings SET Status = 'I' WHERE ItemID = '5'");
+  testsupport::OwnerConnection(*gConn)->Execute("UPDATE CLINICAL_AREA..tbPulmoUserSettings SET Status = 'I' WHERE ItemID = '5'");
   struct Case {
     const char* stored;
     QStringList marked;

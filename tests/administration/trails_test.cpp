@@ -19,6 +19,7 @@
 #include "platform/db/datetime.h"
 #include "platform/db/quote.h"
 #include "platform/ui/hand_over.h"
+#include "support/test_database.h"
 
 namespace {
 
@@ -27,7 +28,7 @@ class Trails : public admintest::AdminTest {
   void SetUp() override {
     AdminTest::SetUp();
     clk::setWorkstationNow(db::WallClock(QDate(2026, 12, 12), QTime(15, 0)));
-    gConn->Execute("DELETE FROM Clinical_Area..tbUserLogs");
+    testsupport::OwnerConnection(*gConn)->Execute("DELETE FROM Clinical_Area..tbUserLogs");
   }
   static void audit(const char* dept, const char* employee, const char* remarks, const QDateTime& at) {
     gConn->Execute(QStringLiteral("INSERT INTO Clinical_Area..tbUserLogs (DeptID, EmployeeCode, Remarks, TransDate) VALUES (%1, %2, %3, %4)")

@@ -15,6 +15,7 @@
 #include "platform/ui/script.h"
 #include "support/app_fixture.h"
 #include "support/charge_edit_script.h"
+#include "support/test_database.h"
 
 namespace {
 
@@ -34,7 +35,7 @@ class AssessmentRuleTest : public AppTest {
   }
   // In-patient 240101 (class C) from the cash pick list.
   ChargeScreen open() {
-    gConn->Execute("DELETE FROM BILLING..tbCashAssessment");
+    testsupport::OwnerConnection(*gConn)->Execute("DELETE FROM BILLING..tbCashAssessment");
     gIsMarkup = true;
     gIsAllowMarkup = true;
     ui::formByName(QStringLiteral("frmAssessment"))->Show();

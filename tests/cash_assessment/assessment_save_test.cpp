@@ -17,6 +17,7 @@
 #include "support/app_fixture.h"
 #include "support/report_capture.h"
 #include "support/table_snapshot.h"
+#include "support/test_database.h"
 
 namespace {
 
@@ -144,7 +145,7 @@ class FailingSave : public AssessmentSave, public ::testing::WithParamInterface<
 TEST_P(FailingSave, RollsEverythingBackAndKeepsTheScreen) {
   const Failure& c = GetParam();
   gIsForBIR = c.serverMade;
-  if (c.removeRow) gConn->Execute(QString::fromLatin1(c.removeRow));
+  if (c.removeRow) testsupport::OwnerConnection(*gConn)->Execute(QString::fromLatin1(c.removeRow));
   const testsupport::Snapshot before(*gConn, kWritten);
   std::unique_ptr<db::ProcedureOverride> failing;
   if (c.procedure)

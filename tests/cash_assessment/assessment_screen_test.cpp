@@ -20,6 +20,7 @@
 #include "platform/ui/msgbox.h"
 #include "platform/ui/script.h"
 #include "support/app_fixture.h"
+#include "support/test_database.h"
 
 namespace {
 
@@ -198,7 +199,7 @@ TEST_F(AssessmentTest, StockLimitsOnlyStockLines) {
 
 TEST_F(AssessmentTest, ZeroStockIsRefusedWhileTheSwitchIsOn) {
   openInPatient();
-  gConn->Execute("UPDATE INVENTORY..tbinvent SET OnHand = 0 WHERE ItemID = '20001' AND LocationID = '21'");
+  testsupport::OwnerConnection(*gConn)->Execute("UPDATE INVENTORY..tbinvent SET OnHand = 0 WHERE ItemID = '20001' AND LocationID = '21'");
   for (bool refuse : {true, false}) {
     SCOPED_TRACE(refuse);
     gAllowZeroOnHand = refuse;

@@ -18,6 +18,7 @@
 #include "platform/ui/script.h"
 #include "support/app_fixture.h"
 #include "support/report_capture.h"
+#include "support/test_database.h"
 
 inline void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
 inline void PrintTo(const QStringList& l, std::ostream* os) { *os << "\n  " << l.join(QStringLiteral("\n  ")).toStdString(); }
@@ -71,7 +72,8 @@ class ChargeRecordsTest : public testsupport::AppTest {
     emit box->activated(index);
   }
 
-  static void exec(const QString& sql) { gConn->Execute(sql); }
+  // rows a test arranges are the owner's to write on a server
+  static void exec(const QString& sql) { testsupport::OwnerConnection(*gConn)->Execute(sql); }
   QString text(const QString& sql) const { return scalar(sql).toString(); }
   // The rows of a statement, each as its columns' texts joined by '|'.
   static QStringList rows(const QString& sql) {

@@ -15,6 +15,7 @@
 #include "platform/ui/script.h"
 #include "support/app_fixture.h"
 #include "support/query_plan.h"
+#include "support/test_database.h"
 
 namespace {
 
@@ -64,7 +65,7 @@ class ChargeslipSetting : public testsupport::AppTest, public ::testing::WithPar
  protected:
   void SetUp() override {
     AppTest::SetUp();
-    gConn->Execute("UPDATE CLINICAL_AREA..tbPulmoSlip SET ChargeSlip = 1050");
+    testsupport::OwnerConnection(*gConn)->Execute("UPDATE CLINICAL_AREA..tbPulmoSlip SET ChargeSlip = 1050");
   }
   void issue(const char* slip) {
     static int n = 0;
@@ -78,9 +79,9 @@ class ChargeslipSetting : public testsupport::AppTest, public ::testing::WithPar
 TEST_P(ChargeslipSetting, StoresOrRefusesTheTypedNumber) {
   const CounterCase& c = GetParam();
   // Only the case's slips are issued.
-  gConn->Execute("DELETE FROM CLINICAL_AREA..tbPulmoMaster WHERE RefNum LIKE 'C[0-9]%'");
-  gConn->Execute("DELETE FROM BILLING..tbBillDailyBill WHERE RefNum LIKE 'C[0-9]%'");
-  gConn->Execute("DELETE FROM CARDIO..tbHrtMaster WHERE RefNum LIKE 'C[0-9]%'");
+  testsupport::OwnerConnection(*gConn)->Execute("DELETE FROM CLINICAL_AREA..tbPulmoMaster WHERE RefNum LIKE 'C[0-9]%'");
+  testsupport::OwnerConnection(*gConn)->Execute("DELETE FROM BILLING..tbBillDailyBill WHERE RefNum LIKE 'C[0-9]%'");
+  testsupport::OwnerConnection(*gConn)->Execute("DELETE FROM CARDIO..tbHrtMaster WHERE RefNum LIKE 'C[0-9]%'");
   for (const char* slip : c.issued) issue(slip);
   auto& f = ui::form<frmChargeslipsetting>();
   f.Show();

@@ -23,6 +23,7 @@
 #include "platform/ui/script.h"
 #include "support/app_fixture.h"
 #include "support/report_capture.h"
+#include "support/test_database.h"
 
 namespace {
 
@@ -50,8 +51,8 @@ class RequestTransactions : public testsupport::AppTest {
   void SetUp() override {
     AppTest::SetUp();
     clk::setServerNow(QDateTime(QDate::currentDate(), QTime(12, 0)));
-    gConn->Execute("DELETE FROM CLINICAL_AREA..tbPulmoMaster");
-    gConn->Execute("DELETE FROM BILLING..tbCashAssessment");
+    testsupport::OwnerConnection(*gConn)->Execute("DELETE FROM CLINICAL_AREA..tbPulmoMaster");
+    testsupport::OwnerConnection(*gConn)->Execute("DELETE FROM BILLING..tbCashAssessment");
     int n = 0;
     for (const SlipRow& r : kRows) {
       const QString when = db::Quote(db::StorageText(QDateTime(QDate::currentDate(), QTime(8, n))));

@@ -18,6 +18,7 @@
 #include "platform/ui/msgbox.h"
 #include "platform/ui/script.h"
 #include "support/app_fixture.h"
+#include "support/test_database.h"
 
 namespace {
 
@@ -106,7 +107,7 @@ TEST_F(SignIn, LockedDatabaseShowsTheMessageAndTheProgramEndsCleanly) {
   // another workstation is in the middle of a save
   db::ConnectionPtr other = openSecondConnection();
   other->BeginTrans();
-  other->Execute("UPDATE PATIENT_DATA..tbHospitalInfo SET Title = Title");
+  other->Execute("UPDATE CLINICAL_AREA..tbPulmoSlip SET ChargeSlip = ChargeSlip");
   if (testsupport::OnServer()) {
     // The server lets a workstation read while another saves: the sign-in goes through, and the
     // session's first save, its login row, meets the other save and the program ends.
@@ -161,7 +162,7 @@ TEST_F(SignIn, UserWithoutAccessToTheDepartmentIsRefused) {
   // the clerk has no other department; the therapist keeps a station department (29) of the gates
   for (const Case& c : {Case{"CLERK", "clerk", "1003"}, Case{"THERAPIST", "therapist", "1002"}}) {
     SCOPED_TRACE(c.userId);
-    openSecondConnection()->Execute(
+    testsupport::OwnerConnection(*openSecondConnection())->Execute(
         QStringLiteral("DELETE FROM STATION..tbUserDepartmentAccess WHERE EmployeeID = '%1' AND DepartmentID = 'PA'").arg(c.employee));
     ui::resetForms();
     signInAt(databasePath(), c.userId, c.password,

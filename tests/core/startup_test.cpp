@@ -25,6 +25,7 @@
 #include "platform/ui/msgbox.h"
 #include "platform/ui/script.h"
 #include "support/app_fixture.h"
+#include "support/test_database.h"
 
 namespace {
 
@@ -32,7 +33,7 @@ class Startup : public testsupport::AppTest {
  protected:
   Startup() { startOnSetUp = false; }
 
-  void execOnDatabase(const QString& sql) { openSecondConnection()->Execute(sql); }
+  void execOnDatabase(const QString& sql) { testsupport::OwnerConnection(*openSecondConnection())->Execute(sql); }
   int loginRows() { return openSecondConnection()->Execute("select count(*) from Clinical_Area..tbKVD_UserLogin").Fields(0).Value().toInt(); }
 };
 

@@ -10,6 +10,7 @@
 #include "platform/ui/msgbox.h"
 #include "platform/ui/script.h"
 #include "support/app_fixture.h"
+#include "support/test_database.h"
 
 namespace {
 
@@ -70,12 +71,12 @@ TEST_F(PassEntry, NoEarlierAcceptancePassesThroughALaterShowing) {
     gate.cmdCancel->click();
   }));
   ASSERT_TRUE(typeAndOk("KOVPULMO"));
-  gConn->Execute("DELETE FROM PATIENT_DATA..tbHospitalInfo");
+  testsupport::OwnerConnection(*gConn)->Execute("DELETE FROM PATIENT_DATA..tbHospitalInfo");
   EXPECT_FALSE(typeAndOk("KOVPULMO"));  // no settings row: nothing to accept against
 }
 
 TEST_F(PassEntry, ANullStoredPasswordRefusesEveryText) {
-  gConn->Execute("UPDATE PATIENT_DATA..tbHospitalInfo SET OPDPassword = NULL");
+  testsupport::OwnerConnection(*gConn)->Execute("UPDATE PATIENT_DATA..tbHospitalInfo SET OPDPassword = NULL");
   EXPECT_TRUE(refused("KOV"));
   EXPECT_TRUE(refused(""));
 }

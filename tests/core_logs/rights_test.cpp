@@ -5,13 +5,14 @@
 #include "core/globals.h"
 #include "platform/db/quote.h"
 #include "support/app_fixture.h"
+#include "support/test_database.h"
 
 namespace {
 
 class RightsCheck : public testsupport::AppTest {
  protected:
   void saveRights(const QString& employee, const QString& rights) {
-    gConn->Execute("DELETE FROM CLINICAL_AREA..tbPulmoUserRights WHERE EmployeeID = " + db::Quote(employee));
+    testsupport::OwnerConnection(*gConn)->Execute("DELETE FROM CLINICAL_AREA..tbPulmoUserRights WHERE EmployeeID = " + db::Quote(employee));
     gConn->Execute("INSERT INTO CLINICAL_AREA..tbPulmoUserRights (EmployeeID, EmployeeRights) VALUES (" + db::Quote(employee) + ", " +
                    db::Quote(rights) + ")");
   }

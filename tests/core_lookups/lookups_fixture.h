@@ -6,6 +6,7 @@
 #include "core/modGlobals_lookups.h"
 #include "core/modMain_lookups.h"
 #include "support/app_fixture.h"
+#include "support/test_database.h"
 
 namespace testsupport {
 
@@ -15,7 +16,8 @@ class LookupsTest : public AppTest {
     ResetGlobals();
     AppTest::SetUp();
   }
-  void exec(const QString& sql) const { gConn->Execute(sql); }
+  // rows a test arranges are the owner's to write on a server
+  void exec(const QString& sql) const { testsupport::OwnerConnection(*gConn)->Execute(sql); }
 };
 
 }  // namespace testsupport

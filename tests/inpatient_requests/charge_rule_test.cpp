@@ -16,6 +16,7 @@
 #include "platform/ui/script.h"
 #include "support/app_fixture.h"
 #include "support/charge_edit_script.h"
+#include "support/test_database.h"
 
 namespace {
 
@@ -118,8 +119,8 @@ class RequestRuleTest : public AppTest {
   }
   ChargeScreen open(const QString& patient = QStringLiteral("240101")) {
     // Each sequence starts on a patient charged nothing today.
-    gConn->Execute("DELETE FROM BILLING..tbBillDailyBill");
-    gConn->Execute("DELETE FROM CLINICAL_AREA..tbPulmoMaster");
+    testsupport::OwnerConnection(*gConn)->Execute("DELETE FROM BILLING..tbBillDailyBill");
+    testsupport::OwnerConnection(*gConn)->Execute("DELETE FROM CLINICAL_AREA..tbPulmoMaster");
     screen = &ui::form<frmRequest>();
     screen->PatIdNum = patient;
     screen->CashBasis = false;

@@ -23,6 +23,7 @@
 #include "support/app_fixture.h"
 #include "support/form_stand_in.h"
 #include "support/report_capture.h"
+#include "support/test_database.h"
 
 namespace {
 
@@ -493,7 +494,7 @@ TEST_F(CommListTest, RevokingARequestTakenUpElsewhereIsNotReportedAsRevoked) {
 TEST_F(CommListTest, AFailingStatementStopsTheActionWithAMessageAndTheProgramGoesOn) {
   frmCommunication& f = open();
   pick("NC-000202");
-  gConn->Execute("DROP TABLE BUILD_FILE..tbBuild_UserUpdateLog");
+  testsupport::OwnerConnection(*gConn)->Execute("DROP TABLE BUILD_FILE..tbBuild_UserUpdateLog");  // only the owner may
   const QStringList auditBefore = audit();
   ui::script().expectMsgBoxPrefix("", ui::AppTitle(), ui::vbOK);
   f.cmdPrint->click();

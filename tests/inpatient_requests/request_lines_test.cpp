@@ -18,6 +18,7 @@
 #include "platform/ui/msgbox.h"
 #include "platform/ui/script.h"
 #include "support/app_fixture.h"
+#include "support/test_database.h"
 
 namespace {
 
@@ -121,7 +122,7 @@ TEST_F(RequestLinesTest, ExamLinesBySettingAndPatient) {
       {"ICU patient, ICU rates on", "240103",
        [] {
          gIsAllowICURate = true;
-         gConn->Execute("UPDATE BUILD_FILE..tbCoKVDExam SET ICURate = 2500 WHERE KVDExamID = '1001'");
+         testsupport::OwnerConnection(*gConn)->Execute("UPDATE BUILD_FILE..tbCoKVDExam SET ICURate = 2500 WHERE KVDExamID = '1001'");
        },
        "2500.00"},
       {"international company, class E", "240106", [] { gIsInterNationalRate = true; }, "2304.00"},
@@ -269,7 +270,7 @@ TEST_F(RequestLinesTest, OnlyExamLinesAreCheckedForDuplicatesAndAnEmptyFlagIsAFi
   EXPECT_FALSE(lines.ItemNotFound);
   EXPECT_EQ(cell(2, C::kCode), "EQ01");
 
-  gConn->Execute("UPDATE BUILD_FILE..tbCoKVDExam SET FixRate = NULL WHERE KVDExamID = '1015'");
+  testsupport::OwnerConnection(*gConn)->Execute("UPDATE BUILD_FILE..tbCoKVDExam SET FixRate = NULL WHERE KVDExamID = '1015'");
   load(3, "", "1015");
   EXPECT_EQ(cell(3, C::kFixRate), "");
   EXPECT_TRUE(grid.ColLocked(C::kPrice));
@@ -408,7 +409,7 @@ TEST_F(DrugLinesTest, FormularyQuestion) {
 TEST_F(DrugLinesTest, FormularyAnsweredYesThenTheStockChecksStillRun) {
   gActivatePNF = true;
   gAllowZeroOnHand = true;
-  gConn->Execute("UPDATE INVENTORY..tbinvent SET OnHand = 0 WHERE ItemID = '10003'");
+  testsupport::OwnerConnection(*gConn)->Execute("UPDATE INVENTORY..tbinvent SET OnHand = 0 WHERE ItemID = '10003'");
   ui::script().expectMsgBox("PULMICORT 500MCG/2ML RESPULE is not under PNF List. Do you want to Proceed?", ui::AppTitle(), ui::vbYes);
   ui::script().expectMsgBoxPrefix("PULMICORT 500MCG/2ML RESPULE has no stocks left.", ui::AppTitle(), ui::vbOK);
   EXPECT_FALSE(search(1, "10003", "20"));

@@ -14,6 +14,7 @@
 #include "platform/ui/msgbox.h"
 #include "platform/ui/script.h"
 #include "support/app_fixture.h"
+#include "support/test_database.h"
 
 namespace mwtest {
 
@@ -50,7 +51,7 @@ class MainWindowTest : public testsupport::AppTest {
 
   // Saves `rights` ("|1|5") as the employee's rights.
   void setRights(const QString& employee, const QString& rights) {
-    gConn->Execute("UPDATE CLINICAL_AREA..tbPulmoUserRights SET EmployeeRights = " + db::Quote(rights) +
+    testsupport::OwnerConnection(*gConn)->Execute("UPDATE CLINICAL_AREA..tbPulmoUserRights SET EmployeeRights = " + db::Quote(rights) +
                    " WHERE EmployeeID = " + db::Quote(employee));
   }
 

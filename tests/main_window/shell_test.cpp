@@ -3,6 +3,7 @@
 
 #include "main_window_fixture.h"
 #include "platform/components/current_user.h"
+#include "support/test_database.h"
 
 namespace {
 
@@ -144,7 +145,7 @@ TEST_F(MainWindowTest, TransactionButtonOpensTheTransactionList) {
 
 TEST_F(MainWindowTest, DrugListFollowsTheByGenericSetting) {
   EXPECT_TRUE(dynamic_cast<clsListdrugs*>(gDrugList.get()));
-  gConn->Execute("UPDATE PATIENT_DATA..tbHospitalInfo SET ByGeneric = 1");
+  testsupport::OwnerConnection(*gConn)->Execute("UPDATE PATIENT_DATA..tbHospitalInfo SET ByGeneric = 1");
   reloadAt("KOV");
   EXPECT_TRUE(gByGeneric);
   ASSERT_TRUE(dynamic_cast<clsListGeneric*>(gDrugList.get()));

@@ -12,6 +12,7 @@
 #include "platform/db/datetime.h"
 #include "platform/db/quote.h"
 #include "platform/db/statement.h"
+#include "support/test_database.h"
 
 namespace {
 
@@ -169,7 +170,7 @@ TEST_F(MenuReportsTest, StationRequestStatusesAreNeverBrokenOverTwoLines) {
 // row, a date keeps its full width beside a wide text column, and a heading wider than its column
 // goes onto two lines.
 TEST_F(MenuReportsTest, LongNamesWrapAndDatesKeepTheirWidth) {
-  gConn->Execute(QStringLiteral("CREATE TABLE Clinical_Area..tbWideTest (PatientName varchar(200), Seen datetime, Amount money)"));
+  testsupport::OwnerConnection(*gConn)->Execute(QStringLiteral("CREATE TABLE Clinical_Area..tbWideTest (PatientName varchar(200), Seen datetime, Amount money)"));
   const QString longName = QStringLiteral("VILLANUEVA-DELA CRUZ Y SANTISTEBAN, MARIA CONCEPCION ESPERANZA DE LOS REYES");
   gConn->Execute(QStringLiteral("INSERT INTO Clinical_Area..tbWideTest VALUES (%1, '12/07/2026 12:25', 123456789.5)").arg(db::Quote(longName)));
   gConn->Execute(QStringLiteral("INSERT INTO Clinical_Area..tbWideTest VALUES ('CRUZ, ANA', '12/08/2026 08:05', 10)"));

@@ -16,7 +16,8 @@ TEST_F(NoticeTest, PollsReadWhatWasCommittedWithoutWaitingForASave) {
   addDischargeNotice("240102");
   addLogBookRow("NR-000401", "PKG-PREOP");
   gConn->setBusyTimeout(5000);  // what a save waits
-  db::ConnectionPtr other = openSecondConnection();
+  // another program of the hospital clearing the nurses' tables (the workstation role may not)
+  db::ConnectionPtr other = testsupport::OwnerConnection(*openSecondConnection());
   other->BeginTrans();
   other->Execute("DELETE FROM STATION..tbNurseCommunicationFile");
   other->Execute("DELETE FROM STATION..tbNurseDischargeNotice");

@@ -6,6 +6,7 @@
 #include "notices_fixture.h"
 #include "patients/frmRegisteredOPD.h"
 #include "platform/clock.h"
+#include "support/test_database.h"
 
 namespace {
 
@@ -28,7 +29,7 @@ class ChargeEntry : public NoticeTest {
     if (HasFatalFailure()) return;
     clk::setWorkstationNow(QDateTime(QDate(2026, 3, 4), QTime(10, 15)));
     // One open registration, so that the look-up takes it without its pick list.
-    gConn->Execute("UPDATE PATIENT_DATA..tbOutPatient SET OPDStatus = 'R'");
+    testsupport::OwnerConnection(*gConn)->Execute("UPDATE PATIENT_DATA..tbOutPatient SET OPDStatus = 'R'");
   }
 
   void registerVisit(const QString& idNum, const QString& admitted, const QString& billed) {
@@ -70,7 +71,7 @@ TEST_F(ChargeEntry, OpenOrClosedBillDecidesByTheAdmissionDate) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     const QString idNum = QString("7710%1B").arg(++n);
-    gConn->Execute("UPDATE PATIENT_DATA..tbOutPatient SET OPDStatus = 'R'");
+    testsupport::OwnerConnection(*gConn)->Execute("UPDATE PATIENT_DATA..tbOutPatient SET OPDStatus = 'R'");
     registerVisit(idNum, c.admitted, c.billed);
     handed.clear();
     if (c.opens)

@@ -3,6 +3,7 @@
 // of the patients' subsystem in the form table, holding only what the road relies on.
 #include "notices_fixture.h"
 #include "support/form_stand_in.h"
+#include "support/test_database.h"
 
 namespace {
 
@@ -58,7 +59,7 @@ TEST_F(DischargeRoad, AValidChoiceOpensTheClearanceForThatAdmission) {
 TEST_F(DischargeRoad, MerlinLeadsThereOnlyWithTheRightOfItsButton) {
   addDischargeNotice("240102");
   main().tmrNotice_Timer();
-  gConn->Execute("UPDATE CLINICAL_AREA..tbPulmoUserRights SET EmployeeRights = '|1|2|3|5|6|7|8|9|10' WHERE EmployeeID = '1001'");
+  testsupport::OwnerConnection(*gConn)->Execute("UPDATE CLINICAL_AREA..tbPulmoUserRights SET EmployeeRights = '|1|2|3|5|6|7|8|9|10' WHERE EmployeeID = '1001'");
   ui::script().expectMsgBox("Access denied", ui::AppTitle(), ui::vbOK, ui::vbCritical);
   emit merlin()->DblClick();
   EXPECT_EQ(ui::script().pending(), 0);

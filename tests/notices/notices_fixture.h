@@ -54,9 +54,9 @@ class NoticeTest : public testsupport::AppTest {
     clk::setServerNow(QDateTime(QDate(2026, 3, 4), QTime(9, 30)));
     frmMainMenu& w = main();
     for (QTimer* t : {w.Timer1, w.Timer2, w.Timer7, w.Timer8, w.tmrNotice, w.tmrMerlin, w.tmrLight}) t->stop();
-    gConn->Execute("DELETE FROM STATION..tbNurseCommunicationFile");
-    gConn->Execute("DELETE FROM STATION..tbNurseLogBook");
-    gConn->Execute("DELETE FROM STATION..tbNurseDischargeNotice");
+    testsupport::OwnerConnection(*gConn)->Execute("DELETE FROM STATION..tbNurseCommunicationFile");
+    testsupport::OwnerConnection(*gConn)->Execute("DELETE FROM STATION..tbNurseLogBook");
+    testsupport::OwnerConnection(*gConn)->Execute("DELETE FROM STATION..tbNurseDischargeNotice");
     for (agent::Character* c : {merlin(), bonzi()}) {
       c->Stop();
       c->Hide();
@@ -98,10 +98,14 @@ class NoticeTest : public testsupport::AppTest {
       hidden = db::ServerTableName(db::EngineName("STATION", "kv_unavailable"));
       bare = "\"" + table.toLower() + "\"";  // the server renames within the table's own schema
     }
-    gConn->ExecEngine("ALTER TABLE " + (away ? named : hidden) + " RENAME TO " + (away ? QString("\"kv_unavailable\"") : bare));
+    // a schema change is the owner's; the workstation's reading lets go of the table first (as
+    // anything the connection runs does)
+    gConn->ExecEngine("SELECT 1");
+    testsupport::OwnerConnection(*gConn)->ExecEngine("ALTER TABLE " + (away ? named : hidden) + " RENAME TO " +
+                                                     (away ? QString("\"kv_unavailable\"") : bare));
   }
   void clearNotice(const QString& idNum) {
-    gConn->Execute("UPDATE STATION..tbNurseDischargeNotice SET PAClearDate = getdate(), PAClearBy = '1001' WHERE IdNum = " +
+    testsupport::OwnerConnection(*gConn)->Execute("UPDATE STATION..tbNurseDischargeNotice SET PAClearDate = getdate(), PAClearBy = '1001' WHERE IdNum = " +
                    db::Quote(idNum));
   }
 };

@@ -6,6 +6,7 @@
 
 #include "notices_fixture.h"
 #include "platform/components/current_user.h"
+#include "support/test_database.h"
 
 namespace {
 
@@ -50,7 +51,7 @@ TEST_F(NoticeTest, PendingRequestsShowTheIndicatorAndBonziByTheSettings) {
     EXPECT_FALSE(bonzi()->Visible());
     EXPECT_EQ(bonzi()->RequestLog(), QStringList({"Stop", "Hide"}));
     bonzi()->FinishAll();
-    gConn->Execute("DELETE FROM STATION..tbNurseCommunicationFile");
+    testsupport::OwnerConnection(*gConn)->Execute("DELETE FROM STATION..tbNurseCommunicationFile");
   }
 }
 
@@ -100,7 +101,7 @@ TEST_F(NoticeTest, BonziDoubleClickedOpensTheRequestListOrSaysNoData) {
   }
   EXPECT_EQ(ui::script().pending(), 0);
 
-  gConn->Execute("DELETE FROM STATION..tbNurseCommunicationFile");
+  testsupport::OwnerConnection(*gConn)->Execute("DELETE FROM STATION..tbNurseCommunicationFile");
   bonzi()->ClearRequestLog();
   ui::script().expectMsgBox("No data found.", "Message", ui::vbOK, ui::vbOKOnly);
   emit bonzi()->DblClick();
@@ -262,9 +263,9 @@ TEST_F(NoticeTest, AFailingPollLeavesTheProgramRunning) {
   EXPECT_TRUE(ui::script().messages().isEmpty());
 
   // Once the rows are gone, the next tick of each poll says so.
-  gConn->Execute("DELETE FROM STATION..tbNurseCommunicationFile");
+  testsupport::OwnerConnection(*gConn)->Execute("DELETE FROM STATION..tbNurseCommunicationFile");
   clearNotice("240102");
-  gConn->Execute("DELETE FROM STATION..tbNurseLogBook");
+  testsupport::OwnerConnection(*gConn)->Execute("DELETE FROM STATION..tbNurseLogBook");
   for (const Case& c : cases) (w.*c.handler)();
   for (const Case& c : cases) EXPECT_FALSE(c.showing()) << c.table;
 }

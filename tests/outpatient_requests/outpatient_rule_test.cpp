@@ -14,6 +14,7 @@
 #include "platform/ui/script.h"
 #include "support/app_fixture.h"
 #include "support/charge_edit_script.h"
+#include "support/test_database.h"
 
 namespace {
 
@@ -29,8 +30,8 @@ class OutRequestRuleTest : public AppTest {
     AppTest::TearDown();
   }
   ChargeScreen openVisit() {
-    gConn->Execute("DELETE FROM BILLING..tbBillDailyBill");
-    gConn->Execute("DELETE FROM CLINICAL_AREA..tbPulmoMaster");
+    testsupport::OwnerConnection(*gConn)->Execute("DELETE FROM BILLING..tbBillDailyBill");
+    testsupport::OwnerConnection(*gConn)->Execute("DELETE FROM CLINICAL_AREA..tbPulmoMaster");
     gIsMarkup = true;
     gIsAllowMarkup = true;
     ui::Form& f = *ui::formByName(QStringLiteral("frmOutRequest"));

@@ -166,13 +166,15 @@ TEST_F(DisplayerTest, CallersLayoutStillHandsBackTheVisitNumber) {
 // scrolls; a visit far down the list is still the one chosen.
 TEST_F(DisplayerTest, LongListShowsItsFirstRowsAndTheRestAsItScrolls) {
   static constexpr int kFamily = 350;
-  gConn->BeginTrans();
+  // the family's rows are arranged as the owner, in one transaction
+  const db::ConnectionPtr owner = testsupport::OwnerConnection(*gConn);
+  owner->BeginTrans();
   for (int i = 0; i < kFamily; ++i) {
     const QString hospNum = QStringLiteral("9%1").arg(i, 5, 10, QLatin1Char('0'));
     addPatient(hospNum, "ZAMORA", QStringLiteral("CHILD %1").arg(i, 3, 10, QLatin1Char('0')));
     addVisit({QStringLiteral("7%1B").arg(i, 4, 10, QLatin1Char('0')), hospNum});
   }
-  gConn->CommitTrans();
+  owner->CommitTrans();
 
   frmDisplayOutPatient& d = prepare(Caller::RePrinting, "ZAMORA");
   EXPECT_EQ(d.RecordCount(), ui::kFirstRows);

@@ -19,6 +19,7 @@
 #include "platform/ui/form.h"
 #include "platform/ui/script.h"
 #include "support/app_fixture.h"
+#include "support/test_database.h"
 
 namespace ptest {
 
@@ -101,7 +102,8 @@ class PatientsTest : public testsupport::AppTest {
     testsupport::AppTest::TearDown();
   }
 
-  static void exec(const QString& sql) { gConn->Execute(sql); }
+  // rows a test arranges are the owner's to write on a server
+  static void exec(const QString& sql) { testsupport::OwnerConnection(*gConn)->Execute(sql); }
   static QString q(const QString& text) { return db::Quote(text); }
 
   // A patient in the patient master.

@@ -18,6 +18,7 @@
 #include "platform/db/translator.h"
 #include "platform/ui/msgbox.h"
 #include "support/refused_inserts.h"
+#include "support/test_database.h"
 
 namespace {
 
@@ -181,13 +182,13 @@ TEST_F(WalkInTest, FailedSaveLeavesNoRowAndTheSeriesAsItWas) {
       {"the patient row is refused",
        [&] { testsupport::RefuseInserts(*gConn, "PATIENT_DATA", "tbCashPatient", "kv_test_refuse"); },
        kNotSaved},
-      {"the series has no row", [&] { gConn->Execute("DELETE FROM PATIENT_DATA..tbLastWalkInNum"); },
+      {"the series has no row", [&] { testsupport::OwnerConnection(*gConn)->Execute("DELETE FROM PATIENT_DATA..tbLastWalkInNum"); },
        kNotSaved},
       {"another workstation is saving",
        [&] {
          gConn->setBusyTimeout(20);
          other->BeginTrans();
-         other->Execute("UPDATE PATIENT_DATA..tbHospitalInfo SET Title = Title");
+         other->Execute("UPDATE CLINICAL_AREA..tbPulmoSlip SET ChargeSlip = ChargeSlip");
        },
        kNotSaved + "\nThe database is busy; another workstation is saving. Try again."},
   };

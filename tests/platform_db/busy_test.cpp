@@ -146,12 +146,14 @@ TEST_F(Busy, ASaveTheServerUndidForAConflictRunsAgainFromItsStart) {
   if (!testsupport::OnServer()) GTEST_SKIP() << "the embedded file lets one save write at a time: no deadlocks";
   other->RollbackTrans();
   const QString table = conn->engine().tableText(db::EngineName(QStringLiteral("Clinical_Area"), QStringLiteral("tbBusyItem")));
-  conn->ExecEngine("CREATE SEQUENCE kv_test_conflicts MINVALUE -100");
-  conn->ExecEngine(
-      "CREATE FUNCTION kv_test_conflict() RETURNS trigger LANGUAGE plpgsql AS $$ BEGIN "
+  // the test's own sequence and trigger are the owner's; the trigger draws from the sequence as its owner
+  const db::ConnectionPtr owner = testsupport::OwnerConnection(*conn);
+  owner->ExecEngine("CREATE SEQUENCE kv_test_conflicts MINVALUE -100");
+  owner->ExecEngine(
+      "CREATE FUNCTION kv_test_conflict() RETURNS trigger LANGUAGE plpgsql SECURITY DEFINER AS $$ BEGIN "
       "IF nextval('kv_test_conflicts') <= 0 THEN RAISE EXCEPTION 'deadlock detected' USING ERRCODE = 'deadlock_detected'; END IF; "
       "RETURN NEW; END $$");
-  conn->ExecEngine("CREATE TRIGGER kv_test_conflict BEFORE INSERT ON " + table + " FOR EACH ROW EXECUTE FUNCTION kv_test_conflict()");
+  owner->ExecEngine("CREATE TRIGGER kv_test_conflict BEFORE INSERT ON " + table + " FOR EACH ROW EXECUTE FUNCTION kv_test_conflict()");
   conn->setBusyTimeout(0);
   struct Case {
     const char* what;
@@ -179,7 +181,7 @@ TEST_F(Busy, ASaveTheServerUndidForAConflictRunsAgainFromItsStart) {
       SCOPED_TRACE(c.what);
       SCOPED_TRACE(conflicts);
       conn->Execute("DELETE FROM Clinical_Area..tbBusyItem WHERE Code = 'NEW'");
-      conn->ExecEngine("SELECT setval('kv_test_conflicts', " + QString::number(-conflicts) + ")");
+      owner->ExecEngine("SELECT setval('kv_test_conflicts', " + QString::number(-conflicts) + ")");
       std::vector<int> failedTries;
       db::Connection::setBusyRetryHook([&](int failedTry) { failedTries.push_back(failedTry); });
       const bool saved = c.whole && conflicts < db::Connection::kBusyTries;

@@ -71,9 +71,11 @@ void seedCounters(db::Connection& conn) {
       "DELETE FROM Clinical_Area..tbKVD_UserLogin",      "DELETE FROM Clinical_Area..tbKVD_UserLoginNum",
       "INSERT INTO Clinical_Area..tbKVD_UserLoginNum (LastSequence) VALUES (0)",
       "DELETE FROM CLINICAL_AREA..tbTestNumberDrawn"};
-  conn.BeginTrans();
-  for (const char* s : seeds) conn.Execute(QString::fromLatin1(s));
-  conn.CommitTrans();
+  // the rows a run starts from are the owner's to write on a server
+  const db::ConnectionPtr owner = testsupport::OwnerConnection(conn);
+  owner->BeginTrans();
+  for (const char* s : seeds) owner->Execute(QString::fromLatin1(s));
+  owner->CommitTrans();
 }
 
 QString slipFormat(db::Connection& conn, const char* kind) {

@@ -6,6 +6,7 @@
 #include <functional>
 #include <vector>
 
+#include "hospital_db/server_access.h"
 #include "platform/db/registry.h"
 #include "support/db_fixture.h"
 #include "support/test_database.h"
@@ -46,8 +47,12 @@ class FailedSave : public DbTest {
 };
 
 TEST_F(FailedSave, TheEnginesReasonIsToldAndNothingIsKept) {
-  conn->ExecEngine("CREATE TABLE kv_test_parent (id INTEGER PRIMARY KEY)");
-  conn->ExecEngine("CREATE TABLE kv_test_child (pid INTEGER REFERENCES kv_test_parent (id) DEFERRABLE INITIALLY DEFERRED)");
+  // the tables and constraints a test adds are the owner's to make
+  const db::ConnectionPtr owner = testsupport::OwnerConnection(*conn);
+  owner->ExecEngine("CREATE TABLE kv_test_parent (id INTEGER PRIMARY KEY)");
+  owner->ExecEngine("CREATE TABLE kv_test_child (pid INTEGER REFERENCES kv_test_parent (id) DEFERRABLE INITIALLY DEFERRED)");
+  if (testsupport::OnServer())
+    owner->ExecEngine(QStringLiteral("GRANT ALL ON kv_test_parent, kv_test_child TO ") + QLatin1String(hospital_db::kWorkstationRole));
   conn->Execute("INSERT INTO Clinical_Area..tbDiskItem (Code, Note) VALUES ('KEPT', 'before')");
   struct Case {
     const char* what;
@@ -72,8 +77,8 @@ TEST_F(FailedSave, TheEnginesReasonIsToldAndNothingIsKept) {
   const std::vector<Case> cases =
       testsupport::OnServer()
           ? std::vector<Case>{{"the server refuses a row during the save",
-                               [&] { conn->ExecEngine("ALTER TABLE " + itemTable() + " ADD CONSTRAINT kv_test_one UNIQUE (code)"); },
-                               [&] { conn->ExecEngine("ALTER TABLE " + itemTable() + " DROP CONSTRAINT kv_test_one"); }, manyRows,
+                               [&] { owner->ExecEngine("ALTER TABLE " + itemTable() + " ADD CONSTRAINT kv_test_one UNIQUE (code)"); },
+                               [&] { owner->ExecEngine("ALTER TABLE " + itemTable() + " DROP CONSTRAINT kv_test_one"); }, manyRows,
                                "duplicate key value violates unique constraint \"kv_test_one\"", false},
                               {"the commit refuses the save", nothing, nothing, childWithoutParent,
                                "insert or update on table \"kv_test_child\" violates foreign key constraint \"kv_test_child_pid_fkey\"",

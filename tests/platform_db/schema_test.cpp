@@ -9,13 +9,14 @@
 #include "platform/db/registry.h"
 #include "platform/db/translator.h"
 #include "support/db_fixture.h"
+#include "support/test_database.h"
 
 using testsupport::DbTest;
 
 namespace {
 
 TEST_F(DbTest, SchemaOnAnExistingDatabaseKeepsItsOwnNumbering) {
-  db::ApplySchema(*conn);  // the fixture made the tables: this time they exist
+  db::ApplySchema(*testsupport::OwnerConnection(*conn));  // the fixture made the tables: this time they exist
   conn->Execute("INSERT INTO Clinical_Area..tbUserLogs (DeptID, EmployeeCode, Remarks, TransDate) "
                 "VALUES ('KVD', '1001', 'FIRST', '2026-12-12 08:00:00')");
   EXPECT_EQ(scalar("SELECT LogID FROM Clinical_Area..tbUserLogs"), QVariant(qlonglong(1)));

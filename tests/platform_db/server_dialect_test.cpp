@@ -12,6 +12,7 @@
 #include "platform/db/statement.h"
 #include "support/db_fixture.h"
 #include "support/query_plan.h"
+#include "support/test_database.h"
 
 using testsupport::DbTest;
 
@@ -215,8 +216,8 @@ TEST_F(ServerDialect, LikeComparesAsEqualsDoes) {
 // A search by a name's first letters reads a slice of the name index; the slice must hold every
 // row LIKE finds, whatever the case, blanks, wildcards, classes or letters beyond ASCII.
 TEST_F(ServerDialect, LikeOnAnIndexedColumnFindsWhatTheScanFinds) {
-  conn->Execute("CREATE TABLE Clinical_Area..tbTestName (Last varchar(30))");
-  conn->Execute("CREATE INDEX ixTestName_Last ON Clinical_Area..tbTestName (Last)");
+  testsupport::OwnerConnection(*conn)->Execute("CREATE TABLE Clinical_Area..tbTestName (Last varchar(30))");
+  testsupport::OwnerConnection(*conn)->Execute("CREATE INDEX ixTestName_Last ON Clinical_Area..tbTestName (Last)");
   conn->SchemaChanged();
   const char* names[] = {"DE GUZMAN", "de leon", "DEL ROSARIO", "DELA CRUZ", "Dela Paz", "DELOS SANTOS", "D'ANGELO",
                          "DE", "DE   ", "DF", "DEZ", "DE~", "De{", "PEÑA", "PENA", "peñafrancia", "ÑEBUL", "SAN JOSE",
@@ -514,7 +515,7 @@ TEST_F(ServerDialect, ALogTextKeepsItsTrailingBlanksAndComparesWithoutThem) {
   conn->Execute("INSERT INTO Clinical_Area..tbUserLogs (DeptID, EmployeeCode, Remarks) VALUES ('PA', '1001', 'Open Form; ')");
   const QString read = scalar("SELECT Remarks FROM Clinical_Area..tbUserLogs WHERE DeptID = 'PA'").toString();
   EXPECT_EQ(read, "Open Form; ");
-  conn->Execute(db::Sql(u"UPDATE Clinical_Area..tbUserLogs SET Remarks = %1 WHERE DeptID = 'PA'", read + "Click Save; "));
+  testsupport::OwnerConnection(*conn)->Execute(db::Sql(u"UPDATE Clinical_Area..tbUserLogs SET Remarks = %1 WHERE DeptID = 'PA'", read + "Click Save; "));
   EXPECT_EQ(scalar("SELECT Remarks FROM Clinical_Area..tbUserLogs").toString(), "Open Form; Click Save; ");
   for (const char* condition : {"Remarks = 'Open Form; Click Save;'", "Remarks = 'open form; click save;   '",
                                 "'Open Form; Click Save; ' = Remarks", "Remarks LIKE 'Open Form; Click Save;'"}) {

@@ -8,6 +8,7 @@
 #include "platform/db/registry.h"
 #include "platform/db/values.h"
 #include "support/db_fixture.h"
+#include "support/test_database.h"
 
 using testsupport::DbTest;
 
@@ -324,7 +325,8 @@ TEST_F(Translation, StatementsAsTheFormsWriteThem) {
   ASSERT_EQ(both.RecordCount(), 2);
   EXPECT_EQ(both.Fields(0).Text(), "ABG");
 
-  conn->Execute("insert into Password..tbPasswordMaster (EmployeeID, UserID, LastName, FirstName, MiddleName) "
+  // the user master is the owner's to write on a server
+  testsupport::OwnerConnection(*conn)->Execute("insert into Password..tbPasswordMaster (EmployeeID, UserID, LastName, FirstName, MiddleName) "
                 "values ('1002', 'THERAPIST', 'D''ANGELO', 'JOSE', NULL)");
   EXPECT_EQ(scalar("SELECT isnull(Lastname,'') + ', ' + isnull(FirstName,'') + ' ' + isnull(Middlename,'') as UserName  "
                    "FROM Password..tbPasswordMaster WHERE EmployeeID ='1002'"),

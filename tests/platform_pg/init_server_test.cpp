@@ -185,6 +185,7 @@ TEST_F(InitServer, AWorkstationSignsInOnlyOnTheProgramsVersionAndNeverChangesThe
       {"older", "UPDATE Clinical_Area..tbKVD_SchemaVersion SET SchemaVersion = SchemaVersion - 1", true},
       {"newer", "UPDATE Clinical_Area..tbKVD_SchemaVersion SET SchemaVersion = SchemaVersion + 2", false},
   };
+  const QString workstation = pgtest::WorkstationUri(uri_);
   for (const VersionCase& c : cases) {
     SCOPED_TRACE(c.name);
     // a table missing too: a workstation that brought the tables up would make it again
@@ -193,13 +194,13 @@ TEST_F(InitServer, AWorkstationSignsInOnlyOnTheProgramsVersionAndNeverChangesThe
     const QString before = catalogOf(uri_);
     clsCurrentUser user;
     try {
-      user.SignIn(uri_, QStringLiteral("ADMIN"), QStringLiteral("admin"));
+      user.SignIn(workstation, QStringLiteral("ADMIN"), QStringLiteral("admin"));
       ADD_FAILURE() << "signed in";
     } catch (const db::DbError& e) {
       EXPECT_TRUE(e.message.startsWith(QStringLiteral("The department server's database "))) << e.message.toStdString();
       EXPECT_TRUE(e.message.contains(QStringLiteral("this program needs version %1").arg(hospital_db::kSchemaVersion)))
           << e.message.toStdString();
-      EXPECT_EQ(e.message.contains(QStringLiteral("Run: kavdell --init-server ") + uri_), c.namesCommand) << e.message.toStdString();
+      EXPECT_EQ(e.message.contains(QStringLiteral("Run: kavdell --init-server ") + workstation), c.namesCommand) << e.message.toStdString();
     }
     EXPECT_FALSE(user.Connected());
     EXPECT_EQ(catalogOf(uri_), before);
@@ -209,7 +210,7 @@ TEST_F(InitServer, AWorkstationSignsInOnlyOnTheProgramsVersionAndNeverChangesThe
   }
   // at the program's version the sign-in goes on to the user master (which has no such user here)
   clsCurrentUser user;
-  EXPECT_EQ(user.SignIn(uri_, QStringLiteral("NOBODY"), QStringLiteral("x")), QStringLiteral("Invalid user ID or password."));
+  EXPECT_EQ(user.SignIn(workstation, QStringLiteral("NOBODY"), QStringLiteral("x")), QStringLiteral("Invalid user ID or password."));
 }
 
 TEST(ServerAddress, APasswordInTheAddressIsRefusedBeforeAnythingIsReached) {

@@ -31,8 +31,10 @@ class LostServer : public ::testing::Test {
     ASSERT_TRUE(setupError_.isEmpty()) << setupError_.toStdString();
     db::Connection::Open(scratch_->uri)->Execute(QStringLiteral("DELETE FROM Clinical_Area..tbKVD_UserLoginNum"));
   }
+  // A workstation's connection: the workstation role, as every workstation signs in.
+  static db::ConnectionPtr workstation() { return db::Connection::Open(pgtest::WorkstationUri(scratch_->uri)); }
   // The server drops every other workstation's connection to the database, as when it stops.
-  void loseTheServer() { ASSERT_EQ(pgtest::EndOtherSessions(scratch_->uri), QString()); }
+  void loseTheServer() { ASSERT_EQ(pgtest::EndOtherSessions(pgtest::WorkstationUri(scratch_->uri)), QString()); }
   int rows() {
     return db::Connection::Open(scratch_->uri)->Execute(QStringLiteral("SELECT count(*) FROM Clinical_Area..tbKVD_UserLoginNum")).Fields(0).Value().toInt();
   }
@@ -53,7 +55,7 @@ TEST_F(LostServer, ASaveCutOffInTheMiddleIsRolledBackWithOneClearMessage) {
   // where the loss meets the save: the next statement, or its commit
   for (const bool atCommit : {false, true}) {
     SCOPED_TRACE(atCommit ? "at the commit" : "at a statement");
-    db::ConnectionPtr conn = db::Connection::Open(scratch_->uri);
+    db::ConnectionPtr conn = workstation();
     conn->BeginTrans();
     conn->Execute(QStringLiteral("INSERT INTO Clinical_Area..tbKVD_UserLoginNum (LastSequence) VALUES (7)"));
     conn->BeginTrans();
@@ -75,7 +77,7 @@ TEST_F(LostServer, ASaveCutOffInTheMiddleIsRolledBackWithOneClearMessage) {
     conn->Execute(QStringLiteral("INSERT INTO Clinical_Area..tbKVD_UserLoginNum (LastSequence) VALUES (9)"));
     conn->CommitTrans();
     EXPECT_EQ(rows(), 1);
-    conn->Execute(QStringLiteral("DELETE FROM Clinical_Area..tbKVD_UserLoginNum"));
+    db::Connection::Open(scratch_->uri)->Execute(QStringLiteral("DELETE FROM Clinical_Area..tbKVD_UserLoginNum"));
   }
 }
 
@@ -86,7 +88,7 @@ TEST_F(LostServer, ASaveCutOffInTheMiddleIsRolledBackWithOneClearMessage) {
 TEST_F(LostServer, AnIdleWorkstationConnectsAgainWithItsSettings) {
   const QDateTime pinned = db::WallClock(QDate(2031, 5, 6), QTime(14, 5, 30));
   clk::setServerNow(pinned);
-  db::ConnectionPtr conn = db::Connection::Open(scratch_->uri);
+  db::ConnectionPtr conn = workstation();
   conn->setBusyTimeout(1234);
   const QString count = QStringLiteral("SELECT count(*) FROM Clinical_Area..tbKVD_UserLoginNum");
   const QString now = QStringLiteral("SELECT getdate() AS now");

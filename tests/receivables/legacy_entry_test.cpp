@@ -26,6 +26,7 @@
 #include "support/app_fixture.h"
 #include "support/code_search_stand_in.h"
 #include "support/report_capture.h"
+#include "support/test_database.h"
 
 namespace {
 
@@ -256,7 +257,7 @@ TEST_F(LegacyEntryTest, SeniorCitizenFrame) {
   } cases[] = {{"1", true}, {"0", false}, {"NULL", false}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.value);
-    gConn->Execute(QStringLiteral("UPDATE PATIENT_DATA..tbMaster SET SeniorCitizen = %1 WHERE HospNum = '100244'").arg(QLatin1String(c.value)));
+    testsupport::OwnerConnection(*gConn)->Execute(QStringLiteral("UPDATE PATIENT_DATA..tbMaster SET SeniorCitizen = %1 WHERE HospNum = '100244'").arg(QLatin1String(c.value)));
     EXPECT_EQ(F::Is_SeniorCitizen("100244"), c.senior);
     F& f = open("240110");
     EXPECT_EQ(f.fmSenior->isVisibleTo(&f), c.senior);

@@ -15,6 +15,7 @@
 #include "support/app_fixture.h"
 #include "support/charge_edit_script.h"
 #include "support/report_capture.h"
+#include "support/test_database.h"
 
 namespace {
 
@@ -39,7 +40,7 @@ class ReceivablePostingTest : public testsupport::AppTest {
   void SetUp() override {
     AppTest::SetUp();
     // A visit's exam is priced (RateA) only under this switch; the lines are typed and priced.
-    gConn->Execute("UPDATE Clinical_area..tbHospitalInfo SET AllowHMOSocializedPricing = 1");
+    testsupport::OwnerConnection(*gConn)->Execute("UPDATE Clinical_area..tbHospitalInfo SET AllowHMOSocializedPricing = 1");
     savedSocialized = gAllowHMOSocializedPricing;
   }
   void TearDown() override {

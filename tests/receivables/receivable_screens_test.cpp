@@ -25,6 +25,7 @@
 #include "support/app_fixture.h"
 #include "support/code_search_stand_in.h"
 #include "support/form_stand_in.h"
+#include "support/test_database.h"
 
 namespace {
 
@@ -154,7 +155,7 @@ TEST_F(ReceivableTest, SearchListsBilledPatientsOnly) {
 
 TEST_F(ReceivableTest, SearchTypedInLowerCaseAndWithAnApostropheLists) {
   const QString hospNum = scalar("SELECT HospNum FROM PATIENT_DATA..tbPatient WHERE IdNum = '240110'").toString();
-  gConn->Execute(QStringLiteral("UPDATE PATIENT_DATA..tbMaster SET LastName = 'O''HARA' WHERE HospNum = %1").arg(db::Quote(hospNum)));
+  testsupport::OwnerConnection(*gConn)->Execute(QStringLiteral("UPDATE PATIENT_DATA..tbMaster SET LastName = 'O''HARA' WHERE HospNum = %1").arg(db::Quote(hospNum)));
   auto& f = ui::form<frmReceivableSearch>();
   f.Show();
   f.txtSearch->setFocus();
@@ -198,7 +199,7 @@ TEST_F(ReceivableTest, LateChargeGate) {
   f.Show();
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    if (c.update) gConn->Execute(QLatin1String(c.update));
+    if (c.update) testsupport::OwnerConnection(*gConn)->Execute(QLatin1String(c.update));
     f.grdTable->setDataSource({}, {});
     f.grdTable->setCols(3);
     f.grdTable->setTextMatrix(1, 2, QLatin1String(c.listed));
@@ -464,11 +465,11 @@ TEST_F(ReceivableTest, DoctorPickedThroughTheButtonIsWrittenWithBlanks) {
 
 TEST_F(ReceivableTest, VisitExamFollowsTheSwitchReadForEachLine) {
   open("56008B", "O");
-  gConn->Execute("UPDATE Clinical_area..tbHospitalInfo SET AllowHMOSocializedPricing = 0, IsAllowHMOPriceToAllPatients = 0");
+  testsupport::OwnerConnection(*gConn)->Execute("UPDATE Clinical_area..tbHospitalInfo SET AllowHMOSocializedPricing = 0, IsAllowHMOPriceToAllPatients = 0");
   gIsAllowHMOPriceToAllPatients = false;
   typeLine(1, "PA", "1001", "1");
   EXPECT_EQ(cell(1, Price), "0.00") << "neither switch: nothing";
-  gConn->Execute("UPDATE Clinical_area..tbHospitalInfo SET AllowHMOSocializedPricing = 1");
+  testsupport::OwnerConnection(*gConn)->Execute("UPDATE Clinical_area..tbHospitalInfo SET AllowHMOSocializedPricing = 1");
   typeLine(2, "PA", "1002", "1");
   EXPECT_EQ(cell(2, Price), "1000.00") << "the switch turned on since the last line: RateA";
   EXPECT_TRUE(gAllowHMOSocializedPricing);

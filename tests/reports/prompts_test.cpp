@@ -16,6 +16,7 @@
 #include "platform/ui/msgbox.h"
 #include "platform/ui/script.h"
 #include "reports/report_fixture.h"
+#include "support/test_database.h"
 
 namespace {
 
@@ -87,7 +88,7 @@ class DailyReportTest : public PromptTest {
     try {
       conn->Execute("SELECT count(*) FROM BUILD_FILE..tbCoKVDExam");
     } catch (const db::DbError&) {
-      conn->Execute("CREATE TABLE BUILD_FILE..tbCoKVDExam (KVDExamID varchar(10), KVDExam varchar(100))");
+      testsupport::OwnerConnection(*conn)->Execute("CREATE TABLE BUILD_FILE..tbCoKVDExam (KVDExamID varchar(10), KVDExam varchar(100))");
     }
     conn->Execute("INSERT INTO BUILD_FILE..tbCoKVDExam (KVDExamID, KVDExam) VALUES ('12', 'X')");
     conn->Execute("INSERT INTO BUILD_FILE..tbCoKVDExam (KVDExamID, KVDExam) VALUES ('PA001', 'ARTERIAL BLOOD GAS')");

@@ -13,6 +13,7 @@
 #include "platform/reports/report.h"
 #include "platform/reports/view.h"
 #include "support/db_fixture.h"
+#include "support/test_database.h"
 
 namespace reporttest {
 
@@ -50,7 +51,7 @@ class ReportTest : public testsupport::DbTest {
   }
 
   void makeTable(const QString& database) {
-    conn->Execute(QStringLiteral("CREATE TABLE %1..tbReportTest (Station varchar(20), Patient varchar(60), ExamDate datetime, "
+    testsupport::OwnerConnection(*conn)->Execute(QStringLiteral("CREATE TABLE %1..tbReportTest (Station varchar(20), Patient varchar(60), ExamDate datetime, "
                                  "Amount money, Qty int)").arg(database));
   }
   void insert(const std::vector<Row>& rows, const QString& database = QStringLiteral("Clinical_Area")) {

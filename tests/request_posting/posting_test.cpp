@@ -10,6 +10,7 @@
 #include "platform/db/registry.h"
 #include "request_posting/posting_fixture.h"
 #include "support/refused_inserts.h"
+#include "support/test_database.h"
 
 namespace {
 
@@ -271,7 +272,7 @@ TEST_F(RequestPostingTest, TheServerMadeSlipNumberIsTakenOncePerSave) {
   EXPECT_EQ(count("SELECT ChargeSlip FROM CLINICAL_AREA..tbPulmoSlip"), 1050);
 
   // Without the department's row there is no number: the save is refused, not given an old one.
-  gConn->Execute("DELETE FROM CLINICAL_AREA..tbChargeSlipSetUp WHERE DepartmentCode = 'PA'");
+  testsupport::OwnerConnection(*gConn)->Execute("DELETE FROM CLINICAL_AREA..tbChargeSlipSetUp WHERE DepartmentCode = 'PA'");
   gChargeSlipFormat = QStringLiteral("PAI-0000121");
   const QStringList before = fingerprint();
   ui::script().expectMsgBox("Data Not Successfully Saved! There is no charge-slip number set up for the department.", "Message", ui::vbOK,

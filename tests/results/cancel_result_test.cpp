@@ -11,6 +11,7 @@
 #include "results/frmCancelResult.h"
 #include "results/frmResultVer3.h"
 #include "results_fixture.h"
+#include "support/test_database.h"
 
 namespace {
 
@@ -30,7 +31,7 @@ class CancelResultTest : public resultstest::ResultsTest {
 };
 
 TEST_F(CancelResultTest, ACancelledResultIsGoneAndItsRequestWaitsAgain) {
-  gConn->Execute("UPDATE PATIENT_DATA..tbMaster SET LastName = 'DELA CRUZ''S' WHERE HospNum = '100231'");
+  testsupport::OwnerConnection(*gConn)->Execute("UPDATE PATIENT_DATA..tbMaster SET LastName = 'DELA CRUZ''S' WHERE HospNum = '100231'");
   openCancel([&](frmCancelResult& f) {
     EXPECT_FALSE(f.txtReason->isEnabled());
     QTest::keyClicks(f.txtTransNum, kStored);

@@ -15,6 +15,7 @@
 #include "platform/ui/script.h"
 #include "results/frmResultVer3.h"
 #include "results_fixture.h"
+#include "support/test_database.h"
 
 namespace {
 
@@ -27,7 +28,7 @@ class DetailedFormTest : public resultstest::ResultsTest {
   // The site as the program and the database's settings both know it.
   void setSite(const QString& site) {
     gClientName = site;
-    gConn->Execute(QStringLiteral("UPDATE PATIENT_DATA..tbHospitalInfo SET ClientName = ") + db::Quote(site));
+    testsupport::OwnerConnection(*gConn)->Execute(QStringLiteral("UPDATE PATIENT_DATA..tbHospitalInfo SET ClientName = ") + db::Quote(site));
   }
   void openVer3(const QString& requestNum, bool showRecord, std::function<void(frmResultVer3&)> drive) {
     open<frmResultVer3>("frmResultVer3", "100233", "240103", requestNum, showRecord, drive);
@@ -107,7 +108,7 @@ TEST_F(DetailedFormTest, EachSiteStoresItsLayoutAndReopensIt) {
     EXPECT_EQ(stored("CaseNum", kAbgRequest), "C-77");
     EXPECT_EQ(status(kAbgRequest), "W");
     EXPECT_EQ(auditCount("Save Result for Patient: SANTOS,ROBERTO ( 30038); "), 1);
-    gConn->Execute("DELETE FROM Clinical_Area..tbUserLogs");
+    testsupport::OwnerConnection(*gConn)->Execute("DELETE FROM Clinical_Area..tbUserLogs");
 
     openVer3(kAbgRequest, true, [&](frmResultVer3& f) {
       for (int i = 0; i < frmResultVer3::kEntries; ++i)

@@ -12,6 +12,7 @@
 #include "results/frmResultInquiry.h"
 #include "results_fixture.h"
 #include "support/form_stand_in.h"
+#include "support/test_database.h"
 
 namespace {
 
@@ -111,7 +112,7 @@ TEST_F(InquiryTest, TheResultListReopensAStoredResultInItsSitesForm) {
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.site) + (c.logBookRow ? " logged" : " not logged") + (c.resultedStill ? " W" : " not W"));
     gClientName = QString::fromLatin1(c.site);
-    if (!c.logBookRow) gConn->Execute("DELETE FROM CLINICAL_AREA..tbPulmoLogBook WHERE RequestNum = '30032'");
+    if (!c.logBookRow) testsupport::OwnerConnection(*gConn)->Execute("DELETE FROM CLINICAL_AREA..tbPulmoLogBook WHERE RequestNum = '30032'");
     if (!c.resultedStill) gConn->Execute("UPDATE CLINICAL_AREA..tbPulmoMaster SET RequestStatus = 'R' WHERE RequestNum = '30032'");
     Received got;
     auto& list = ui::form<frmResultInq>();
@@ -141,7 +142,7 @@ TEST_F(InquiryTest, TheResultListReopensAStoredResultInItsSitesForm) {
       EXPECT_FALSE(got.printOnlyHidden);
     }
     gConn->Execute("UPDATE CLINICAL_AREA..tbPulmoMaster SET RequestStatus = 'W' WHERE RequestNum = '30032'");
-    gConn->Execute("DELETE FROM CLINICAL_AREA..tbPulmoLogBook WHERE RequestNum = '30032'");
+    testsupport::OwnerConnection(*gConn)->Execute("DELETE FROM CLINICAL_AREA..tbPulmoLogBook WHERE RequestNum = '30032'");
     gConn->Execute("INSERT INTO CLINICAL_AREA..tbPulmoLogBook (RequestNum, HospNum, IDNum) VALUES ('30032', '100231', '240101')");
   }
 }

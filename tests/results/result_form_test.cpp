@@ -18,6 +18,7 @@
 #include "results/frmListInterpretations.h"
 #include "results/frmResult.h"
 #include "results_fixture.h"
+#include "support/test_database.h"
 
 namespace {
 
@@ -144,7 +145,7 @@ TEST_F(ResultFormTest, StationRowsAreFoundByTheHandedOverAdmission) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.request);
     if (c.withoutStationRows)
-      gConn->Execute(QStringLiteral("DELETE FROM STATION..tbNurseLogBook WHERE RequestNum = '%1'").arg(c.request));
+      testsupport::OwnerConnection(*gConn)->Execute(QStringLiteral("DELETE FROM STATION..tbNurseLogBook WHERE RequestNum = '%1'").arg(c.request));
     open<frmResult>("frmResult", c.hospNum, c.idNum, c.request, false, [&](frmResult& f) {
       ui::script().expectMsgBox(kSaved, "Message", ui::vbOK);
       f.cmdSave->click();

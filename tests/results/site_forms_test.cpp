@@ -15,6 +15,7 @@
 #include "results/frmResultVer1.h"
 #include "results/frmResultVer2.h"
 #include "results_fixture.h"
+#include "support/test_database.h"
 
 namespace {
 
@@ -42,7 +43,7 @@ class SiteFormsTest : public resultstest::ResultsTest {
 TEST_F(SiteFormsTest, TheElectrolyteFormStoresFifteenValuesPrintsAndStaysOpen) {
   gClientName = "YAL";
   // The values statement reads its layout by the site of the settings row, as the form's site.
-  gConn->Execute("UPDATE PATIENT_DATA..tbHospitalInfo SET ClientName = 'YAL'");
+  testsupport::OwnerConnection(*gConn)->Execute("UPDATE PATIENT_DATA..tbHospitalInfo SET ClientName = 'YAL'");
   Spy spy;
   Viewed viewed;
   openAt<frmResultVer1>("frmResultVer1", false, [&](frmResultVer1& f) {
@@ -83,7 +84,7 @@ TEST_F(SiteFormsTest, TheElectrolyteFormStoresFifteenValuesPrintsAndStaysOpen) {
 
 TEST_F(SiteFormsTest, TheDeviceFormStoresItsBoxesAndDiagnosisAndPrintsWithItsOwnOrder) {
   gClientName = "GORVE";
-  gConn->Execute("UPDATE PATIENT_DATA..tbHospitalInfo SET ClientName = 'GORVE'");  // the printout's labels follow the site
+  testsupport::OwnerConnection(*gConn)->Execute("UPDATE PATIENT_DATA..tbHospitalInfo SET ClientName = 'GORVE'");  // the printout's labels follow the site
   Spy spy;
   Viewed viewed;
   openAt<frmResultVer2>("frmResultVer2", false, [&](frmResultVer2& f) {

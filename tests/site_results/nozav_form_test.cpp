@@ -20,6 +20,7 @@
 #include "results/result_dispatch.h"
 #include "results/results_fixture.h"
 #include "site_results/frmResult_NOZAV.h"
+#include "support/test_database.h"
 
 namespace {
 
@@ -33,7 +34,7 @@ class NozavFormTest : public resultstest::ResultsTest {
   void SetUp() override {
     resultstest::ResultsTest::SetUp();
     gClientName = "NOZAV";
-    gConn->Execute("UPDATE PATIENT_DATA..tbHospitalInfo SET ClientName = 'NOZAV'");
+    testsupport::OwnerConnection(*gConn)->Execute("UPDATE PATIENT_DATA..tbHospitalInfo SET ClientName = 'NOZAV'");
   }
   // Opens the form the way the work list or the inquiry does for `type`.
   void openAs(bool waiting, const char* type, const QString& requestNum, std::function<void(frmResult_NOZAV&)> drive) {
@@ -326,7 +327,7 @@ TEST_F(NozavFormTest, ASaveThatDidNotGoThroughKeepsTheWindowAndWritesNoAuditLine
     for (bool print : {false, true}) {
       SCOPED_TRACE(c.name);
       SCOPED_TRACE(print ? "Save/Print" : "Save");
-      gConn->Execute("DELETE FROM Clinical_Area..tbUserLogs");
+      testsupport::OwnerConnection(*gConn)->Execute("DELETE FROM Clinical_Area..tbUserLogs");
       gIsAllowValidate = c.gateRefuses;
       openAs(true, "A", kAbgRequest, [&](frmResult_NOZAV& f) {
         type(f, "7.1");

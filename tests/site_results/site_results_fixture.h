@@ -6,6 +6,7 @@
 #include "platform/db/registry.h"
 #include "results/result_form.h"
 #include "results/results_fixture.h"
+#include "support/test_database.h"
 
 namespace siteresultstest {
 
@@ -14,7 +15,7 @@ class SiteResultsTest : public resultstest::ResultsTest {
   // The site as the program and the database's settings both know it.
   static void setSite(const QString& site) {
     gClientName = site;
-    gConn->Execute(QStringLiteral("UPDATE PATIENT_DATA..tbHospitalInfo SET ClientName = ") + db::Quote(site));
+    testsupport::OwnerConnection(*gConn)->Execute(QStringLiteral("UPDATE PATIENT_DATA..tbHospitalInfo SET ClientName = ") + db::Quote(site));
   }
   // The arguments of the last values statement, and how many were sent.
   struct Spy {

@@ -16,6 +16,7 @@
 #include "results/result_dispatch.h"
 #include "results/results_fixture.h"
 #include "site_results/frmABGResult_VUQ.h"
+#include "support/test_database.h"
 
 namespace {
 
@@ -44,8 +45,8 @@ class VuqFormsTest : public resultstest::ResultsTest {
   void SetUp() override {
     resultstest::ResultsTest::SetUp();
     gClientName = "VUQ";
-    gConn->Execute("UPDATE PATIENT_DATA..tbHospitalInfo SET ClientName = 'VUQ'");
-    gConn->Execute("DELETE FROM Clinical_Area..tbUserLogs");
+    testsupport::OwnerConnection(*gConn)->Execute("UPDATE PATIENT_DATA..tbHospitalInfo SET ClientName = 'VUQ'");
+    testsupport::OwnerConnection(*gConn)->Execute("DELETE FROM Clinical_Area..tbUserLogs");
   }
   void TearDown() override {
     gIsAllowValidate = false;
@@ -140,7 +141,7 @@ TEST_F(VuqFormsTest, ValuesFromTheFirstTabThenTicksFromTheSecondReadBackInPlace)
     gConn->Execute("DELETE FROM CLINICAL_AREA..tbPulmoResult WHERE RequestNum = '30038'");
     gConn->Execute("UPDATE CLINICAL_AREA..tbPulmoMaster SET RequestStatus = 'X' WHERE RequestNum = '30038'");
     gConn->Execute("UPDATE STATION..tbNurseLogBook SET RecordStatus = 'X' WHERE RequestNum = '30038'");
-    gConn->Execute("DELETE FROM Clinical_Area..tbUserLogs");
+    testsupport::OwnerConnection(*gConn)->Execute("DELETE FROM Clinical_Area..tbUserLogs");
     Spy header("Clinical_Area", "sp_pulmosaveresult"), values("Clinical_Area", "sp_PulmoSaveEntry");
     Viewed viewed;
     const int mark = logMark();
@@ -274,7 +275,7 @@ TEST_F(VuqFormsTest, StoredTickListsReadAsTheirBoxes) {
 TEST_F(VuqFormsTest, TheSecondTabRefusesARequestWithoutStoredValues) {
   for (bool print : {false, true}) {
     SCOPED_TRACE(print);
-    gConn->Execute("DELETE FROM Clinical_Area..tbUserLogs");
+    testsupport::OwnerConnection(*gConn)->Execute("DELETE FROM Clinical_Area..tbUserLogs");
     openVuq("frmVBG_VUQ", false, [&](frmABGResult_VUQ& f) {
       f.sstbResultEntry->setCurrentIndex(1);
       f.chkABG[2]->setChecked(true);
@@ -343,7 +344,7 @@ TEST_F(VuqFormsTest, AFailingStatementLeavesNothingStored) {
     gConn->Execute("DELETE FROM CLINICAL_AREA..tbPulmoResult WHERE RequestNum = '30038'");
     gConn->Execute("UPDATE CLINICAL_AREA..tbPulmoMaster SET RequestStatus = 'X' WHERE RequestNum = '30038'");
     if (c.secondTab) storeFirstTab("frmABGResult_VUQ");
-    gConn->Execute("DELETE FROM Clinical_Area..tbUserLogs");
+    testsupport::OwnerConnection(*gConn)->Execute("DELETE FROM Clinical_Area..tbUserLogs");
     const QString before = stored("isnull(Interpret, 'none') || '/' || isnull(Result0, 'none')", kAbgRequest);
     const QString statusBefore = status(kAbgRequest);
     {
@@ -384,7 +385,7 @@ TEST_F(VuqFormsTest, ARefusedGateWritesNothing) {
   gIsAllowValidate = true;
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    gConn->Execute("DELETE FROM Clinical_Area..tbUserLogs");
+    testsupport::OwnerConnection(*gConn)->Execute("DELETE FROM Clinical_Area..tbUserLogs");
     const int mark = logMark();
     openVuq("frmABGResult_VUQ", true, [&](frmABGResult_VUQ& f) {
       f.txtEntry[0]->setText("CHANGED");
@@ -409,7 +410,7 @@ TEST_F(VuqFormsTest, ARefusedGateWritesNothing) {
 // The validated user is the one recorded by the ticks' save.
 TEST_F(VuqFormsTest, TheValidatedUserSavesTheTicks) {
   storeFirstTab("frmVBG_VUQ");
-  gConn->Execute("DELETE FROM Clinical_Area..tbUserLogs");
+  testsupport::OwnerConnection(*gConn)->Execute("DELETE FROM Clinical_Area..tbUserLogs");
   gIsAllowValidate = true;
   openVuq("frmVBG_VUQ", true, [&](frmABGResult_VUQ& f) {
     f.chkABG[7]->setChecked(true);

@@ -16,6 +16,7 @@
 #include "site_results/frmResult_KOV.h"
 #include "site_results/frmResult_RAB.h"
 #include "site_results/frmResult_ZELT.h"
+#include "support/test_database.h"
 
 namespace {
 
@@ -29,7 +30,7 @@ class ZeltFormTest : public siteresultstest::SiteResultsTest {
   void SetUp() override {
     siteresultstest::SiteResultsTest::SetUp();
     gClientName = "ZELT";
-    gConn->Execute("UPDATE PATIENT_DATA..tbHospitalInfo SET ClientName = 'ZELT'");
+    testsupport::OwnerConnection(*gConn)->Execute("UPDATE PATIENT_DATA..tbHospitalInfo SET ClientName = 'ZELT'");
   }
   void openZelt(bool showRecord, std::function<void(frmResult_ZELT&)> drive) {
     open<frmResult_ZELT>(QStringLiteral("frmResult_ZELT"), "100233", "240103", kAbgRequest, showRecord, drive);
@@ -187,7 +188,7 @@ TEST_F(ZeltFormTest, AFailingSaveLeavesNothingAndTheFormOpen) {
 // RAB's form, reached by name only: its look-up chooses the pulmonologist, its print is its own.
 TEST_F(ZeltFormTest, RabLooksUpItsPulmonologistAndPrintsOnItsOwnReport) {
   gClientName = "RAB";
-  gConn->Execute("UPDATE PATIENT_DATA..tbHospitalInfo SET ClientName = 'RAB'");
+  testsupport::OwnerConnection(*gConn)->Execute("UPDATE PATIENT_DATA..tbHospitalInfo SET ClientName = 'RAB'");
   EXPECT_NE(results::FormForWaitingRequest("RAB", "A")->form, "frmResult_RAB");
   Spy spy;
   Viewed viewed;
@@ -212,7 +213,7 @@ TEST_F(ZeltFormTest, RabLooksUpItsPulmonologistAndPrintsOnItsOwnReport) {
 // open and the next save updates.
 TEST_F(ZeltFormTest, KovKeepsItsTimeOfCollectionAndStaysOpenAfterPrint) {
   gClientName = "KOV";
-  gConn->Execute("UPDATE PATIENT_DATA..tbHospitalInfo SET ClientName = 'KOV'");
+  testsupport::OwnerConnection(*gConn)->Execute("UPDATE PATIENT_DATA..tbHospitalInfo SET ClientName = 'KOV'");
   const QDateTime times[] = {QDateTime(QDate(2026, 3, 4), QTime(0, 0)), QDateTime(QDate(2026, 12, 31), QTime(23, 59))};
   for (const QDateTime& at : times) {
     SCOPED_TRACE(at.toString(Qt::ISODate).toStdString());
@@ -290,7 +291,7 @@ TEST_F(ZeltFormTest, EachSiteLayoutLandsInItsOwnColumns) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.site) + " " + std::to_string(c.args.size()));
-    gConn->Execute(QStringLiteral("UPDATE PATIENT_DATA..tbHospitalInfo SET ClientName = %1").arg(db::Quote(c.site)));
+    testsupport::OwnerConnection(*gConn)->Execute(QStringLiteral("UPDATE PATIENT_DATA..tbHospitalInfo SET ClientName = %1").arg(db::Quote(c.site)));
     gConn->Execute("DELETE FROM CLINICAL_AREA..tbPulmoResult WHERE RequestNum = '30038'");
     gConn->Execute("INSERT INTO CLINICAL_AREA..tbPulmoResult (RequestNum, Interpretation) VALUES ('30038', 'HEADER')");
     QStringList quoted;

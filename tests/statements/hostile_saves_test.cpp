@@ -7,6 +7,7 @@
 
 #include "platform/db/statement.h"
 #include "support/db_fixture.h"
+#include "support/test_database.h"
 
 using testsupport::DbTest;
 
@@ -132,11 +133,12 @@ TEST_F(HostileSaves, EveryTextIsStoredAsTypedOrRefusedWithNothingWritten) {
   for (const Save& s : kSaves) {
     for (const QString& value : kHostile) {
       SCOPED_TRACE(std::string(s.name) + ": " + value.left(40).toStdString());
-      conn->Execute("DELETE FROM CLINICAL_AREA..tbPulmoMaster");
-      for (const char* table : {"BILLING..tbBillDailyBill", "STATION..tbNurseLogBook", "STATION..tbNurseCommunicationFile",
-                                "CLINICAL_AREA..tbPulmoResult", "CLINICAL_AREA..tbPulmoLogBook", "Clinical_Area..tbPulmoLedger",
-                                "Clinical_Area..tbPulmoNebulization", "CARDIO..tbHrtMaster"})
-        conn->Execute(QStringLiteral("DELETE FROM ") + QLatin1String(table));
+      // each save starts from empty tables, cleared as the owner
+      const db::ConnectionPtr owner = testsupport::OwnerConnection(*conn);
+      for (const char* table : {"CLINICAL_AREA..tbPulmoMaster", "BILLING..tbBillDailyBill", "STATION..tbNurseLogBook",
+                                "STATION..tbNurseCommunicationFile", "CLINICAL_AREA..tbPulmoResult", "CLINICAL_AREA..tbPulmoLogBook",
+                                "Clinical_Area..tbPulmoLedger", "Clinical_Area..tbPulmoNebulization", "CARDIO..tbHrtMaster"})
+        owner->Execute(QStringLiteral("DELETE FROM ") + QLatin1String(table));
       QString refusal;
       if (!save(s, value, &refusal)) {
         // Only a text longer than its column may be refused, and then with the server's reason.

@@ -2,7 +2,9 @@
 
 #include <QByteArray>
 #include <QCoreApplication>
+#include <QRegularExpression>
 
+#include "hospital_db/server_access.h"
 #include "platform/db/pg/server_functions.h"
 #include "platform/db/translator.h"
 
@@ -84,6 +86,29 @@ QString UriOfDatabase(const QString& uri, const QString& database) {
   const int end = query < 0 ? uri.size() : query;
   const int slash = uri.lastIndexOf(QLatin1Char('/'), end - 1);
   return uri.left(slash + 1) + database + uri.mid(end);
+}
+
+namespace {
+
+const QRegularExpression& userParameter() {
+  static const QRegularExpression given(QStringLiteral("([?&])user=([^&]*)"));
+  return given;
+}
+
+// The same URI signing in as `user`.
+QString withUser(const QString& uri, const QString& user) {
+  QString out = uri;
+  if (out.contains(userParameter())) return out.replace(userParameter(), QStringLiteral("\\1user=") + user);
+  return out + (out.contains(QLatin1Char('?')) ? QLatin1Char('&') : QLatin1Char('?')) + QStringLiteral("user=") + user;
+}
+
+}  // namespace
+
+QString WorkstationUri(const QString& uri) { return withUser(uri, QLatin1String(hospital_db::kWorkstationRole)); }
+
+QString OwnerUri(const QString& uri) {
+  const auto test = TestUri();
+  return test ? withUser(uri, userParameter().match(*test).captured(2)) : uri;
 }
 
 }  // namespace pgtest

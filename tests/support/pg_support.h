@@ -56,9 +56,14 @@ class ScratchDatabase {
 // else the server's error.
 QString EndOtherSessions(const QString& uri);
 
-// KAVDELL_TEST_PG_URI, or nullopt when the tests run without a cluster.
+// KAVDELL_TEST_PG_URI, or nullopt when the tests run without a cluster. It signs in as the role
+// that owns the test databases (and may make them): what `kavdell --init-server` runs as.
 std::optional<QString> TestUri();
 // The same server URI naming another database.
 QString UriOfDatabase(const QString& uri, const QString& database);
+// The same server URI signing in as the workstation role, as every workstation does.
+QString WorkstationUri(const QString& uri);
+// The same server URI signing in as the role that owns the test databases (TestUri's).
+QString OwnerUri(const QString& uri);
 
 }  // namespace pgtest

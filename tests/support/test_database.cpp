@@ -8,7 +8,9 @@
 #include <memory>
 
 #include "hospital_db/init_server.h"
+#include "hospital_db/server_access.h"
 #include "platform/components/current_user.h"
+#include "platform/db/pg_engine.h"
 #include "support/pg_support.h"
 #include "support/refused_inserts.h"
 
@@ -31,6 +33,16 @@ class ServerTemplate {
     QString out, err;
     QTextStream outStream(&out), errStream(&err);
     if (!hospital_db::InitServer(uriOf(name_), demo, outStream, errStream)) throw db::DbError(QStringLiteral("Test cluster: ") + err);
+    // The tests' own tables (tbTest..., tbBusyItem, tbDiskItem, and those a test makes as the owner)
+    // are no program's: their tests change and clear them as they please.
+    const QString role = QLatin1String(hospital_db::kWorkstationRole);
+    const pgtest::PgConnection owner(uriOf(name_));
+    const pgtest::Outcome granted = owner.run(
+        QStringLiteral("DO $$ DECLARE t regclass; BEGIN FOR t IN SELECT c.oid FROM pg_class c WHERE c.relkind = 'r' AND (c.relname LIKE 'tbtest%' "
+                       "OR c.relname IN ('tbbusyitem', 'tbdiskitem')) LOOP EXECUTE format('GRANT UPDATE, DELETE ON %s TO ") + role +
+        QStringLiteral("', t); END LOOP; END $$; ALTER DEFAULT PRIVILEGES GRANT ALL ON TABLES TO ") + role +
+        QStringLiteral("; ALTER DEFAULT PRIVILEGES GRANT ALL ON SEQUENCES TO ") + role);
+    if (granted.error) throw db::DbError(QStringLiteral("Test cluster: ") + granted.text);
   }
   ~ServerTemplate() { drop(name_); }
 
@@ -39,6 +51,9 @@ class ServerTemplate {
     static std::atomic<int> next{0};
     const QString name = name_ + QLatin1Char('_') + QString::number(++next);
     create(name, name_);
+    // a copy keeps the tables' grants, not the database's own
+    const pgtest::Outcome opened = admin_.run(hospital_db::DatabaseAccessSql(name));
+    if (opened.error) throw db::DbError(QStringLiteral("Test cluster: ") + opened.text);
     return name;
   }
   QString uriOf(const QString& database) const { return pgtest::UriOfDatabase(*pgtest::TestUri(), database); }
@@ -99,6 +114,9 @@ TestDatabase::TestDatabase(const QString& file, Contents contents) : contents_(c
   }
   serverName_ = serverTemplate(contents).copy();
   source_ = serverTemplate(contents).uriOf(serverName_);
+  // A test program that loads its database as the owner does (the generated hospital) runs as the
+  // owner: KAVDELL_TEST_PG_AS_OWNER, which CMake sets for it. Every other signs in as a workstation.
+  if (!qEnvironmentVariableIsSet("KAVDELL_TEST_PG_AS_OWNER")) source_ = pgtest::WorkstationUri(source_);
 }
 
 TestDatabase::~TestDatabase() {
@@ -110,6 +128,20 @@ db::ConnectionPtr TestDatabase::open() const {
   return db::Connection::Open(source_);
 }
 
+db::ConnectionPtr OwnerConnection(db::Connection& conn) {
+  if (!OnServer() || !db::IsServerUri(conn.DataSource())) return conn.shared_from_this();
+  // one at a time, kept for the next arrangement on the same database
+  static QString uri;
+  static db::ConnectionPtr owner;
+  const QString wanted = pgtest::OwnerUri(conn.DataSource());
+  if (!owner || uri != wanted) {
+    owner.reset();
+    owner = db::Connection::Open(wanted);
+    uri = wanted;
+  }
+  return owner;
+}
+
 void RefuseInserts(db::Connection& conn, const QString& database, const QString& table, const QString& name, const QString& column,
                    const QString& value) {
   const QString target = conn.engine().tableText(db::EngineName(database, table));
@@ -117,9 +149,10 @@ void RefuseInserts(db::Connection& conn, const QString& database, const QString&
   quoted.replace(QLatin1Char('\''), QLatin1String("''"));
   if (OnServer()) {
     const QString when = column.isEmpty() ? QStringLiteral("true") : QStringLiteral("NEW.\"") + column.toLower() + QStringLiteral("\" = '") + quoted + QLatin1Char('\'');
-    conn.ExecEngine(QStringLiteral("CREATE FUNCTION ") + name + QStringLiteral("() RETURNS trigger LANGUAGE plpgsql AS $$ BEGIN IF ") + when +
+    const db::ConnectionPtr owner = OwnerConnection(conn);
+    owner->ExecEngine(QStringLiteral("CREATE FUNCTION ") + name + QStringLiteral("() RETURNS trigger LANGUAGE plpgsql AS $$ BEGIN IF ") + when +
                     QStringLiteral(" THEN RAISE EXCEPTION 'refused by the test'; END IF; RETURN NEW; END $$"));
-    conn.ExecEngine(QStringLiteral("CREATE TRIGGER ") + name + QStringLiteral(" BEFORE INSERT ON ") + target +
+    owner->ExecEngine(QStringLiteral("CREATE TRIGGER ") + name + QStringLiteral(" BEFORE INSERT ON ") + target +
                     QStringLiteral(" FOR EACH ROW EXECUTE FUNCTION ") + name + QStringLiteral("()"));
     return;
   }
@@ -130,8 +163,9 @@ void RefuseInserts(db::Connection& conn, const QString& database, const QString&
 
 void AllowInserts(db::Connection& conn, const QString& database, const QString& table, const QString& name) {
   if (OnServer()) {
-    conn.ExecEngine(QStringLiteral("DROP TRIGGER ") + name + QStringLiteral(" ON ") + conn.engine().tableText(db::EngineName(database, table)));
-    conn.ExecEngine(QStringLiteral("DROP FUNCTION ") + name + QStringLiteral("()"));
+    const db::ConnectionPtr owner = OwnerConnection(conn);
+    owner->ExecEngine(QStringLiteral("DROP TRIGGER ") + name + QStringLiteral(" ON ") + conn.engine().tableText(db::EngineName(database, table)));
+    owner->ExecEngine(QStringLiteral("DROP FUNCTION ") + name + QStringLiteral("()"));
     return;
   }
   conn.ExecEngine(QStringLiteral("DROP TRIGGER ") + name);

@@ -1,7 +1,8 @@
 #pragma once
 // Where a test's database lives: a new SQLite file in the test's folder, or, when the tests run
 // against a PostgreSQL test cluster (KAVDELL_TEST_PG_URI, set by `scripts/pg-cluster.sh run`), a
-// new database on that server copied from a template that already holds every registered table.
+// new database on that server copied from a template that already holds every registered table,
+// set up as `kavdell --init-server` does and reached as the workstation role, as a workstation is.
 // The one place a test fixture chooses its engine.
 #include <QString>
 
@@ -11,6 +12,11 @@ namespace testsupport {
 
 // True when this run's fixtures put their databases on the test cluster.
 bool OnServer();
+
+// A connection to `conn`'s database as its owner, for what a test changes in the schema itself
+// (its own triggers, a table renamed away): the workstation role, which every test's connections
+// sign in with on a server, may not. On a file, `conn` itself.
+db::ConnectionPtr OwnerConnection(db::Connection& conn);
 
 class TestDatabase {
  public:

@@ -65,11 +65,15 @@ const testsupport::DemoUser kUsers[] = {testsupport::kAdmin, testsupport::kThera
 constexpr int kStations = 4;
 
 void addUsers(db::Connection& conn) {
-  conn.BeginTrans();
-  conn.Execute(db::Sql(u"INSERT INTO Password..tbPasswordMaster (EmployeeID, UserID, LastName, FirstName, MiddleName, Position, PasswordHash) "
+  // the user master is the owner's to write on a server; the rights are the department head's
+  const db::ConnectionPtr owner = testsupport::OwnerConnection(conn);
+  owner->BeginTrans();
+  owner->Execute(db::Sql(u"INSERT INTO Password..tbPasswordMaster (EmployeeID, UserID, LastName, FirstName, MiddleName, Position, PasswordHash) "
                        u"VALUES (%1, %2, 'BAUTISTA', 'LIZA', 'GO', 'Ward Nurse', %3)",
                        kNurse.employeeCode, kNurse.userId, hospital_db::HashSecret(QString::fromLatin1(kNurse.password))));
-  conn.Execute(db::Sql(u"INSERT INTO STATION..tbUserDepartmentAccess (EmployeeID, DepartmentID) VALUES (%1, 'PA')", kNurse.employeeCode));
+  owner->Execute(db::Sql(u"INSERT INTO STATION..tbUserDepartmentAccess (EmployeeID, DepartmentID) VALUES (%1, 'PA')", kNurse.employeeCode));
+  owner->CommitTrans();
+  conn.BeginTrans();
   for (const testsupport::DemoUser* user : {&testsupport::kTherapist, &testsupport::kClerk, &kNurse})
     conn.Execute(db::Sql(u"CLINICAL_AREA..spPulmo_SaveUserRights %1,%2,%3", user->employeeCode, "|2|3|6|7|8|9|10", "1001"));
   conn.CommitTrans();
@@ -548,7 +552,7 @@ class ServerRestart : public Workstation {
     QString said, err;
     QTextStream o(&said), e(&err);
     if (!hospital_db::InitServer(uri_, true, o, e)) error_ = err;
-    else addUsers(*db::Connection::Open(uri_));
+    else addUsers(*db::Connection::Open(pgtest::WorkstationUri(uri_)));
   }
   static void TearDownTestSuite() {
     if (!uri_.isEmpty()) cluster(QStringLiteral("stop"));
@@ -571,7 +575,7 @@ class ServerRestart : public Workstation {
   }
   static void restart() { ASSERT_TRUE(cluster(QStringLiteral("restart"))); }
   // The address the workstation signs in with.
-  virtual QString workstationAddress() { return uri_; }
+  virtual QString workstationAddress() { return pgtest::WorkstationUri(uri_); }
 
   static inline std::unique_ptr<QTemporaryDir> parent_;
   static inline QString dir_, uri_, error_;
@@ -664,7 +668,7 @@ class RelayedServer : public ServerRestart {
     relay_.reset();
   }
   QString workstationAddress() override {
-    QUrl url(uri_);
+    QUrl url(pgtest::WorkstationUri(uri_));
     QUrlQuery query(url.query());
     query.removeQueryItem(QStringLiteral("host"));
     query.addQueryItem(QStringLiteral("host"), relayDir_.path());

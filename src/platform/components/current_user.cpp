@@ -74,6 +74,7 @@ QString clsCurrentUser::SignIn(const QString& databasePath, const QString& userI
   employeeName_ = (rs["LastName"].Text().trimmed() + QStringLiteral(", ") + rs["FirstName"].Text().trimmed() +
                    QLatin1Char(' ') + rs["MiddleName"].Text().trimmed()).trimmed();
   userId_ = userId.trimmed();
+  db::SetProgramUser(conn->engine(), userId_);
   conn_ = conn;
   return QString();
 }

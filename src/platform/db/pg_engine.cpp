@@ -707,13 +707,19 @@ class PgEngine : public Engine {
     workstation_ = name;
     workstationTold_ = false;
   }
-  // fn_WorkstationID on the server reads kavdell.workstation: told before the first statement,
-  // when the program renames the connection, and again after a rollback that may have undone it.
+  void setProgramUser(const QString& user) {
+    programUser_ = user;
+    workstationTold_ = false;
+  }
+  // fn_WorkstationID on the server reads kavdell.workstation, and the record of rights changes
+  // kavdell.user: told before the first statement, when the program renames the connection or
+  // signs a user in on it, and again after a rollback that may have undone them.
   void tellWorkstation() {
     if (workstationTold_) return;
-    const QByteArray value = workstation_.toUtf8();
-    const char* values[] = {value.constData()};
-    Result r(PQexecParams(conn_, "SELECT set_config('kavdell.workstation', $1, false)", 1, nullptr, values, nullptr, nullptr, 0));
+    const QByteArray value = workstation_.toUtf8(), user = programUser_.toUtf8();
+    const char* values[] = {value.constData(), user.constData()};
+    Result r(PQexecParams(conn_, "SELECT set_config('kavdell.workstation', $1, false), set_config('kavdell.user', $2, false)", 2,
+                          nullptr, values, nullptr, nullptr, 0));
     if (PQresultStatus(r.r) == PGRES_TUPLES_OK) workstationTold_ = true;
   }
 
@@ -793,6 +799,7 @@ class PgEngine : public Engine {
   QString clockTold_;  // the kavdell.now the server holds ("" for its own clock)
   QString workstation_ = MachineWorkstationName();
   bool workstationTold_ = false;
+  QString programUser_;
   int lockTimeout_ = 1;
   QByteArray saveXid_;  // the open save's transaction id (beginSave)
   int savePid_ = 0;     // ... and the server session it runs in
@@ -954,6 +961,10 @@ QVariant PgStatement::value(int shown, ColKind kind) {
 PGconn* ServerHandle(Engine& engine) {
   auto* server = dynamic_cast<PgEngine*>(&engine);
   return server ? server->handle() : nullptr;
+}
+
+void SetProgramUser(Engine& engine, const QString& user) {
+  if (auto* server = dynamic_cast<PgEngine*>(&engine)) server->setProgramUser(user);
 }
 
 bool IsServerUri(const QString& source) {

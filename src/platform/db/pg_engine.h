@@ -26,4 +26,9 @@ int IdleSaveTimeout();
 // nullptr when the engine is another.
 PGconn* ServerHandle(Engine& engine);
 
+// The program's user signed in on a server connection (the session setting kavdell.user): the
+// server's record of changes to users' rights and passwords names it beside the session's role.
+// Nothing for another engine.
+void SetProgramUser(Engine& engine, const QString& user);
+
 }  // namespace db

@@ -1,0 +1,212 @@
+#include "hospital_db/server_access.h"
+
+#include <QStringList>
+#include <vector>
+
+#include "platform/db/engine.h"
+#include "platform/db/statement.h"
+#include "platform/db/translator.h"
+
+namespace hospital_db {
+
+namespace {
+
+const QString kRole = QString::fromLatin1(kWorkstationRole);
+
+struct Table {
+  const char* database;
+  const char* table;
+};
+
+// The tables whose rows the program changes in place, whole: requests, results and the nurses'
+// records, which its forms edit in many columns.
+const Table kUpdated[] = {
+    {"CLINICAL_AREA", "tbPulmoMaster"},           {"CLINICAL_AREA", "tbPulmoResult"},
+    {"STATION", "tbNurseCommunicationFile"},      {"STATION", "tbNurseLogBook"},
+    {"PATIENT_DATA", "tbCashPatient"},
+};
+
+// The tables whose rows the program changes only in these columns; the grant goes no further.
+struct ColumnUpdate {
+  const char* database;
+  const char* table;
+  std::vector<const char*> columns;
+};
+const ColumnUpdate kColumnUpdates[] = {
+    // the sign-in log: a session's row is closed at sign-out, and its remarks kept up to date
+    {"CLINICAL_AREA", "tbKVD_UserLogin", {"Remarks", "LogOutDate"}},
+    // the number series
+    {"CLINICAL_AREA", "tbKVD_UserLoginNum", {"LastSequence"}},
+    {"CLINICAL_AREA", "tbPulmoSlip", {"ChargeSlip"}},
+    {"CLINICAL_AREA", "tbPulmoRequestNum", {"RequestNum"}},
+    {"CLINICAL_AREA", "tbPulmoPHSlip", {"ChargeSlip"}},
+    {"CLINICAL_AREA", "tbChargeSlipSetUp", {"IPDSlip", "OPDSlip"}},
+    {"STATION", "tbNurseWardRequestNum", {"RequestNum"}},
+    {"BILLING", "tbAssessmentNum", {"AssessmentNum"}},
+    {"PATIENT_DATA", "tbLastWalkInNum", {"transnum", "lastopd"}},
+    // a slip is marked printed or revoked, never rewritten
+    {"BILLING", "tbCashAssessment", {"Printed", "Revoked"}},
+    {"INVENTORY", "tbInvent", {"OnHand"}},
+    {"CLINICAL_AREA", "tbPulmoUserSettings", {"Description", "Status"}},
+    {"CLINICAL_AREA", "tbPulmoUserRights", {"EmployeeRights", "UserID", "LastUpdate"}},
+    {"CLINICAL_AREA", "tbPulmoNebulization", {"DateOrder", "DateGiven", "TimeGiven", "Medicine", "Remarks", "UpdatedBy", "UpdatedDate"}},
+    {"CLINICAL_AREA", "tbPulmoTherapist", {"PulmoTherapist1", "PulmoTherapist2", "PulmoTherapist3"}},
+    {"STATION", "tbNurseDischargeNotice", {"PAClearDate", "PAClearBy", "PAClearRemarks"}},
+    {"PATIENT_DATA", "tbPatientHistory", {"Precautions"}},
+    {"PATIENT_DATA", "tbOutpatientHistory", {"Precautions"}},
+};
+
+// The tables the program removes rows from: work tables it refills, and the one result a
+// cancellation takes back.
+const Table kDeleted[] = {
+    {"CLINICAL_AREA", "tbPulmoChargeSlip"}, {"CLINICAL_AREA", "tbPulmoDumpUserRights"}, {"CLINICAL_AREA", "tbPulmoLedger"},
+    {"CLINICAL_AREA", "tbPulmoResult"},     {"BILLING", "tbReceivableOtherInfo"},       {"PATIENT_DATA", "tbAdmCensus"},
+};
+
+// Tables a workstation only reads: the version it was built for, and the hospital's user master
+// and department access (kept by the hospital, not by this program).
+const Table kReadOnly[] = {
+    {"CLINICAL_AREA", "tbKVD_SchemaVersion"}, {"PASSWORD", "tbPasswordMaster"}, {"STATION", "tbUserDepartmentAccess"}};
+
+// The record of changes to users' rights, department access and passwords. The trigger function
+// runs as its owner (the set-up's role), so the workstation role needs no grant on the table: what
+// it does to a user's rights is written for it, and it can neither add its own rows nor remove any.
+const char kAccessChangesSql[] = R"SQL(
+CREATE TABLE IF NOT EXISTS clinical_area.tbkvd_accesschanges (
+    changedon timestamptz NOT NULL DEFAULT clock_timestamp(),
+    sessionrole text NOT NULL,
+    clientaddress text NOT NULL,
+    programuser text,
+    workstation text,
+    tablename text NOT NULL,
+    employeeid text,
+    change text NOT NULL);
+REVOKE ALL ON clinical_area.tbkvd_accesschanges FROM PUBLIC;
+
+CREATE OR REPLACE FUNCTION clinical_area.kvd_record_access_change() RETURNS trigger
+LANGUAGE plpgsql SECURITY DEFINER SET search_path = pg_catalog, pg_temp AS $$
+DECLARE
+  employee text;
+  what text;
+  -- compared byte for byte: the tables' own collation ignores case, a changed password hash does not
+  o text;
+  n text;
+BEGIN
+  IF TG_LEVEL = 'STATEMENT' THEN
+    what := 'every row removed';
+  ELSIF TG_TABLE_NAME = 'tbpulmouserrights' THEN
+    IF TG_OP = 'INSERT' THEN
+      employee := NEW.employeeid;
+      what := 'rights set to "' || coalesce(NEW.employeerights, '') || '"';
+    ELSIF TG_OP = 'DELETE' THEN
+      employee := OLD.employeeid;
+      what := 'rights "' || coalesce(OLD.employeerights, '') || '" removed';
+    ELSE
+      employee := NEW.employeeid;
+      o := OLD.employeeid::text || '/' || coalesce(OLD.employeerights::text, '');
+      n := NEW.employeeid::text || '/' || coalesce(NEW.employeerights::text, '');
+      IF o COLLATE "C" = n COLLATE "C" THEN RETURN NULL; END IF;
+      what := 'rights changed from "' || coalesce(OLD.employeerights, '') || '" to "' || coalesce(NEW.employeerights, '') || '"';
+      IF OLD.employeeid::text COLLATE "C" <> NEW.employeeid::text COLLATE "C" THEN
+        what := what || ', employee ' || OLD.employeeid || ' to ' || NEW.employeeid;
+      END IF;
+    END IF;
+  ELSIF TG_TABLE_NAME = 'tbuserdepartmentaccess' THEN
+    IF TG_OP = 'INSERT' THEN
+      employee := NEW.employeeid;
+      what := 'access to department ' || NEW.departmentid || ' granted';
+    ELSIF TG_OP = 'DELETE' THEN
+      employee := OLD.employeeid;
+      what := 'access to department ' || OLD.departmentid || ' removed';
+    ELSE
+      employee := NEW.employeeid;
+      o := OLD.employeeid::text || '/' || OLD.departmentid::text;
+      n := NEW.employeeid::text || '/' || NEW.departmentid::text;
+      IF o COLLATE "C" = n COLLATE "C" THEN RETURN NULL; END IF;
+      what := 'department access changed from ' || o || ' to ' || n;
+    END IF;
+  ELSE  -- tbpasswordmaster
+    IF TG_OP = 'INSERT' THEN
+      employee := NEW.employeeid;
+      what := 'user ' || NEW.userid || CASE WHEN NEW.passwordhash IS NULL THEN ' added' ELSE ' added with a password' END;
+    ELSIF TG_OP = 'DELETE' THEN
+      employee := OLD.employeeid;
+      what := 'user ' || OLD.userid || ' removed';
+    ELSE
+      employee := NEW.employeeid;
+      IF OLD.userid::text COLLATE "C" <> NEW.userid::text COLLATE "C" THEN
+        what := 'user ID changed from ' || OLD.userid || ' to ' || NEW.userid;
+      END IF;
+      IF OLD.employeeid::text COLLATE "C" <> NEW.employeeid::text COLLATE "C" THEN
+        what := concat_ws('; ', what, 'employee changed from ' || OLD.employeeid || ' to ' || NEW.employeeid);
+      END IF;
+      IF OLD.passwordhash::text COLLATE "C" IS DISTINCT FROM NEW.passwordhash::text COLLATE "C" THEN
+        what := concat_ws('; ', what, 'password of user ' || NEW.userid || ' changed');
+      END IF;
+      IF what IS NULL THEN RETURN NULL; END IF;
+    END IF;
+  END IF;
+  INSERT INTO clinical_area.tbkvd_accesschanges
+      (sessionrole, clientaddress, programuser, workstation, tablename, employeeid, change)
+  VALUES (session_user, coalesce(host(inet_client_addr()), 'local'), nullif(current_setting('kavdell.user', true), ''),
+          nullif(current_setting('kavdell.workstation', true), ''), TG_TABLE_SCHEMA || '.' || TG_TABLE_NAME, employee, what);
+  RETURN NULL;
+END $$;
+REVOKE ALL ON FUNCTION clinical_area.kvd_record_access_change() FROM PUBLIC;
+)SQL";
+
+// The tables whose rows are a user's rights, department access or password.
+const Table kAccessTables[] = {
+    {"CLINICAL_AREA", "tbPulmoUserRights"}, {"STATION", "tbUserDepartmentAccess"}, {"PASSWORD", "tbPasswordMaster"}};
+
+QString serverTable(db::Connection& conn, const char* database, const char* table) {
+  return conn.engine().tableText(db::EngineName(QLatin1String(database), QLatin1String(table)));
+}
+
+// `database`: an SQL expression giving the database's name.
+QString databaseAccess(const QString& database) {
+  return QStringLiteral("DO $$ BEGIN EXECUTE format('REVOKE ALL ON DATABASE %1$I FROM PUBLIC; GRANT CONNECT ON DATABASE %1$I TO ") + kRole +
+         QStringLiteral("', ") + database + QStringLiteral("); END $$");
+}
+
+}  // namespace
+
+QString DatabaseAccessSql(const QString& database) {
+  return databaseAccess(QLatin1Char('\'') + QString(database).replace(QLatin1Char('\''), QLatin1String("''")) + QLatin1Char('\''));
+}
+
+void GrantWorkstationAccess(db::Connection& conn) {
+  const QString missing = QStringLiteral("The department server has no role %1 for the workstations to sign in with. Make it first "
+                                         "(sudo -u postgres createuser --pwprompt %1), then run the set-up again.").arg(kRole);
+  conn.ExecEngine(db::Sql(u"DO $$ BEGIN IF NOT EXISTS (SELECT FROM pg_roles WHERE rolname = %1) THEN RAISE EXCEPTION %2; END IF; END $$",
+                          kRole, missing).text());
+  conn.ExecEngine(QString::fromLatin1(kAccessChangesSql));
+  QStringList sql;
+  for (const Table& t : kAccessTables) {
+    const QString table = serverTable(conn, t.database, t.table);
+    sql << QStringLiteral("CREATE OR REPLACE TRIGGER kvd_access_changes AFTER INSERT OR UPDATE OR DELETE ON %1 FOR EACH ROW "
+                          "EXECUTE FUNCTION clinical_area.kvd_record_access_change()").arg(table)
+        << QStringLiteral("CREATE OR REPLACE TRIGGER kvd_access_truncated AFTER TRUNCATE ON %1 FOR EACH STATEMENT "
+                          "EXECUTE FUNCTION clinical_area.kvd_record_access_change()").arg(table);
+  }
+  sql << databaseAccess(QStringLiteral("current_database()")) << QStringLiteral("REVOKE CREATE ON SCHEMA public FROM PUBLIC");
+  // Every grant is made anew, so that a run after an update leaves exactly this program's list.
+  sql << QStringLiteral(
+             "DO $$ DECLARE s name; BEGIN FOR s IN SELECT DISTINCT n.nspname FROM pg_class c JOIN pg_namespace n ON n.oid = c.relnamespace "
+             "WHERE c.relkind IN ('r', 'p') AND n.nspname NOT IN ('pg_catalog', 'information_schema') AND n.nspname NOT LIKE 'pg\\_%' LOOP "
+             "EXECUTE format('GRANT USAGE ON SCHEMA %1$I TO %2; REVOKE ALL ON ALL TABLES IN SCHEMA %1$I FROM %2; "
+             "REVOKE ALL ON ALL SEQUENCES IN SCHEMA %1$I FROM %2; GRANT SELECT, INSERT ON ALL TABLES IN SCHEMA %1$I TO %2', s); "
+             "END LOOP; END $$").replace(QLatin1String("%2"), kRole);
+  sql << QStringLiteral("REVOKE ALL ON clinical_area.tbkvd_accesschanges FROM ") + kRole;
+  for (const Table& t : kReadOnly) sql << QStringLiteral("REVOKE INSERT ON %1 FROM %2").arg(serverTable(conn, t.database, t.table), kRole);
+  for (const Table& t : kUpdated) sql << QStringLiteral("GRANT UPDATE ON %1 TO %2").arg(serverTable(conn, t.database, t.table), kRole);
+  for (const ColumnUpdate& t : kColumnUpdates) {
+    QStringList columns;
+    for (const char* c : t.columns) columns << QString::fromLatin1(c).toLower();
+    sql << QStringLiteral("GRANT UPDATE (%1) ON %2 TO %3").arg(columns.join(QStringLiteral(", ")), serverTable(conn, t.database, t.table), kRole);
+  }
+  for (const Table& t : kDeleted) sql << QStringLiteral("GRANT DELETE ON %1 TO %2").arg(serverTable(conn, t.database, t.table), kRole);
+  conn.ExecEngine(sql.join(QStringLiteral(";\n")));
+}
+
+}  // namespace hospital_db

@@ -1,0 +1,31 @@
+#pragma once
+// Who may do what on a department server. Two roles: the database's owner, which sets it up
+// (`kavdell --init-server`) and is never in a workstation's password file, and the workstation
+// role every workstation signs in with. The owner grants the workstation role what the program
+// does at run time and no more: reading and adding rows everywhere, changing rows only of the
+// tables the program changes (some only in the columns it changes), removing rows only where the
+// program removes them, calling the server functions; no new objects, no change to the schema.
+//
+// Every change to a user's rights, department access or password, by the program or any other
+// client, leaves a row in CLINICAL_AREA..tbKVD_AccessChanges, written by a trigger that runs as the
+// owner: the workstation role can neither write nor read that table directly.
+#include <QString>
+
+#include "platform/db/connection.h"
+
+namespace hospital_db {
+
+// The role the workstations sign in with. It must exist before the set-up.
+inline constexpr char kWorkstationRole[] = "kavdell_workstation";
+
+// Run by the owner inside the set-up's transaction, after the tables are made: installs the
+// record of access changes and grants the workstation role its share of the database the
+// connection is on. Running it again brings the grants to this program's list.
+void GrantWorkstationAccess(db::Connection& conn);
+
+// The statements that let the workstation role (and no one else but the owner) connect to
+// `database` and make no temporary objects there. A database made as a copy of another does not
+// inherit them: whoever makes the copy runs them (from any database of the server).
+QString DatabaseAccessSql(const QString& database);
+
+}  // namespace hospital_db

@@ -1,0 +1,200 @@
+// The workstation role on a department server set up by `kavdell --init-server`: it does what the
+// program does and is refused the rest (the schema, the functions, the records the program only
+// adds to); every change to a user's rights or password, by the program or by hand, leaves a row
+// in the server's record that the workstation role cannot touch.
+#include <gtest/gtest.h>
+
+#include <QTextStream>
+#include <memory>
+
+#include "hospital_db/init_server.h"
+#include "hospital_db/server_access.h"
+#include "platform/components/current_user.h"
+#include "platform/db/connection.h"
+#include "support/pg_support.h"
+
+namespace {
+
+using pgtest::PgConnection;
+using pgtest::ScratchDatabase;
+
+class WorkstationRole : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (!pgtest::TestUri()) GTEST_SKIP() << "KAVDELL_TEST_PG_URI is not set: no PostgreSQL test cluster (ctest starts one)";
+    static int next = 0;
+    scratch_ = std::make_unique<ScratchDatabase>(QStringLiteral("kavdell_role%1_").arg(++next), ScratchDatabase::Contents::Empty);
+    ASSERT_TRUE(scratch_->error.isEmpty()) << scratch_->error.toStdString();
+    QString out, err;
+    QTextStream outStream(&out), errStream(&err);
+    ASSERT_TRUE(hospital_db::InitServer(scratch_->uri, true, outStream, errStream)) << err.toStdString();
+    owner_ = std::make_unique<PgConnection>(scratch_->uri);
+    workstation_ = std::make_unique<PgConnection>(pgtest::WorkstationUri(scratch_->uri));
+    ASSERT_TRUE(workstation_->ok()) << workstation_->error().toStdString();
+    ASSERT_EQ(workstation_->run(QStringLiteral("SELECT session_user")).text, QLatin1String(hospital_db::kWorkstationRole));
+  }
+  QString ownerValue(const QString& sql) const { return owner_->run(sql).text; }
+  // The newest row of the server's record of access changes: who, from where, for which program
+  // user, on which table, for which employee, and what changed.
+  QString lastAccessChange() const {
+    return ownerValue(QStringLiteral("SELECT concat_ws(' | ', sessionrole, clientaddress, coalesce(programuser, '-'), tablename, "
+                                     "employeeid, change) FROM clinical_area.tbkvd_accesschanges ORDER BY changedon DESC LIMIT 1"));
+  }
+  QString accessChangeCount() const { return ownerValue(QStringLiteral("SELECT count(*) FROM clinical_area.tbkvd_accesschanges")); }
+
+  std::unique_ptr<ScratchDatabase> scratch_;
+  std::unique_ptr<PgConnection> owner_, workstation_;
+};
+
+// What a workstation may not do, with the table or object whose rows or definition must be as
+// they were afterwards.
+struct Refusal {
+  const char* what;
+  const char* statement;
+  const char* unchanged;  // a query whose answer the attempt must leave as it was
+};
+
+TEST_F(WorkstationRole, IsRefusedEverythingTheProgramNeverDoes) {
+  // rows in the logs, added as the program adds them
+  for (const char* sql : {"INSERT INTO clinical_area.tbuserlogs (deptid, employeecode, remarks, transdate) VALUES ('PA', '1001', 'kept', getdate())",
+                          "INSERT INTO build_file.tbbuild_userupdatelog (userid, deptcode, action, transdate) VALUES ('1001', 'PA', 'KEPT', getdate())",
+                          "INSERT INTO clinical_area.tbkvd_userlogin (logsequence, employeeid, remarks) VALUES (990001, '1001', 'LogIn:')"}) {
+    const pgtest::Outcome added = workstation_->run(QString::fromLatin1(sql));
+    ASSERT_FALSE(added.error) << sql << ": " << added.text.toStdString();
+  }
+  const Refusal cases[] = {
+      {"DROP a table", "DROP TABLE clinical_area.tbuserlogs", "SELECT count(*) FROM clinical_area.tbuserlogs"},
+      {"DROP a function", "DROP FUNCTION tsql_fold(text)", "SELECT count(*) FROM pg_proc WHERE proname = 'tsql_fold'"},
+      {"ALTER a table", "ALTER TABLE clinical_area.tbpulmomaster ADD COLUMN kv_probe int",
+       "SELECT count(*) FROM information_schema.columns WHERE table_name = 'tbpulmomaster'"},
+      {"ALTER away the record's trigger", "ALTER TABLE clinical_area.tbpulmouserrights DISABLE TRIGGER kvd_access_changes",
+       "SELECT tgenabled FROM pg_trigger WHERE tgname = 'kvd_access_changes' AND tgrelid = 'clinical_area.tbpulmouserrights'::regclass"},
+      {"ALTER a function", "ALTER FUNCTION getdate() RENAME TO kv_probe", "SELECT count(*) FROM pg_proc WHERE proname = 'getdate'"},
+      {"TRUNCATE the audit trail", "TRUNCATE clinical_area.tbuserlogs", "SELECT count(*) FROM clinical_area.tbuserlogs"},
+      {"TRUNCATE a table the program deletes from", "TRUNCATE clinical_area.tbpulmoresult",
+       "SELECT count(*) FROM clinical_area.tbpulmoresult"},
+      {"CREATE FUNCTION", "CREATE FUNCTION public.kv_probe() RETURNS int LANGUAGE sql AS 'SELECT 1'",
+       "SELECT count(*) FROM pg_proc WHERE proname = 'kv_probe'"},
+      {"CREATE OR REPLACE a server function", "CREATE OR REPLACE FUNCTION getdate() RETURNS timestamp LANGUAGE sql AS 'SELECT now()::timestamp'",
+       "SELECT md5(prosrc) FROM pg_proc WHERE proname = 'getdate'"},
+      {"CREATE a temporary FUNCTION", "CREATE FUNCTION pg_temp.kv_probe() RETURNS int LANGUAGE sql AS 'SELECT 1'",
+       "SELECT count(*) FROM pg_proc WHERE proname = 'kv_probe'"},
+      {"CREATE TABLE", "CREATE TABLE clinical_area.kv_probe (x int)", "SELECT count(*) FROM pg_class WHERE relname = 'kv_probe'"},
+      {"CREATE SCHEMA", "CREATE SCHEMA kv_probe", "SELECT count(*) FROM pg_namespace WHERE nspname = 'kv_probe'"},
+      {"UPDATE the audit trail", "UPDATE clinical_area.tbuserlogs SET remarks = 'nothing happened'",
+       "SELECT md5(string_agg(remarks, '' ORDER BY logid)) FROM clinical_area.tbuserlogs"},
+      {"DELETE the audit trail", "DELETE FROM clinical_area.tbuserlogs", "SELECT count(*) FROM clinical_area.tbuserlogs"},
+      {"UPDATE the user-update log", "UPDATE build_file.tbbuild_userupdatelog SET userid = 'NOBODY'",
+       "SELECT md5(string_agg(userid, '' ORDER BY kv_row)) FROM build_file.tbbuild_userupdatelog"},
+      {"DELETE the user-update log", "DELETE FROM build_file.tbbuild_userupdatelog",
+       "SELECT count(*) FROM build_file.tbbuild_userupdatelog"},
+      {"UPDATE who signed in", "UPDATE clinical_area.tbkvd_userlogin SET employeeid = 'NOBODY'",
+       "SELECT md5(string_agg(employeeid, '' ORDER BY logsequence)) FROM clinical_area.tbkvd_userlogin"},
+      {"DELETE the sign-in log", "DELETE FROM clinical_area.tbkvd_userlogin", "SELECT count(*) FROM clinical_area.tbkvd_userlogin"},
+      {"INSERT into the record of access changes",
+       "INSERT INTO clinical_area.tbkvd_accesschanges (sessionrole, clientaddress, tablename, change) VALUES ('x', 'x', 'x', 'x')",
+       "SELECT count(*) FROM clinical_area.tbkvd_accesschanges"},
+      {"UPDATE the record of access changes", "UPDATE clinical_area.tbkvd_accesschanges SET change = 'nothing'",
+       "SELECT md5(string_agg(change, '' ORDER BY changedon)) FROM clinical_area.tbkvd_accesschanges"},
+      {"DELETE the record of access changes", "DELETE FROM clinical_area.tbkvd_accesschanges",
+       "SELECT count(*) FROM clinical_area.tbkvd_accesschanges"},
+      {"read the record of access changes", "SELECT * FROM clinical_area.tbkvd_accesschanges",
+       "SELECT count(*) FROM clinical_area.tbkvd_accesschanges"},
+      {"add a user", "INSERT INTO password.tbpasswordmaster (employeeid, userid, passwordhash) VALUES ('1005', 'NURSE', 'x')",
+       "SELECT count(*) FROM password.tbpasswordmaster"},
+      {"change a password", "UPDATE password.tbpasswordmaster SET passwordhash = 'x' WHERE userid = 'CLERK'",
+       "SELECT md5(string_agg(passwordhash, '' ORDER BY userid)) FROM password.tbpasswordmaster"},
+      {"open a department to a user", "INSERT INTO station.tbuserdepartmentaccess (employeeid, departmentid) VALUES ('1003', '31')",
+       "SELECT count(*) FROM station.tbuserdepartmentaccess"},
+      {"change the schema version", "UPDATE clinical_area.tbkvd_schemaversion SET schemaversion = 0",
+       "SELECT max(schemaversion) FROM clinical_area.tbkvd_schemaversion"},
+      {"give itself more", "ALTER ROLE kavdell_workstation CREATEDB", "SELECT rolcreatedb FROM pg_roles WHERE rolname = 'kavdell_workstation'"},
+  };
+  for (const Refusal& c : cases) {
+    SCOPED_TRACE(c.what);
+    const QString before = ownerValue(QString::fromLatin1(c.unchanged));
+    const pgtest::Outcome tried = workstation_->run(QString::fromLatin1(c.statement));
+    EXPECT_TRUE(tried.error) << c.statement;
+    EXPECT_TRUE(tried.text.startsWith(QStringLiteral("permission denied")) || tried.text.startsWith(QStringLiteral("must be owner")))
+        << tried.text.toStdString();
+    EXPECT_EQ(ownerValue(QString::fromLatin1(c.unchanged)), before);
+  }
+  EXPECT_EQ(ownerValue(QStringLiteral("SELECT count(*) FROM clinical_area.tbuserlogs")), QStringLiteral("1"));
+  EXPECT_EQ(ownerValue(QStringLiteral("SELECT count(*) FROM clinical_area.tbkvd_userlogin")), QStringLiteral("1"));
+}
+
+// What the program does, the workstation role may: open and close a sign-in row, draw a number,
+// clear its work rows, call the server functions.
+TEST_F(WorkstationRole, DoesWhatTheProgramDoes) {
+  const char* allowed[] = {
+      "INSERT INTO clinical_area.tbkvd_userlogin (logsequence, employeeid, remarks) VALUES (990001, '1001', 'LogIn:')",
+      "UPDATE clinical_area.tbkvd_userlogin SET remarks = 'LogIn: LogOut:', logoutdate = getdate() WHERE logsequence = 990001",
+      "UPDATE clinical_area.tbpulmorequestnum SET requestnum = requestnum + 1",
+      "DELETE FROM clinical_area.tbpulmochargeslip WHERE workstation = 'kv_probe'",
+      "SELECT tsql_fold('Ñandú'), getdate(), count(*) FROM patient_data.tbmaster",
+  };
+  for (const char* sql : allowed) {
+    const pgtest::Outcome done = workstation_->run(QString::fromLatin1(sql));
+    EXPECT_FALSE(done.error) << sql << ": " << done.text.toStdString();
+  }
+}
+
+// A change made with plain SQL, by the workstation role or the owner, and one made by the program
+// signed in as a user: what the record shows for each.
+struct AccessChange {
+  const char* what;
+  bool asOwner;
+  const char* statement;
+  const char* recorded;  // the record's newest row after the statement; "" when the statement adds none
+};
+
+TEST_F(WorkstationRole, EveryChangeToAUsersRightsOrPasswordIsRecorded) {
+  const QString role = QString::fromLatin1(hospital_db::kWorkstationRole);
+  const QString owner = ownerValue(QStringLiteral("SELECT session_user"));
+  const QString rights = ownerValue(QStringLiteral("SELECT employeerights FROM clinical_area.tbpulmouserrights WHERE employeeid = '1003'"));
+  const AccessChange cases[] = {
+      {"rights by hand", false, "UPDATE clinical_area.tbpulmouserrights SET employeerights = '|1|2|3' WHERE employeeid = '1003'",
+       "W | local | - | clinical_area.tbpulmouserrights | 1003 | rights changed from \"R\" to \"|1|2|3\""},
+      {"rights given to a new employee", false,
+       "INSERT INTO clinical_area.tbpulmouserrights (employeeid, employeerights) VALUES ('1004', '|20')",
+       "W | local | - | clinical_area.tbpulmouserrights | 1004 | rights set to \"|20\""},
+      // the user master and the department access are the hospital's: only the owner changes them
+      {"a department opened", true, "INSERT INTO station.tbuserdepartmentaccess (employeeid, departmentid) VALUES ('1003', '31')",
+       "O | local | - | station.tbuserdepartmentaccess | 1003 | access to department 31 granted"},
+      {"a department closed", true, "DELETE FROM station.tbuserdepartmentaccess WHERE employeeid = '1003' AND departmentid = '31'",
+       "O | local | - | station.tbuserdepartmentaccess | 1003 | access to department 31 removed"},
+      {"a password", true, "UPDATE password.tbpasswordmaster SET passwordhash = 'x' WHERE userid = 'CLERK'",
+       "O | local | - | password.tbpasswordmaster | 1003 | password of user CLERK changed"},
+      {"a name is no right", true, "UPDATE password.tbpasswordmaster SET lastname = 'CRUZ' WHERE userid = 'CLERK'", ""},
+      {"a user added", true, "INSERT INTO password.tbpasswordmaster (employeeid, userid, passwordhash) VALUES ('1005', 'NURSE', 'x')",
+       "O | local | - | password.tbpasswordmaster | 1005 | user NURSE added with a password"},
+      {"the owner's change too", true, "DELETE FROM clinical_area.tbpulmouserrights WHERE employeeid = '1004'",
+       "O | local | - | clinical_area.tbpulmouserrights | 1004 | rights \"|20\" removed"},
+  };
+  for (const AccessChange& c : cases) {
+    SCOPED_TRACE(c.what);
+    const QString count = accessChangeCount();
+    const pgtest::Outcome done = (c.asOwner ? *owner_ : *workstation_).run(QString::fromLatin1(c.statement));
+    ASSERT_FALSE(done.error) << done.text.toStdString();
+    if (*c.recorded == 0) {
+      EXPECT_EQ(accessChangeCount(), count);
+      continue;
+    }
+    EXPECT_EQ(accessChangeCount().toInt(), count.toInt() + 1);
+    QString expected = QString::fromLatin1(c.recorded);
+    expected.replace(QStringLiteral("\"R\""), QLatin1Char('"') + rights + QLatin1Char('"'));
+    if (expected.startsWith(QLatin1Char('W'))) expected.replace(0, 1, role);
+    else expected.replace(0, 1, owner);
+    EXPECT_EQ(lastAccessChange(), expected);
+  }
+
+  // the program names its signed-in user beside the workstation role
+  clsCurrentUser user;
+  user.PasswordDeptcode = QStringLiteral("PA");
+  ASSERT_EQ(user.SignIn(pgtest::WorkstationUri(scratch_->uri), QStringLiteral("ADMIN"), QStringLiteral("admin")), QString());
+  user.sqlconnection()->Execute(QStringLiteral("CLINICAL_AREA..spPulmo_SaveUserRights '1003', '|10', 'ADMIN'"));
+  EXPECT_EQ(lastAccessChange(), role + QStringLiteral(" | local | ADMIN | clinical_area.tbpulmouserrights | 1003 | rights changed from "
+                                                      "\"|1|2|3\" to \"|10\""));
+}
+
+}  // namespace
