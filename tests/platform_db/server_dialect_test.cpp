@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <QDateTime>
+#include <QRegularExpression>
 #include <QTimeZone>
 
 #include "platform/db/datetime.h"
@@ -252,8 +253,8 @@ TEST_F(ServerDialect, LikeOnAnIndexedColumnFindsWhatTheScanFinds) {
   ASSERT_EQ(log.statements().size(), size_t(1));
   const QString plan = testsupport::QueryPlan(*conn, log.statements().begin()->first).join(QLatin1Char('\n'));
   if (testsupport::OnServer()) {
-    // the server's index orders by its case-blind collation: the search takes the folded twin
-    EXPECT_TRUE(plan.contains(QLatin1String("ixtestname_last_folded"))) << plan.toStdString();
+    // the column's own index, searched by the slice of its case-blind order that can match
+    EXPECT_TRUE(plan.contains(QRegularExpression(QStringLiteral("ixtestname_last\\b")))) << plan.toStdString();
     EXPECT_FALSE(plan.contains(QLatin1String("Seq Scan"))) << plan.toStdString();
   } else {
     EXPECT_TRUE(plan.contains(QLatin1String("USING COVERING INDEX ixTestName_Last (Last>? AND Last<?)"))) << plan.toStdString();

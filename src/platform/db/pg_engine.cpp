@@ -376,10 +376,11 @@ class PgEngine : public Engine {
   }
   // What every session of the program is told when it connects: messages and dates as the program
   // reads them, whatever the server's defaults, and read committed (a save reads what the save
-  // before it left, see begin).
+  // before it left, see begin). No JIT: its compiling costs a screenful's statement hundreds of
+  // milliseconds for a millisecond of work.
   void startSession() {
     exec(QStringLiteral("SET client_encoding = 'UTF8'; SET DateStyle = 'ISO, YMD'; SET client_min_messages = warning; "
-                        "SET default_transaction_isolation = 'read committed'"));
+                        "SET default_transaction_isolation = 'read committed'; SET jit = off"));
   }
 
   // Read committed, and one save at a time (kBeginSave): a save waits at its BEGIN for the one

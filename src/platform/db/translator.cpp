@@ -989,23 +989,29 @@ class Typer {
       return x.sql;
     };
     ++i;
-    QString args = argument();
+    const QString pattern = argument();
+    QString escape;
     if (i + 1 < e && isKeyword(t_[i], "ESCAPE") && startsPrimary(t_, i + 1, e)) {
       ++i;
-      args += QStringLiteral(", ") + argument();
+      escape = argument();
     }
-    return {QStringLiteral("tsql_like(") + value + QStringLiteral(", ") + args + QLatin1Char(')'), args};
+    const QString args = escape.isEmpty() ? pattern : pattern + QStringLiteral(", ") + escape;
+    // a class's regular expression as a sub-select of the pattern alone: worked out once a
+    // statement, never once a row (twice, as the match reads it twice)
+    const QString regex =
+        QStringLiteral("(SELECT tsql_like_regex(%1, %2))").arg(pattern, escape.isEmpty() ? QStringLiteral("NULL") : escape);
+    return {QStringLiteral("tsql_like_of(%1, %2, %3, %3)").arg(value, args, regex), args};
   }
 
   QString likeWithRange(const QString& column, size_t& i, size_t e) {
     if (cx_.dialect == Dialect::Server) {
       const auto [like, args] = serverLike(column, i, e);
       if (args.contains(QLatin1String("SELECT"), Qt::CaseInsensitive)) return like;
-      // the folded range for the folded twin index, the collated one for the column's own index
-      // (which also gives the rows in the column's order)
-      return QStringLiteral("(%1 AND tsql_fold(%2) COLLATE \"C\" >= tsql_like_lo(%3) COLLATE \"C\" AND tsql_fold(%2) COLLATE \"C\" < tsql_like_hi(%3) COLLATE \"C\" "
-                            "AND %2 >= tsql_like_from(%3) COLLATE tsql AND %2 < tsql_like_upto(%3) COLLATE tsql)")
-          .arg(like, column, args);
+      // the slice of the column's own index that can match, which also gives the rows in the
+      // column's order; one range only, so that the planner counts a name's first letters once
+      // (two ranges over the same names, each counted as if independent, made a common surname
+      // look rare and its plans read it whole)
+      return QStringLiteral("(%1 AND %2 >= tsql_like_from(%3) COLLATE tsql AND %2 < tsql_like_upto(%3) COLLATE tsql)").arg(like, column, args);
     }
     ++i;
     const QString pattern = additive(i, e).sql;
@@ -1394,7 +1400,17 @@ class Typer {
         const int s = x.type.decimalScale();
         const SqlType type = x.type.kind == SqlType::Money ? x.type
                                                           : SqlType::decimal(38, name == u"avg" ? std::max(s, 6) : s);
-        return {QStringLiteral("tsql_d%1_%2(%3)").arg(name, QString::number(name == u"avg" ? type.decimalScale() : s), inner), type, -1};
+        const int places = name == u"avg" ? type.decimalScale() : s;
+        if (cx_.dialect == Dialect::Server) {
+          // The server's own numeric aggregates are exact: a column holds no more places than its
+          // type, so only a computed value is brought to its places first; an average cuts.
+          const bool column = close == b + 1 && (t_[b].kind == K::Word || t_[b].kind == K::Raw);
+          const QString value = column ? x.sql : QStringLiteral("round(%1, %2)").arg(x.sql, QString::number(places));
+          const QString sum = QStringLiteral("sum(%1%2)").arg(distinct, value);
+          if (name == u"sum") return {sum, type, -1};
+          return {QStringLiteral("trunc(%1 / count(%2%3), %4)").arg(sum, distinct, value, QString::number(places)), type, -1};
+        }
+        return {QStringLiteral("tsql_d%1_%2(%3)").arg(name, QString::number(places), inner), type, -1};
       }
       if (x.type.isInteger()) {
         const SqlType type = SqlType::of(x.type.kind == SqlType::BigInt ? SqlType::BigInt : SqlType::Int);
