@@ -1,5 +1,6 @@
 #include "platform/db/translator.h"
 
+#include <map>
 #include <optional>
 
 #include <QHash>
@@ -1284,7 +1285,44 @@ class Typer {
     return style;
   }
 
+  // dateadd(part, n, date) on the server, for a part written as a word and a date the statement
+  // types as one: the interval arithmetic tsql_dateadd does, inline. Null otherwise.
+  std::optional<Expr> serverDateAdd(const std::vector<std::pair<size_t, size_t>>& args) {
+    if (cx_.dialect != Dialect::Server || cx_.ddl || args[0].second != args[0].first + 1 || t_[args[0].first].kind != K::Word)
+      return std::nullopt;
+    static const std::map<QString, std::pair<const char*, int>> units = {
+        {"year", {"months", 12}},  {"yy", {"months", 12}},  {"yyyy", {"months", 12}}, {"quarter", {"months", 3}},
+        {"qq", {"months", 3}},     {"q", {"months", 3}},    {"month", {"months", 1}},  {"mm", {"months", 1}},
+        {"m", {"months", 1}},      {"week", {"days", 7}},   {"wk", {"days", 7}},       {"ww", {"days", 7}},
+        {"day", {"days", 1}},      {"dd", {"days", 1}},     {"d", {"days", 1}},        {"dayofyear", {"days", 1}},
+        {"dy", {"days", 1}},       {"y", {"days", 1}},      {"weekday", {"days", 1}},  {"dw", {"days", 1}},
+        {"w", {"days", 1}},        {"hour", {"hour", 1}},   {"hh", {"hour", 1}},       {"minute", {"minute", 1}},
+        {"mi", {"minute", 1}},     {"n", {"minute", 1}},    {"second", {"second", 1}}, {"ss", {"second", 1}},
+        {"s", {"second", 1}},      {"millisecond", {"millisecond", 1}}, {"ms", {"millisecond", 1}},
+    };
+    const auto unit = units.find(t_[args[0].first].text.toLower());
+    if (unit == units.end()) return std::nullopt;
+    const Expr day = dateArg(args[2]);
+    // a text literal there is bound as a date (see relate)
+    const bool dateLiteral = day.bareSlot >= 0 && literal(day.bareSlot).kind == Literal::String;
+    if (day.type.kind != SqlType::Date && !dateLiteral) return std::nullopt;
+    const Expr n = expression(args[1].first, args[1].second);
+    // a fraction of a unit is dropped
+    const QString whole = QStringLiteral("trunc((%1)::double precision)").arg(n.sql);
+    const auto [field, times] = unit->second;
+    const QString step = QLatin1String(field) == QLatin1String("months") || QLatin1String(field) == QLatin1String("days")
+                             ? QStringLiteral("make_interval(%1 => %2::int * %3)").arg(QLatin1String(field), whole, QString::number(times))
+                             : QStringLiteral("(%1::bigint * interval '1 %2')").arg(whole, QLatin1String(field));
+    return Expr{QStringLiteral("((%1)::timestamp + %2)::timestamp(3)").arg(day.sql, step), SqlType::of(SqlType::Date), -1};
+  }
+
   Expr convertCall(const SqlType& type, const QString& typeName, const Expr& value, const QString& style) {
+    // a text to a text of a length: cut, as tsql_convert would, inline on the server
+    if (cx_.dialect == Dialect::Server && !cx_.ddl && type.isText() && value.type.isText() && value.type.kind == SqlType::Text)
+      return {ServerValueOf(type.length >= 0 ? QStringLiteral("left((%1)::text, %2)").arg(value.sql, QString::number(type.length))
+                                             : QStringLiteral("(%1)::text").arg(value.sql),
+                            type),
+              type, -1};
     Expr r;
     r.type = type;
     r.sql = QStringLiteral("tsql_convert(%1, %2, %3, %4)").arg(sqlString(typeName), value.sql, style, sqlString(value.type.name()));
@@ -1327,6 +1365,8 @@ class Typer {
     }
     if (name == u"getdate" || name == u"getutcdate" || name == u"current_timestamp") return {QStringLiteral("getdate()"), date, -1};
     if (name == u"isnumeric") return call(QStringLiteral("isnumeric"), allArgs(), integer);
+    if (name == u"dateadd" && args.size() == 3)
+      if (auto native = serverDateAdd(args)) return *native;
     if ((name == u"datepart" || name == u"datediff" || name == u"dateadd" || name == u"datename") && !args.empty()) {
       QStringList parts{datePartArg(args[0])};
       for (size_t k = 1; k < args.size(); ++k) parts << (k == 1 && name == u"dateadd" ? arg(k).sql : dateArg(args[k]).sql);

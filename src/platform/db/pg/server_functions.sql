@@ -659,21 +659,20 @@ LANGUAGE sql IMMUTABLE AS $$ SELECT tsql_like_of($1, $2, tsql_like_regex($2, NUL
 
 -- Bounds around every value a LIKE pattern can match (see the head of this file): the folded
 -- prefix up to the first wildcard, class, escape or letter beyond ASCII.
+-- (In SQL the planner writes into the statement, as a prepared statement's plan works the bounds
+-- out wherever the pattern is not known yet: the run of ASCII up to the first wildcard or class,
+-- cut at the escape, ASCII letters lowered, trailing blanks dropped.)
+CREATE OR REPLACE FUNCTION tsql_like_head(pattern text) RETURNS text
+LANGUAGE sql IMMUTABLE AS $$ SELECT substring(substring($1 COLLATE "C" from '^[\x01-\x7f]*') from '^[^%_[]*') $$;
+CREATE OR REPLACE FUNCTION tsql_like_cut(head text, esc text) RETURNS text
+LANGUAGE sql IMMUTABLE AS $$
+  SELECT rtrim(lower(CASE WHEN coalesce($2, '') = '' THEN $1 ELSE split_part($1, left($2, 1), 1) END COLLATE "C"), ' ')
+$$;
+-- a bound that reads as a date would be compared as one
+CREATE OR REPLACE FUNCTION tsql_like_undated(run text) RETURNS text
+LANGUAGE sql IMMUTABLE AS $$ SELECT CASE WHEN length($1) >= 8 AND $1 ~ '^[0-9].{0,3}[-/]' THEN left($1, 7) ELSE $1 END $$;
 CREATE OR REPLACE FUNCTION tsql_like_prefix(pattern text, esc text) RETURNS text
-LANGUAGE plpgsql IMMUTABLE AS $$
-DECLARE
-  c text COLLATE "C";
-  out text COLLATE "C" := '';
-BEGIN
-  FOREACH c IN ARRAY regexp_split_to_array(pattern COLLATE "C", '') LOOP
-    EXIT WHEN ascii(c) >= 128 OR c IN ('%', '_', '[') OR (esc IS NOT NULL AND esc <> '' AND c = left(esc, 1));
-    out := out || CASE WHEN c BETWEEN 'A' AND 'Z' THEN lower(c) ELSE c END;
-  END LOOP;
-  out := rtrim(out, ' ');
-  -- a bound that reads as a date would be compared as one
-  IF length(out) >= 8 AND out ~ '^[0-9].{0,3}[-/]' THEN out := left(out, 7); END IF;
-  RETURN out;
-END $$;
+LANGUAGE sql IMMUTABLE AS $$ SELECT tsql_like_undated(tsql_like_cut(tsql_like_head($1), $2)) $$;
 CREATE OR REPLACE FUNCTION tsql_like_lo(pattern text, esc text DEFAULT NULL) RETURNS text
 LANGUAGE sql IMMUTABLE AS $$ SELECT CASE WHEN $1 IS NULL THEN NULL ELSE tsql_like_prefix($1, $2) COLLATE "C" END $$;
 CREATE OR REPLACE FUNCTION tsql_like_hi(pattern text, esc text DEFAULT NULL) RETURNS text
