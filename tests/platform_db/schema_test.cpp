@@ -6,6 +6,7 @@
 #include <QRegularExpression>
 #include <QSet>
 
+#include "platform/db/engine.h"
 #include "platform/db/registry.h"
 #include "platform/db/translator.h"
 #include "support/db_fixture.h"
@@ -47,6 +48,28 @@ TEST(Schema, EveryIndexHasANameOfItsOwn) {
   }
   EXPECT_TRUE(twice.isEmpty()) << twice.join(QStringLiteral(", ")).toStdString();
   EXPECT_GT(seen.size(), 20);
+}
+
+// A database made before an index was replaced still holds the old one beside its successor: the
+// schema step drops it (on the server with the folded twin made beside it), and keeps the new one.
+TEST_F(DbTest, TheSchemaStepDropsTheIndexesOthersReplaced) {
+  auto count = [&](const QStringList& names) {
+    QStringList quoted;
+    for (const QString& n : names) quoted << QLatin1Char('\'') + (testsupport::OnServer() ? n.toLower() : n) + QLatin1Char('\'');
+    auto st = conn->engine().prepare(
+        (testsupport::OnServer() ? QStringLiteral("SELECT count(*) FROM pg_indexes WHERE indexname IN (%1)")
+                                 : QStringLiteral("SELECT count(*) FROM sqlite_master WHERE type = 'index' AND name IN (%1)"))
+            .arg(quoted.join(QLatin1Char(','))));
+    EXPECT_EQ(st->step(), db::EngineStatement::Step::Row);
+    return st->value(0, db::ColKind::Text).toInt();
+  };
+  const QStringList old = {"ixMaster_Name", "ixMaster_Name_folded", "ixNurseLogBook_Ward", "ixNurseLogBook_Ward_folded"};
+  conn->Execute("CREATE INDEX ixMaster_Name ON PATIENT_DATA..tbMaster (LastName, FirstName)");
+  conn->Execute("CREATE INDEX ixNurseLogBook_Ward ON STATION..tbNurseLogBook (DepartmentID, RevenueID, RequestDate)");
+  ASSERT_EQ(count(old), testsupport::OnServer() ? 4 : 2);
+  db::ApplySchema(*conn);
+  EXPECT_EQ(count(old), 0);
+  EXPECT_EQ(count({"ixMaster_NamePatient", "ixNurseLogBook_WardPatient"}), 2);
 }
 
 }  // namespace

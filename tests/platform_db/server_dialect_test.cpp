@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <QDateTime>
+#include <QRegularExpression>
 #include <QTimeZone>
 
 #include "platform/db/datetime.h"
@@ -253,8 +254,8 @@ TEST_F(ServerDialect, LikeOnAnIndexedColumnFindsWhatTheScanFinds) {
   ASSERT_EQ(log.statements().size(), size_t(1));
   const QString plan = testsupport::QueryPlan(*conn, log.statements().begin()->first).join(QLatin1Char('\n'));
   if (testsupport::OnServer()) {
-    // the server's index orders by its case-blind collation: the search takes the folded twin
-    EXPECT_TRUE(plan.contains(QLatin1String("ixtestname_last_folded"))) << plan.toStdString();
+    // the column's own index, searched by the slice of its case-blind order that can match
+    EXPECT_TRUE(plan.contains(QRegularExpression(QStringLiteral("ixtestname_last\\b")))) << plan.toStdString();
     EXPECT_FALSE(plan.contains(QLatin1String("Seq Scan"))) << plan.toStdString();
   } else {
     EXPECT_TRUE(plan.contains(QLatin1String("USING COVERING INDEX ixTestName_Last (Last>? AND Last<?)"))) << plan.toStdString();
@@ -477,6 +478,26 @@ TEST_F(ServerDates, EveryStyleOfEveryMomentAsTheServerPrintsIt) {
   EXPECT_EQ(scalar("select top 1 convert(varchar(10), Stamp, 101) from tbTestCharge where Code like 'M%' and Stamp is not null "
                    "order by convert(varchar(10), Stamp, 101) desc"),
             QVariant("12/10/2026"));
+}
+
+// dateadd by every kind of part: months keep the day where the month has it, a fraction of a unit
+// is dropped, the time units count in milliseconds.
+TEST_F(ServerDates, DateAddCountsWholeUnitsOfItsPart) {
+  const Case cases[] = {
+      {"select convert(varchar(23), dateadd(month, 1, '2026-01-31'), 121)", "2026-02-28 00:00:00.000"},
+      {"select convert(varchar(23), dateadd(yy, -1, '2024-02-29'), 121)", "2023-02-28 00:00:00.000"},
+      {"select convert(varchar(23), dateadd(quarter, 1, '2026-11-30'), 121)", "2027-02-28 00:00:00.000"},
+      {"select convert(varchar(23), dateadd(wk, 2, '2026-12-10 07:20'), 121)", "2026-12-24 07:20:00.000"},
+      {"select convert(varchar(23), dateadd(day, 1.9, '2026-12-10'), 121)", "2026-12-11 00:00:00.000"},
+      {"select convert(varchar(23), dateadd(dd, -1.9, '2026-12-10'), 121)", "2026-12-09 00:00:00.000"},
+      {"select convert(varchar(23), dateadd(second, 61, '2026-12-10 07:20:15'), 121)", "2026-12-10 07:21:16.000"},
+      {"select convert(varchar(23), dateadd(ms, 5, '2026-12-10 07:20:15.345'), 121)", "2026-12-10 07:20:15.350"},
+      {"select count(*) from tbTestCharge where Stamp < dateadd(day, 1, '2026-12-10') and Stamp >= dateadd(day, -1, '2026-12-10')",
+       qlonglong(1)},
+      {"select convert(varchar(3), 'ABCDE')", "ABC"},
+      {"select isnull(convert(varchar(2), Name), 'X') from tbTestCharge where Code = 'ABG'", "BL"},
+  };
+  for (const Case& c : cases) check(c);
 }
 
 TEST_F(ServerDates, WallClockArithmeticAcrossDaylightSavingDays) {

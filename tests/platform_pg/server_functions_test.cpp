@@ -402,15 +402,26 @@ TEST_F(ServerFunctions, LikeMatchesAsTheServers) {
       {"ñ", "[ñ]", nullptr, "1"},         {"Ñ", "[ñ]", nullptr, "1"},        {"n", "[ñ]", nullptr, "0"},
       {"50% off", "%[%]%", nullptr, "1"}, {"50 off", "%[%]%", nullptr, "0"},  {"a", "a", "ab", "ERR:The escape character must be one character."},
       {nullptr, "a", nullptr, "NULL"},    {"a", nullptr, nullptr, "NULL"},
+      // a backslash is a character like any other, on the server's own LIKE as in a class
+      {"a\\b", "a\\b", nullptr, "1"},   {"a\\b", "a\\_", nullptr, "1"},  {"ab", "a\\b", nullptr, "0"},
+      {"a\\b", "a[\\]b", nullptr, "1"}, {"abc  ", "a_c", nullptr, "1"},    {"abc  ", "a[b]c", nullptr, "1"},
   };
   auto lit = [](const char* s) { return s ? "'" + QString::fromUtf8(s).replace("'", "''") + "'" : QStringLiteral("NULL"); };
+  // As the translation writes it, in the plan a prepared statement keeps whatever its values (the
+  // pattern unknown when it is planned, the class's expression a sub-select).
+  ASSERT_FALSE(pg_->run("SET plan_cache_mode = force_generic_plan; PREPARE kv_like(text, text) AS SELECT tsql_text(tsql_like_of($1, $2, "
+                        "(SELECT tsql_like_regex($2, NULL)), (SELECT tsql_like_regex($2, NULL))))").error);
   for (const LikeCase& c : cases) {
     const QString esc = c.escape ? ", " + lit(c.escape) : QString();
     const QString lite = "like(" + lit(c.pattern) + ", " + lit(c.value) + esc + ")";
     const QString pg = "tsql_like(" + lit(c.value) + ", " + lit(c.pattern) + esc + ")";
     EXPECT_TRUE(matches(onSqlite(lite), QString::fromUtf8(c.expected))) << "SQLite: " << lite.toStdString();
     EXPECT_TRUE(matches(onPg(pg), QString::fromUtf8(c.expected))) << "PostgreSQL: " << pg.toStdString();
+    if (c.escape) continue;
+    const QString prepared = "EXECUTE kv_like(" + lit(c.value) + ", " + lit(c.pattern) + ")";
+    EXPECT_TRUE(matches(pg_->run(prepared), QString::fromUtf8(c.expected))) << "PostgreSQL: " << prepared.toStdString();
   }
+  pg_->run("DEALLOCATE kv_like; RESET plan_cache_mode");
 }
 
 TEST_F(ServerFunctions, LikeBoundsSliceTheFoldedIndex) {
@@ -482,6 +493,12 @@ TEST_F(ServerFunctions, TheHospitalsOwnFunctionsAnswerOnTheServer) {
       {"\"CLINICAL_AREA__fn_ComputeAge\"('2026-12-01 10:00:00.000', '2026-12-10')", "9 DAYS",
        "clinical_area.fn_computeage(timestamp '2026-12-01 10:00', timestamp '2026-12-10')"},
       {"\"CLINICAL_AREA__fn_ComputeAge\"('someday', '2026-12-10')", "NULL", "clinical_area.fn_computeage('someday', '2026-12-10')"},
+      // two dates, as a list of patients asks beside getdate()
+      {"\"CLINICAL_AREA__fn_ComputeAge\"('2026-01-31 00:00:00.000', '2026-03-30 08:00:00.000')", "1 MOS",
+       "clinical_area.fn_computeage(timestamp '2026-01-31', timestamp '2026-03-30 08:00')"},
+      {"\"CLINICAL_AREA__fn_ComputeAge\"('2026-12-20 00:00:00.000', '2026-12-10 00:00:00.000')", "0 DAYS",
+       "clinical_area.fn_computeage(timestamp '2026-12-20', timestamp '2026-12-10')"},
+      {"\"CLINICAL_AREA__fn_ComputeAge\"(NULL, '2026-12-10 00:00:00.000')", "NULL", "clinical_area.fn_computeage(NULL::timestamp, timestamp '2026-12-10')"},
   };
   runCases(age);
 

@@ -70,9 +70,6 @@ const std::vector<Exception> kExceptions = {
 const std::vector<Exception> kGrowthExceptions = {
     {"CLINICAL_AREA..spPulmo_IncomeSummary", "", "a year's sums: every line of the year is added up"},
     {"CLINICAL_AREA..spPulmo_IncomeReport", "", "a year's lines, read as the report pages through them"},
-    // Known: with no name typed the cash pick list reads every patient in name order to find those
-    // in the house, and sorts them all before its first screenful; to be bounded by the open visits.
-    {"CLINICAL_AREA..sp_Get_PulmoCashPatient ''", "", "every patient in the house, sorted by name"},
 };
 
 // A list's first screenful, as the search windows read it, scaled to the test's small hospitals
@@ -297,7 +294,9 @@ class QueryPlans : public ::testing::Test {
   }
   static bool onServer() { return conn_->engine().dialect() == db::Dialect::Server; }
 
-  // The full scans of a statement's plan: the engine's line for each and the table it names.
+  // The full scans of a statement's plan: the engine's line for each and the table it names. On the
+  // server, a function of the program's own called on every row read of a table counts as well:
+  // a cost per row the server's own operators would not have.
   static std::vector<std::pair<QString, QString>> fullScans(const QString& engineSql, QString* planText) {
     std::vector<std::pair<QString, QString>> out;
     if (onServer()) {
@@ -306,6 +305,9 @@ class QueryPlans : public ::testing::Test {
         else if (n.wholeIndex)
           out.emplace_back(QStringLiteral("%1 of all of %2 (%3)").arg(n.type, n.index, n.condition), n.table);
       }
+      for (const testsupport::PerRowCall& c : testsupport::ServerPerRowCalls(*conn_, engineSql))
+        for (const QString& table : c.tables)
+          out.emplace_back(QStringLiteral("%1() called on every row (%2 of %3), as it").arg(c.function, c.field, c.node), table);
       if (!out.empty()) *planText = testsupport::QueryPlan(*conn_, engineSql).join(QStringLiteral(" | "));
       return out;
     }
@@ -597,7 +599,7 @@ TEST_F(QueryPlans, TheYearSummaryAddsUpTheIndexWithoutSortingTheLines) {
   QStringList plan;
   QString summary;
   for (const auto& [engineSql, original] : log.statements())
-    if (engineSql.contains(QLatin1String("tsql_dsum"))) summary = engineSql;
+    if (engineSql.contains(QLatin1String("InPatientAmount"), Qt::CaseInsensitive)) summary = engineSql;
   ASSERT_FALSE(summary.isEmpty());
   if (onServer()) {
     // the year's lines through an index on their code and day, never the whole table
@@ -656,6 +658,18 @@ TEST_F(QueryPlans, AFullScanOfAGrowingTableIsFound) {
     ASSERT_EQ(found.size(), 1) << found.join(QStringLiteral("\n\n")).toStdString();
     EXPECT_TRUE(found.front().contains(QLatin1String("scans BILLING..tbBillDailyBill"))) << found.front().toStdString();
   }
+}
+
+// The rule on the server: a program function the plan calls on every row an index finds is found,
+// naming the function and the table, though no table is read whole.
+TEST_F(QueryPlans, AProgramFunctionCalledOnEveryRowIsFound) {
+  if (!onServer()) GTEST_SKIP() << "the embedded engine's functions are the program's own C++: each costs what an operator does";
+  testsupport::StatementLog log;
+  conn_->Execute(QStringLiteral("SELECT count(*) AS n FROM PATIENT_DATA..tbMaster WHERE HospNum > '1' AND isnumeric(LastName) = 1"));
+  const QStringList found = scans(log);
+  ASSERT_EQ(found.size(), 1) << found.join(QStringLiteral("\n\n")).toStdString();
+  EXPECT_TRUE(found.front().contains(QLatin1String("isnumeric() called on every row"))) << found.front().toStdString();
+  EXPECT_TRUE(found.front().contains(QLatin1String("PATIENT_DATA..tbMaster"))) << found.front().toStdString();
 }
 
 TEST_F(QueryPlans, NoReportScansAGrowingTable) {

@@ -4,6 +4,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QRegularExpression>
+#include <QMap>
 #include <algorithm>
 #include <map>
 #include <set>
@@ -80,7 +81,65 @@ QStringList firstKeyColumns(db::Connection& conn, const QString& schemaIndex) {
   while (st->step() == db::EngineStatement::Step::Row) out << st->value(0, db::ColKind::Text).toString();
   return out;
 }
+// The functions of the program's own schemas that a plan can show as calls: its PL/pgSQL and SQL
+// functions (an SQL one the planner inlined shows no more) and its aggregates (true in the map).
+QMap<QString, bool> programFunctions(db::Connection& conn) {
+  auto st = conn.engine().prepare(QStringLiteral(
+      "SELECT DISTINCT p.proname, CASE WHEN p.prokind = 'a' THEN 1 ELSE 0 END FROM pg_proc p JOIN pg_namespace n ON n.oid = p.pronamespace "
+      "JOIN pg_language l ON l.oid = p.prolang "
+      "WHERE n.nspname <> 'information_schema' AND n.nspname NOT LIKE 'pg\\_%' "
+      "AND (l.lanname IN ('plpgsql', 'sql') OR p.prokind = 'a')"));
+  QMap<QString, bool> out;
+  while (st->step() == db::EngineStatement::Step::Row)
+    out.insert(st->value(0, db::ColKind::Text).toString(), st->value(1, db::ColKind::Text).toString() == QLatin1String("1"));
+  return out;
+}
+
+// The calls of `functions` under `node` that run once per row it reads; returns the tables read at
+// and below it.
+QStringList perRowCalls(const QJsonObject& node, const QMap<QString, bool>& functions, std::vector<PerRowCall>& out) {
+  QStringList tables;
+  if (node.contains(QLatin1String("Relation Name")))
+    tables << node.value(QLatin1String("Schema")).toString() + QStringLiteral("__") + node.value(QLatin1String("Relation Name")).toString();
+  for (const QJsonValue& child : node.value(QLatin1String("Plans")).toArray()) tables += perRowCalls(child.toObject(), functions, out);
+  const QString type = node.value(QLatin1String("Node Type")).toString();
+  // What a node works out for each row it reads: its conditions and keys, and an aggregate's
+  // additions (the rest of its output is worked out once a group). An index's bounds are worked out
+  // once a scan, and a plain node's output only for the rows it passes on.
+  const QStringList fields = {QStringLiteral("Filter"), QStringLiteral("Join Filter"), QStringLiteral("Hash Cond"),
+                              QStringLiteral("Merge Cond"), QStringLiteral("Sort Key"), QStringLiteral("Group Key"), QStringLiteral("Output")};
+  const bool adds = type == QLatin1String("Aggregate") || type == QLatin1String("WindowAgg");
+  static const QRegularExpression kCall(QStringLiteral("(?:\\b\\w+\\.)?\\b(\\w+)\\("));
+  for (const QString& field : fields) {
+    const bool output = field == QLatin1String("Output");
+    if (output && !adds) continue;
+    const QJsonValue v = node.value(field);
+    QStringList parts;
+    if (v.isArray())
+      for (const QJsonValue& x : v.toArray()) parts << x.toString();
+    else
+      parts << v.toString();
+    std::set<QString> seen;
+    for (auto m = kCall.globalMatch(parts.join(QLatin1Char(' '))); m.hasNext();) {
+      const QString name = m.next().captured(1);
+      const auto f = functions.constFind(name);
+      if (f == functions.constEnd() || (output && !f.value())) continue;
+      if (seen.insert(name).second) out.push_back({name, type, field, tables});
+    }
+  }
+  return tables;
+}
 }  // namespace
+
+std::vector<PerRowCall> ServerPerRowCalls(db::Connection& conn, const QString& engineSql) {
+  const QStringList lines = serverPlan(conn, engineSql, true);
+  const QJsonDocument doc = QJsonDocument::fromJson(lines.join(QLatin1Char('\n')).toUtf8());
+  std::vector<PerRowCall> out;
+  if (!doc.isArray()) return out;
+  const QMap<QString, bool> functions = programFunctions(conn);
+  for (const QJsonValue& plan : doc.array()) perRowCalls(plan.toObject().value(QLatin1String("Plan")).toObject(), functions, out);
+  return out;
+}
 
 std::vector<PlanNode> ServerPlanNodes(db::Connection& conn, const QString& engineSql, bool* explained) {
   const QStringList lines = serverPlan(conn, engineSql, true);

@@ -27,6 +27,17 @@ struct PlanNode {
 // only where no index can serve); `explained` false when the server cannot explain the statement.
 std::vector<PlanNode> ServerPlanNodes(db::Connection& conn, const QString& engineSql, bool* explained = nullptr);
 
+// A function of the program's own (PL/pgSQL, SQL or an aggregate of them) that the server's plan of
+// a statement calls on every row a node reads: in its filter, join or sort keys, or as the
+// aggregate the node adds up. (A function the planner wrote into the statement is no call.)
+struct PerRowCall {
+  QString function;
+  QString node;         // "Index Scan", "Aggregate", ...
+  QString field;        // "Filter", "Output", ...
+  QStringList tables;   // the tables read at and below the node (database__table)
+};
+std::vector<PerRowCall> ServerPerRowCalls(db::Connection& conn, const QString& engineSql);
+
 // For as long as it lives, notes every statement any connection prepares: engine SQL -> the text
 // it was translated from.
 class StatementLog {

@@ -36,23 +36,25 @@ KAVDELL_READING_PROCEDURE("Clinical_Area", "spGlobal_RegularPatients", regularPa
 // name, by position: hospital number, admission or visit number, last, first and middle name,
 // admission date, attending doctor's code and name.
 db::Recordset pulmoCashPatient(db::Connection& conn, const db::Args& a) {
-  const db::SqlValue name(a.text(0).trimmed() + QLatin1Char('%'));
+  const QString text = a.text(0).trimmed();
+  const db::SqlValue name(text + QLatin1Char('%'));
   const QString columns = db::Sql(QStringLiteral(
       "SELECT M.HospNum, P.IdNum, M.LastName, M.FirstName, M.MiddleName, P.AdmDate, P.DoctorID1 AS DoctorID, "
       "CASE WHEN D.DoctorID IS NULL THEN '' ELSE %1 END AS Doctor "),
         db::SqlText::Trusted(doctorName()));
-  return conn.Execute(columns +
-                      db::Sql(QStringLiteral("FROM PATIENT_DATA..tbMaster M CROSS JOIN PATIENT_DATA..tbPatient P "
-                                     "LEFT JOIN BUILD_FILE..tbCoDoctor D ON D.DoctorID = P.DoctorID1 "
-                                     "WHERE M.LastName LIKE %1 AND P.HospNum = M.HospNum AND P.DcrDate IS NULL "),
-        name) +
-                      QStringLiteral("UNION ALL ") + columns +
-                      db::Sql(QStringLiteral("FROM PATIENT_DATA..tbMaster M CROSS JOIN PATIENT_DATA..tbOutPatient P "
-                                     "LEFT JOIN BUILD_FILE..tbCoDoctor D ON D.DoctorID = P.DoctorID1 "
-                                     "WHERE M.LastName LIKE %1 AND P.HospNum = M.HospNum AND P.DcrDate IS NULL "
-                                     "AND isnull(P.OPDStatus, '') <> 'R' "),
-        name) +
-                      QStringLiteral("ORDER BY 3, 4, 6 DESC"));
+  // By a name the patients of that name are read in name order and their open stays looked up; with
+  // no name, every patient in the house: the open admissions and visits are read and their
+  // patients looked up, whatever the number of patients the hospital ever had.
+  auto part = [&](const char* stays) {
+    const db::SqlText from = db::SqlText::Trusted(QString::fromLatin1(stays));
+    return text.isEmpty()
+               ? db::Sql(u"FROM %1 P CROSS JOIN PATIENT_DATA..tbMaster M LEFT JOIN BUILD_FILE..tbCoDoctor D ON D.DoctorID = P.DoctorID1 "
+                         u"WHERE P.DcrDate IS NULL AND M.HospNum = P.HospNum AND M.LastName IS NOT NULL ", from)
+               : db::Sql(u"FROM PATIENT_DATA..tbMaster M CROSS JOIN %1 P LEFT JOIN BUILD_FILE..tbCoDoctor D ON D.DoctorID = P.DoctorID1 "
+                         u"WHERE M.LastName LIKE %2 AND P.HospNum = M.HospNum AND P.DcrDate IS NULL ", from, name);
+  };
+  return conn.Execute(columns + part("PATIENT_DATA..tbPatient") + QStringLiteral("UNION ALL ") + columns +
+                      part("PATIENT_DATA..tbOutPatient") + QStringLiteral("AND isnull(P.OPDStatus, '') <> 'R' ORDER BY 3, 4, 6 DESC"));
 }
 KAVDELL_READING_PROCEDURE("CLINICAL_AREA", "sp_Get_PulmoCashPatient", pulmoCashPatient);
 

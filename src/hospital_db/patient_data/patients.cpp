@@ -17,6 +17,8 @@ KAVDELL_SCHEMA("CREATE UNIQUE INDEX ixMaster_HospNum ON PATIENT_DATA..tbMaster (
 // Names in order, each with its patient: a search by the start of a name finds the patients'
 // visits and requests without reading the patients it does not show.
 KAVDELL_SCHEMA("CREATE INDEX ixMaster_NamePatient ON PATIENT_DATA..tbMaster (LastName, FirstName, HospNum)");
+// It replaced the index of names alone, which a database made before it still holds.
+KAVDELL_SCHEMA("DROP INDEX ixMaster_Name ON PATIENT_DATA..tbMaster");
 
 KAVDELL_SCHEMA(R"(CREATE TABLE PATIENT_DATA..tbPatient (
     IdNum varchar(10) NOT NULL, HospNum varchar(10), AdmDate datetime, DcrDate datetime, BillingDate datetime,

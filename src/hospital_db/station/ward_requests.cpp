@@ -17,6 +17,8 @@ KAVDELL_SCHEMA("CREATE TABLE STATION..tbNurseWardRequestNum (RequestNum int NOT 
 // by name), and a patient's requests.
 KAVDELL_SCHEMA("CREATE INDEX ixNurseLogBook_WardPatient ON STATION..tbNurseLogBook (DepartmentID, RevenueID, RequestDate, HospNum)");
 KAVDELL_SCHEMA("CREATE INDEX ixNurseLogBook_HospNum ON STATION..tbNurseLogBook (HospNum, RevenueID)");
+// The first replaced the department's requests by day without their patients.
+KAVDELL_SCHEMA("DROP INDEX ixNurseLogBook_Ward ON STATION..tbNurseLogBook");
 
 namespace {
 

@@ -1,6 +1,7 @@
 #include "platform/db/connection.h"
 
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <QStringList>
 #include <QSysInfo>
 #include <algorithm>
@@ -907,6 +908,25 @@ QString MachineWorkstationName() {
   return host.isEmpty() ? QStringLiteral("LOCALHOST") : host.left(64);
 }
 
+namespace {
+// `DROP INDEX name ON DB..table`: an index a later one replaced, gone where an earlier version made
+// it (on the server with the folded twin made beside it).
+void dropSupersededIndex(Connection& conn, const QString& ddl) {
+  static const QRegularExpression kDrop(QStringLiteral("^\\s*DROP\\s+INDEX\\s+(\\w+)\\s+ON\\s+(\\w+)\\.\\.\\w+\\s*$"),
+                                        QRegularExpression::CaseInsensitiveOption);
+  const auto m = kDrop.match(ddl);
+  if (!m.hasMatch()) throw DbError(QStringLiteral("A schema text drops only an index, named with its table"), ddl);
+  const QString index = m.captured(1);
+  if (conn.engine().dialect() == Dialect::Embedded) {
+    conn.ExecEngine(QStringLiteral("DROP INDEX IF EXISTS \"%1\"").arg(index));
+    return;
+  }
+  const QString schema = m.captured(2).toLower();
+  for (const QString& name : {index.toLower(), index.toLower() + QStringLiteral("_folded")})
+    conn.ExecEngine(QStringLiteral("DROP INDEX IF EXISTS \"%1\".\"%2\"").arg(schema, name));
+}
+}  // namespace
+
 void ApplySchema(Connection& conn) {
   conn.BeginTrans();
   try {
@@ -929,9 +949,12 @@ void ApplySchema(Connection& conn) {
     // the indexes know the tables as they are now
     conn.SchemaChanged();
     const ConnectionCatalog catalog(conn);
-    for (const QString& ddl : Registry::schema())
-      if (!isTable(ddl))
+    auto isDrop = [](const QString& ddl) { return ddl.trimmed().startsWith(QLatin1String("DROP INDEX"), Qt::CaseInsensitive); };
+    for (const QString& ddl : Registry::schema()) {
+      if (isDrop(ddl)) dropSupersededIndex(conn, ddl);
+      else if (!isTable(ddl))
         for (const TranslatedStatement& st : Translate(ddl, kDatabase, dialect, &catalog)) run(st);
+    }
     if (dialect == Dialect::Embedded) BringFormatUp(conn);
     conn.CommitTrans();
     conn.SchemaChanged();

@@ -465,11 +465,12 @@ class PgEngine : public Engine {
   }
   // What every session of the program is told when it connects: messages and dates as the program
   // reads them, whatever the server's defaults, and read committed (a save reads what the save
-  // before it left, see begin).
+  // before it left, see begin). No JIT: its compiling costs a screenful's statement hundreds of
+  // milliseconds for a millisecond of work.
   void startSession() {
     exec(QStringLiteral("SET client_encoding = 'UTF8'; SET DateStyle = 'ISO, YMD'; SET client_min_messages = warning; "
                         "SET default_transaction_isolation = 'read committed'; SET tcp_keepalives_idle = %1; "
-                        "SET tcp_keepalives_interval = %2; SET tcp_keepalives_count = %3; SET tcp_user_timeout = %4")
+                        "SET tcp_keepalives_interval = %2; SET tcp_keepalives_count = %3; SET tcp_user_timeout = %4; SET jit = off")
              .arg(kKeepaliveIdle)
              .arg(kKeepaliveInterval)
              .arg(kKeepaliveCount)

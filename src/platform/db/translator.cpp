@@ -1,5 +1,6 @@
 #include "platform/db/translator.h"
 
+#include <map>
 #include <optional>
 
 #include <QHash>
@@ -991,23 +992,29 @@ class Typer {
       return x.sql;
     };
     ++i;
-    QString args = argument();
+    const QString pattern = argument();
+    QString escape;
     if (i + 1 < e && isKeyword(t_[i], "ESCAPE") && startsPrimary(t_, i + 1, e)) {
       ++i;
-      args += QStringLiteral(", ") + argument();
+      escape = argument();
     }
-    return {QStringLiteral("tsql_like(") + value + QStringLiteral(", ") + args + QLatin1Char(')'), args};
+    const QString args = escape.isEmpty() ? pattern : pattern + QStringLiteral(", ") + escape;
+    // a class's regular expression as a sub-select of the pattern alone: worked out once a
+    // statement, never once a row (twice, as the match reads it twice)
+    const QString regex =
+        QStringLiteral("(SELECT tsql_like_regex(%1, %2))").arg(pattern, escape.isEmpty() ? QStringLiteral("NULL") : escape);
+    return {QStringLiteral("tsql_like_of(%1, %2, %3, %3)").arg(value, args, regex), args};
   }
 
   QString likeWithRange(const QString& column, size_t& i, size_t e) {
     if (cx_.dialect == Dialect::Server) {
       const auto [like, args] = serverLike(column, i, e);
       if (args.contains(QLatin1String("SELECT"), Qt::CaseInsensitive)) return like;
-      // the folded range for the folded twin index, the collated one for the column's own index
-      // (which also gives the rows in the column's order)
-      return QStringLiteral("(%1 AND tsql_fold(%2) COLLATE \"C\" >= tsql_like_lo(%3) COLLATE \"C\" AND tsql_fold(%2) COLLATE \"C\" < tsql_like_hi(%3) COLLATE \"C\" "
-                            "AND %2 >= tsql_like_from(%3) COLLATE tsql AND %2 < tsql_like_upto(%3) COLLATE tsql)")
-          .arg(like, column, args);
+      // the slice of the column's own index that can match, which also gives the rows in the
+      // column's order; one range only, so that the planner counts a name's first letters once
+      // (two ranges over the same names, each counted as if independent, made a common surname
+      // look rare and its plans read it whole)
+      return QStringLiteral("(%1 AND %2 >= tsql_like_from(%3) COLLATE tsql AND %2 < tsql_like_upto(%3) COLLATE tsql)").arg(like, column, args);
     }
     ++i;
     const QString pattern = additive(i, e).sql;
@@ -1280,7 +1287,44 @@ class Typer {
     return style;
   }
 
+  // dateadd(part, n, date) on the server, for a part written as a word and a date the statement
+  // types as one: the interval arithmetic tsql_dateadd does, inline. Null otherwise.
+  std::optional<Expr> serverDateAdd(const std::vector<std::pair<size_t, size_t>>& args) {
+    if (cx_.dialect != Dialect::Server || cx_.ddl || args[0].second != args[0].first + 1 || t_[args[0].first].kind != K::Word)
+      return std::nullopt;
+    static const std::map<QString, std::pair<const char*, int>> units = {
+        {"year", {"months", 12}},  {"yy", {"months", 12}},  {"yyyy", {"months", 12}}, {"quarter", {"months", 3}},
+        {"qq", {"months", 3}},     {"q", {"months", 3}},    {"month", {"months", 1}},  {"mm", {"months", 1}},
+        {"m", {"months", 1}},      {"week", {"days", 7}},   {"wk", {"days", 7}},       {"ww", {"days", 7}},
+        {"day", {"days", 1}},      {"dd", {"days", 1}},     {"d", {"days", 1}},        {"dayofyear", {"days", 1}},
+        {"dy", {"days", 1}},       {"y", {"days", 1}},      {"weekday", {"days", 1}},  {"dw", {"days", 1}},
+        {"w", {"days", 1}},        {"hour", {"hour", 1}},   {"hh", {"hour", 1}},       {"minute", {"minute", 1}},
+        {"mi", {"minute", 1}},     {"n", {"minute", 1}},    {"second", {"second", 1}}, {"ss", {"second", 1}},
+        {"s", {"second", 1}},      {"millisecond", {"millisecond", 1}}, {"ms", {"millisecond", 1}},
+    };
+    const auto unit = units.find(t_[args[0].first].text.toLower());
+    if (unit == units.end()) return std::nullopt;
+    const Expr day = dateArg(args[2]);
+    // a text literal there is bound as a date (see relate)
+    const bool dateLiteral = day.bareSlot >= 0 && literal(day.bareSlot).kind == Literal::String;
+    if (day.type.kind != SqlType::Date && !dateLiteral) return std::nullopt;
+    const Expr n = expression(args[1].first, args[1].second);
+    // a fraction of a unit is dropped
+    const QString whole = QStringLiteral("trunc((%1)::double precision)").arg(n.sql);
+    const auto [field, times] = unit->second;
+    const QString step = QLatin1String(field) == QLatin1String("months") || QLatin1String(field) == QLatin1String("days")
+                             ? QStringLiteral("make_interval(%1 => %2::int * %3)").arg(QLatin1String(field), whole, QString::number(times))
+                             : QStringLiteral("(%1::bigint * interval '1 %2')").arg(whole, QLatin1String(field));
+    return Expr{QStringLiteral("((%1)::timestamp + %2)::timestamp(3)").arg(day.sql, step), SqlType::of(SqlType::Date), -1};
+  }
+
   Expr convertCall(const SqlType& type, const QString& typeName, const Expr& value, const QString& style) {
+    // a text to a text of a length: cut, as tsql_convert would, inline on the server
+    if (cx_.dialect == Dialect::Server && !cx_.ddl && type.isText() && value.type.isText() && value.type.kind == SqlType::Text)
+      return {ServerValueOf(type.length >= 0 ? QStringLiteral("left((%1)::text, %2)").arg(value.sql, QString::number(type.length))
+                                             : QStringLiteral("(%1)::text").arg(value.sql),
+                            type),
+              type, -1};
     Expr r;
     r.type = type;
     r.sql = QStringLiteral("tsql_convert(%1, %2, %3, %4)").arg(sqlString(typeName), value.sql, style, sqlString(value.type.name()));
@@ -1323,6 +1367,8 @@ class Typer {
     }
     if (name == u"getdate" || name == u"getutcdate" || name == u"current_timestamp") return {QStringLiteral("getdate()"), date, -1};
     if (name == u"isnumeric") return call(QStringLiteral("isnumeric"), allArgs(), integer);
+    if (name == u"dateadd" && args.size() == 3)
+      if (auto native = serverDateAdd(args)) return *native;
     if ((name == u"datepart" || name == u"datediff" || name == u"dateadd" || name == u"datename") && !args.empty()) {
       QStringList parts{datePartArg(args[0])};
       for (size_t k = 1; k < args.size(); ++k) parts << (k == 1 && name == u"dateadd" ? arg(k).sql : dateArg(args[k]).sql);
@@ -1396,7 +1442,17 @@ class Typer {
         const int s = x.type.decimalScale();
         const SqlType type = x.type.kind == SqlType::Money ? x.type
                                                           : SqlType::decimal(38, name == u"avg" ? std::max(s, 6) : s);
-        return {QStringLiteral("tsql_d%1_%2(%3)").arg(name, QString::number(name == u"avg" ? type.decimalScale() : s), inner), type, -1};
+        const int places = name == u"avg" ? type.decimalScale() : s;
+        if (cx_.dialect == Dialect::Server) {
+          // The server's own numeric aggregates are exact: a column holds no more places than its
+          // type, so only a computed value is brought to its places first; an average cuts.
+          const bool column = close == b + 1 && (t_[b].kind == K::Word || t_[b].kind == K::Raw);
+          const QString value = column ? x.sql : QStringLiteral("round(%1, %2)").arg(x.sql, QString::number(places));
+          const QString sum = QStringLiteral("sum(%1%2)").arg(distinct, value);
+          if (name == u"sum") return {sum, type, -1};
+          return {QStringLiteral("trunc(%1 / count(%2%3), %4)").arg(sum, distinct, value, QString::number(places)), type, -1};
+        }
+        return {QStringLiteral("tsql_d%1_%2(%3)").arg(name, QString::number(places), inner), type, -1};
       }
       if (x.type.isInteger()) {
         const SqlType type = SqlType::of(x.type.kind == SqlType::BigInt ? SqlType::BigInt : SqlType::Int);

@@ -13,16 +13,18 @@
 -- compare them, and a log the program reads, adds to and writes back needs them.
 --
 -- LIKE. PostgreSQL refuses LIKE and ILIKE on a nondeterministic collation, so the server's LIKE is
--- tsql_like(value, pattern [, escape]): the pattern becomes a regular expression matched against the
--- case-folded value. A search by the first letters keeps an index through an expression index on
--- the folded text, compared in byte order:
+-- tsql_like(value, pattern [, escape]) (the translation writes tsql_like_of): the server's own LIKE
+-- on the case-folded value, or for a pattern with a class a regular expression matched against it.
+-- A search by the first letters keeps the column's own index through the slice of its order that
+-- can match (tsql_like_from, tsql_like_upto); an expression index on the folded text, compared in
+-- byte order, serves the bounds tsql_like_lo and tsql_like_hi:
 --   CREATE INDEX ... ON t ((tsql_fold(name) COLLATE "C"));
 --   WHERE tsql_like(name, $1) AND tsql_fold(name) COLLATE "C" >= tsql_like_lo($1)
 --                            AND tsql_fold(name) COLLATE "C" <  tsql_like_hi($1)
 -- tsql_fold lower-cases through ICU: lower() under COLLATE "C" leaves Ñ as it is.
 --
 -- Where the PostgreSQL translation has to differ from the SQLite one:
---   * x LIKE p [ESCAPE e] is tsql_like(x, p [, e]); PostgreSQL's own like(value, pattern) takes the
+--   * x LIKE p [ESCAPE e] is tsql_like_of(x, p [, e], re, re); PostgreSQL's own like(value, pattern) takes the
 --     name like(), in the other order, ahead of anything defined here.
 --   * tsql_convert and tsql_store give the converted value's text; the translation casts it to the
 --     target's type (::int, ::numeric, ::timestamp(3), ::double precision).
@@ -627,43 +629,50 @@ BEGIN
   RETURN out || '$';
 END $$;
 
--- The folded value, or failing that the value without its trailing blanks, matches.
-CREATE OR REPLACE FUNCTION tsql_like_match(v text, re text) RETURNS boolean
-LANGUAGE plpgsql IMMUTABLE STRICT AS $$
-DECLARE
-  f text COLLATE "C" := tsql_fold(v);
-  r text COLLATE "C" := re;
-BEGIN
-  RETURN f ~ r OR rtrim(f, ' ') ~ r;
-END $$;
+-- A pattern without a class, as the server's own LIKE reads it on folded text: its wildcards are
+-- the same, and a backslash is a character, not its escape.
+CREATE OR REPLACE FUNCTION tsql_like_plain(pattern text) RETURNS text
+LANGUAGE sql IMMUTABLE AS $$ SELECT replace(tsql_fold($1) COLLATE "C", '\', '\\') $$;
+-- The match itself, in SQL that the planner writes into the statement (no call per row): the folded
+-- value, or failing that the value without its trailing blanks, matches. A pattern without a class
+-- is the server's own LIKE; one with a class (or an escape) is matched by its regular expression,
+-- which the caller passes once for each side: the translation hands it over as a sub-select of the
+-- pattern alone, which the server works out once a statement, and only once a class needs it.
+CREATE OR REPLACE FUNCTION tsql_like_of(v text, pattern text, re text, re_again text) RETURNS boolean
+LANGUAGE sql IMMUTABLE AS $$
+  SELECT CASE WHEN $1 IS NULL OR $2 IS NULL THEN NULL
+              WHEN strpos($2 COLLATE "C", '[') = 0
+                THEN tsql_fold($1) COLLATE "C" LIKE tsql_like_plain($2) OR rtrim(tsql_fold($1), ' ') COLLATE "C" LIKE tsql_like_plain($2)
+              ELSE tsql_fold($1) COLLATE "C" ~ ($3 COLLATE "C") OR rtrim(tsql_fold($1), ' ') COLLATE "C" ~ ($4 COLLATE "C") END
+$$;
+CREATE OR REPLACE FUNCTION tsql_like_of(v text, pattern text, esc text, re text, re_again text) RETURNS boolean
+LANGUAGE sql IMMUTABLE AS $$
+  SELECT CASE WHEN $1 IS NULL OR $2 IS NULL OR $3 IS NULL THEN NULL
+              ELSE tsql_fold($1) COLLATE "C" ~ ($4 COLLATE "C") OR rtrim(tsql_fold($1), ' ') COLLATE "C" ~ ($5 COLLATE "C") END
+$$;
 CREATE OR REPLACE FUNCTION tsql_like(v text, pattern text, esc text) RETURNS boolean
-LANGUAGE sql IMMUTABLE AS $$
-  SELECT CASE WHEN $1 IS NULL OR $2 IS NULL OR $3 IS NULL THEN NULL ELSE tsql_like_match($1, tsql_like_regex($2, $3)) END
-$$;
+LANGUAGE sql IMMUTABLE AS $$ SELECT tsql_like_of($1, $2, $3, tsql_like_regex($2, $3), tsql_like_regex($2, $3)) $$;
 CREATE OR REPLACE FUNCTION tsql_like(v text, pattern text) RETURNS boolean
-LANGUAGE sql IMMUTABLE AS $$
-  SELECT CASE WHEN $1 IS NULL OR $2 IS NULL THEN NULL ELSE tsql_like_match($1, tsql_like_regex($2, NULL)) END
-$$;
+LANGUAGE sql IMMUTABLE AS $$ SELECT tsql_like_of($1, $2, tsql_like_regex($2, NULL), tsql_like_regex($2, NULL)) $$;
 -- (No like(pattern, value): PostgreSQL's own like(value, pattern) comes first on every search path,
 -- so the translation calls tsql_like.)
 
 -- Bounds around every value a LIKE pattern can match (see the head of this file): the folded
 -- prefix up to the first wildcard, class, escape or letter beyond ASCII.
+-- (In SQL the planner writes into the statement, as a prepared statement's plan works the bounds
+-- out wherever the pattern is not known yet: the run of ASCII up to the first wildcard or class,
+-- cut at the escape, ASCII letters lowered, trailing blanks dropped.)
+CREATE OR REPLACE FUNCTION tsql_like_head(pattern text) RETURNS text
+LANGUAGE sql IMMUTABLE AS $$ SELECT substring(substring($1 COLLATE "C" from '^[\x01-\x7f]*') from '^[^%_[]*') $$;
+CREATE OR REPLACE FUNCTION tsql_like_cut(head text, esc text) RETURNS text
+LANGUAGE sql IMMUTABLE AS $$
+  SELECT rtrim(lower(CASE WHEN coalesce($2, '') = '' THEN $1 ELSE split_part($1, left($2, 1), 1) END COLLATE "C"), ' ')
+$$;
+-- a bound that reads as a date would be compared as one
+CREATE OR REPLACE FUNCTION tsql_like_undated(run text) RETURNS text
+LANGUAGE sql IMMUTABLE AS $$ SELECT CASE WHEN length($1) >= 8 AND $1 ~ '^[0-9].{0,3}[-/]' THEN left($1, 7) ELSE $1 END $$;
 CREATE OR REPLACE FUNCTION tsql_like_prefix(pattern text, esc text) RETURNS text
-LANGUAGE plpgsql IMMUTABLE AS $$
-DECLARE
-  c text COLLATE "C";
-  out text COLLATE "C" := '';
-BEGIN
-  FOREACH c IN ARRAY regexp_split_to_array(pattern COLLATE "C", '') LOOP
-    EXIT WHEN ascii(c) >= 128 OR c IN ('%', '_', '[') OR (esc IS NOT NULL AND esc <> '' AND c = left(esc, 1));
-    out := out || CASE WHEN c BETWEEN 'A' AND 'Z' THEN lower(c) ELSE c END;
-  END LOOP;
-  out := rtrim(out, ' ');
-  -- a bound that reads as a date would be compared as one
-  IF length(out) >= 8 AND out ~ '^[0-9].{0,3}[-/]' THEN out := left(out, 7); END IF;
-  RETURN out;
-END $$;
+LANGUAGE sql IMMUTABLE AS $$ SELECT tsql_like_undated(tsql_like_cut(tsql_like_head($1), $2)) $$;
 CREATE OR REPLACE FUNCTION tsql_like_lo(pattern text, esc text DEFAULT NULL) RETURNS text
 LANGUAGE sql IMMUTABLE AS $$ SELECT CASE WHEN $1 IS NULL THEN NULL ELSE tsql_like_prefix($1, $2) COLLATE "C" END $$;
 CREATE OR REPLACE FUNCTION tsql_like_hi(pattern text, esc text DEFAULT NULL) RETURNS text
@@ -970,20 +979,30 @@ END $$;
 
 -- The age beside a birth date: whole years ("45"); under a year the months ("7 MOS"), under a
 -- month the days ("12 DAYS"). Null when either is not a date.
-CREATE OR REPLACE FUNCTION clinical_area.fn_computeage(born anycompatible, as_of anycompatible) RETURNS text
-LANGUAGE plpgsql STABLE AS $$
-DECLARE
-  b date := tsql_parse_date(tsql_trimmed(coalesce(tsql_text(born), '')))::date;
-  t date := tsql_parse_date(tsql_trimmed(coalesce(tsql_text(as_of), '')))::date;
-  months int;
-BEGIN
-  IF b IS NULL OR t IS NULL THEN RETURN NULL; END IF;
-  months := (extract(year from t) - extract(year from b))::int * 12 + (extract(month from t) - extract(month from b))::int;
-  IF extract(day from t) < extract(day from b) THEN months := months - 1; END IF;
-  IF months >= 12 THEN RETURN (months / 12)::text; END IF;
-  IF months >= 1 THEN RETURN months || ' MOS'; END IF;
-  RETURN greatest(0, t - b) || ' DAYS';
-END $$;
+-- The age in words of whole months between two days (Null when either is Null).
+CREATE OR REPLACE FUNCTION tsql_age_months(b date, t date) RETURNS int
+LANGUAGE sql IMMUTABLE AS $$
+  SELECT (extract(year from $2) - extract(year from $1))::int * 12 + (extract(month from $2) - extract(month from $1))::int
+         - CASE WHEN extract(day from $2) < extract(day from $1) THEN 1 ELSE 0 END
+$$;
+CREATE OR REPLACE FUNCTION tsql_age_text(b date, t date) RETURNS text
+LANGUAGE sql IMMUTABLE AS $$
+  SELECT CASE WHEN $1 IS NULL OR $2 IS NULL THEN NULL
+              WHEN tsql_age_months($1, $2) >= 12 THEN (tsql_age_months($1, $2) / 12)::text
+              WHEN tsql_age_months($1, $2) >= 1 THEN tsql_age_months($1, $2)::text || ' MOS'
+              ELSE greatest(0, $2 - $1)::text || ' DAYS' END
+$$;
+-- (Texts are parsed; two dates, below, need not be. One function of any two types beside them
+-- would leave two literals without a choice.)
+DROP FUNCTION IF EXISTS clinical_area.fn_computeage(anycompatible, anycompatible);
+CREATE OR REPLACE FUNCTION clinical_area.fn_computeage(born text, as_of text) RETURNS text
+LANGUAGE sql STABLE AS $$
+  SELECT tsql_age_text(tsql_parse_date(tsql_trimmed(coalesce($1, '')))::date, tsql_parse_date(tsql_trimmed(coalesce($2, '')))::date)
+$$;
+-- Two dates (a birth date column and getdate(), as the lists ask) need no parsing: an SQL function
+-- the planner writes into the statement, where the one above costs a call and two parses a row.
+CREATE OR REPLACE FUNCTION clinical_area.fn_computeage(born timestamp, as_of timestamp) RETURNS text
+LANGUAGE sql IMMUTABLE AS $$ SELECT tsql_age_text($1::date, $2::date) $$;
 
 -- 'Y' when the admission's or visit's account is an HMO company, else 'N'.
 CREATE OR REPLACE FUNCTION clinical_area.fn_ishmo(id_num text) RETURNS text
