@@ -47,7 +47,7 @@ run() {
   for p in $programs; do
     echo "-- $p"
     env "$@" "$build/tests/bench_${p}_bench" --benchmark_out="$work/$engine-$p.json" --benchmark_out_format=json \
-      >"$work/$engine-$p.log" 2>&1 || echo "   (a benchmark of bench_${p}_bench did not run: see below)"
+      >"$work/$engine-$p.log" 2>&1 || { echo "   a benchmark of bench_${p}_bench did not run:"; grep -v '^\s*$' "$work/$engine-$p.log" | tail -3 | sed 's/^/   | /'; }
   done
 }
 echo "== benchmarks on the file"
@@ -69,17 +69,22 @@ def figures(engine):
         if not os.path.exists(path) or os.path.getsize(path) == 0:
             errors.append(f"{engine}: bench_{p}_bench wrote no results")
             continue
-        with open(path) as f:
-            for b in json.load(f)["benchmarks"]:
-                name = re.sub(r"/iterations:\d+$", "", b["name"]).removeprefix("BM_")
-                failed = b.get("error_occurred", False)
-                if failed:
-                    errors.append(f"{engine}: {b['name']}: {b.get('error_message', '')}")
-                if "budget_ms" in b:
-                    t = nan if failed else b["real_time"] * to_ms[b.get("time_unit", "ns")]
-                    out[name] = (t, b["budget_ms"], "ms")
-                if "budget_mb" in b:
-                    out[name + " (resident)"] = (nan if failed else b.get("resident_mb", nan), b["budget_mb"], "MB")
+        try:
+            with open(path) as f:
+                results = json.load(f)["benchmarks"]
+        except (ValueError, KeyError):
+            errors.append(f"{engine}: bench_{p}_bench ended before writing its results")
+            continue
+        for b in results:
+            name = re.sub(r"/iterations:\d+$", "", b["name"]).removeprefix("BM_")
+            failed = b.get("error_occurred", False)
+            if failed:
+                errors.append(f"{engine}: {b['name']}: {b.get('error_message', '')}")
+            if "budget_ms" in b:
+                t = nan if failed else b["real_time"] * to_ms[b.get("time_unit", "ns")]
+                out[name] = (t, b["budget_ms"], "ms")
+            if "budget_mb" in b:
+                out[name + " (resident)"] = (nan if failed else b.get("resident_mb", nan), b["budget_mb"], "MB")
     return out, errors
 
 file, file_errors = figures("file")

@@ -39,7 +39,7 @@ void fillAudits(db::Connection& conn) {
   const qlonglong rows = kAuditRows - have;
   conn.BeginTrans();
   {
-    generator::BulkInsert audits(conn, "Clinical_Area", "tbUserLogs", "DeptID, EmployeeCode, Remarks, TransDate");
+    generator::BulkInsert audits(conn, "Clinical_Area", "tbUserLogs", "DeptID,EmployeeCode,Remarks,TransDate");
     for (qlonglong i = 1; i <= rows; ++i)
       audits.row(i % 2 == 0 ? "PA" : "LB", "10" + std::to_string(i % 90 + 10), "Save Charges for Patient: " + std::to_string(240000 + i % 50000),
                  generator::At::of(last.addSecs(-(i * 157680000 / rows))));

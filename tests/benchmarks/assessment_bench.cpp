@@ -61,8 +61,8 @@ struct Hospital {
       conn.BeginTrans();
       {
         generator::BulkInsert rows(conn, "BILLING", "tbCashAssessment",
-                                   "RefNum, PatientName, TransDate, RevenueID, ItemID, Quantity, Amount, UserID, IdNum, Stat, DoctorID, "
-                                   "HospNum, DoctorName, ORNumber, Description, RoutinePrice, Revoked");
+                                   "RefNum,PatientName,TransDate,RevenueID,ItemID,Quantity,Amount,UserID,IdNum,Stat,DoctorID,"
+                                   "HospNum,DoctorName,ORNumber,Description,RoutinePrice,Revoked");
         for (std::int64_t i = 0; i < kHistory; ++i) {
           const std::int64_t slip = i / 4, line = i % 4;
           const std::string patient = std::to_string(slip % 200000), receipt = "OR-" + std::to_string(slip);
