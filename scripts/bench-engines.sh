@@ -1,20 +1,24 @@
 #!/usr/bin/env bash
-# The four figures a user waits for, on the embedded file and on a department server, in one run:
-# a type-ahead keystroke, opening a patient's charges, a 20-line save and a year's report.
+# Every budgeted figure of the benchmarks, on the embedded file and on a department server, in one
+# run: each benchmark that states a budget (its budget_ms, or budget_mb beside resident_mb).
 #
 #   scripts/bench-engines.sh [scale]        (scale 1 by default: a large hospital)
 #
 # Generates the same hospital into a new file and into a throwaway PostgreSQL cluster
-# (scripts/pg-cluster.sh, COPY), runs the benchmarks on each and prints, per figure: the file's
-# milliseconds, the server's, their ratio, the budget and whether both meet it. Needs a build
+# (scripts/pg-cluster.sh, COPY), runs every benchmark program that reads a hospital on each (the
+# demo-hospital cases too: on the server each gets a database of its own) and prints, per figure:
+# the file's value, the server's, their ratio, the budget and whether both meet it. A benchmark
+# that did not run on an engine fails its line. Exit code 1 when a line fails. Needs a build
 # (scripts/build.sh) with Google Benchmark. Everything it makes is removed at the end.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$PWD
 scale=${1:-1}
 build=$root/build
-for exe in tests/kavdell_generate tests/bench_hospital_bench tests/bench_posting_bench; do
-  [ -x "$build/$exe" ] || { echo "bench-engines: $build/$exe is missing (scripts/build.sh)" >&2; exit 1; }
+# The programs whose hospitals the server can hold (the others write the file engine's own SQL).
+programs="hospital search_window admin posting revocation ward_request pricing receivable assessment"
+for exe in kavdell_generate $(for p in $programs; do echo "bench_${p}_bench"; done); do
+  [ -x "$build/tests/$exe" ] || { echo "bench-engines: $build/tests/$exe is missing (scripts/build.sh)" >&2; exit 1; }
 done
 
 work=$(mktemp -d /tmp/kavdell-bench.XXXXXX)
@@ -27,6 +31,7 @@ cleanup() {
 trap cleanup EXIT
 
 export QT_QPA_PLATFORM=offscreen KAVDELL_REPORTS_DIR=$root/reports
+unset KAVDELL_BENCH_DEMO KAVDELL_BENCH_DATABASE KAVDELL_BENCH_PG_URI KAVDELL_BENCH_SCALE
 uri=$("$root/scripts/pg-cluster.sh" start "$cluster" | tail -1)
 
 echo "== generating a hospital at scale $scale"
@@ -35,52 +40,69 @@ echo "-- file"
 echo "-- server"
 "$build/tests/kavdell_generate" "$uri" "$scale" | tail -1
 
-# Every benchmark of the four figures, on one engine, into <engine>-<program>.json.
+# Every program on one engine, into <engine>-<program>.json; what it says into <engine>-<program>.log.
 run() {
   local engine=$1
   shift
-  env "$@" "$build/tests/bench_hospital_bench" --benchmark_filter='BM_Search/outpatient_typeahead|BM_OpenCharges|BM_YearReport' \
-    --benchmark_out="$work/$engine-hospital.json" --benchmark_out_format=json >/dev/null
-  env "$@" "$build/tests/bench_posting_bench" --benchmark_filter='BM_PostTwentyLines/hospital_1000000_requests' \
-    --benchmark_out="$work/$engine-posting.json" --benchmark_out_format=json >/dev/null
+  for p in $programs; do
+    echo "-- $p"
+    env "$@" "$build/tests/bench_${p}_bench" --benchmark_out="$work/$engine-$p.json" --benchmark_out_format=json \
+      >"$work/$engine-$p.log" 2>&1 || { echo "   a benchmark of bench_${p}_bench did not run:"; grep -v '^\s*$' "$work/$engine-$p.log" | tail -3 | sed 's/^/   | /'; }
+  done
 }
 echo "== benchmarks on the file"
 run file KAVDELL_BENCH_DATABASE="$work/hospital.db"
 echo "== benchmarks on the server"
 run server KAVDELL_BENCH_PG_URI="$uri"
 
-python3 - "$work" <<'EOF'
-import json, math, sys
-work = sys.argv[1]
-def times(engine):
-    out = {}
-    for program in ("hospital", "posting"):
-        with open(f"{work}/{engine}-{program}.json") as f:
-            for b in json.load(f)["benchmarks"]:
-                if b.get("error_occurred"):
-                    out[b["name"]] = float("nan")
-                else:
-                    out[b["name"]] = b["real_time"]  # in ms: the benchmarks' own unit
-    return out
-# figure, which benchmarks (the slowest of them counts), budget in ms
-figures = [
-    ("type-ahead keystroke", "BM_Search/outpatient_typeahead", 50),
-    ("open a patient's charges", "BM_OpenCharges", 200),
-    ("20-line save", "BM_PostTwentyLines/hospital_1000000_requests", 300),
-    ("year report", "BM_YearReport", 2000),
-]
-file, server = times("file"), times("server")
-print(f"{'figure':<26} {'file ms':>9} {'server ms':>10} {'ratio':>7} {'budget':>8}  result")
-failed = False
-for name, prefix, budget in figures:
-    f = [v for k, v in file.items() if k.startswith(prefix)]
-    s = [v for k, v in server.items() if k.startswith(prefix)]
-    # a benchmark that could not run counts as missing its budget
-    broken = not f or not s or any(math.isnan(v) for v in f + s)
-    f, s = max(f, default=float("nan")), max(s, default=float("nan"))
-    ok = not broken and f < budget and s < budget
+python3 - "$work" $programs <<'EOF'
+import json, math, os, re, sys
+work, programs = sys.argv[1], sys.argv[2:]
+to_ms = {"ns": 1e-6, "us": 1e-3, "ms": 1.0, "s": 1e3}
+nan = float("nan")
+
+def figures(engine):
+    """name -> (value, budget, unit); the order the benchmarks ran in."""
+    out, errors = {}, []
+    for p in programs:
+        path = f"{work}/{engine}-{p}.json"
+        if not os.path.exists(path) or os.path.getsize(path) == 0:
+            errors.append(f"{engine}: bench_{p}_bench wrote no results")
+            continue
+        try:
+            with open(path) as f:
+                results = json.load(f)["benchmarks"]
+        except (ValueError, KeyError):
+            errors.append(f"{engine}: bench_{p}_bench ended before writing its results")
+            continue
+        for b in results:
+            name = re.sub(r"/iterations:\d+$", "", b["name"]).removeprefix("BM_")
+            failed = b.get("error_occurred", False)
+            if failed:
+                errors.append(f"{engine}: {b['name']}: {b.get('error_message', '')}")
+            if "budget_ms" in b:
+                t = nan if failed else b["real_time"] * to_ms[b.get("time_unit", "ns")]
+                out[name] = (t, b["budget_ms"], "ms")
+            if "budget_mb" in b:
+                out[name + " (resident)"] = (nan if failed else b.get("resident_mb", nan), b["budget_mb"], "MB")
+    return out, errors
+
+file, file_errors = figures("file")
+server, server_errors = figures("server")
+names = list(file) + [n for n in server if n not in file]
+width = max(len(n) for n in names) if names else 10
+print(f"{'figure':<{width}} {'file':>10} {'server':>10} {'ratio':>7} {'budget':>10}  result")
+failed = bool(file_errors or server_errors)
+for n in names:
+    f, budget, unit = file.get(n, (nan, None, ""))
+    s, budget2, unit2 = server.get(n, (nan, budget, unit))
+    budget = budget if budget is not None else budget2
+    unit = unit or unit2
+    ok = not math.isnan(f) and not math.isnan(s) and f < budget and s < budget
     failed |= not ok
-    print(f"{name:<26} {f:>9.1f} {s:>10.1f} {s / f:>7.2f} {('< ' + str(budget)):>8}  {'pass' if ok else 'FAIL'}"
-          + ("  (a benchmark of it did not run)" if broken else ""))
+    ratio = s / f if f and not math.isnan(f) and not math.isnan(s) else nan
+    print(f"{n:<{width}} {f:>8.1f}{unit:>2} {s:>8.1f}{unit:>2} {ratio:>7.2f} {'< ' + format(budget, 'g') + unit:>10}  {'pass' if ok else 'FAIL'}")
+for e in file_errors + server_errors:
+    print("did not run: " + e)
 sys.exit(1 if failed else 0)
 EOF

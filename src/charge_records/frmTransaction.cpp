@@ -11,6 +11,7 @@
 #include "platform/components/key_press.h"
 #include "platform/db/quote.h"
 #include "platform/ui/flexgrid.h"
+#include "platform/ui/grid_binding.h"
 #include "platform/ui/handler.h"
 #include "platform/ui/msgbox.h"
 #include "ui_frmTransaction.h"
@@ -69,6 +70,13 @@ frmTransaction::~frmTransaction() = default;
 void frmTransaction::Form_Load() {
   txtTextSearch->clear();
   ShowList();
+}
+
+// The list of a common surname holds many rows, and a cursor on the rest: a closed window keeps
+// none of them, as each load lists afresh.
+void frmTransaction::Form_Unload(bool&) {
+  ui::UnbindRecordset(*grdList);
+  listed_ = chosen_ = false;
 }
 
 void frmTransaction::ShowList() {

@@ -44,6 +44,7 @@ class frmTransaction : public ui::Form {
 
  protected:
   void Form_Load() override;
+  void Form_Unload(bool& cancel) override;
   bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:

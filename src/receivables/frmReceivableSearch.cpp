@@ -82,6 +82,10 @@ void frmReceivableSearch::Form_Activate() {
   if (txtSearch->isVisible()) txtSearch->setFocus();
 }
 
+// Each load starts with an empty list: a closed window keeps none of a search's rows, nor the
+// cursor on those not shown yet.
+void frmReceivableSearch::Form_Unload(bool&) { ui::UnbindRecordset(*grdTable); }
+
 void frmReceivableSearch::Initialize_Grid() {
   static const QStringList headers = {QString(),          QStringLiteral("Hosp. #"), QStringLiteral("Adm. #"),
                                       QStringLiteral("Last Name"), QStringLiteral("First Name"), QStringLiteral("Middle Name"),

@@ -55,6 +55,7 @@ class frmReceivableSearch : public ui::Form {
  protected:
   void Form_Load() override;
   void Form_Activate() override;
+  void Form_Unload(bool& cancel) override;
   bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:

@@ -17,6 +17,7 @@
 #include "administration/frmUserLogs.h"
 #include "benchmarks/bench_hospital.h"
 #include "benchmarks/bench_main.h"
+#include "generator/bulk_load.h"
 #include "core/globals.h"
 #include "generator/hospital_generator.h"
 #include "platform/db/connection.h"
@@ -27,20 +28,22 @@ namespace {
 
 constexpr qlonglong kAuditRows = 1000000;
 
-// Audit rows made by the engine itself, spread over five years, up to kAuditRows.
+// Audit rows spread over five years up to the last one there, up to kAuditRows (none in a quick
+// check).
 void fillAudits(db::Connection& conn) {
+  if (BenchDemoOnly()) return;
   db::Recordset rs = conn.Execute(QStringLiteral("SELECT count(*) AS n, max(TransDate) AS last FROM Clinical_Area..tbUserLogs"));
   const qlonglong have = rs["n"].Value().toLongLong();
   if (have >= kAuditRows) return;
-  const QString last = db::StorageText(rs["last"].IsNull() ? QDateTime::currentDateTimeUtc() : rs["last"].Value().toDateTime());
+  const QDateTime last = rs["last"].IsNull() ? QDateTime::currentDateTime() : rs["last"].Value().toDateTime();
+  const qlonglong rows = kAuditRows - have;
   conn.BeginTrans();
-  conn.ExecEngine(QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < %1) "
-                                 "INSERT INTO \"%2\" (DeptID, EmployeeCode, Remarks, TransDate) "
-                                 "SELECT CASE WHEN i % 2 = 0 THEN 'PA' ELSE 'LB' END, '10' || (i % 90 + 10), "
-                                 "'Save Charges for Patient: ' || (240000 + i % 50000), "
-                                 "strftime('%Y-%m-%d %H:%M:%S.000', '%3', '-' || (i * 157680000 / %1) || ' seconds') FROM n")
-                      .arg(kAuditRows - have)
-                      .arg(db::EngineName(QStringLiteral("Clinical_Area"), QStringLiteral("tbUserLogs")), last));
+  {
+    generator::BulkInsert audits(conn, "Clinical_Area", "tbUserLogs", "DeptID,EmployeeCode,Remarks,TransDate");
+    for (qlonglong i = 1; i <= rows; ++i)
+      audits.row(i % 2 == 0 ? "PA" : "LB", "10" + std::to_string(i % 90 + 10), "Save Charges for Patient: " + std::to_string(240000 + i % 50000),
+                 generator::At::of(last.addSecs(-(i * 157680000 / rows))));
+  }
   conn.CommitTrans();
 }
 

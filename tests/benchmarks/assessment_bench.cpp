@@ -16,9 +16,13 @@
 
 #include "benchmarks/bench_hospital.h"
 #include "benchmarks/bench_main.h"
+#include "generator/bulk_load.h"
 #include "cash_assessment/frmAssessment.h"
 #include "core/globals.h"
 #include "platform/clock.h"
+#include "platform/components/code_search.h"
+#include "platform/components/drug.h"
+#include "platform/components/drug_list.h"
 #include "platform/components/current_user.h"
 #include "platform/db/connection.h"
 #include "platform/db/datetime.h"
@@ -28,6 +32,7 @@
 #include "platform/ui/charge_grid.h"
 #include "platform/ui/form.h"
 #include "platform/ui/script.h"
+#include "support/charge_grid_keys.h"
 
 namespace {
 
@@ -44,36 +49,42 @@ struct Hospital {
 
   explicit Hospital(bool withHistory) {
     db::Connection& conn = OpenBenchHospital(dir, false, 1.0, *user);
-    for (db::Recordset rs = conn.Execute(QStringLiteral("SELECT top 12 KVDExamID FROM BUILD_FILE..tbCoKVDExam ORDER BY KVDExamID"));
+    for (db::Recordset rs = conn.Execute(QStringLiteral("SELECT top 13 KVDExamID FROM BUILD_FILE..tbCoKVDExam ORDER BY KVDExamID"));
          !rs.Eof(); rs.MoveNext())
       exams << rs["KVDExamID"].Text();
     if (exams.isEmpty()) qFatal("the demo database has no exams");
-    if (withHistory) {
+    if (withHistory && !BenchDemoOnly()) {
       // Four lines an assessment, five years of them up to today, two in three paid, one in fifty
       // revoked; the counter past the last number used.
-      const QString end = db::StorageText(QDateTime(clk::serverNow().date(), QTime(17, 0)));
+      static const char* const kSurnames[] = {"SANTOS", "REYES", "CRUZ", "BAUTISTA", "GARCIA", "MENDOZA", "TORRES", "VILLANUEVA"};
+      const QDateTime end(clk::serverNow().date(), QTime(17, 0));
       conn.BeginTrans();
-      conn.ExecEngine(
-          QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 0 UNION ALL SELECT i + 1 FROM n WHERE i < %1 - 1) "
-                         "INSERT INTO \"%2\" (RefNum, PatientName, TransDate, RevenueID, ItemID, Quantity, Amount, UserID, IdNum, Stat, "
-                         "DoctorID, HospNum, DoctorName, ORNumber, Description, RoutinePrice, Revoked) "
-                         "SELECT 'PA' || (100000 + i / 4), "
-                         "CASE (i / 4) % 8 WHEN 0 THEN 'SANTOS' WHEN 1 THEN 'REYES' WHEN 2 THEN 'CRUZ' WHEN 3 THEN 'BAUTISTA' "
-                         "WHEN 4 THEN 'GARCIA' WHEN 5 THEN 'MENDOZA' WHEN 6 THEN 'TORRES' ELSE 'VILLANUEVA' END "
-                         "|| ', PATIENT ' || ((i / 4) % 50000), "
-                         "strftime('%Y-%m-%d %H:%M:%S.000', '%3', '-' || ((i / 4) * 4 * 157680000 / %1) || ' seconds'), "
-                         "CASE WHEN i % 4 = 3 THEN 'MD' ELSE 'PA' END, '10' || (i % 4 + 1), 1, 350 + (i % 4) * 100, '1003', "
-                         "'W' || ((i / 4) % 200000), 'N', 'D0101', 'W' || ((i / 4) % 200000), 'DR. RAMIREZ, JOSE M.', "
-                         "CASE WHEN (i / 4) % 3 <> 0 THEN 'OR-' || (i / 4) END, 'EXAM ' || (i % 4 + 1), 350 + (i % 4) * 100, "
-                         "CASE WHEN (i / 4) % 50 = 0 THEN 'Y' END FROM n")
-              .arg(kHistory)
-              .arg(db::EngineName(QStringLiteral("BILLING"), QStringLiteral("tbCashAssessment")), end));
+      {
+        generator::BulkInsert rows(conn, "BILLING", "tbCashAssessment",
+                                   "RefNum,PatientName,TransDate,RevenueID,ItemID,Quantity,Amount,UserID,IdNum,Stat,DoctorID,"
+                                   "HospNum,DoctorName,ORNumber,Description,RoutinePrice,Revoked");
+        for (std::int64_t i = 0; i < kHistory; ++i) {
+          const std::int64_t slip = i / 4, line = i % 4;
+          const std::string patient = std::to_string(slip % 200000), receipt = "OR-" + std::to_string(slip);
+          const generator::At at = generator::At::of(end.addSecs(-(slip * 4 * 157680000 / kHistory)));
+          rows.row("PA" + std::to_string(100000 + slip), std::string(kSurnames[slip % 8]) + ", PATIENT " + std::to_string(slip % 50000), at,
+                   line == 3 ? "MD" : "PA", "10" + std::to_string(line + 1), 1, 350.0 + line * 100, "1003", "W" + patient, "N", "D0101",
+                   "W" + patient, "DR. RAMIREZ, JOSE M.", slip % 3 != 0 ? receipt.c_str() : nullptr,
+                   "EXAM " + std::to_string(line + 1), 350.0 + line * 100, slip % 50 == 0 ? "Y" : nullptr);
+        }
+      }
       conn.Execute(QStringLiteral("UPDATE BILLING..tbAssessmentNum SET AssessmentNum = %1").arg(100000 + kHistory / 4 + 1));
       conn.CommitTrans();
     }
     assessmentRows = db::Number(conn.Execute(QStringLiteral("SELECT count(*) AS n FROM BILLING..tbCashAssessment"))["n"].Value());
   }
 };
+
+// What the screen said last (its messages are answered at once).
+QString& lastShown() {
+  static QString text;
+  return text;
+}
 
 Hospital& hospital(bool withHistory) {
   static Hospital* hospitals[2] = {nullptr, nullptr};
@@ -84,14 +95,26 @@ Hospital& hospital(bool withHistory) {
   gDeptCode = QStringLiteral("PA");
   gEmployeeCode = QStringLiteral("1001");
   gIsAllowValidate = false;
+  // The code look-up the grid's lines go through, as sign-in sets it up.
+  gCodeSearch = std::make_shared<clsCodeSearch>();
+  gCodeSearch->SearchMode = true;
+  gCodeSearch->Connection = gConn;
+  if (!gDrugList) {
+    gDrugList = std::make_shared<clsListdrugs>();
+    gDrugList->InitConnection(gConn);
+    gDrug = std::make_shared<clsDrug>();
+    gDrug->InitConnect(gConn);
+  }
   // The success message is acknowledged at once: the user's time is not measured.
-  ui::script().install([](const QString&) {});
+  ui::script().install([](const QString& shown) { lastShown() = shown; });
   return *h;
 }
 
-// A walk-in's 20 priced lines as the grid holds them after pricing: exams, doctors' fees,
-// oxygen, medicines and supplies.
-void fill(frmAssessment& screen, const Hospital& h) {
+// A walk-in's 20 lines typed as the user types them (department, code, type, quantity, each
+// committed with Enter), so that each is priced by the screen's own rule, which the save checks:
+// exams, doctors' fees, medicines and supplies (oxygen is not charged here: the screen looks an
+// "OX" code up among the stock items). The first line the screen would not take.
+QString fill(frmAssessment& screen, const Hospital& h) {
   screen.txtSname->setText(QStringLiteral("SANTOS"));
   screen.txtFname->setText(QStringLiteral("MARIA"));
   screen.txtMname->setText(QStringLiteral("LIM"));
@@ -99,36 +122,31 @@ void fill(frmAssessment& screen, const Hospital& h) {
   screen.txtIdNum->setText(QStringLiteral("W1001"));
   screen.txtDoctorID->setText(QStringLiteral("D0101"));
   screen.txtDoctor->setText(QStringLiteral("DR. RAMIREZ, JOSE M."));
+  screen.txtRoomClassID->setText(QStringLiteral("A"));  // as the patient search sets it
+  // What is typed on each line after its department: a coded line its code, type and quantity, a
+  // doctor's fee its doctor and the fee.
   struct Line {
-    QString dept, code, particular, type, quantity, amount, base;
+    QString dept;
+    QStringList typed;
   };
   std::vector<Line> lines;
-  for (int k = 0; k < 12; ++k)
-    lines.push_back({QStringLiteral("PA"), h.exams[k % h.exams.size()], QStringLiteral("EXAM"), k % 5 == 0 ? QStringLiteral("STAT") : QStringLiteral("ROUTINE"),
-                     QStringLiteral("1"), QStringLiteral("1200.00"), QStringLiteral("1200.00")});
-  for (const char* doctor : {"D0101", "D0102"})
-    lines.push_back({QStringLiteral("MD"), QString::fromLatin1(doctor), QStringLiteral("PROFESSIONAL FEE"), QStringLiteral("ROUTINE"),
-                     QStringLiteral("1"), QStringLiteral("3000.00"), QStringLiteral("3000.00")});
-  lines.push_back({QStringLiteral("OX"), QStringLiteral("OX02"), QStringLiteral("OXYGEN"), QStringLiteral("ROUTINE"), QStringLiteral("2"),
-                   QStringLiteral("2760.00"), QStringLiteral("1380.00")});
+  for (int k = 0; k < 13; ++k) lines.push_back({QStringLiteral("PA"), {h.exams[k % h.exams.size()], QStringLiteral("r"), QStringLiteral("1")}});
+  for (const char* doctor : {"D0101", "D0102"}) lines.push_back({QStringLiteral("MD"), {QString::fromLatin1(doctor), QStringLiteral("3000")}});
   for (const char* item : {"10001", "10002", "10004"})
-    lines.push_back({QStringLiteral("PH"), QString::fromLatin1(item), QStringLiteral("MEDICINE"), QStringLiteral("ROUTINE"), QStringLiteral("4"),
-                     QStringLiteral("154.00"), QStringLiteral("38.50")});
-  for (const char* item : {"20001", "20003"})
-    lines.push_back({QStringLiteral("CS"), QString::fromLatin1(item), QStringLiteral("SUPPLY"), QStringLiteral("ROUTINE"), QStringLiteral("1"),
-                     QStringLiteral("185.00"), QStringLiteral("185.00")});
+    lines.push_back({QStringLiteral("PH"), {QString::fromLatin1(item), QStringLiteral("r"), QStringLiteral("4")}});
+  for (const char* item : {"20001", "20003"}) lines.push_back({QStringLiteral("CS"), {QString::fromLatin1(item), QStringLiteral("r"), QStringLiteral("1")}});
   ui::ChargeGrid* g = screen.grdTable;
+  const testsupport::ChargeGridKeys keys{g};
   g->setRows(int(lines.size()) + 2);  // and the empty entry row
+  g->setFocus();
   for (int r = 1; r <= int(lines.size()); ++r) {
-    const Line& l = lines[r - 1];
-    g->setTextMatrix(r, frmAssessment::kDept, l.dept);
-    g->setTextMatrix(r, frmAssessment::kCode, l.code);
-    g->setTextMatrix(r, frmAssessment::kParticular, l.particular);
-    g->setTextMatrix(r, frmAssessment::kType, l.type);
-    g->setTextMatrix(r, frmAssessment::kQuantity, l.quantity);
-    g->setTextMatrix(r, frmAssessment::kAmount, l.amount);
-    g->setTextMatrix(r, frmAssessment::kRoutinePrice, l.base);
+    const Line& l = lines[size_t(r - 1)];
+    keys.at(r, frmAssessment::kDept);
+    keys.enter(l.dept);
+    for (const QString& typed : l.typed) keys.enter(typed);
+    if (g->TextMatrix(r, frmAssessment::kAmount).isEmpty()) return l.dept + QLatin1Char(' ') + l.typed.first();
   }
+  return QString();
 }
 
 void BM_SaveAssessment(benchmark::State& state, bool withHistory, bool serverMadeNumber) {
@@ -136,13 +154,17 @@ void BM_SaveAssessment(benchmark::State& state, bool withHistory, bool serverMad
   gIsForBIR = serverMadeNumber;
   auto& screen = ui::form<frmAssessment>();
   screen.Show();
-  fill(screen, h);
+  if (const QString refused = fill(screen, h); !refused.isEmpty()) {
+    state.SkipWithError(qPrintable(QStringLiteral("the screen did not price line ") + refused));
+    screen.Unload();
+    return;
+  }
   const double before = h.assessmentRows;
   int saved = 0;
   for (auto _ : state) {
     QString number;
     if (!screen.Save_Assessment(number)) {
-      state.SkipWithError("the assessment was not saved");
+      state.SkipWithError(qPrintable(QStringLiteral("the assessment was not saved: ") + lastShown()));
       break;
     }
     ++saved;
@@ -181,10 +203,10 @@ BENCHMARK_CAPTURE(BM_SearchOneDay, all_names_demo, false, false)->Unit(benchmark
 BENCHMARK_CAPTURE(BM_SearchOneDay, all_names_hospital_1000000_lines, true, false)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_SearchOneDay, name_start_demo, false, true)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_SearchOneDay, name_start_hospital_1000000_lines, true, true)->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(BM_SaveAssessment, demo, false, false)->Unit(benchmark::kMillisecond)->Iterations(50);
-BENCHMARK_CAPTURE(BM_SaveAssessment, hospital_1000000_lines, true, false)->Unit(benchmark::kMillisecond)->Iterations(50);
-BENCHMARK_CAPTURE(BM_SaveAssessment, slip_number_demo, false, true)->Unit(benchmark::kMillisecond)->Iterations(50);
-BENCHMARK_CAPTURE(BM_SaveAssessment, slip_number_hospital_1000000_lines, true, true)->Unit(benchmark::kMillisecond)->Iterations(50);
+BENCHMARK_CAPTURE(BM_SaveAssessment, demo, false, false)->Unit(benchmark::kMillisecond)->Iterations(BenchIterations(50));
+BENCHMARK_CAPTURE(BM_SaveAssessment, hospital_1000000_lines, true, false)->Unit(benchmark::kMillisecond)->Iterations(BenchIterations(50));
+BENCHMARK_CAPTURE(BM_SaveAssessment, slip_number_demo, false, true)->Unit(benchmark::kMillisecond)->Iterations(BenchIterations(50));
+BENCHMARK_CAPTURE(BM_SaveAssessment, slip_number_hospital_1000000_lines, true, true)->Unit(benchmark::kMillisecond)->Iterations(BenchIterations(50));
 
 }  // namespace
 

@@ -1,16 +1,49 @@
 #pragma once
 // The main of a benchmark program: the Qt application its code needs (App: QCoreApplication,
-// QGuiApplication or QApplication; offscreen unless told otherwise), then the benchmarks.
+// QGuiApplication or QApplication; offscreen unless told otherwise), then the benchmarks. In a
+// quick check (KAVDELL_BENCH_DEMO=1, bench_hospital.h) each benchmark runs one iteration. The exit
+// code is 1 when a benchmark could not run (SkipWithError), so that a check fails on it.
 #include <benchmark/benchmark.h>
 
+#include <QFile>
 #include <QtGlobal>
+#include <vector>
+
+inline bool BenchDemoOnly() { return qEnvironmentVariableIntValue("KAVDELL_BENCH_DEMO") == 1; }
+
+// A benchmark's fixed iteration count; one in a quick check.
+inline int BenchIterations(int iterations) { return BenchDemoOnly() ? 1 : iterations; }
+
+// The program's resident memory, in MB.
+inline double ResidentMb() {
+  QFile status(QStringLiteral("/proc/self/status"));
+  if (!status.open(QIODevice::ReadOnly)) return 0;
+  for (const QByteArray& line : status.readAll().split('\n'))
+    if (line.startsWith("VmRSS:")) return line.mid(6).trimmed().split(' ').value(0).toDouble() / 1024.0;
+  return 0;
+}
+
+class BenchErrorCount : public benchmark::ConsoleReporter {
+ public:
+  int errors = 0;
+  void ReportRuns(const std::vector<Run>& runs) override {
+    for (const Run& run : runs)
+      if (run.error_occurred) ++errors;
+    ConsoleReporter::ReportRuns(runs);
+  }
+};
 
 template <class App>
 int RunBenchmarks(int argc, char** argv) {
   if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
   App app(argc, argv);
-  benchmark::Initialize(&argc, argv);
-  benchmark::RunSpecifiedBenchmarks();
+  std::vector<char*> args(argv, argv + argc);
+  static char once[] = "--benchmark_min_time=0.000000001";  // the first iteration already takes longer
+  if (BenchDemoOnly()) args.insert(args.begin() + 1, once);
+  int count = int(args.size());
+  benchmark::Initialize(&count, args.data());
+  BenchErrorCount reporter;
+  benchmark::RunSpecifiedBenchmarks(&reporter);
   benchmark::Shutdown();
-  return 0;
+  return reporter.errors > 0 ? 1 : 0;
 }

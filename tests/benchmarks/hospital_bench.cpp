@@ -1,6 +1,6 @@
 // The program's searches, polls and reports on a hospital of realistic size, each beside its
 // budget: a search a user types into answers in 20 ms, a poll round in 1 ms, a year's report shows
-// its first page in 1 s, and the statement layer costs at most 1.5x the engine on a 17,000-row
+// its first page in 1 s (and, opened in the viewer, leaves the program under 150 MB), and the statement layer costs at most 1.5x the engine on a 17,000-row
 // result. Reads the hospital named by KAVDELL_BENCH_DATABASE (made by kavdell_generate), or makes
 // one at KAVDELL_BENCH_SCALE (default 0.1) in a temporary folder:
 //   build/tests/kavdell_generate /tmp/hospital-1.db 1
@@ -11,7 +11,7 @@
 
 #include <QDir>
 #include <QFileInfo>
-#include <QGuiApplication>
+#include <QApplication>
 #include <QTemporaryDir>
 
 #include "generator/hospital_generator.h"
@@ -21,6 +21,7 @@
 #include "platform/db/statement.h"
 #include "platform/reports/document.h"
 #include "platform/reports/report.h"
+#include "platform/reports/view.h"
 #include "benchmarks/bench_hospital.h"
 #include "benchmarks/bench_main.h"
 
@@ -32,6 +33,57 @@ db::Connection& hospital() {
 }
 
 QString usDate(int daysAgo) { return db::UsDateText(clk::serverNow().date().addDays(-daysAgo)); }
+
+// A year's report opened with its parameters, logged on to the hospital.
+std::shared_ptr<reports::Report> yearReport(db::Connection& conn, const char* file) {
+  const QString dir = QString::fromLocal8Bit(qgetenv("KAVDELL_REPORTS_DIR"));
+  // the definitions of the source tree unless told otherwise
+  const QString reportsDir = dir.isEmpty() ? QFileInfo(QStringLiteral(__FILE__)).dir().filePath(QStringLiteral("../../reports")) : dir;
+  auto report = reports::Report::Open(reportsDir + QLatin1Char('/') + QString::fromUtf8(file));
+  for (auto& t : report->Tables())
+    t.SetLogOnInfo(QString(), QStringLiteral("CLINICAL_AREA"), QString(), QString(), conn.shared_from_this());
+  for (auto& p : report->ParameterFields()) {
+    const QString n = p.Name();
+    if (n == QLatin1String("DateFrom")) p.SetCurrentValue(usDate(365));
+    else if (n == QLatin1String("DateTo")) p.SetCurrentValue(usDate(0));
+    else if (n == QLatin1String("Department")) p.SetCurrentValue(QStringLiteral("PA"));
+    else if (n == QLatin1String("ReportIndex")) p.SetCurrentValue(QStringLiteral("3"));  // every patient
+    else if (n == QLatin1String("PatientGroup")) p.SetCurrentValue(QStringLiteral("C"));
+    else if (n == QLatin1String("UserName")) p.SetCurrentValue(QStringLiteral("ADMIN"));
+    else p.SetCurrentValue(QStringLiteral("ST. AURELIA MEDICAL CENTER"));
+  }
+  return report;
+}
+
+// The detailed year report opened in the viewer as a user opens it, its first page on screen and
+// the window left to idle: the program's resident memory then (budget 150 MB), beside what it held
+// before, and the pages laid out. Run first, so that no other benchmark's memory is counted.
+void BM_YearReportInViewer(benchmark::State& state) {
+  db::Connection& conn = hospital();
+  const double before = ResidentMb();
+  double most = before;
+  int laidOut = 0, shown = 0;
+  for (auto _ : state) try {
+    const auto report = yearReport(conn, "IncomeReport_Detailed.RPT");
+    reports::ReportView view;
+    view.resize(1000, 700);
+    view.setReportSource(report);
+    view.ViewReport();
+    for (int turn = 0; turn < 20; ++turn) QCoreApplication::processEvents();
+    most = std::max(most, ResidentMb());
+    laidOut = report->Layout()->PagesLaidOut();
+    shown = view.CurrentPage();
+  } catch (const std::exception& e) {
+    state.SkipWithError(e.what());
+    break;
+  }
+  state.counters["resident_before_mb"] = before;
+  state.counters["resident_mb"] = most;
+  state.counters["pages_laid_out"] = laidOut;
+  state.counters["page_shown"] = shown;
+  state.counters["budget_mb"] = 150;
+}
+BENCHMARK(BM_YearReportInViewer)->Unit(benchmark::kMillisecond)->Iterations(BenchIterations(3));
 
 // Searches a user types into, as the search windows run them: every keystroke runs the search
 // again, and the list shows its first screenful (the rest is read as the user scrolls).
@@ -126,29 +178,13 @@ BENCHMARK(BM_OpenCharges)->Unit(benchmark::kMillisecond);
 // half of that.
 void BM_YearReport(benchmark::State& state, const char* file, int budgetMs) {
   db::Connection& conn = hospital();
-  const QString dir = QString::fromLocal8Bit(qgetenv("KAVDELL_REPORTS_DIR"));
-  // the definitions of the source tree unless told otherwise
-  const QString reportsDir = dir.isEmpty() ? QFileInfo(QStringLiteral(__FILE__)).dir().filePath(QStringLiteral("../../reports")) : dir;
-  const QString path = reportsDir + QLatin1Char('/') + QString::fromUtf8(file);
   int pages = 0;
   for (auto _ : state) try {
-    auto report = reports::Report::Open(path);
-    for (auto& t : report->Tables())
-      t.SetLogOnInfo(QString(), QStringLiteral("CLINICAL_AREA"), QString(), QString(), conn.shared_from_this());
-    for (auto& p : report->ParameterFields()) {
-      const QString n = p.Name();
-      if (n == QLatin1String("DateFrom")) p.SetCurrentValue(usDate(365));
-      else if (n == QLatin1String("DateTo")) p.SetCurrentValue(usDate(0));
-      else if (n == QLatin1String("Department")) p.SetCurrentValue(QStringLiteral("PA"));
-      else if (n == QLatin1String("ReportIndex")) p.SetCurrentValue(QStringLiteral("3"));  // every patient
-      else if (n == QLatin1String("PatientGroup")) p.SetCurrentValue(QStringLiteral("C"));
-      else if (n == QLatin1String("UserName")) p.SetCurrentValue(QStringLiteral("ADMIN"));
-      else p.SetCurrentValue(QStringLiteral("ST. AURELIA MEDICAL CENTER"));
-    }
+    auto report = yearReport(conn, file);
     const QImage page = report->document().PreviewImage(0, 96);  // as the viewer shows it first
     benchmark::DoNotOptimize(page.constBits());
     state.PauseTiming();
-    pages = report->document().PageCount();  // the whole layout, which the viewer does later
+    pages = report->document().PageCount();  // the whole layout, which the last page needs
     state.ResumeTiming();
   } catch (const std::exception& e) {
     // a report whose data cannot be read says so, and the benchmarks after it still run
@@ -186,10 +222,6 @@ const QString kWideResult =
 
 void BM_WideResult_Engine(benchmark::State& state) {
   db::Connection& conn = hospital();
-  if (!conn.handle()) {
-    state.SkipWithError("reads the embedded engine's own handle");
-    return;
-  }
   QString engineSql;
   db::Connection::WatchStatements([&](db::Connection&, const QString& sql, const QString&) { engineSql = sql; });
   conn.SchemaChanged();  // prepared afresh, so the watcher sees it
@@ -219,7 +251,6 @@ void BM_WideResult_Engine(benchmark::State& state) {
   sqlite3_finalize(st);
   state.counters["rows"] = rows;
 }
-BENCHMARK(BM_WideResult_Engine)->Unit(benchmark::kMillisecond);
 
 void BM_WideResult_Layer(benchmark::State& state) {
   db::Connection& conn = hospital();
@@ -235,8 +266,12 @@ void BM_WideResult_Layer(benchmark::State& state) {
   state.counters["rows"] = rows;
   state.counters["budget_ratio"] = 1.5;
 }
-BENCHMARK(BM_WideResult_Layer)->Unit(benchmark::kMillisecond);
+// The engine side drives the embedded file's own handle: on a department server the pair
+// measures nothing.
+[[maybe_unused]] const bool kWideResultOnFile = BenchServerUri().isEmpty() &&
+                               benchmark::RegisterBenchmark("BM_WideResult_Engine", BM_WideResult_Engine)->Unit(benchmark::kMillisecond) &&
+                               benchmark::RegisterBenchmark("BM_WideResult_Layer", BM_WideResult_Layer)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
-int main(int argc, char** argv) { return RunBenchmarks<QGuiApplication>(argc, argv); }
+int main(int argc, char** argv) { return RunBenchmarks<QApplication>(argc, argv); }

@@ -24,7 +24,7 @@ struct Database {
     const QString path = dir.filePath(QStringLiteral("hospital.db"));
     clsCurrentUser::EnsureDatabase(path);
     conn = db::Connection::OpenFile(path);
-    if (!withHistory) return;
+    if (!withHistory || BenchDemoOnly()) return;
     conn->BeginTrans();
     conn->ExecEngine(QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < %1) "
                                     "INSERT INTO \"%2\" (RequestNum, HospNum, IdNum, RevenueID, ItemID, PackageID, RecordStatus, "

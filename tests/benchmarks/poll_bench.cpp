@@ -55,7 +55,7 @@ struct Database {
     const QString path = dir.filePath(QStringLiteral("hospital.db"));
     clsCurrentUser::EnsureDatabase(path);  // the demo hospital: one of each kind of waiting work
     conn = db::Connection::OpenFile(path);
-    if (withHistory) addHistory(*conn);
+    if (withHistory && !BenchDemoOnly()) addHistory(*conn);
   }
 };
 

@@ -98,9 +98,9 @@ void BM_PostTwentyLines(benchmark::State& state, bool generated, const char* kin
 }
 
 BENCHMARK_CAPTURE(BM_PostTwentyLines, demo, false)->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(BM_PostTwentyLines, hospital_1000000_requests, true)->Unit(benchmark::kMillisecond)->Iterations(50);
+BENCHMARK_CAPTURE(BM_PostTwentyLines, hospital_1000000_requests, true)->Unit(benchmark::kMillisecond)->Iterations(BenchIterations(50));
 BENCHMARK_CAPTURE(BM_PostTwentyLines, receivable_demo, false, "I")->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(BM_PostTwentyLines, receivable_hospital_1000000_requests, true, "I")->Unit(benchmark::kMillisecond)->Iterations(50);
+BENCHMARK_CAPTURE(BM_PostTwentyLines, receivable_hospital_1000000_requests, true, "I")->Unit(benchmark::kMillisecond)->Iterations(BenchIterations(50));
 
 }  // namespace
 

@@ -2,6 +2,7 @@
 // charges notice, every price layer switched on), on the demo hospital and on a generated one:
 //   build/tests/bench_pricing_bench                                   (demo, and a 100,000-patient hospital made at scale 0.5)
 //   KAVDELL_BENCH_DATABASE=/tmp/hospital-1.db build/tests/bench_pricing_bench
+//   KAVDELL_BENCH_PG_URI=postgresql:///hospital1 build/tests/bench_pricing_bench   (on a department server)
 // A line is committed while the user waits: budget 20 ms for the 20 lines.
 #include <benchmark/benchmark.h>
 
@@ -9,6 +10,7 @@
 #include <QLineEdit>
 #include <QTemporaryDir>
 
+#include "benchmarks/bench_hospital.h"
 #include "benchmarks/bench_main.h"
 #include "cash_assessment/assessment_pricing.h"
 #include "core/modGlobals_lookups.h"
@@ -30,17 +32,7 @@ struct Hospital {
   QString visit;  // an out-patient visit number
 
   explicit Hospital(bool generated) {
-    const QString path = QString::fromLocal8Bit(qgetenv("KAVDELL_BENCH_DATABASE"));
-    if (!generated) {
-      conn = db::Connection::OpenFile(dir.filePath(QStringLiteral("demo.db")));
-      db::ApplySchema(*conn);
-      db::RunSeeds(*conn);
-    } else if (!path.isEmpty()) {
-      conn = db::Connection::OpenFile(path, QStringLiteral("CLINICAL_AREA"), db::IfMissing::Fail);
-      db::ApplySchema(*conn);
-    } else {
-      conn = generator::GenerateHospital(dir.filePath(QStringLiteral("hospital.db")), 0.5);
-    }
+    conn = generated ? OpenGeneratedHospital(dir, 0.5) : OpenDemoHospital(dir);
     // An admitted patient with a room of a rate class.
     db::Recordset rs = conn->Execute(QStringLiteral(
         "SELECT top 1 P.IdNum, P.HospNum, P.RoomID, R.RoomClassID FROM PATIENT_DATA..tbPatient P "
@@ -96,7 +88,7 @@ void BM_PriceTwentyExamLines(benchmark::State& state, bool generated) {
 }
 
 BENCHMARK_CAPTURE(BM_PriceTwentyExamLines, demo, false)->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(BM_PriceTwentyExamLines, hospital_100000_patients, true)->Unit(benchmark::kMillisecond)->Iterations(20);
+BENCHMARK_CAPTURE(BM_PriceTwentyExamLines, hospital_100000_patients, true)->Unit(benchmark::kMillisecond)->Iterations(BenchIterations(20));
 
 // The cash assessment's exam lines: code look-up, daily-charges notice and its own layers, at
 // site RAB with every switch on, for a visit (the emergency and plan questions) and an admission.
@@ -145,10 +137,10 @@ void BM_PriceTwentyAssessmentLines(benchmark::State& state, bool generated, bool
 
 BENCHMARK_CAPTURE(BM_PriceTwentyAssessmentLines, demo_visit, false, true)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_PriceTwentyAssessmentLines, demo_admission, false, false)->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(BM_PriceTwentyAssessmentLines, hospital_100000_patients_visit, true, true)->Unit(benchmark::kMillisecond)->Iterations(20);
+BENCHMARK_CAPTURE(BM_PriceTwentyAssessmentLines, hospital_100000_patients_visit, true, true)->Unit(benchmark::kMillisecond)->Iterations(BenchIterations(20));
 BENCHMARK_CAPTURE(BM_PriceTwentyAssessmentLines, hospital_100000_patients_admission, true, false)
     ->Unit(benchmark::kMillisecond)
-    ->Iterations(20);
+    ->Iterations(BenchIterations(20));
 
 }  // namespace
 

@@ -2,6 +2,7 @@
 // priced by the receivable layers (every switch on), on the demo hospital and on a generated one:
 //   build/tests/bench_receivable_bench                     (demo, and a 200,000-patient hospital made at scale 1)
 //   KAVDELL_BENCH_DATABASE=/tmp/hospital-1.db build/tests/bench_receivable_bench
+//   KAVDELL_BENCH_PG_URI=postgresql:///hospital1 build/tests/bench_receivable_bench   (on a department server)
 // Both run while the user waits: budget 50 ms for the search (to its first screenful, as the
 // window shows it), 20 ms for the 20 lines.
 #include <benchmark/benchmark.h>
@@ -10,6 +11,7 @@
 #include <QLineEdit>
 #include <QTemporaryDir>
 
+#include "benchmarks/bench_hospital.h"
 #include "benchmarks/bench_main.h"
 #include "core/globals.h"
 #include "generator/hospital_generator.h"
@@ -31,17 +33,7 @@ struct Hospital {
   QString idNum, hospNum, room, roomClass, lastName;
 
   explicit Hospital(bool generated) {
-    const QString path = QString::fromLocal8Bit(qgetenv("KAVDELL_BENCH_DATABASE"));
-    if (!generated) {
-      conn = db::Connection::OpenFile(dir.filePath(QStringLiteral("demo.db")));
-      db::ApplySchema(*conn);
-      db::RunSeeds(*conn);
-    } else if (!path.isEmpty()) {
-      conn = db::Connection::OpenFile(path, QStringLiteral("CLINICAL_AREA"), db::IfMissing::Fail);
-      db::ApplySchema(*conn);
-    } else {
-      conn = generator::GenerateHospital(dir.filePath(QStringLiteral("hospital.db")), 1.0);
-    }
+    conn = generated ? OpenGeneratedHospital(dir, 1.0) : OpenDemoHospital(dir);
     // A billed admission with a room of a rate class.
     db::Recordset rs = conn->Execute(QStringLiteral(
         "SELECT top 1 P.IdNum, P.HospNum, P.RoomID, R.RoomClassID, M.LastName FROM PATIENT_DATA..tbPatient P "
@@ -122,8 +114,8 @@ void BM_PriceTwentyReceivableExamLines(benchmark::State& state, bool generated) 
 
 BENCHMARK_CAPTURE(BM_BilledPatientSearch, demo, false)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_PriceTwentyReceivableExamLines, demo, false)->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(BM_BilledPatientSearch, hospital_200000_patients, true)->Unit(benchmark::kMillisecond)->Iterations(50);
-BENCHMARK_CAPTURE(BM_PriceTwentyReceivableExamLines, hospital_200000_patients, true)->Unit(benchmark::kMillisecond)->Iterations(20);
+BENCHMARK_CAPTURE(BM_BilledPatientSearch, hospital_200000_patients, true)->Unit(benchmark::kMillisecond)->Iterations(BenchIterations(50));
+BENCHMARK_CAPTURE(BM_PriceTwentyReceivableExamLines, hospital_200000_patients, true)->Unit(benchmark::kMillisecond)->Iterations(BenchIterations(20));
 
 }  // namespace
 

@@ -89,7 +89,7 @@ void BM_RevokeOneLine(benchmark::State& state, bool generated) {
 }
 
 BENCHMARK_CAPTURE(BM_RevokeOneLine, demo, false)->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(BM_RevokeOneLine, hospital_1000000_requests, true)->Unit(benchmark::kMillisecond)->Iterations(50);
+BENCHMARK_CAPTURE(BM_RevokeOneLine, hospital_1000000_requests, true)->Unit(benchmark::kMillisecond)->Iterations(BenchIterations(50));
 
 }  // namespace
 

@@ -1,6 +1,7 @@
 // The two search windows whose answer grows with a common surname, as the user sees them: the
 // request transactions and the late-charges billed-patient search, each from Enter to its first
-// screenful in the grid, with what the search leaves resident beside it. On a generated hospital
+// screenful in the grid, with what the search leaves resident beside it while the window is open
+// and once it is closed. On a generated hospital
 // (signed in as ADMIN):
 //   build/tests/kavdell_generate /tmp/hospital-3.db 3
 //   KAVDELL_BENCH_DATABASE=/tmp/hospital-3.db build/tests/bench_search_window_bench
@@ -43,15 +44,6 @@ SignedIn& signedIn() {
   return *s;
 }
 
-// Resident memory of the program, in MB.
-double residentMb() {
-  QFile status(QStringLiteral("/proc/self/status"));
-  if (!status.open(QIODevice::ReadOnly)) return 0;
-  for (const QByteArray& line : status.readAll().split('\n'))
-    if (line.startsWith("VmRSS:")) return line.mid(6).trimmed().split(' ').value(0).toDouble() / 1024.0;
-  return 0;
-}
-
 // A search window's search, Enter after Enter: the time to its first screenful, the rows shown,
 // and the memory the searches left resident beyond what the window held before.
 template <class Form>
@@ -60,31 +52,33 @@ void searchWindow(benchmark::State& state, QLineEdit* Form::*box, ui::FlexGrid* 
   signedIn();
   auto& f = ui::form<Form>();
   f.Show();
-  const double before = residentMb();
+  const double before = ResidentMb();
   double most = before;
   for (auto _ : state) {
     (f.*box)->setText(QString::fromUtf8(text));
     (f.*search)();
-    most = std::max(most, residentMb());
+    most = std::max(most, ResidentMb());
   }
   state.counters["shown"] = (f.*grid)->Rows() - 1;
   state.counters["resident_mb"] = most - before;
   state.counters["budget_ms"] = budgetMs;
   f.Unload();
+  // What the closed window still holds.
+  state.counters["closed_resident_mb"] = ResidentMb() - before;
 }
 
 void BM_TransactionsSearch(benchmark::State& state, const char* text) {
   searchWindow<frmTransaction>(state, &frmTransaction::txtTextSearch, &frmTransaction::grdList, &frmTransaction::ShowList, text, 200);
   state.counters["budget_mb"] = 200;
 }
-BENCHMARK_CAPTURE(BM_TransactionsSearch, common_surname, "SANTOS")->Unit(benchmark::kMillisecond)->Iterations(10);
-BENCHMARK_CAPTURE(BM_TransactionsSearch, today, "")->Unit(benchmark::kMillisecond)->Iterations(10);
+BENCHMARK_CAPTURE(BM_TransactionsSearch, common_surname, "SANTOS")->Unit(benchmark::kMillisecond)->Iterations(BenchIterations(10));
+BENCHMARK_CAPTURE(BM_TransactionsSearch, today, "")->Unit(benchmark::kMillisecond)->Iterations(BenchIterations(10));
 
 void BM_BilledPatientsSearch(benchmark::State& state, const char* text) {
   searchWindow<frmReceivableSearch>(state, &frmReceivableSearch::txtSearch, &frmReceivableSearch::grdTable,
                                     &frmReceivableSearch::Search_BilledPatients, text, 50);
 }
-BENCHMARK_CAPTURE(BM_BilledPatientsSearch, common_surname, "SANTOS")->Unit(benchmark::kMillisecond)->Iterations(10);
+BENCHMARK_CAPTURE(BM_BilledPatientsSearch, common_surname, "SANTOS")->Unit(benchmark::kMillisecond)->Iterations(BenchIterations(10));
 
 }  // namespace
 

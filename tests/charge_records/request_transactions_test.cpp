@@ -93,6 +93,30 @@ class RequestTransactions : public testsupport::AppTest {
                             : QStringLiteral("SELECT isnull(Printed, '') FROM CLINICAL_AREA..tbPulmoMaster WHERE RefNum = %1").arg(db::Quote(r.slip)))
         .toString();
   }
+  // Three SANTOSO patients of 90 request slips each (two lines a slip) and one receipt: more than
+  // a screenful.
+  static constexpr int kPatients = 3, kSlipsEach = 90;
+  void addSantosoSlips() {
+    gConn->BeginTrans();
+    for (int p = 0; p < kPatients; ++p) {
+      const QString hospNum = QStringLiteral("8800%1").arg(p);
+      gConn->Execute(QStringLiteral("INSERT INTO PATIENT_DATA..tbMaster (HospNum, LastName, FirstName, MiddleName) VALUES (%1, 'SANTOSO', %2, 'A')")
+                         .arg(db::Quote(hospNum), db::Quote(QStringLiteral("CHILD %1").arg(p))));
+      for (int k = 0; k < kSlipsEach; ++k) {
+        const QString slip = QStringLiteral("S%1-%2").arg(QString::number(p), QString::number(k).rightJustified(3, QLatin1Char('0')));
+        // Two lines a slip, the earlier one last.
+        for (int line : {1, 0})
+          gConn->Execute(QStringLiteral("INSERT INTO CLINICAL_AREA..tbPulmoMaster (RequestNum, HospNum, IdNum, ItemID, Amount, PatientType, RefNum, "
+                                        "TransDate, RequestStatus, Printed) VALUES (%1, %2, '240101', '1003', 350, 'I', %3, %4, 'X', %5)")
+                             .arg(db::Quote(slip + QString::number(line)), db::Quote(hospNum), db::Quote(slip),
+                                  db::Quote(db::StorageText(QDateTime(QDate(2024, 1, 1).addDays(k), QTime(8 + line, 0)))),
+                                  db::Quote(line == 1 && k % 2 ? QStringLiteral("Y") : QString())));
+      }
+    }
+    gConn->Execute("INSERT INTO BILLING..tbCashAssessment (RefNum, PatientName, TransDate, RevenueID, ItemID, Quantity, Amount, HospNum, ORNumber) "
+                   "VALUES ('A9', 'SANTOSO, CHILD 1', '2024-02-01 08:00:00.000', 'PA', '1003', 1, 350, '88001', 'OR-7777')");
+    gConn->CommitTrans();
+  }
 };
 
 TEST_F(RequestTransactions, EachRowShowsItsColourAndPicture) {
@@ -187,27 +211,7 @@ TEST_F(RequestTransactions, AReceiptChargedAsRequestsIsOneSlipThatShowsItsMark) 
 // A surname many patients share: the first screenful at once, the rest as the list scrolls, each
 // slip once with its lines added up, coloured and pictured as it comes; a receipt among them too.
 TEST_F(RequestTransactions, ACommonSurnameShowsEverySlipOnceAsTheListScrolls) {
-  constexpr int kPatients = 3, kSlipsEach = 90;
-  gConn->BeginTrans();
-  for (int p = 0; p < kPatients; ++p) {
-    const QString hospNum = QStringLiteral("8800%1").arg(p);
-    gConn->Execute(QStringLiteral("INSERT INTO PATIENT_DATA..tbMaster (HospNum, LastName, FirstName, MiddleName) VALUES (%1, 'SANTOSO', %2, 'A')")
-                       .arg(db::Quote(hospNum), db::Quote(QStringLiteral("CHILD %1").arg(p))));
-    for (int k = 0; k < kSlipsEach; ++k) {
-      const QString slip = QStringLiteral("S%1-%2").arg(QString::number(p), QString::number(k).rightJustified(3, QLatin1Char('0')));
-      // Two lines a slip, the earlier one last.
-      for (int line : {1, 0})
-        gConn->Execute(QStringLiteral("INSERT INTO CLINICAL_AREA..tbPulmoMaster (RequestNum, HospNum, IdNum, ItemID, Amount, PatientType, RefNum, "
-                                      "TransDate, RequestStatus, Printed) VALUES (%1, %2, '240101', '1003', 350, 'I', %3, %4, 'X', %5)")
-                           .arg(db::Quote(slip + QString::number(line)), db::Quote(hospNum), db::Quote(slip),
-                                db::Quote(db::StorageText(QDateTime(QDate(2024, 1, 1).addDays(k), QTime(8 + line, 0)))),
-                                db::Quote(line == 1 && k % 2 ? QStringLiteral("Y") : QString())));
-    }
-  }
-  gConn->Execute("INSERT INTO BILLING..tbCashAssessment (RefNum, PatientName, TransDate, RevenueID, ItemID, Quantity, Amount, HospNum, ORNumber) "
-                 "VALUES ('A9', 'SANTOSO, CHILD 1', '2024-02-01 08:00:00.000', 'PA', '1003', 1, 350, '88001', 'OR-7777')");
-  gConn->CommitTrans();
-
+  addSantosoSlips();
   auto& f = open();
   f.txtTextSearch->setText("SANTOSO");
   f.ShowList();
@@ -237,6 +241,27 @@ TEST_F(RequestTransactions, ACommonSurnameShowsEverySlipOnceAsTheListScrolls) {
       EXPECT_EQ(f.grdList->TextMatrix(r, 8), "700.00");  // amount
     }
   }
+  f.Unload();
+}
+
+// The window lives on as the one instance of its form: closed, it holds none of its rows, nor the
+// cursor on those the list would still read, and the next showing lists afresh.
+TEST_F(RequestTransactions, AClosedWindowGivesItsRowsBack) {
+  addSantosoSlips();
+  auto& f = open();
+  f.txtTextSearch->setText("SANTOSO");
+  f.ShowList();
+  ASSERT_EQ(f.grdList->Rows() - 1, ui::kFirstRows);
+  ASSERT_NE(f.grdList->findChild<QObject*>(QStringLiteral("kv_pending_rows")), nullptr);
+  f.ToolbarButton2->click();
+  ASSERT_FALSE(f.IsLoaded());
+  EXPECT_LE(f.grdList->Rows(), 2);
+  EXPECT_EQ(f.grdList->TextMatrix(f.grdList->Rows() - 1, frmTransaction::kSlip), "");
+  EXPECT_EQ(f.grdList->findChild<QObject*>(QStringLiteral("kv_pending_rows")), nullptr);
+
+  // Shown again, it lists afresh: today's slips.
+  open();
+  EXPECT_EQ(f.grdList->Rows() - 1, int(std::size(kRows)));
   f.Unload();
 }
 

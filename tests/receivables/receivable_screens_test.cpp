@@ -21,6 +21,7 @@
 #include "platform/ui/msgbox.h"
 #include "platform/ui/script.h"
 #include "receivables/frmReceivableRequest.h"
+#include "platform/ui/grid_binding.h"
 #include "receivables/frmReceivableSearch.h"
 #include "support/app_fixture.h"
 #include "support/code_search_stand_in.h"
@@ -151,6 +152,29 @@ TEST_F(ReceivableTest, SearchListsBilledPatientsOnly) {
   EXPECT_TRUE(f.grdTable->TextMatrix(1, 2).isEmpty());
   EXPECT_FALSE(f.cmdSelect->isEnabled());
   f.Unload();
+}
+
+// The window lives on as the one instance of its form: closed, it holds none of the rows listed,
+// nor the cursor on those not shown yet.
+TEST_F(ReceivableTest, AClosedSearchGivesItsRowsBack) {
+  gConn->BeginTrans();
+  for (int i = 0; i < ui::kFirstRows + 20; ++i) {
+    const QString hospNum = QStringLiteral("77%1").arg(i, 4, 10, QLatin1Char('0'));
+    gConn->Execute(QStringLiteral("INSERT INTO PATIENT_DATA..tbMaster (HospNum, LastName, FirstName, MiddleName) VALUES (%1, 'SANTOSO', %2, 'A')")
+                       .arg(db::Quote(hospNum), db::Quote(QStringLiteral("CHILD %1").arg(i))));
+    gConn->Execute(QStringLiteral("INSERT INTO PATIENT_DATA..tbPatient (IdNum, HospNum, AdmDate, BillingDate) VALUES (%1, %2, %3, %3)")
+                       .arg(db::Quote(QStringLiteral("99%1").arg(i, 4, 10, QLatin1Char('0'))), db::Quote(hospNum),
+                            db::Quote(QStringLiteral("2024-01-02 08:00:00.000"))));
+  }
+  gConn->CommitTrans();
+  frmReceivableSearch& f = searchFor("SANTOSO");
+  ASSERT_EQ(f.grdTable->Rows() - 1, ui::kFirstRows);
+  ASSERT_NE(f.grdTable->findChild<QObject*>(QStringLiteral("kv_pending_rows")), nullptr);
+  f.cmdClose->click();
+  ASSERT_FALSE(f.IsLoaded());
+  EXPECT_LE(f.grdTable->Rows(), 2);
+  EXPECT_EQ(f.grdTable->TextMatrix(f.grdTable->Rows() - 1, 2), "");
+  EXPECT_EQ(f.grdTable->findChild<QObject*>(QStringLiteral("kv_pending_rows")), nullptr);
 }
 
 TEST_F(ReceivableTest, SearchTypedInLowerCaseAndWithAnApostropheLists) {

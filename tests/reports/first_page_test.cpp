@@ -4,6 +4,7 @@
 
 #include <QFile>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPrinter>
 #include <QRegularExpression>
 #include <QTest>
@@ -179,11 +180,43 @@ TEST_F(FirstPageTest, ViewerShowsPageOneThenTheCount) {
   EXPECT_LT(soFar.captured(1).toInt(), pages);
   EXPECT_NE(shown(view), printed);  // the footer has no "of M" yet
 
-  ASSERT_TRUE(QTest::qWaitFor([&] { return report->Layout()->IsComplete(); }));
+  // The last page lays out the rest: the count, and page 1's footer with it.
+  view.ShowLastPage();
+  view.ShowFirstPage();
   EXPECT_EQ(count->text(), QStringLiteral("of %1").arg(pages));
   EXPECT_EQ(view.PageCount(), pages);
   EXPECT_EQ(shown(view), printed);
   EXPECT_EQ(view.findChild<QTreeWidget*>(QStringLiteral("grpTree"))->topLevelItemCount(), 3);
+}
+
+// An idle viewer lays out nothing more: each page turned lays out about one page, and the count
+// says what is known so far.
+TEST_F(FirstPageTest, ViewerLaysOutOnlyThePagesShown) {
+  const int pages = listing()->document().PageCount();
+  ASSERT_GT(pages, 20);
+  const auto report = listing();
+  ReportView view;
+  start(view, report);
+  const auto doc = report->Layout();
+  auto* count = view.findChild<QLabel*>(QStringLiteral("lblPageCount"));
+  const int first = doc->PagesLaidOut();
+  EXPECT_LE(first, 2);
+  for (int turn = 0; turn < 10; ++turn) QCoreApplication::processEvents();
+  EXPECT_EQ(doc->PagesLaidOut(), first);
+  EXPECT_EQ(count->text(), QStringLiteral("of %1+").arg(first));
+  for (int page = 2; page <= 6; ++page) {
+    SCOPED_TRACE(page);
+    view.ShowNextPage();
+    EXPECT_EQ(view.CurrentPage(), page);
+    EXPECT_LE(doc->PagesLaidOut(), page + 1);
+    EXPECT_EQ(count->text(), QStringLiteral("of %1+").arg(doc->PagesLaidOut()));
+  }
+  EXPECT_FALSE(doc->IsComplete());
+  view.findChild<QLineEdit*>(QStringLiteral("txtPage"))->setText(QStringLiteral("15"));
+  emit view.findChild<QLineEdit*>(QStringLiteral("txtPage"))->returnPressed();
+  EXPECT_EQ(view.CurrentPage(), 15);
+  EXPECT_LE(doc->PagesLaidOut(), 16);
+  EXPECT_FALSE(doc->IsComplete());
 }
 
 TEST_F(FirstPageTest, GroupTreeInSightListsEveryGroupAtOnceAndAPickedOneShowsItsPage) {
@@ -230,9 +263,12 @@ TEST_F(FirstPageTest, GroupTreeInSightListsEveryGroupAtOnceAndAPickedOneShowsIts
       EXPECT_EQ(items[g]->data(0, Qt::UserRole), expected.pages[g]);
     }
 
-    // The rest is laid out from the event loop: every entry gets its page, and the tree, being the
-    // same one, keeps the user's place in it.
-    ASSERT_TRUE(QTest::qWaitFor([&] { return doc->IsComplete(); }));
+    // The last page lays out the rest: every entry gets its page, and the tree, being the same
+    // one, keeps the user's place in it.
+    const int picked = view.CurrentPage();
+    view.ShowLastPage();
+    view.ShowPage(picked);
+    ASSERT_TRUE(doc->IsComplete());
     ASSERT_EQ(tree->currentItem(), items.back());
     std::vector<int> pages;
     for (QTreeWidgetItem* item : items) pages.push_back(item->data(0, Qt::UserRole).toInt());

@@ -200,7 +200,12 @@ TEST_F(StreamingTest, ViewerFillsTheTreeAsRowsAreReadAndEndsOnTheWholeReport) {
     emit tree->itemClicked(picked, 0);
     EXPECT_EQ(view.CurrentPage(), 1);
 
-    ASSERT_TRUE(QTest::qWaitFor([&] { return doc->IsComplete(); }));
+    // The viewer reads no further on its own; the last page reads and lays out the rest.
+    for (int turn = 0; turn < 10; ++turn) QCoreApplication::processEvents();
+    ASSERT_FALSE(doc->AllRead());
+    view.ShowLastPage();
+    view.ShowFirstPage();
+    ASSERT_TRUE(doc->IsComplete());
     EXPECT_EQ(view.PageImage().convertToFormat(QImage::Format_RGB32), all->PageImage(0, 96));
     EXPECT_EQ(treeListing(tree), [&] {
       ReportView other;

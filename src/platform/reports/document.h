@@ -1,8 +1,8 @@
 #pragma once
 // A report laid out in pages: built from a definition, the rows of its data statement and the
-// values its texts name. The pages are laid out as they are asked for, so that the viewer can show
-// the first while it lays out the rest a slice at a time (LayOutMore). Whatever needs every page
-// (the page count, printing, the spreadsheet) lays the rest out first. Pagination is arithmetic
+// values its texts name. The pages are laid out as they are asked for, so that the viewer shows the
+// first having read and laid out little more than it, and goes on only as far as the user pages.
+// Whatever needs every page (the page count, printing, the spreadsheet) lays the rest out first. Pagination is arithmetic
 // over fixed line heights; a page is painted only when it is shown, printed or saved.
 //
 // The data may still be being read (db::FetchLater). While the rows come in the order of their

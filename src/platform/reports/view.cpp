@@ -15,7 +15,6 @@
 #include <QScrollBar>
 #include <QSplitter>
 #include <QStyle>
-#include <QTimer>
 #include <QToolButton>
 #include <QTreeWidget>
 #include <QVBoxLayout>
@@ -36,9 +35,6 @@ PrinterChooser& chooser() {
 }
 
 constexpr double kScreenDpi = 96.0;
-// Detail rows laid out at each turn of the event loop: a millisecond or two, so the window keeps
-// answering.
-constexpr int kRowsPerSlice = 2000;
 // A group tree entry's number in the document's order of groups; Qt::UserRole holds its page once
 // the layout has reached it.
 constexpr int kGroupRole = Qt::UserRole + 1;
@@ -138,10 +134,6 @@ ReportView::ReportView(QWidget* parent) : QWidget(parent) {
   ui::connectHandler(tree_, &QTreeWidget::itemClicked, this, [this](QTreeWidgetItem* item) { showGroup(item); });
   ui::connectHandler(tree_, &QTreeWidget::itemActivated, this, [this](QTreeWidgetItem* item) { showGroup(item); });
 
-  layoutTimer_ = new QTimer(this);
-  layoutTimer_->setInterval(0);
-  ui::connectHandler(layoutTimer_, &QTimer::timeout, this, [this] { layOutSlice(); });
-
   setFocusPolicy(Qt::StrongFocus);
   updateControls();
 }
@@ -151,7 +143,6 @@ ReportView::~ReportView() = default;
 void ReportView::setReportSource(std::shared_ptr<Report> report) {
   report_ = std::move(report);
   doc_.reset();
-  layoutTimer_->stop();
   page_ = 0;
   fillTree();
   if (!report_) pageLabel_->clear();
@@ -175,26 +166,8 @@ void ReportView::ViewReport() {
   doc_ = report_->Layout();  // runs the data now, so that a failure reaches the caller
   page_ = 0;
   restarts_ = doc_->Restarts();
-  fillTree();  // the groups read so far; each entry gets its page as they are laid out
+  fillTree();  // the groups read so far; each entry gets its page as the layout reaches it
   render();
-  if (doc_->IsComplete()) {
-    layoutDone();
-  } else {
-    layoutTimer_->start();
-    updateControls();
-  }
-}
-
-void ReportView::layOutSlice() {
-  if (!doc_ || doc_->LayOutMore(kRowsPerSlice)) layoutDone();
-  else updateControls();
-}
-
-// Every page is laid out (by the slices, or by something that needed them all): the count can be
-// shown.
-void ReportView::layoutDone() {
-  layoutTimer_->stop();
-  if (!countShown_) render();
   updateControls();
 }
 
@@ -254,6 +227,9 @@ void ReportView::updateControls() {
     render();
     fillTree();
   }
+  // Something laid out the last page since (the last page shown, printing, an export): the page on
+  // show gets its "of M".
+  if (doc_ && doc_->IsComplete() && !countShown_) render();
   addGroups();
   // Only the pages laid out so far count here: the rest may still be under way.
   const int count = doc_ ? doc_->PagesLaidOut() : 0;

@@ -4,7 +4,7 @@
 //
 //   view->setReportSource(report);
 //   view->setDisplayGroupTree(false);
-//   view->ViewReport();          // shows page 1 and lays out the rest as the window idles; throws ReportError
+//   view->ViewReport();          // shows page 1, laying out no more than it; throws ReportError
 #include <QWidget>
 #include <functional>
 #include <memory>
@@ -16,7 +16,6 @@ class QLineEdit;
 class QPrinter;
 class QScrollArea;
 class QSplitter;
-class QTimer;
 class QToolButton;
 class QTreeWidget;
 class QTreeWidgetItem;
@@ -46,10 +45,12 @@ class ReportView : public QWidget {
   void setEnableGroupTree(bool on);
   bool EnableGroupTree() const { return enableTree_; }
 
-  // Shows the report's first page (running its data when needed) and lays out the rest a slice at
-  // a time from the event loop, reading the rest of the rows as it goes; the page count reads
-  // "of N+" until it is known. The group tree lists the groups of the rows read so far and grows as
-  // they are read; picking one lays out as far as it. Throws ReportError.
+  // Shows the report's first page (running its data when needed). The rest are laid out, and their
+  // rows read, only as far as a page shown, a group picked or the last page asks: a year's report
+  // stays at the few pages a user looks at. The page count reads "of N+" (the pages laid out so
+  // far) until something needs every page (the last page, printing, an export): counting them
+  // would read and hold every row. The group tree lists the groups of the rows read so far and
+  // grows as they are read; picking one lays out as far as it. Throws ReportError.
   void ViewReport();
 
   // 1: the page's width fills the view; 2: the whole page shows; 25 to 400: that percentage.
@@ -86,8 +87,6 @@ class ReportView : public QWidget {
 
  private:
   void render();
-  void layOutSlice();
-  void layoutDone();
   void updateControls();
   void fillTree();
   void addGroups();
@@ -99,7 +98,6 @@ class ReportView : public QWidget {
   bool displayTree_ = true, enableTree_ = true;
   int page_ = 0;
   int zoom_ = 1;  // as Zoom() takes it
-  QTimer* layoutTimer_;     // lays out the rest of the pages, a slice at each turn of the event loop
   bool countShown_ = true;  // the page on show has its footer's page count
   std::vector<QTreeWidgetItem*> groupItems_;  // the group tree's entries, in the document's order of groups
   int pagedItems_ = 0;                        // the first of them without its page yet

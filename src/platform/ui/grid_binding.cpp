@@ -56,6 +56,11 @@ void ReleaseRecordset(ui::FlexGrid& grid) {
   delete grid.findChild<PendingGridRows*>(QStringLiteral("kv_pending_rows"), Qt::FindDirectChildrenOnly);
 }
 
+void UnbindRecordset(ui::FlexGrid& grid) {
+  ReleaseRecordset(grid);
+  grid.setDataSource({}, {});
+}
+
 int BindRecordset(ui::FlexGrid& grid, db::Recordset& rs, const std::function<void(int first, int last)>& shown) {
   ReleaseRecordset(grid);
   QStringList headers;

@@ -24,6 +24,9 @@ int BindRecordset(ui::FlexGrid& grid, db::Recordset& rs, const std::function<voi
 // Lets go of the rows the grid would still read, so that the next statement on the connection
 // need not read them first.
 void ReleaseRecordset(ui::FlexGrid& grid);
+// Lets go of every row the grid holds and would still read, and of the rows' cells: a search
+// window that closes gives back what its last search took (the window itself lives on).
+void UnbindRecordset(ui::FlexGrid& grid);
 // Rows a search reads before it shows them: a screenful, and some.
 constexpr int kFirstRows = 100;
 
