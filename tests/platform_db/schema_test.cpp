@@ -64,10 +64,12 @@ TEST_F(DbTest, TheSchemaStepDropsTheIndexesOthersReplaced) {
     return st->value(0, db::ColKind::Text).toInt();
   };
   const QStringList old = {"ixMaster_Name", "ixMaster_Name_folded", "ixNurseLogBook_Ward", "ixNurseLogBook_Ward_folded"};
-  conn->Execute("CREATE INDEX ixMaster_Name ON PATIENT_DATA..tbMaster (LastName, FirstName)");
-  conn->Execute("CREATE INDEX ixNurseLogBook_Ward ON STATION..tbNurseLogBook (DepartmentID, RevenueID, RequestDate)");
+  // indexes and the schema step are the owner's
+  const db::ConnectionPtr owner = testsupport::OwnerConnection(*conn);
+  owner->Execute("CREATE INDEX ixMaster_Name ON PATIENT_DATA..tbMaster (LastName, FirstName)");
+  owner->Execute("CREATE INDEX ixNurseLogBook_Ward ON STATION..tbNurseLogBook (DepartmentID, RevenueID, RequestDate)");
   ASSERT_EQ(count(old), testsupport::OnServer() ? 4 : 2);
-  db::ApplySchema(*conn);
+  db::ApplySchema(*owner);
   EXPECT_EQ(count(old), 0);
   EXPECT_EQ(count({"ixMaster_NamePatient", "ixNurseLogBook_WardPatient"}), 2);
 }

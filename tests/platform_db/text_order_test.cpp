@@ -14,6 +14,7 @@
 #include "platform/db/quote.h"
 #include "platform/db/text_order.h"
 #include "support/db_fixture.h"
+#include "support/test_database.h"
 
 namespace {
 
@@ -96,8 +97,9 @@ class NameOrder : public testsupport::DbTest {
  protected:
   void SetUp() override {
     DbTest::SetUp();
-    conn->Execute("CREATE TABLE Clinical_Area..tbTestSurname (Last varchar(30), Visits int)");
-    conn->Execute("CREATE INDEX ixTestSurname_Last ON Clinical_Area..tbTestSurname (Last)");
+    const db::ConnectionPtr owner = testsupport::OwnerConnection(*conn);  // tables are the owner's to make
+    owner->Execute("CREATE TABLE Clinical_Area..tbTestSurname (Last varchar(30), Visits int)");
+    owner->Execute("CREATE INDEX ixTestSurname_Last ON Clinical_Area..tbTestSurname (Last)");
     conn->SchemaChanged();
     const char* names[] = {"PEÑA",  "ZAMORA", "IBAÑEZ",   "PENA",   "ÁLVAREZ", "MUÑOZ",   "Peña",   "BAUTISTA", "ALVARADO",
                            "IBARRA", "NUÑEZ", "ÑANDU",    "MUNOZ",  "PEREZ",   "MURILLO", "álvarez", "DE-LEON", "DE LEON",

@@ -471,10 +471,8 @@ class PgEngine : public Engine {
     exec(QStringLiteral("SET client_encoding = 'UTF8'; SET DateStyle = 'ISO, YMD'; SET client_min_messages = warning; "
                         "SET default_transaction_isolation = 'read committed'; SET tcp_keepalives_idle = %1; "
                         "SET tcp_keepalives_interval = %2; SET tcp_keepalives_count = %3; SET tcp_user_timeout = %4; SET jit = off")
-             .arg(kKeepaliveIdle)
-             .arg(kKeepaliveInterval)
-             .arg(kKeepaliveCount)
-             .arg(kTcpUserTimeoutMs));
+             .arg(QString::number(kKeepaliveIdle), QString::number(kKeepaliveInterval), QString::number(kKeepaliveCount),
+                  QString::number(kTcpUserTimeoutMs)));
   }
 
   // Read committed, and one save at a time (beginSaveText()): a save waits at its BEGIN for the one
