@@ -46,7 +46,7 @@ class BenchDemoDatabases {
     if (!admin_) admin_ = std::make_unique<pgtest::PgConnection>(server);
     if (!admin_->ok()) qFatal("bench: the server cannot be reached: %s", qPrintable(admin_->error()));
     admin_->run(QStringLiteral("SET client_min_messages = warning"));
-    const QString name = QStringLiteral("kv_bench_demo_%1_%2").arg(QCoreApplication::applicationPid()).arg(names_.size() + 1);
+    const QString name = QStringLiteral("kv_bench_demo_%1_%2").arg(QString::number(QCoreApplication::applicationPid()), QString::number(names_.size() + 1));
     admin_->run(QStringLiteral("DROP DATABASE IF EXISTS %1 WITH (FORCE)").arg(name));
     const pgtest::Outcome created =
         admin_->run(QStringLiteral("CREATE DATABASE %1 TEMPLATE template0 ENCODING 'UTF8' LOCALE 'C.UTF-8'").arg(name));

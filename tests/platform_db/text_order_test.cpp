@@ -12,6 +12,7 @@
 #include "platform/db/connection.h"
 #include "platform/db/database_file.h"
 #include "platform/db/quote.h"
+#include "platform/db/statement.h"
 #include "platform/db/text_order.h"
 #include "support/db_fixture.h"
 #include "support/test_database.h"
@@ -106,7 +107,7 @@ class NameOrder : public testsupport::DbTest {
                            "DE_SOTO", "DE~",  "D'ANGELO", "AZUL"};
     int visits = 0;
     for (const char* n : names)
-      conn->Execute(QStringLiteral("INSERT INTO tbTestSurname (Last, Visits) VALUES (%1, %2)").arg(db::Quote(QString::fromUtf8(n))).arg(++visits));
+      conn->Execute(db::Sql(u"INSERT INTO tbTestSurname (Last, Visits) VALUES (%1, %2)", QString::fromUtf8(n), ++visits));
   }
   // Every row of the statement, its columns joined by ':', the rows by '|'.
   QString rows(const QString& sql) {
