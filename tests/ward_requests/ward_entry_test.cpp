@@ -10,7 +10,6 @@
 
 #include <string>
 #include <tuple>
-#include <vector>
 
 #include "core/globals.h"
 #include "core/modGlobals_lookups.h"
@@ -25,6 +24,7 @@
 #include "platform/ui/msgbox.h"
 #include "platform/ui/script.h"
 #include "support/app_fixture.h"
+#include "support/case_table.h"
 #include "ward_requests/WardRequestEntry.h"
 
 namespace {
@@ -660,16 +660,8 @@ TEST_P(WardAccountTest, AccountTests) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Forms, WardAccountTest,
-                         ::testing::Combine(::testing::Values(&kPharmacy, &kSupply),
-                                            ::testing::ValuesIn([] {
-                                              std::vector<const Account*> all;
-                                              for (const Account& a : kAccounts) all.push_back(&a);
-                                              return all;
-                                            }())),
-                         [](const ::testing::TestParamInfo<std::tuple<const Catalogue*, const Account*>>& info) {
-                           return (std::string(std::get<0>(info.param)->kind) == "PH" ? std::string("Pharmacy") : std::string("Supply")) +
-                                  "_" + std::get<1>(info.param)->name;
-                         });
+                         ::testing::Combine(::testing::Values(&kPharmacy, &kSupply), testsupport::EachCase(kAccounts)),
+                         testsupport::KindAndCaseName{});
 
 TEST_P(WardEntryTest, NamesAndDoctorsAreThePatientsOwn) {
   WardRequestEntry& f = open();

@@ -8,13 +8,13 @@
 #include <QTreeWidget>
 #include <string>
 #include <tuple>
-#include <vector>
 
 #include "core/globals.h"
 #include "platform/db/quote.h"
 #include "platform/ui/msgbox.h"
 #include "platform/ui/script.h"
 #include "support/app_fixture.h"
+#include "support/case_table.h"
 #include "support/report_capture.h"
 #include "ward_requests/WardRequestStatus.h"
 
@@ -189,16 +189,8 @@ TEST_P(WardRevokeTest, RevokeCases) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Lists, WardRevokeTest,
-                         ::testing::Combine(::testing::Values(&kPharmacyList, &kSupplyList),
-                                            ::testing::ValuesIn([] {
-                                              std::vector<const Revoke*> all;
-                                              for (const Revoke& r : kRevokes) all.push_back(&r);
-                                              return all;
-                                            }())),
-                         [](const ::testing::TestParamInfo<std::tuple<const List*, const Revoke*>>& info) {
-                           return (std::string(std::get<0>(info.param)->kind) == "PH" ? std::string("Pharmacy") : std::string("Supply")) +
-                                  "_" + std::get<1>(info.param)->name;
-                         });
+                         ::testing::Combine(::testing::Values(&kPharmacyList, &kSupplyList), testsupport::EachCase(kRevokes)),
+                         testsupport::KindAndCaseName{});
 
 TEST_P(WardStatusTest, WithoutASelectionRevokeAndPrintDoNothing) {
   WardRequestStatus& f = open();
