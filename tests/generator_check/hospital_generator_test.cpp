@@ -46,10 +46,12 @@ class HospitalGenerator : public ::testing::Test {
     clk::setServerNow(now);
     dir = new QTemporaryDir;
     // on the test cluster, a new server database (GenerateHospital sets it up and refuses a file
-    // that exists)
+    // that exists), loaded by its owner and then read as a workstation reads it, so that a grant
+    // the program lacks shows here
     const QString file = dir->filePath(QStringLiteral("hospital.db"));
     if (testsupport::OnServer()) database = new testsupport::TestDatabase(file);
-    conn = generator::GenerateHospital(database ? database->dataSource() : file, kScale, &made);
+    conn = generator::GenerateHospital(database ? database->ownerSource() : file, kScale, &made);
+    if (database) conn = database->open();
   }
   static void TearDownTestSuite() {
     conn.reset();
@@ -249,7 +251,7 @@ TEST_F(HospitalGenerator, SameScaleSameHospital) {
 // hospital; its indexes and text triggers are all back after the load.
 TEST_F(HospitalGenerator, OnTheServerTheLoadLeavesTheSchemaWhole) {
   if (!onServer(*conn)) GTEST_SKIP() << "the department server's own load";
-  EXPECT_THROW(generator::GenerateHospital(database->dataSource(), kScale), db::DbError);
+  EXPECT_THROW(generator::GenerateHospital(database->ownerSource(), kScale), db::DbError);
   EXPECT_EQ(engineCount(*conn, QStringLiteral("SELECT count(*) FROM pg_trigger t JOIN pg_class c ON c.oid = t.tgrelid "
                                               "WHERE NOT t.tgisinternal AND t.tgenabled = 'D'")),
             0);

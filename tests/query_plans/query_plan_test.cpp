@@ -284,7 +284,9 @@ class QueryPlans : public ::testing::Test {
     dir_ = new QTemporaryDir;
     const QString file = dir_->filePath(QStringLiteral("hospital.db"));
     if (testsupport::OnServer()) database_ = new testsupport::TestDatabase(file);
-    conn_ = generator::GenerateHospital(database_ ? database_->dataSource() : file, 0.01);
+    // the owner loads the hospital; the plans are the workstation's, whose grants the statements need
+    conn_ = generator::GenerateHospital(database_ ? database_->ownerSource() : file, 0.01);
+    if (database_) conn_ = database_->open();
   }
   static void TearDownTestSuite() {
     conn_.reset();
@@ -489,11 +491,14 @@ TEST_F(QueryPlans, EachSitesValuesLayoutScansNoGrowingTable) {
       {"TUPIR", QStringLiteral("'0','30033','', '7.4', '40', '90', '24', '0', '25', '98', '21',") + twelve + QStringLiteral(", 'D0101', 'E0001'")},
       {"BRIK", QStringLiteral("'0','30033', 'OK', ") + eighteen + QLatin1Char(',') + ticks + QStringLiteral(", 'C1', 'D0101','E0001'")},
   };
+  // the site is the hospital's setting, which only the owner changes: set for each layout and put back
+  const db::ConnectionPtr owner = testsupport::OwnerConnection(*conn_);
+  const QString site = owner->Execute(QStringLiteral("SELECT ClientName FROM PATIENT_DATA..tbHospitalInfo"))[0].Text();
   for (const auto& layout : layouts) {
     SCOPED_TRACE(layout.site);
+    owner->Execute(QStringLiteral("UPDATE PATIENT_DATA..tbHospitalInfo SET ClientName = ") + db::Quote(QString::fromLatin1(layout.site)));
     conn_->BeginTrans();
     try {
-      conn_->Execute(QStringLiteral("UPDATE PATIENT_DATA..tbHospitalInfo SET ClientName = ") + db::Quote(QString::fromLatin1(layout.site)));
       conn_->Execute(QStringLiteral("Clinical_Area..sp_PulmoSaveEntry ") + layout.values);
       conn_->Execute(QStringLiteral("CLINICAL_AREA..sp_PulmoRetrieveResults '30033'"));
     } catch (const std::exception& e) {
@@ -501,6 +506,7 @@ TEST_F(QueryPlans, EachSitesValuesLayoutScansNoGrowingTable) {
     }
     conn_->RollbackTrans();
   }
+  owner->Execute(QStringLiteral("UPDATE PATIENT_DATA..tbHospitalInfo SET ClientName = ") + db::Quote(site));
   const QStringList found = scans(log);
   EXPECT_TRUE(found.isEmpty()) << found.join(QStringLiteral("\n\n")).toStdString();
 }

@@ -114,10 +114,12 @@ TestDatabase::TestDatabase(const QString& file, Contents contents) : contents_(c
   }
   serverName_ = serverTemplate(contents).copy();
   source_ = serverTemplate(contents).uriOf(serverName_);
-  // A test program that loads its database as the owner does (the generated hospital) runs as the
-  // owner: KAVDELL_TEST_PG_AS_OWNER, which CMake sets for it. Every other signs in as a workstation.
-  if (!qEnvironmentVariableIsSet("KAVDELL_TEST_PG_AS_OWNER")) source_ = pgtest::WorkstationUri(source_);
+  // every test signs in as a workstation does; what only the owner may do goes through ownerSource
+  // or OwnerConnection
+  source_ = pgtest::WorkstationUri(source_);
 }
+
+QString TestDatabase::ownerSource() const { return serverName_.isEmpty() ? source_ : pgtest::OwnerUri(source_); }
 
 TestDatabase::~TestDatabase() {
   if (!serverName_.isEmpty()) serverTemplate(contents_).drop(serverName_);

@@ -31,6 +31,9 @@ class TestDatabase {
 
   // What Connection::Open takes: the file's path, or the server database's URI.
   QString dataSource() const { return source_; }
+  // The same database signed in as its owner, for what only the owner does (loading a generated
+  // hospital); on a file, the file.
+  QString ownerSource() const;
   // A new connection (workstation) on the database, with every registered table.
   db::ConnectionPtr open() const;
 

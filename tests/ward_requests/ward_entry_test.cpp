@@ -8,6 +8,7 @@
 #include <QRadioButton>
 #include <QTest>
 
+#include <string>
 #include <tuple>
 
 #include "core/globals.h"
@@ -23,6 +24,7 @@
 #include "platform/ui/msgbox.h"
 #include "platform/ui/script.h"
 #include "support/app_fixture.h"
+#include "support/case_table.h"
 #include "ward_requests/WardRequestEntry.h"
 
 namespace {
@@ -56,7 +58,13 @@ const Catalogue kSupply{"frmCSEntry", "CS",    "20003", "NASAL CANNULA, ADULT", 
                         "29001", "OXYGEN TUBING(RESPIRATORY SUPPLIES)", "OXYGEN TUBING 7FT", "29002", "29003", "20005", "20002",
                         "Can't Request the Same Supply!", "Request Supply : "};
 
-class WardEntryTest : public testsupport::AppTest, public ::testing::WithParamInterface<const Catalogue*> {
+struct Account;
+const Catalogue& catalogueOf(const Catalogue* c) { return *c; }
+const Catalogue& catalogueOf(const std::tuple<const Catalogue*, const Account*>& p) { return *std::get<0>(p); }
+
+// A test's parameter names the form's catalogue, alone or with more.
+template <class Param>
+class WardEntryFixture : public testsupport::AppTest, public ::testing::WithParamInterface<Param> {
  protected:
   void SetUp() override {
     AppTest::SetUp();
@@ -93,7 +101,7 @@ class WardEntryTest : public testsupport::AppTest, public ::testing::WithParamIn
     return out;
   }
 
-  const Catalogue& item() const { return *GetParam(); }
+  const Catalogue& item() const { return catalogueOf(this->GetParam()); }
   bool pharmacy() const { return QLatin1String(item().kind) == QLatin1String("PH"); }
   QString code(const char* c) const { return QString::fromLatin1(c); }
 
@@ -150,6 +158,7 @@ class WardEntryTest : public testsupport::AppTest, public ::testing::WithParamIn
   WardRequestEntry* form = nullptr;
   ui::FlexGrid* grid = nullptr;
 };
+using WardEntryTest = WardEntryFixture<const Catalogue*>;
 
 // ---------------------------------------------------------------------------------------------
 
@@ -617,35 +626,42 @@ const Account kAccounts[] = {
      nullptr},
 };
 
-TEST_P(WardEntryTest, AccountTests) {
-  for (const Account& a : kAccounts) {
-    SCOPED_TRACE(a.name);
-    gConn->BeginTrans();  // each case's flags are undone after it
-    if (*a.setup) exec(a.setup);
-    WardRequestEntry& f = open();
-    const char* refusal = pharmacy() ? a.phRefusal : a.csRefusal;
-    // first an accepted patient, whose data a refusal must not leave behind
-    confined("240102");
-    ASSERT_TRUE(f.cmdMedOption[0]->isEnabled());
-    if (a.confined) {
-      confined(a.idNum, refusal);
-    } else {
-      outPatient(a.idNum, refusal);
-    }
-    EXPECT_EQ(f.fmeItemList->isEnabled(), refusal == nullptr);
-    EXPECT_EQ(f.cmdMedOption[0]->isEnabled(), refusal == nullptr);
-    if (refusal) {
-      for (QLineEdit* box : {f.txtPname, f.txtHospNum, f.txtIdNum, f.txtRoomNo}) EXPECT_EQ(box->text(), "");
-      EXPECT_EQ(f.AttendingDoctor(), "");
-    } else {
-      EXPECT_EQ(f.txtIdNum->text(), a.idNum);
-      EXPECT_EQ(f.txtRoomNo->text(), a.confined ? "C" : "OPD");
-    }
-    f.cmdMedOption[1]->click();
-    ui::resetForms();
-    gConn->RollbackTrans();
+// Each case on its own database (the fixture makes a new one for every test): its flags are
+// arranged by the owner beforehand, as the hospital's other programs set them, since a workstation
+// may not change them.
+class WardAccountTest : public WardEntryFixture<std::tuple<const Catalogue*, const Account*>> {
+ protected:
+  const Account& account() const { return *std::get<1>(GetParam()); }
+};
+
+TEST_P(WardAccountTest, AccountTests) {
+  const Account& a = account();
+  if (*a.setup) testsupport::OwnerConnection(*gConn)->Execute(QString::fromUtf8(a.setup));
+  WardRequestEntry& f = open();
+  const char* refusal = pharmacy() ? a.phRefusal : a.csRefusal;
+  // first an accepted patient, whose data a refusal must not leave behind
+  confined("240102");
+  ASSERT_TRUE(f.cmdMedOption[0]->isEnabled());
+  if (a.confined) {
+    confined(a.idNum, refusal);
+  } else {
+    outPatient(a.idNum, refusal);
   }
+  EXPECT_EQ(f.fmeItemList->isEnabled(), refusal == nullptr);
+  EXPECT_EQ(f.cmdMedOption[0]->isEnabled(), refusal == nullptr);
+  if (refusal) {
+    for (QLineEdit* box : {f.txtPname, f.txtHospNum, f.txtIdNum, f.txtRoomNo}) EXPECT_EQ(box->text(), "");
+    EXPECT_EQ(f.AttendingDoctor(), "");
+  } else {
+    EXPECT_EQ(f.txtIdNum->text(), a.idNum);
+    EXPECT_EQ(f.txtRoomNo->text(), a.confined ? "C" : "OPD");
+  }
+  f.cmdMedOption[1]->click();
 }
+
+INSTANTIATE_TEST_SUITE_P(Forms, WardAccountTest,
+                         ::testing::Combine(::testing::Values(&kPharmacy, &kSupply), testsupport::EachCase(kAccounts)),
+                         testsupport::KindAndCaseName{});
 
 TEST_P(WardEntryTest, NamesAndDoctorsAreThePatientsOwn) {
   WardRequestEntry& f = open();

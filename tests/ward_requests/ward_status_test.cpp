@@ -6,12 +6,15 @@
 #include <QPushButton>
 #include <QTest>
 #include <QTreeWidget>
+#include <string>
+#include <tuple>
 
 #include "core/globals.h"
 #include "platform/db/quote.h"
 #include "platform/ui/msgbox.h"
 #include "platform/ui/script.h"
 #include "support/app_fixture.h"
+#include "support/case_table.h"
 #include "support/report_capture.h"
 #include "ward_requests/WardRequestStatus.h"
 
@@ -31,8 +34,15 @@ const List kPharmacyList{"frmPHStatus", "PH", "Pharmacy Requests", "Pharmacy Req
                          "Pharmacy Request"};
 const List kSupplyList{"frmCSRStatus", "CS", "CSR Requests", "CSR Request Status", "CSRRequestByPatient.RPT", "CSR Request"};
 
-class WardStatusTest : public testsupport::AppTest, public ::testing::WithParamInterface<const List*> {
+struct Revoke;
+const List& listOf(const List* l) { return *l; }
+const List& listOf(const std::tuple<const List*, const Revoke*>& p) { return *std::get<0>(p); }
+
+// A test's parameter names the list, alone or with more.
+template <class Param>
+class WardStatusFixture : public testsupport::AppTest, public ::testing::WithParamInterface<Param> {
  protected:
+  const List& list() const { return listOf(this->GetParam()); }
   void SetUp() override {
     AppTest::SetUp();
     // One request of the list's kind per status, for O'NEIL's admission 240109.
@@ -48,18 +58,18 @@ class WardStatusTest : public testsupport::AppTest, public ::testing::WithParamI
       gConn->Execute(QStringLiteral("INSERT INTO STATION..tbNurseLogBook (RequestNum, HospNum, IdNum, PatientType, RevenueID, ItemID, "
                                     "Description, Quantity, Amount, RequestDate, Remarks, DepartmentID, RecordStatus) VALUES "
                                     "(%1, '100243', '240109', 'I', %2, '10002', 'O''NEIL''S NEBULE', %3, 50, %4, 'PATIENT''S OWN', 'PA', %5)")
-                         .arg(db::Quote(r.requestNum), db::Quote(GetParam()->kind),
+                         .arg(db::Quote(r.requestNum), db::Quote(list().kind),
                               r.quantity ? QString::fromLatin1(r.quantity) : QStringLiteral("NULL"),
                               db::Quote(QStringLiteral("2026-12-01 08:%1:00.000").arg(minute++, 2, 10, QLatin1Char('0'))),
                               r.status ? db::Quote(r.status) : QStringLiteral("NULL")));
       gConn->Execute(QStringLiteral("INSERT INTO STATION..tbNurseCommunicationFile (RequestNum, HospNum, IdNum, RevenueID, ItemID, RecordStatus) "
                                     "VALUES (%1, '100243', '240109', %2, '10002', %3)")
-                         .arg(db::Quote(r.requestNum), db::Quote(GetParam()->kind), r.status ? db::Quote(r.status) : QStringLiteral("NULL")));
+                         .arg(db::Quote(r.requestNum), db::Quote(list().kind), r.status ? db::Quote(r.status) : QStringLiteral("NULL")));
     }
   }
 
   WardRequestStatus& open() {
-    form = static_cast<WardRequestStatus*>(ui::formByName(QLatin1String(GetParam()->form)));
+    form = static_cast<WardRequestStatus*>(ui::formByName(QLatin1String(list().form)));
     form->Show();
     return *form;
   }
@@ -84,11 +94,12 @@ class WardStatusTest : public testsupport::AppTest, public ::testing::WithParamI
 
   WardRequestStatus* form = nullptr;
 };
+using WardStatusTest = WardStatusFixture<const List*>;
 
 TEST_P(WardStatusTest, ListsThePatientsRequestsWithTheirIcons) {
   WardRequestStatus& f = open();
-  EXPECT_EQ(f.windowTitle(), GetParam()->caption);
-  EXPECT_EQ(f.Label2->text(), GetParam()->title);
+  EXPECT_EQ(f.windowTitle(), list().caption);
+  EXPECT_EQ(f.Label2->text(), list().title);
   EXPECT_EQ(f.cmbSearch->currentText(), "Last Name");
   EXPECT_TRUE(request("WT-1")) << "the latest requests are listed at once";
   search("O'NEIL");
@@ -150,29 +161,36 @@ const Revoke kRevokes[] = {
      "R", ""},
 };
 
-TEST_P(WardStatusTest, RevokeCases) {
-  for (const Revoke& r : kRevokes) {
-    SCOPED_TRACE(r.name);
-    gConn->BeginTrans();
-    WardRequestStatus& f = open();
-    search("240109");
-    if (*r.meanwhile) gConn->Execute(QString::fromLatin1(r.meanwhile));
-    select(r.requestNum);
-    ui::script().expectMsgBox(r.message, "Message", ui::vbOK, ui::vbInformation);
-    f.btnCancel->click();
-    EXPECT_EQ(status("tbNurseLogBook", r.requestNum), *r.logBookAfter ? r.logBookAfter : "");
-    if (*r.communicationAfter) {
-      EXPECT_EQ(status("tbNurseCommunicationFile", r.requestNum), r.communicationAfter);
-    }
-    if (QLatin1String(r.message) == QLatin1String("Record Successfully Revoked")) {
-      ASSERT_TRUE(request(r.requestNum)) << "the list is loaded again";
-      EXPECT_EQ(request(r.requestNum)->data(S::kName, S::kIconKeyRole).toString(), "revoke");
-    }
-    f.btnClose->click();
-    ui::resetForms();
-    gConn->RollbackTrans();
+// Each case on its own database (the fixture makes a new one for every test). What another
+// workstation or program changed meanwhile is committed by the owner: the workstation role may
+// not delete these rows.
+class WardRevokeTest : public WardStatusFixture<std::tuple<const List*, const Revoke*>> {
+ protected:
+  const Revoke& revoke() const { return *std::get<1>(GetParam()); }
+};
+
+TEST_P(WardRevokeTest, RevokeCases) {
+  const Revoke& r = revoke();
+  WardRequestStatus& f = open();
+  search("240109");
+  if (*r.meanwhile) testsupport::OwnerConnection(*gConn)->Execute(QString::fromLatin1(r.meanwhile));
+  select(r.requestNum);
+  ui::script().expectMsgBox(r.message, "Message", ui::vbOK, ui::vbInformation);
+  f.btnCancel->click();
+  EXPECT_EQ(status("tbNurseLogBook", r.requestNum), *r.logBookAfter ? r.logBookAfter : "");
+  if (*r.communicationAfter) {
+    EXPECT_EQ(status("tbNurseCommunicationFile", r.requestNum), r.communicationAfter);
   }
+  if (QLatin1String(r.message) == QLatin1String("Record Successfully Revoked")) {
+    ASSERT_TRUE(request(r.requestNum)) << "the list is loaded again";
+    EXPECT_EQ(request(r.requestNum)->data(S::kName, S::kIconKeyRole).toString(), "revoke");
+  }
+  f.btnClose->click();
 }
+
+INSTANTIATE_TEST_SUITE_P(Lists, WardRevokeTest,
+                         ::testing::Combine(::testing::Values(&kPharmacyList, &kSupplyList), testsupport::EachCase(kRevokes)),
+                         testsupport::KindAndCaseName{});
 
 TEST_P(WardStatusTest, WithoutASelectionRevokeAndPrintDoNothing) {
   WardRequestStatus& f = open();
@@ -193,8 +211,8 @@ TEST_P(WardStatusTest, PrintShowsThePatientsRequests) {
   testsupport::ShownReport shown;
   testsupport::expectReportViewer(shown);
   f.btnPrint->click();
-  EXPECT_EQ(shown.title, GetParam()->viewerTitle);
-  EXPECT_EQ(shown.file.toUpper(), QString(GetParam()->report).toUpper());
+  EXPECT_EQ(shown.title, list().viewerTitle);
+  EXPECT_EQ(shown.file.toUpper(), QString(list().report).toUpper());
   ASSERT_EQ(shown.params.size(), 4);
   EXPECT_EQ(shown.params[0], "240109");
   EXPECT_EQ(shown.params[1], gCompany);
