@@ -3,6 +3,10 @@
 # run: each benchmark that states a budget (its budget_ms, or budget_mb beside resident_mb).
 #
 #   scripts/bench-engines.sh [scale]        (scale 1 by default: a large hospital)
+#   scripts/bench-engines.sh --reuse <file> <owner-uri>
+#                                            on a hospital generated earlier at the same scale into
+#                                            a file and a server database (the benchmarks write to
+#                                            both, as to a generated one)
 #
 # Generates the same hospital into a new file and into a throwaway PostgreSQL cluster
 # (scripts/pg-cluster.sh, COPY), runs every benchmark program that reads a hospital on each (the
@@ -13,6 +17,11 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$PWD
+reuse_file= reuse_uri=
+if [ "${1:-}" = --reuse ]; then
+  [ $# -eq 3 ] || { echo "usage: $0 [scale] | --reuse <file> <owner-uri>" >&2; exit 2; }
+  reuse_file=$2 reuse_uri=$3
+fi
 scale=${1:-1}
 build=$root/build
 # The programs whose hospitals the server can hold (the others write the file engine's own SQL).
@@ -32,13 +41,17 @@ trap cleanup EXIT
 
 export QT_QPA_PLATFORM=offscreen KAVDELL_REPORTS_DIR=$root/reports
 unset KAVDELL_BENCH_DEMO KAVDELL_BENCH_DATABASE KAVDELL_BENCH_PG_URI KAVDELL_BENCH_SCALE
-uri=$("$root/scripts/pg-cluster.sh" start "$cluster" | tail -1)
-
-echo "== generating a hospital at scale $scale"
-echo "-- file"
-"$build/tests/kavdell_generate" "$work/hospital.db" "$scale" | tail -1
-echo "-- server"
-"$build/tests/kavdell_generate" "$uri" "$scale" | tail -1
+if [ -n "$reuse_file" ]; then
+  hospital=$reuse_file uri=$reuse_uri
+else
+  hospital=$work/hospital.db
+  uri=$("$root/scripts/pg-cluster.sh" start "$cluster" | tail -1)
+  echo "== generating a hospital at scale $scale"
+  echo "-- file"
+  "$build/tests/kavdell_generate" "$hospital" "$scale" | tail -1
+  echo "-- server"
+  "$build/tests/kavdell_generate" "$uri" "$scale" | tail -1
+fi
 
 # Every program on one engine, into <engine>-<program>.json; what it says into <engine>-<program>.log.
 run() {
@@ -51,7 +64,7 @@ run() {
   done
 }
 echo "== benchmarks on the file"
-run file KAVDELL_BENCH_DATABASE="$work/hospital.db"
+run file KAVDELL_BENCH_DATABASE="$hospital"
 echo "== benchmarks on the server"
 run server KAVDELL_BENCH_PG_URI="$uri"
 
