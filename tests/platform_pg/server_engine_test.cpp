@@ -152,6 +152,17 @@ TEST_F(ServerEngine, TheHospitalsTablesAreMadeAndExtendedOnTheServer) {
 // table's own columns), one that lost its key gets it back, and neither SELECT * nor the table's
 // declared columns show it. Rows are written back through it; a table made without one by another
 // program gives rows that cannot be written back.
+// The set-up run again on a working department changes nothing, so it must not lock a table
+// against the workstations reading it (ALTER TABLE would, even adding nothing).
+TEST_F(ServerEngine, TheSetUpRunAgainLeavesTheReadersAlone) {
+  db::ApplySchema(*conn_);
+  PgConnection reader(uri_);
+  ASSERT_FALSE(reader.run(QStringLiteral("BEGIN; SELECT count(*) FROM clinical_area.tbpulmomaster; SELECT count(*) FROM patient_data.tbmaster")).error);
+  conn_->setBusyTimeout(200);
+  EXPECT_NO_THROW(db::ApplySchema(*conn_));
+  reader.run(QStringLiteral("ROLLBACK"));
+}
+
 TEST_F(ServerEngine, EveryTableKeepsItsRowKeyLastAndOutOfSight) {
   db::ApplySchema(*conn_);
   PgConnection db(uri_);

@@ -673,10 +673,16 @@ class PgEngine : public Engine {
     const int open = createSql.indexOf(QLatin1Char('('));
     const QString table = createSql.mid(head.size(), open - head.size()).trimmed();
     static const QStringList constraints = {"PRIMARY ", "UNIQUE ", "UNIQUE(", "CONSTRAINT ", "CHECK ", "CHECK(", "FOREIGN "};
+    // Only a missing column is added: ALTER TABLE locks the whole table even when it changes
+    // nothing, and a set-up run again beside working workstations must not stop their reading.
+    const QStringList existing = lastColumns(table, -1);
     for (const QString& def : topLevelParts(createSql.mid(open + 1, createSql.lastIndexOf(QLatin1Char(')')) - open - 1))) {
       const QString upper = def.toUpper();
       if (std::any_of(constraints.begin(), constraints.end(), [&](const QString& c) { return upper.startsWith(c); })) continue;
       if (def == QLatin1String(kRowKeyDefinition)) continue;
+      const QString name = def.section(QLatin1Char(' '), 0, 0);
+      const bool quoted = name.size() > 1 && name.startsWith(QLatin1Char('"')) && name.endsWith(QLatin1Char('"'));
+      if (existing.contains(quoted ? name.mid(1, name.size() - 2) : name.toLower())) continue;
       exec(QStringLiteral("ALTER TABLE %1 ADD COLUMN IF NOT EXISTS %2").arg(table, def));
     }
     // The row key stays the table's last column, so that an INSERT without a column list fills the
