@@ -33,10 +33,12 @@ struct Hospital {
 
   explicit Hospital(bool generated) {
     conn = generated ? OpenGeneratedHospital(dir, 0.5) : OpenDemoHospital(dir);
-    // An admitted patient with a room of a rate class.
+    // An admitted patient with a room of a rate class: the latest admission, not the first open one
+    // that the saving benchmarks charge, whose day of charges (which every line's notice reads)
+    // would otherwise grow with each run on the same hospital.
     db::Recordset rs = conn->Execute(QStringLiteral(
         "SELECT top 1 P.IdNum, P.HospNum, P.RoomID, R.RoomClassID FROM PATIENT_DATA..tbPatient P "
-        "JOIN BUILD_FILE..tbCoRoom R ON R.RoomID = P.RoomID WHERE P.DcrDate IS NULL"));
+        "JOIN BUILD_FILE..tbCoRoom R ON R.RoomID = P.RoomID WHERE P.DcrDate IS NULL ORDER BY P.IdNum DESC"));
     idNum = rs["IdNum"].Text();
     hospNum = rs["HospNum"].Text();
     room = rs["RoomID"].Text();
