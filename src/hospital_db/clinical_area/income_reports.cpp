@@ -71,18 +71,20 @@ const db::SqlText kCodeSums(
 // Arguments: first day, last day, department. One row per exam: how many and how much for
 // in-patients, for out-patients and in all. A year of a large hospital's lines is added up code
 // by code through the index of the department's codes and days, which holds every column the
-// sums read: no line is sorted and no table row read. Only the few sums are then joined to the
+// sums read: no line is sorted, hashed or read from the table. Only the few sums are then joined to the
 // exams and put together under the hospital's text comparison; the billed description of a code
 // that is no exam is read from its lines alone.
 db::Recordset incomeSummary(db::Connection& conn, const db::Args& a) {
   const QStringList codes = billedCodes(conn, a.text(2).trimmed());
   const db::SqlText period = billsOfPeriod(a, QStringLiteral("B")), described = billsOfPeriod(a, QStringLiteral("D"));
-  // the coded lines, one seek per code; the lines without a code make a row of their own
+  // the coded lines, one seek and one sum per code (the server then adds each code's lines as they
+  // come, where a list of codes had it hash every line's code); the lines without a code make a
+  // row of their own
   db::SqlText perCode;
-  if (!codes.isEmpty())
-    perCode = db::Sql(QStringLiteral("SELECT rtrim(B.ItemID) AS ItemID, NULL AS Description, %1"
-                                     "FROM BILLING..tbBillDailyBill B WHERE %2 AND B.ItemID IN (%3) GROUP BY B.ItemID UNION ALL "),
-                      kCodeSums, period, db::SqlList(codes));
+  for (const QString& code : codes)
+    perCode = db::Sql(QStringLiteral("%1SELECT rtrim(B.ItemID) AS ItemID, NULL AS Description, %2"
+                                     "FROM BILLING..tbBillDailyBill B WHERE %3 AND B.ItemID = %4 GROUP BY B.ItemID UNION ALL "),
+                      perCode, kCodeSums, period, code);
   return conn.Execute(db::Sql(
       QStringLiteral("SELECT S.ItemID, COALESCE(E.KVDExam, MAX(S.Description), "
                      "(SELECT MAX(D.Description) FROM BILLING..tbBillDailyBill D WHERE %1 AND D.ItemID = S.ItemID), S.ItemID) AS Description, "
