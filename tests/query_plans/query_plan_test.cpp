@@ -652,6 +652,32 @@ TEST_F(QueryPlans, TheDaysTransactionsAreFoundByTheirDate) {
   EXPECT_EQ(plan.filter(QRegularExpression(QStringLiteral("^SEARCH [PC] USING INDEX \\S+ \\(TransDate>\\?\\)"))).size(), 2) << lines.toStdString();
 }
 
+// The login log's search by user reads each user's sign-ins from the newest the list can show,
+// through the index of a user's sign-ins: never every sign-in of the users, sorted.
+TEST_F(QueryPlans, TheLoginSearchReadsEachUsersNewestSignInsOnly) {
+  testsupport::StatementLog log;
+  conn_->SchemaChanged();  // prepared afresh, so that the log sees it
+  conn_->Execute(QStringLiteral("Clinical_Area..sp_KVD_Search_User '1', 'USER10', ''"));
+  QString search;
+  for (const auto& [engineSql, original] : log.statements())
+    if (original.contains(QLatin1String("LIKE"))) search = engineSql;
+  ASSERT_FALSE(search.isEmpty());
+  const QString plan = testsupport::QueryPlan(*conn_, search).join(QStringLiteral(" | "));
+  if (onServer()) {
+    // the sign-ins read through an index from the newest a user can list (which index the
+    // statistics choose: the user's own at a hospital's size)
+    int bounded = 0;
+    for (const testsupport::PlanNode& n : testsupport::ServerPlanNodes(*conn_, search))
+      if (n.table.endsWith(QLatin1String("tbkvd_userlogin")) && n.type != QLatin1String("Seq Scan") &&
+          n.condition.contains(QLatin1String("logsequence >=")))
+        ++bounded;
+    EXPECT_EQ(bounded, 1) << plan.toStdString();
+    return;
+  }
+  EXPECT_TRUE(plan.contains(QRegularExpression(QStringLiteral("SEARCH L USING (COVERING )?INDEX \\S+ \\(EmployeeID=\\? AND logsequence>\\?\\)"))))
+      << plan.toStdString();
+}
+
 // The rule itself: a search by a column no index has, and one by a column only a later key of an
 // index holds, are reported, naming the table they read whole.
 TEST_F(QueryPlans, AFullScanOfAGrowingTableIsFound) {
