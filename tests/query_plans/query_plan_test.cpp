@@ -678,6 +678,28 @@ TEST_F(QueryPlans, TheLoginSearchReadsEachUsersNewestSignInsOnly) {
       << plan.toStdString();
 }
 
+// The ward request status by a name walks the department's requests newest first and tests each
+// against the name's patients gathered once (on the server a hashed set, not an index search per
+// request), so that it stops at the list's length.
+TEST_F(QueryPlans, TheWardStatusByNameTestsTheNewestRequestsAgainstTheNamesPatients) {
+  testsupport::StatementLog log;
+  conn_->SchemaChanged();  // prepared afresh, so that the log sees it
+  conn_->Execute(QStringLiteral("CLINICAL_AREA..spPulmo_PHStatus 'DELA'"));
+  ASSERT_EQ(log.statements().size(), 1u);
+  const QString status = log.statements().begin()->first;
+  const QStringList plan = testsupport::QueryPlan(*conn_, status);
+  const QString lines = plan.join(QStringLiteral(" | "));
+  if (onServer()) {
+    // (whether the requests are walked by date or gathered and sorted is the statistics' choice:
+    // a test's few requests are gathered)
+    EXPECT_EQ(plan.filter(QRegularExpression(QStringLiteral("Filter: .*hashed SubPlan"))).size(), 1) << lines.toStdString();
+    return;
+  }
+  EXPECT_EQ(plan.filter(QRegularExpression(QStringLiteral("^SEARCH L USING INDEX ixNurseLogBook_WardPatient \\(DepartmentID=\\? AND RevenueID=\\?\\)"))).size(), 1)
+      << lines.toStdString();
+  EXPECT_TRUE(plan.filter(QStringLiteral("TEMP B-TREE")).isEmpty()) << lines.toStdString();
+}
+
 // The rule itself: a search by a column no index has, and one by a column only a later key of an
 // index holds, are reported, naming the table they read whole.
 TEST_F(QueryPlans, AFullScanOfAGrowingTableIsFound) {
