@@ -27,6 +27,7 @@
 #include "platform/ui/hand_over.h"
 #include "platform/ui/msgbox.h"
 #include "platform/ui/script.h"
+#include "support/test_database.h"
 
 namespace {
 
@@ -239,6 +240,49 @@ TEST_F(UserLogs, APrintWithoutWhatItNeedsSaysSoAndPrintsNothing) {
   f.cmdPrint->click();
   f.cmdPrint1->click();
   EXPECT_TRUE(f.frPrint->isVisibleTo(&f));
+}
+
+// A search by user lists the matching users' sign-ins by user, each user's newest first, and stops
+// at the list's 1,000 rows: a user with more sign-ins than that fills the list alone, and one with
+// fewer is followed by the next user's newest.
+TEST_F(UserLogs, ASearchByUserListsEachUsersNewestSignInsUpToTheListsLength) {
+  // a second user whose sign-in ID starts like the therapist's, after it in order; the owner
+  // arranges the users and their sign-ins
+  const db::ConnectionPtr owner = testsupport::OwnerConnection(*gConn);
+  owner->Execute(QStringLiteral("INSERT INTO Password..tbPasswordMaster (EmployeeID, UserID, LastName, FirstName, MiddleName, Position, "
+                                "PasswordHash) VALUES ('1009', 'THERAPY', 'REYES', 'LUZ', 'ONG', 'Therapy Aide', 'x')"));
+  struct Case {
+    const char* name;
+    int therapist;  // sign-ins added for each user
+    int therapy;
+  };
+  const Case cases[] = {
+      {"the first user has more than the list holds", 1003, 4},
+      {"the first user has fewer: the next user's newest follow", 3, 1002},
+  };
+  int next = scalar("SELECT max(logsequence) FROM Clinical_Area..tbKVD_UserLogin").toInt() + 1;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    owner->Execute(QStringLiteral("DELETE FROM Clinical_Area..tbKVD_UserLogin WHERE EmployeeID IN ('1002', '1009')"));
+    // the two users' sign-ins interleaved, so that neither user's are one run of keys
+    QStringList rows;
+    for (int i = 0; i < std::max(c.therapist, c.therapy); ++i)
+      for (const auto& [employee, count] : {std::pair{"1002", c.therapist}, std::pair{"1009", c.therapy}})
+        if (i < count) rows << QStringLiteral("(%1, '%2', 'LogIn:', '2026-12-01', 'S')").arg(next++).arg(QLatin1String(employee));
+    owner->BeginTrans();
+    for (int at = 0; at < rows.size(); at += 200)
+      owner->Execute(QStringLiteral("INSERT INTO Clinical_Area..tbKVD_UserLogin (logsequence, EmployeeID, LogAction, LogInDate, Remarks) VALUES ") +
+                     rows.mid(at, 200).join(QLatin1Char(',')));
+    owner->CommitTrans();
+    const QStringList expected = AdminTest::column(QStringLiteral(
+        "SELECT TOP 1000 L.logsequence FROM Password..tbPasswordMaster P JOIN Clinical_Area..tbKVD_UserLogin L ON L.EmployeeID = P.EmployeeID "
+        "WHERE P.UserID LIKE 'THERAP%' ORDER BY P.UserID, L.logsequence DESC"));
+    ASSERT_EQ(expected.size(), 1000);
+    QStringList listed;
+    for (db::Recordset rs = gConn->Execute(QStringLiteral("Clinical_Area..sp_KVD_Search_User '1','THERAP',''")); !rs.Eof(); rs.MoveNext())
+      listed << rs["LogNo"].Text();
+    EXPECT_EQ(listed, expected);
+  }
 }
 
 }  // namespace

@@ -321,6 +321,16 @@ class QueryPlans : public ::testing::Test {
     return out;
   }
 
+  // The engine's text of the statement that `call` prepares whose text holds `part`, or "".
+  static QString engineSqlOf(const QString& call, const QString& part) {
+    testsupport::StatementLog log;
+    conn_->SchemaChanged();  // prepared afresh, so that the log sees it
+    conn_->Execute(call);
+    for (const auto& [engineSql, original] : log.statements())
+      if (original.contains(part, Qt::CaseInsensitive) || engineSql.contains(part, Qt::CaseInsensitive)) return engineSql;
+    return QString();
+  }
+
   // Every statement noted in `log` that fully scans a growing table, with its plan.
   static QStringList scans(const testsupport::StatementLog& log) {
     QStringList found;
@@ -633,12 +643,7 @@ TEST_F(QueryPlans, TheYearSummaryAddsUpTheIndexWithoutSortingTheLines) {
 // The day's request transactions find the day's requests and receipts by their date, whatever
 // the statistics say of the other tests on their lines (nearly every line has a slip number).
 TEST_F(QueryPlans, TheDaysTransactionsAreFoundByTheirDate) {
-  testsupport::StatementLog log;
-  conn_->SchemaChanged();  // prepared afresh, so that the log sees it
-  conn_->Execute(QStringLiteral("Clinical_area..spPulmo_RequestTransaction 'PA', ''"));
-  QString transactions;
-  for (const auto& [engineSql, original] : log.statements())
-    if (engineSql.contains(QLatin1String("UNION ALL"))) transactions = engineSql;
+  const QString transactions = engineSqlOf(QStringLiteral("Clinical_area..spPulmo_RequestTransaction 'PA', ''"), QStringLiteral("UNION ALL"));
   if (onServer()) {
     // the requests and the receipts each through an index searched by the day
     std::set<QString> byDate;
@@ -650,6 +655,46 @@ TEST_F(QueryPlans, TheDaysTransactionsAreFoundByTheirDate) {
   const QStringList plan = testsupport::QueryPlan(*conn_, transactions);
   const QString lines = plan.join(QStringLiteral(" | "));
   EXPECT_EQ(plan.filter(QRegularExpression(QStringLiteral("^SEARCH [PC] USING INDEX \\S+ \\(TransDate>\\?\\)"))).size(), 2) << lines.toStdString();
+}
+
+// The login log's search by user reads each user's sign-ins from the newest the list can show,
+// through the index of a user's sign-ins: never every sign-in of the users, sorted.
+TEST_F(QueryPlans, TheLoginSearchReadsEachUsersNewestSignInsOnly) {
+  const QString search = engineSqlOf(QStringLiteral("Clinical_Area..sp_KVD_Search_User '1', 'USER10', ''"), QStringLiteral("LIKE"));
+  ASSERT_FALSE(search.isEmpty());
+  const QString plan = testsupport::QueryPlan(*conn_, search).join(QStringLiteral(" | "));
+  if (onServer()) {
+    // the sign-ins read through an index from the newest a user can list (which index the
+    // statistics choose: the user's own at a hospital's size)
+    int bounded = 0;
+    for (const testsupport::PlanNode& n : testsupport::ServerPlanNodes(*conn_, search))
+      if (n.table.endsWith(QLatin1String("tbkvd_userlogin")) && n.type != QLatin1String("Seq Scan") &&
+          n.condition.contains(QLatin1String("logsequence >=")))
+        ++bounded;
+    EXPECT_EQ(bounded, 1) << plan.toStdString();
+    return;
+  }
+  EXPECT_TRUE(plan.contains(QRegularExpression(QStringLiteral("SEARCH L USING (COVERING )?INDEX \\S+ \\(EmployeeID=\\? AND logsequence>\\?\\)"))))
+      << plan.toStdString();
+}
+
+// The ward request status by a name walks the department's requests newest first and tests each
+// against the name's patients gathered once (on the server a hashed set, not an index search per
+// request), so that it stops at the list's length.
+TEST_F(QueryPlans, TheWardStatusByNameTestsTheNewestRequestsAgainstTheNamesPatients) {
+  const QString status = engineSqlOf(QStringLiteral("CLINICAL_AREA..spPulmo_PHStatus 'DELA'"), QStringLiteral("tbNurseLogBook"));
+  ASSERT_FALSE(status.isEmpty());
+  const QStringList plan = testsupport::QueryPlan(*conn_, status);
+  const QString lines = plan.join(QStringLiteral(" | "));
+  if (onServer()) {
+    // (whether the requests are walked by date or gathered and sorted is the statistics' choice:
+    // a test's few requests are gathered)
+    EXPECT_EQ(plan.filter(QRegularExpression(QStringLiteral("Filter: .*hashed SubPlan"))).size(), 1) << lines.toStdString();
+    return;
+  }
+  EXPECT_EQ(plan.filter(QRegularExpression(QStringLiteral("^SEARCH L USING INDEX ixNurseLogBook_WardPatient \\(DepartmentID=\\? AND RevenueID=\\?\\)"))).size(), 1)
+      << lines.toStdString();
+  EXPECT_TRUE(plan.filter(QStringLiteral("TEMP B-TREE")).isEmpty()) << lines.toStdString();
 }
 
 // The rule itself: a search by a column no index has, and one by a column only a later key of an

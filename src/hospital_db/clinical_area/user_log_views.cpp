@@ -63,10 +63,15 @@ db::Recordset searchUser(db::Connection& conn, const db::Args& a) {
         kNewestLogins));
   }
   if (mode == QLatin1String("1")) {
+    // No user gives the list more than his own newest sign-ins, so each user's are read only from
+    // the newest that can be listed: the server sorts a user's sign-ins among themselves before it
+    // knows the list is full, and a user has tens of thousands.
     return conn.Execute(listColumns + db::Sql(QStringLiteral(
                                           "FROM Password..tbPasswordMaster P JOIN Clinical_Area..tbKVD_UserLogin L ON L.EmployeeID = P.EmployeeID "
-                                          "WHERE P.UserID LIKE %1 ORDER BY P.UserID, L.logsequence DESC"),
-        value + QLatin1Char('%')));
+                                          "WHERE P.UserID LIKE %1 AND L.logsequence >= (SELECT min(N.logsequence) FROM (SELECT TOP %2 S.logsequence "
+                                          "FROM Clinical_Area..tbKVD_UserLogin S WHERE S.EmployeeID = P.EmployeeID ORDER BY S.logsequence DESC) AS N) "
+                                          "ORDER BY P.UserID, L.logsequence DESC"),
+        value + QLatin1Char('%'), kNewestLogins));
   }
   bool isKey = false;
   const qlonglong key = value.toLongLong(&isKey);

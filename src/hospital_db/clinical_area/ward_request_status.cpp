@@ -17,7 +17,8 @@ db::Recordset wardStatus(db::Connection& conn, const QString& kind, const QStrin
   // gathered once and each request's patient (held in that index) is looked up among them, so
   // that the walk stops at the list's length however many patients the name has (COALESCE keeps
   // the planner off the patient index, which would read every request of every such patient and
-  // sort them). An admission's requests are found by the patient's own index, the department and
+  // sort them; under an OR the gathered patients stay one set tested on each request, which the
+  // server hashes, where it would otherwise search its patient index once a request). An admission's requests are found by the patient's own index, the department and
   // kind then tested on each row (isnull keeps the planner off the department's index).
   db::SqlText where = db::Sql(u"L.DepartmentID = 'PA' AND L.RevenueID = %1", kind);
   if (search.isEmpty()) {
@@ -25,7 +26,7 @@ db::Recordset wardStatus(db::Connection& conn, const QString& kind, const QStrin
   } else if (search[0].isDigit()) {
     where = db::Sql(u"L.IdNum = %1 AND isnull(L.DepartmentID, '') = 'PA' AND isnull(L.RevenueID, '') = %2", search, kind);
   } else {
-    where += db::Sql(QStringLiteral(" AND COALESCE(L.HospNum, L.HospNum) IN (SELECT HospNum FROM PATIENT_DATA..tbMaster WHERE LastName LIKE %1)"),
+    where += db::Sql(QStringLiteral(" AND (COALESCE(L.HospNum, L.HospNum) IN (SELECT HospNum FROM PATIENT_DATA..tbMaster WHERE LastName LIKE %1) OR 1 = 0)"),
         db::StartsWith(search));
   }
   return conn.Execute(
