@@ -18,8 +18,9 @@ db::Recordset wardStatus(db::Connection& conn, const QString& kind, const QStrin
   // that the walk stops at the list's length however many patients the name has (COALESCE keeps
   // the planner off the patient index, which would read every request of every such patient and
   // sort them; under an OR the gathered patients stay one set tested on each request, which the
-  // server hashes, where it would otherwise search its patient index once a request). An admission's requests are found by the patient's own index, the department and
-  // kind then tested on each row (isnull keeps the planner off the department's index).
+  // server hashes, where it would otherwise search its patient index once a request). An
+  // admission's requests are found by the patient's own index, the department and kind then
+  // tested on each row (isnull keeps the planner off the department's index).
   db::SqlText where = db::Sql(u"L.DepartmentID = 'PA' AND L.RevenueID = %1", kind);
   if (search.isEmpty()) {
     // the latest requests
