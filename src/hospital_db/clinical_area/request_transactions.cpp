@@ -86,8 +86,9 @@ db::SqlText slipStatement(const QString& dept, const QString& text, bool cash, b
     all += unionAll + receipts +
            db::Sql(u"FROM BILLING..tbCashAssessment C WHERE %1 AND %2 GROUP BY %3", byNumber(u"C", u"C.ORNumber"), receiptLine, receiptKey);
   // The patients of the name are gathered first, in hospital-number order (DISTINCT: the server
-  // then sorts the few numbers rather than hash them, and reads their lines in that order); their
-  // lines are then read in hospital-number and slip order, each slip whole before the next.
+  // then sorts their numbers, tens of thousands for a common surname, rather than read and sort
+  // every line of theirs); their lines are then read in hospital-number and slip order, each slip
+  // whole before the next.
   auto ofName = [&](const db::SqlText& alias) {
     return db::Sql(u"%1.HospNum IN (SELECT DISTINCT HospNum FROM PATIENT_DATA..tbMaster WHERE LastName LIKE %2)", alias, name);
   };
