@@ -1,5 +1,7 @@
 // The request transactions and the charge-slip search: the rows' colours, pictures and marks for
 // receipts and request slips, which row a print takes and what it marks printed.
+#include <algorithm>
+
 #include <QCoreApplication>
 #include <QLineEdit>
 #include <QScrollBar>
@@ -223,6 +225,15 @@ TEST_F(RequestTransactions, ACommonSurnameShowsEverySlipOnceAsTheListScrolls) {
     bar->setValue(bar->maximum());
   }
   ASSERT_EQ(f.grdList->Rows() - 1, kPatients * kSlipsEach + 1);
+  // Patient by patient in hospital-number order, each one's slips in slip order, the receipts
+  // after the request slips: the same order on either engine.
+  QStringList order, sorted;
+  for (int r = 1; r < f.grdList->Rows(); ++r)
+    order << f.grdList->TextMatrix(r, frmTransaction::kHospNum) + QLatin1Char('|') + f.grdList->TextMatrix(r, frmTransaction::kSlip);
+  EXPECT_EQ(order.last(), "88001|OR-7777");
+  sorted = order.mid(0, order.size() - 1);
+  std::sort(sorted.begin(), sorted.end());
+  EXPECT_EQ(order.mid(0, order.size() - 1), sorted);
   QSet<QString> slips;
   for (int r = 1; r < f.grdList->Rows(); ++r) {
     const QString slip = f.grdList->TextMatrix(r, frmTransaction::kSlip);

@@ -96,6 +96,34 @@ TEST_F(ServerDialect, MoneyAndNumbersAreExact) {
   for (const Case& c : cases) check(c);
 }
 
+// Exact numbers turned into decimals and texts as the lists show their amounts; on the server the
+// statement works them out itself, leaving its conversion function to the decimal that overflows.
+TEST_F(ServerDialect, ExactNumbersConvertToDecimalsAndTextsInTheStatement) {
+  QStringList texts;
+  db::Connection::WatchStatements([&](db::Connection&, const QString& engineSql, const QString&) { texts << engineSql; });
+  const Case cases[] = {
+      // a slip's amount: its lines summed, two places, as text
+      {"select cast(cast(sum(Price) as decimal(12, 2)) as varchar(20)) from tbTestCharge", "10.30"},
+      {"select cast(cast(sum(Price) as decimal(12, 2)) as varchar(20)) from tbTestCharge where Code = 'NONE'", QVariant()},
+      {"select cast(cast(Price / 3 as decimal(12, 2)) as varchar(20)) from tbTestCharge where Code = 'ABG'", "3.33"},
+      {"select cast(cast(-Price * 2 / 3 as decimal(12, 2)) as varchar(20)) from tbTestCharge where Code = 'ABG'", "-6.67"},
+      {"select convert(decimal(10, 1), Rate) from tbTestCharge where Code = 'ABG'", 12.5},
+      {"select convert(decimal(10, 0), Rate) from tbTestCharge where Code = 'ABG'", 13.0},
+      {"select convert(decimal(5, 2), Qty) from tbTestCharge where Code = 'ABG'", 3.0},
+      {"select convert(varchar(10), Rate) from tbTestCharge where Code = 'PEF'", "0.10"},
+      {"select convert(varchar(3), Rate) from tbTestCharge where Code = 'ABG'", "12."},
+      {"select convert(varchar, Price * Qty) from tbTestCharge where Code = 'ABG'", "30.00"},
+  };
+  for (const Case& c : cases) check(c);
+  refuse({"select convert(decimal(3, 2), Price) from tbTestCharge where Code = 'ABG'",
+          "Arithmetic overflow error converting expression to data type numeric"});
+  db::Connection::WatchStatements({});
+  if (testsupport::OnServer()) {
+    const QString all = texts.join(u'\n');
+    EXPECT_EQ(all.count(QStringLiteral("tsql_convert(")), all.count(QStringLiteral("THEN (tsql_convert("))) << all.toStdString();
+  }
+}
+
 TEST_F(ServerDialect, DivisionByZeroIsAnError) {
   for (const char* s : {"select 10 / 0", "select Price / 0 from tbTestCharge", "select Qty % 0 from tbTestCharge",
                         "select Factor / (Qty - Qty) from tbTestCharge where Code = 'ABG'"}) {

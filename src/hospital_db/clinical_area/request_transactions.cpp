@@ -32,7 +32,7 @@ db::SqlText slipStatement(const QString& dept, const QString& text, bool cash, b
   const db::SqlValue number(text);
   const db::SqlValue name = db::StartsWith(text);
   // A receipt's lines on the slip of the same number (the request's printed mark takes theirs).
-  const db::SqlText receiptOf = db::Sql(u"SELECT 1 FROM BILLING..tbCashAssessment Y WHERE Y.HospNum = P.HospNum AND Y.ORNumber = P.RefNum "
+  const db::SqlText receiptOf = db::Sql(u"SELECT COUNT(*) FROM BILLING..tbCashAssessment Y WHERE Y.HospNum = P.HospNum AND Y.ORNumber = P.RefNum "
                                         u"AND isnull(Y.RevenueID, '') = %1",
                                         quotedDept);
   const db::SqlText requestOf(u"SELECT 1 FROM CLINICAL_AREA..tbPulmoMaster X WHERE X.HospNum = C.HospNum AND X.RefNum = C.ORNumber "
@@ -46,8 +46,11 @@ db::SqlText slipStatement(const QString& dept, const QString& text, bool cash, b
                    u"MIN(%6.TransDate) AS [Date], COUNT(*) AS [Items], %7, %8, %9 AS [Printed] ",
                    slip, hospNum, idNum, patient, kind, line, slipBeforeAmount ? slipNo : amount, slipBeforeAmount ? amount : slipNo, printed);
   };
+  // Counted rather than tested with EXISTS: the server would otherwise read every printed receipt
+  // of the department into a hash before a slip's first line, where a count looks up the few of
+  // each slip by its index.
   const db::SqlText requestPrinted =
-      cash ? db::Sql(u"CASE WHEN EXISTS (%1 AND Y.Printed = 'Y') THEN 'Y' ELSE MAX(isnull(P.Printed, '')) END", receiptOf)
+      cash ? db::Sql(u"CASE WHEN (%1 AND Y.Printed = 'Y') > 0 THEN 'Y' ELSE MAX(isnull(P.Printed, '')) END", receiptOf)
            : db::SqlText(u"MAX(isnull(P.Printed, ''))");
   const db::SqlText requests = columns(u"P.RefNum", u"P.HospNum", u"P.IdNum", patientsql::FullName(QStringLiteral("M")),
                                        u"CASE WHEN MIN(P.PatientType) = 'I' THEN 'IN' ELSE 'OUT' END", u"P", requestPrinted);
@@ -82,10 +85,12 @@ db::SqlText slipStatement(const QString& dept, const QString& text, bool cash, b
   if (cash)
     all += unionAll + receipts +
            db::Sql(u"FROM BILLING..tbCashAssessment C WHERE %1 AND %2 GROUP BY %3", byNumber(u"C", u"C.ORNumber"), receiptLine, receiptKey);
-  // The patients of the name are gathered first (a few thousand numbers at most); their lines are
-  // then read in hospital-number and slip order, each slip whole before the next.
+  // The patients of the name are gathered first, in hospital-number order (DISTINCT: the server
+  // then sorts their numbers, tens of thousands for a common surname, rather than read and sort
+  // every line of theirs); their lines are then read in hospital-number and slip order, each slip
+  // whole before the next.
   auto ofName = [&](const db::SqlText& alias) {
-    return db::Sql(u"%1.HospNum IN (SELECT HospNum FROM PATIENT_DATA..tbMaster WHERE LastName LIKE %2)", alias, name);
+    return db::Sql(u"%1.HospNum IN (SELECT DISTINCT HospNum FROM PATIENT_DATA..tbMaster WHERE LastName LIKE %2)", alias, name);
   };
   all += unionAll + requests +
          db::Sql(u"FROM CLINICAL_AREA..tbPulmoMaster P LEFT JOIN PATIENT_DATA..tbMaster M ON M.HospNum = P.HospNum "

@@ -1328,8 +1328,30 @@ class Typer {
     Expr r;
     r.type = type;
     r.sql = QStringLiteral("tsql_convert(%1, %2, %3, %4)").arg(sqlString(typeName), value.sql, style, sqlString(value.type.name()));
-    if (cx_.dialect == Dialect::Server) r.sql = ServerValueOf(r.sql, type);
+    if (cx_.dialect == Dialect::Server) {
+      if (std::optional<QString> inline_ = serverExactNumberConvert(type, value, r.sql)) r.sql = *inline_;
+      r.sql = ServerValueOf(r.sql, type);
+    }
     return r;
+  }
+
+  // An exact number (money, a decimal, an integer) to a decimal or to text on the server, worked out
+  // in the statement as tsql_convert would (a slip's summed amount is converted twice a row);
+  // `call` is that conversion, still made for a decimal that overflows, for its error. Null for
+  // the other conversions.
+  std::optional<QString> serverExactNumberConvert(const SqlType& type, const Expr& value, const QString& call) {
+    const SqlType& from = value.type;
+    if (cx_.ddl || !(from.isExactDecimal() || from.kind == SqlType::Int || from.kind == SqlType::BigInt)) return std::nullopt;
+    const QString number = QStringLiteral("(%1)::numeric").arg(value.sql);
+    if (type.kind == SqlType::Decimal) {
+      const QString rounded = QStringLiteral("round(%1, %2)").arg(number, QString::number(type.scale));
+      return QStringLiteral("CASE WHEN abs(%1) >= 1e%2 THEN (%3)::numeric ELSE %1 END").arg(rounded, QString::number(type.precision - type.scale), call);
+    }
+    if (type.kind != SqlType::Text || from.kind == SqlType::Int || from.kind == SqlType::BigInt) return std::nullopt;
+    // money shows two places, a decimal its own scale
+    const QString text = from.kind == SqlType::Money ? QStringLiteral("round(round(%1, 4), 2)::text").arg(number)
+                                                     : QStringLiteral("round(%1, %2)::text").arg(number, QString::number(from.scale));
+    return type.length >= 0 ? QStringLiteral("left(%1, %2)").arg(text, QString::number(type.length)) : text;
   }
 
   Expr function(const Tok& nameTok, size_t open, size_t close) {
