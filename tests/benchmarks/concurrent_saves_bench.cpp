@@ -100,7 +100,10 @@ void BM_TenWorkstationsSaveTwentyLines(benchmark::State& state, bool generated) 
       }
     }
     const qint64 go = QDateTime::currentMSecsSinceEpoch();
-    for (auto& p : stations) p->write("GO\n");
+    for (auto& p : stations) {
+      p->write("GO\n");
+      p->waitForBytesWritten();
+    }
     qint64 done = go;
     int saved = 0;
     for (auto& p : stations) {
