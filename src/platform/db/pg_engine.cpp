@@ -361,7 +361,7 @@ class PgEngine : public Engine {
       throw DbError(LostServerText(), sql);
     }
     if (!inTransaction()) reconnectIfLost();
-    if (!rollback && sendsAhead() && aheadText(sql)) {
+    if (!rollback && sendsAhead(false) && aheadText(sql)) {
       for (const QString& part : sql.split(QLatin1Char(';'))) sendAhead(part.trimmed().toUtf8());
       return;
     }
@@ -404,7 +404,7 @@ class PgEngine : public Engine {
   }
   // Runs engine text whose failure has nothing left to tell (a rollback after a failure).
   void quietly(const char* sql) {
-    if (sendsAhead() && aheadText(QString::fromLatin1(sql))) {
+    if (sendsAhead(false) && aheadText(QString::fromLatin1(sql))) {
       sendAhead(sql);
       return;
     }
@@ -585,10 +585,10 @@ class PgEngine : public Engine {
   // A save sends ahead, in the server's pipeline mode, what it reads nothing back from: its writes
   // without a result and its savepoints. They cost the save one round trip together, at the next
   // statement whose result the save reads (a counter's number, a check) or at its commit, instead
-  // of one each; the save lock is held that much less. Not while the save only reads
-  // (setReadingOnly): a write there is refused at once, as it is written.
-  bool sendsAhead() const {
-    return inside_ && !saveXid_.isEmpty() && !readingSavepoint_ && !lostSave() && PQtransactionStatus(conn_) != PQTRANS_INERROR;
+  // of one each; the save lock is held that much less. No write while the save only reads
+  // (setReadingOnly): one there is refused at once, as it is written.
+  bool sendsAhead(bool write) const {
+    return inside_ && !saveXid_.isEmpty() && !(write && readingSavepoint_) && !lostSave() && PQtransactionStatus(conn_) != PQTRANS_INERROR;
   }
   // Engine text that may be sent ahead: savepoints, and settings of the transaction alone.
   static bool aheadText(const QString& sql) {
@@ -1043,7 +1043,7 @@ std::optional<EngineStatement::Step> PgStatement::run(bool* sent) {
     values[k] = isNull_[i] ? nullptr : values_[i].constData();
   }
   *sent = true;
-  if (!own && !readOnly_ && types_.empty() && later_ == 0 && engine_.sendsAhead()) {
+  if (!own && !readOnly_ && types_.empty() && later_ == 0 && engine_.sendsAhead(true)) {
     later_changes_ = std::make_shared<int>(0);
     engine_.sendAhead(name, text_, values, later_changes_);
     return std::nullopt;
