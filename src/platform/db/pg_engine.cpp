@@ -354,6 +354,16 @@ class PgEngine : public Engine {
     }
     const bool rollback = sql.startsWith(QLatin1String("ROLLBACK"), Qt::CaseInsensitive);
     const bool whole = rollback && !sql.startsWith(QLatin1String("ROLLBACK TO"), Qt::CaseInsensitive);
+    // undone anyway: what was sent ahead needs no outcome
+    if (rollback) {
+      drain();
+    } else if (!lostSave()) {
+      if (sendsAhead(false) && aheadText(sql)) {
+        for (const QString& part : sql.split(QLatin1Char(';'))) sendAhead(part.trimmed().toUtf8());
+        return;
+      }
+      settle();
+    }
     if (lostSave()) {
       // The server undid the save with the connection: its rollback has nothing left to undo.
       if (whole) lostSave_ = inside_ = false;
@@ -361,13 +371,6 @@ class PgEngine : public Engine {
       throw DbError(LostServerText(), sql);
     }
     if (!inTransaction()) reconnectIfLost();
-    if (!rollback && sendsAhead(false) && aheadText(sql)) {
-      for (const QString& part : sql.split(QLatin1Char(';'))) sendAhead(part.trimmed().toUtf8());
-      return;
-    }
-    // undone anyway: what was sent ahead needs no outcome
-    if (rollback) drain();
-    else settle();
     if (rollback) {
       clockTold_ = QStringLiteral("?");
       workstationTold_ = false;
@@ -554,6 +557,16 @@ class PgEngine : public Engine {
     settle();  // the loss of the connection, or a failure sent before, is the save's reason
     throw DbError(lost() ? LostServerText() : message, QString::fromUtf8(text));
   }
+  // A statement sent ahead hears nothing back: a server that already ended the session (it stopped,
+  // the connection was cut) is noticed before it is sent, from what the server left unread.
+  void checkConnection(const QByteArray& text) {
+    // the server's last words first, then the end of the connection
+    if ((PQconsumeInput(conn_) && PQconsumeInput(conn_)) || !lost()) return;
+    drain();
+    if (inside_) lostSave_ = true;
+    inside_ = false;
+    throw DbError(LostServerText(), QString::fromUtf8(text));
+  }
   // So much sent ahead that the server's replies could fill the connection's buffers while the
   // workstation is still sending: its outcome is read first.
   void settleWhenFull() {
@@ -603,6 +616,7 @@ class PgEngine : public Engine {
   // idle-save timeout (beginSaveText) as between statements sent one by one, and a failure leaves
   // the transaction failed, so everything after it is refused too.
   void sendAhead(const QByteArray& text) {
+    checkConnection(text);
     enterPipeline();
     if (!PQsendQueryParams(conn_, text.constData(), 0, nullptr, nullptr, nullptr, nullptr, 0) || !PQpipelineSync(conn_)) sendFailed(text);
     sentAhead_.push_back({text, nullptr});
@@ -610,6 +624,7 @@ class PgEngine : public Engine {
   }
   // A prepared statement sent ahead; `changes` gets the rows it changed once the engine settles.
   void sendAhead(const QByteArray& name, const QByteArray& text, const std::vector<const char*>& values, std::shared_ptr<int> changes) {
+    checkConnection(text);
     enterPipeline();
     if (!PQsendQueryPrepared(conn_, name.constData(), int(values.size()), values.data(), nullptr, nullptr, 0) || !PQpipelineSync(conn_))
       sendFailed(text);
