@@ -25,7 +25,7 @@ fi
 scale=${1:-1}
 build=$root/build
 # The programs whose hospitals the server can hold (the others write the file engine's own SQL).
-programs="hospital search_window admin posting revocation ward_request pricing receivable assessment"
+programs="hospital search_window admin posting concurrent_saves revocation ward_request pricing receivable assessment"
 for exe in kavdell_generate $(for p in $programs; do echo "bench_${p}_bench"; done); do
   [ -x "$build/tests/$exe" ] || { echo "bench-engines: $build/tests/$exe is missing (scripts/build.sh)" >&2; exit 1; }
 done

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "hospital_db/server_access.h"
+#include "platform/db/quote.h"
 #include "platform/db/registry.h"
 #include "support/db_fixture.h"
 #include "support/test_database.h"
@@ -16,6 +17,10 @@ using testsupport::DbTest;
 namespace {
 
 KAVDELL_SCHEMA("CREATE TABLE Clinical_Area..tbDiskItem (Code varchar(10), Note varchar(2000))");
+KAVDELL_PROCEDURE("Clinical_Area", "spFailedSave_Add", [](db::Connection& c, const db::Args& a) {
+  c.Execute("INSERT INTO Clinical_Area..tbDiskItem (Code, Note) VALUES (" + db::Quote(a.text(0)) + ", 'x')");
+  return db::Recordset();
+});
 
 class FailedSave : public DbTest {
  protected:
@@ -161,6 +166,97 @@ TEST_F(FailedSave, AFailedStatementLeavesTheConnectionSavingAfterTheRollback) {
             QString());
   EXPECT_EQ(scalar("SELECT count(*) FROM Clinical_Area..tbDiskItem WHERE Code IN ('OUTER', 'AFTER')").toInt(), 2);
   EXPECT_EQ(items(), 3);
+}
+
+// A server is sent a save's writes without waiting for each one's outcome: a row it refuses is
+// found later in the save (at a read, a count of changed rows, the commit). Wherever it is found,
+// the caller hears the server's own reason, nothing of the save is kept, nothing after the refused
+// row is written, and the connection saves again.
+TEST_F(FailedSave, ARowRefusedLaterInTheSaveUndoesTheWholeSave) {
+  const db::ConnectionPtr owner = testsupport::OwnerConnection(*conn);
+  owner->ExecEngine("CREATE UNIQUE INDEX kv_test_one ON " + itemTable() + " (Code)");
+  conn->Execute("INSERT INTO Clinical_Area..tbDiskItem (Code, Note) VALUES ('KEPT', 'x')");
+  QString reason;
+  try {
+    conn->Execute("INSERT INTO Clinical_Area..tbDiskItem (Code, Note) VALUES ('KEPT', 'x')");
+  } catch (const db::DbError& e) {
+    reason = e.message;
+  }
+  ASSERT_FALSE(reason.isEmpty());
+  const auto add = [&](const char* code) { conn->Execute(QStringLiteral("INSERT INTO Clinical_Area..tbDiskItem (Code, Note) VALUES ('%1', 'x')").arg(QLatin1String(code))); };
+  const auto refused = [&] { add("KEPT"); };
+  struct Case {
+    const char* what;
+    std::function<void()> statements;
+  };
+  const std::vector<Case> cases = {
+      {"found at the commit", [&] { add("A"); refused(); add("B"); }},
+      {"written by a procedure, found at a read", [&] {
+         conn->Execute("Clinical_Area..spFailedSave_Add 'A'");
+         conn->Execute("Clinical_Area..spFailedSave_Add 'KEPT'");
+         conn->Execute("Clinical_Area..spFailedSave_Add 'B'");
+         ADD_FAILURE() << "read past a refused row: " << scalar("SELECT count(*) FROM Clinical_Area..tbDiskItem").toInt();
+       }},
+      {"found by the count of changed rows", [&] {
+         refused();
+         conn->Execute("UPDATE Clinical_Area..tbDiskItem SET Note = 'y'");
+         ADD_FAILURE() << "counted past a refused row: " << conn->RecordsAffected();
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    EXPECT_EQ(save(c.statements), reason);
+    EXPECT_EQ(conn->TransactionLevel(), 0);
+    EXPECT_FALSE(conn->engine().inTransaction());
+    EXPECT_EQ(items(), 1);
+    EXPECT_EQ(scalar("SELECT count(*) FROM Clinical_Area..tbDiskItem WHERE Note <> 'x'").toInt(), 0);
+    EXPECT_EQ(save([&] { add("AFTER"); }), QString());
+    EXPECT_EQ(items(), 2);
+    conn->Execute("DELETE FROM Clinical_Area..tbDiskItem WHERE Code = 'AFTER'");
+  }
+  // Found as a save inside the save ends: that one is undone alone, and the outer one goes on.
+  EXPECT_EQ(save([&] {
+              add("OUTER");
+              EXPECT_EQ(save([&] {
+                          add("A");
+                          refused();
+                        }),
+                        reason);
+              add("AFTER");
+            }),
+            QString());
+  EXPECT_EQ(scalar("SELECT count(*) FROM Clinical_Area..tbDiskItem WHERE Code IN ('OUTER', 'AFTER')").toInt(), 2);
+  EXPECT_EQ(items(), 3);
+}
+
+// The rows each statement of a save changed, as the statements that count them read them, whether
+// or not the engine waited for each statement's outcome.
+TEST_F(FailedSave, EachStatementOfASaveCountsTheRowsItChanged) {
+  const struct {
+    const char* statement;
+    int changed;
+  } cases[] = {
+      {"INSERT INTO Clinical_Area..tbDiskItem (Code, Note) VALUES ('A', 'x')", 1},
+      {"INSERT INTO Clinical_Area..tbDiskItem (Code, Note) VALUES ('B', 'x')", 1},
+      {"UPDATE Clinical_Area..tbDiskItem SET Note = 'y'", 2},
+      {"UPDATE Clinical_Area..tbDiskItem SET Note = 'z' WHERE Code = 'NONE'", 0},
+      {"DELETE FROM Clinical_Area..tbDiskItem WHERE Code = 'A'", 1},
+  };
+  std::vector<int> counted;
+  EXPECT_EQ(save([&] {
+              for (const auto& c : cases) {
+                conn->Execute(QString::fromLatin1(c.statement));
+                counted.push_back(conn->RecordsAffected());
+              }
+              // asked again, and after several statements were sent before it is asked
+              counted.push_back(conn->RecordsAffected());
+              conn->Execute("UPDATE Clinical_Area..tbDiskItem SET Note = 'w'");
+              conn->Execute("UPDATE Clinical_Area..tbDiskItem SET Note = 'v' WHERE Code = 'B'");
+              counted.push_back(conn->RecordsAffected());
+            }),
+            QString());
+  EXPECT_EQ(counted, (std::vector<int>{1, 1, 2, 0, 1, 1, 1}));
+  EXPECT_EQ(scalar("SELECT Note FROM Clinical_Area..tbDiskItem").toString(), "v");
 }
 
 }  // namespace

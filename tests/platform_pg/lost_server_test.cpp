@@ -52,21 +52,24 @@ class LostServer : public ::testing::Test {
 };
 
 TEST_F(LostServer, ASaveCutOffInTheMiddleIsRolledBackWithOneClearMessage) {
-  // where the loss meets the save: the next statement, or its commit
-  for (const bool atCommit : {false, true}) {
-    SCOPED_TRACE(atCommit ? "at the commit" : "at a statement");
+  // where the loss meets the save: the next statement that waits for its result, or its commit;
+  // a write the save sends ahead without waiting meets it at the latest at the commit
+  enum class Meets { Statement, Write, Commit };
+  for (const Meets meets : {Meets::Statement, Meets::Write, Meets::Commit}) {
+    SCOPED_TRACE(meets == Meets::Commit ? "at the commit" : meets == Meets::Write ? "at a write" : "at a statement");
     db::ConnectionPtr conn = workstation();
     conn->BeginTrans();
     conn->Execute(QStringLiteral("INSERT INTO Clinical_Area..tbKVD_UserLoginNum (LastSequence) VALUES (7)"));
     conn->BeginTrans();
     loseTheServer();
     expectLost([&] {
-      if (atCommit) {
-        conn->CommitTrans();
-        conn->CommitTrans();
-      } else {
-        conn->Execute(QStringLiteral("INSERT INTO Clinical_Area..tbKVD_UserLoginNum (LastSequence) VALUES (8)"));
+      if (meets == Meets::Statement) {
+        conn->Execute(QStringLiteral("SELECT count(*) FROM Clinical_Area..tbKVD_UserLoginNum"));
+        return;
       }
+      if (meets == Meets::Write) conn->Execute(QStringLiteral("INSERT INTO Clinical_Area..tbKVD_UserLoginNum (LastSequence) VALUES (8)"));
+      conn->CommitTrans();
+      conn->CommitTrans();
     });
     // the caller's rollback of every level it opened goes through
     while (conn->TransactionLevel() > 0) EXPECT_NO_THROW(conn->RollbackTrans());

@@ -512,6 +512,8 @@ void Connection::CommitTrans() {
       throw;
     }
   } else {
+    // a save inside a save is told its own outcome, not left to the outer one's
+    engine_->settle();
     ExecEngine(QStringLiteral("RELEASE kv_trans_%1").arg(level_ - 1));
   }
   --level_;
@@ -535,6 +537,15 @@ void Connection::RollbackTrans() {
     ExecEngine(QStringLiteral("ROLLBACK TO kv_trans_%1").arg(level_));
     ExecEngine(QStringLiteral("RELEASE kv_trans_%1").arg(level_));
   }
+}
+
+int Connection::RecordsAffected() {
+  if (!changesLater_.empty()) {
+    engine_->settle();
+    for (const auto& n : changesLater_) recordsAffected_ += *n;
+    changesLater_.clear();
+  }
+  return recordsAffected_;
 }
 
 Recordset Connection::Execute(const QString& text) {
@@ -568,6 +579,7 @@ Recordset Connection::Execute(const QString& text) {
   }
   Recordset last;
   recordsAffected_ = 0;
+  changesLater_.clear();
   for (const auto& cs : compiled->statements) {
     Recordset rs = cs->st.isProcedure ? runProcedure(cs->st.call, scan.literals, text)
                                       : runStatement(*cs, compiled->conversions, scan.literals, text);
@@ -820,7 +832,8 @@ Recordset Connection::runStatement(CompiledStatement& cs, const std::vector<Para
     }
     if (rc == Step::Busy) throw BusyError(original);
     if (rc == Step::Conflict) throw ConflictError(original);
-    recordsAffected_ += st.changes();
+    if (auto later = st.changesLater()) changesLater_.push_back(std::move(later));
+    else recordsAffected_ += st.changes();
     return Recordset();
   }
   auto data = std::make_shared<RecordsetData>();

@@ -68,7 +68,7 @@ class Connection : public std::enable_shared_from_this<Connection> {
   Recordset ExecuteReadOnly(const QString& text);
   // Same as Execute; the name callers use when they open a recordset over a query.
   Recordset OpenRecordset(const QString& text) { return Execute(text); }
-  int RecordsAffected() const { return recordsAffected_; }
+  int RecordsAffected();
 
   // Transactions nest; the outermost one takes the write lock at once, so a read-then-write
   // inside it (counters) is atomic against other workstations.
@@ -157,6 +157,7 @@ class Connection : public std::enable_shared_from_this<Connection> {
   int level_ = 0;
   int savepointSeq_ = 0;
   int recordsAffected_ = 0;
+  std::vector<std::shared_ptr<const int>> changesLater_;  // ... and those of writes sent ahead (EngineStatement::changesLater)
   int busyTimeout_ = 0;
   bool readingOnly_ = false;
   // The engine ended the outermost transaction itself at a failed COMMIT: the caller's

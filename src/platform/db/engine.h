@@ -73,6 +73,9 @@ class EngineStatement {
   virtual void again() = 0;
   // Rows the last run changed.
   virtual int changes() const = 0;
+  // Where the engine sent the last run ahead without waiting for its outcome (Engine::settle): the
+  // rows it changed, known once the engine has settled; nullptr when changes() knows them now.
+  virtual std::shared_ptr<const int> changesLater() const { return nullptr; }
 };
 
 // One open database of one engine.
@@ -96,6 +99,10 @@ class Engine {
   virtual void begin(bool write) = 0;
   // False while a transaction is open; also false after the engine itself rolled one back.
   virtual bool inTransaction() const = 0;
+  // Waits for the outcome of the writes a save sent ahead (a server sends the writes whose results
+  // nothing reads at once in one go, see pg_engine.cpp). A failure among them undoes the whole save
+  // and is thrown with the engine's reason.
+  virtual void settle() {}
   // True while the open transaction can do nothing but roll back (to a savepoint inside it, or
   // whole): a statement of it failed on an engine that then refuses the rest.
   virtual bool transactionFailed() const { return false; }

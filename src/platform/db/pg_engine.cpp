@@ -218,16 +218,19 @@ class PgStatement : public EngineStatement {
   void reset() override {
     closeCursor();
     later_ = 0;
+    later_changes_.reset();
     result_.reset();
     row_ = -1;
     std::fill(isNull_.begin(), isNull_.end(), true);
   }
   void again() override {
     closeCursor();
+    later_changes_.reset();
     result_.reset();
     row_ = -1;
   }
-  int changes() const override { return changes_; }
+  int changes() const override;
+  std::shared_ptr<const int> changesLater() const override { return later_changes_; }
 
  private:
   void set(int slot, QByteArray v) {
@@ -262,6 +265,7 @@ class PgStatement : public EngineStatement {
   int row_ = -1;
   int changes_ = 0;
   int later_ = 0;        // rows the next run hands out at once (readLater); 0: every row at once
+  std::shared_ptr<int> later_changes_;  // the last run was sent ahead (PgEngine::sendAhead): its changes, once settled
   QByteArray cursor_;    // the open cursor's name, while rows are left on the server
   int page_ = 0;         // rows the next page asks for
   bool ownReading_ = false;  // the cursor's read transaction was begun for it
@@ -307,6 +311,7 @@ class PgEngine : public Engine {
   Prepared& prepared(const QByteArray& text) {
     Prepared& p = prepared_[text];
     if (!p.name.isEmpty()) return p;
+    settle();
     const QByteArray name = "kv_" + QByteArray::number(++statements_);
     Result r(PQprepare(conn_, name.constData(), text.constData(), 0, nullptr));
     if (PQresultStatus(r.r) != PGRES_COMMAND_OK) {
@@ -349,6 +354,16 @@ class PgEngine : public Engine {
     }
     const bool rollback = sql.startsWith(QLatin1String("ROLLBACK"), Qt::CaseInsensitive);
     const bool whole = rollback && !sql.startsWith(QLatin1String("ROLLBACK TO"), Qt::CaseInsensitive);
+    // undone anyway: what was sent ahead needs no outcome
+    if (rollback) {
+      drain();
+    } else if (!lostSave()) {
+      if (sendsAhead(false) && aheadText(sql)) {
+        for (const QString& part : sql.split(QLatin1Char(';'))) sendAhead(part.trimmed().toUtf8());
+        return;
+      }
+      settle();
+    }
     if (lostSave()) {
       // The server undid the save with the connection: its rollback has nothing left to undo.
       if (whole) lostSave_ = inside_ = false;
@@ -392,6 +407,11 @@ class PgEngine : public Engine {
   }
   // Runs engine text whose failure has nothing left to tell (a rollback after a failure).
   void quietly(const char* sql) {
+    if (sendsAhead(false) && aheadText(QString::fromLatin1(sql))) {
+      sendAhead(sql);
+      return;
+    }
+    drain();
     if (qstrcmp(sql, "ROLLBACK") == 0) {
       inside_ = false;
       lostSave_ = false;
@@ -416,6 +436,7 @@ class PgEngine : public Engine {
   }
   // False when the server cannot be reached.
   bool connectAgain() {
+    sentAhead_.clear();
     PQreset(conn_);
     if (lost()) return false;
     prepared_.clear();
@@ -504,6 +525,7 @@ class PgEngine : public Engine {
   // Opens a save holding the save lock; false (nothing left open) when another workstation held
   // the lock past the busy timeout.
   bool beginSave() {
+    settle();
     Result r(PQexec(conn_, beginSaveText().constData()));
     if (PQresultStatus(r.r) == PGRES_TUPLES_OK) {
       inside_ = true;
@@ -527,8 +549,32 @@ class PgEngine : public Engine {
     return "kv_cursor_" + QByteArray::number(++cursors_);
   }
   bool paging(const void* statement) const { return paging_ == statement; }
+  void enterPipeline() {
+    if (PQpipelineStatus(conn_) == PQ_PIPELINE_OFF && !PQenterPipelineMode(conn_)) sendFailed(QByteArray());
+  }
+  [[noreturn]] void sendFailed(const QByteArray& text) {
+    const QString message = QString::fromUtf8(PQerrorMessage(conn_)).trimmed();
+    settle();  // the loss of the connection, or a failure sent before, is the save's reason
+    throw DbError(lost() ? LostServerText() : message, QString::fromUtf8(text));
+  }
+  // A statement sent ahead hears nothing back: a server that already ended the session (it stopped,
+  // the connection was cut) is noticed before it is sent, from what the server left unread.
+  void checkConnection(const QByteArray& text) {
+    // the server's last words first, then the end of the connection
+    if ((PQconsumeInput(conn_) && PQconsumeInput(conn_)) || !lost()) return;
+    drain();
+    if (inside_) lostSave_ = true;
+    inside_ = false;
+    throw DbError(LostServerText(), QString::fromUtf8(text));
+  }
+  // So much sent ahead that the server's replies could fill the connection's buffers while the
+  // workstation is still sending: its outcome is read first.
+  void settleWhenFull() {
+    if (sentAhead_.size() >= 1000) settle();
+  }
   // Closes the cursor and ends the read transaction it ran in when that is over; never throws.
   void closeCursor(const QByteArray& name) {
+    drain();
     const bool ends = pagingOwn_ || commitLater_;
     paging_ = nullptr;
     commitLater_ = false;
@@ -547,6 +593,106 @@ class PgEngine : public Engine {
       PQclear(PQexec(conn_, "COMMIT"));
     }
     inside_ = false;
+  }
+
+  // A save sends ahead, in the server's pipeline mode, what it reads nothing back from: its writes
+  // without a result and its savepoints. They cost the save one round trip together, at the next
+  // statement whose result the save reads (a counter's number, a check) or at its commit, instead
+  // of one each; the save lock is held that much less. No write while the save only reads
+  // (setReadingOnly): one there is refused at once, as it is written.
+  bool sendsAhead(bool write) const {
+    return inside_ && !saveXid_.isEmpty() && !(write && readingSavepoint_) && !lostSave() && PQtransactionStatus(conn_) != PQTRANS_INERROR;
+  }
+  // Engine text that may be sent ahead: savepoints, and settings of the transaction alone.
+  static bool aheadText(const QString& sql) {
+    static const QStringList heads = {QStringLiteral("SAVEPOINT "), QStringLiteral("RELEASE "), QStringLiteral("SET LOCAL ")};
+    const QStringList parts = sql.split(QLatin1Char(';'));
+    return std::all_of(parts.begin(), parts.end(), [](const QString& part) {
+      const QString t = part.trimmed();
+      return std::any_of(heads.begin(), heads.end(), [&](const QString& h) { return t.startsWith(h, Qt::CaseInsensitive); });
+    });
+  }
+  // Each is followed by a sync of its own, which costs no wait: between them the server applies the
+  // idle-save timeout (beginSaveText) as between statements sent one by one, and a failure leaves
+  // the transaction failed, so everything after it is refused too.
+  void sendAhead(const QByteArray& text) {
+    checkConnection(text);
+    enterPipeline();
+    if (!PQsendQueryParams(conn_, text.constData(), 0, nullptr, nullptr, nullptr, nullptr, 0) || !PQpipelineSync(conn_)) sendFailed(text);
+    sentAhead_.push_back({text, nullptr});
+    settleWhenFull();
+  }
+  // A prepared statement sent ahead; `changes` gets the rows it changed once the engine settles.
+  void sendAhead(const QByteArray& name, const QByteArray& text, const std::vector<const char*>& values, std::shared_ptr<int> changes) {
+    checkConnection(text);
+    enterPipeline();
+    if (!PQsendQueryPrepared(conn_, name.constData(), int(values.size()), values.data(), nullptr, nullptr, 0) || !PQpipelineSync(conn_))
+      sendFailed(text);
+    sentAhead_.push_back({text, std::move(changes)});
+    settleWhenFull();
+  }
+  void settle() override {
+    if (PQpipelineStatus(conn_) == PQ_PIPELINE_OFF) return;
+    QByteArray failedText;
+    bool savepointAfter = false;
+    Result failed(readAhead(&failedText, &savepointAfter));
+    if (lost()) {
+      if (inside_) lostSave_ = true;
+      inside_ = false;
+      throw DbError(LostServerText(), QString::fromUtf8(failedText));
+    }
+    if (!failed.r) return;
+    const char* state = PQresultErrorField(failed.r, PG_DIAG_SQLSTATE);
+    const bool busy = isLockWait(state), conflict = isConflict(state);
+    const QString message = messageOf(failed.r);
+    if (savepointAfter) {
+      // The part of the save the statement failed in (a procedure, a save inside the save) ended,
+      // or another began, after it was sent: nothing short of the whole save can be undone. Else
+      // the failure is the open part's own, which its caller undoes as after any failed statement.
+      try {
+        exec(QStringLiteral("ROLLBACK"));
+      } catch (const DbError&) {
+        // the server ends it with the session
+      }
+    }
+    if (busy) throw BusyError(QString::fromUtf8(failedText));
+    if (conflict) throw ConflictError(QString::fromUtf8(failedText));
+    throw DbError(message, QString::fromUtf8(failedText));
+  }
+  // Reads what was sent ahead when the save is being undone anyway; never throws.
+  void drain() {
+    if (PQpipelineStatus(conn_) != PQ_PIPELINE_OFF) PQclear(readAhead(nullptr, nullptr));
+  }
+  // Reads the outcome of everything sent ahead and leaves pipeline mode: the first failure among
+  // them (nullptr when none), in `text` the statement that met it, and in `savepointAfter` whether a
+  // savepoint was begun or ended after it.
+  PGresult* readAhead(QByteArray* text, bool* savepointAfter) {
+    const std::vector<Ahead> sent = std::exchange(sentAhead_, {});
+    PGresult* failed = nullptr;
+    size_t at = 0;  // the statement whose results come next: one sync follows each
+    for (int ends = 0; at < sent.size();) {
+      PGresult* r = PQgetResult(conn_);
+      if (!r) {
+        // the end of one statement's results; twice in a row, nothing more will come
+        if (lost() || ++ends > 2) break;
+        continue;
+      }
+      ends = 0;
+      const ExecStatusType st = PQresultStatus(r);
+      if (st == PGRES_PIPELINE_SYNC) {
+        ++at;
+      } else if (st == PGRES_COMMAND_OK || st == PGRES_TUPLES_OK) {
+        if (sent[at].changes) *sent[at].changes = QByteArray(PQcmdTuples(r)).toInt();
+      } else if (!failed) {
+        failed = std::exchange(r, nullptr);
+        if (text) *text = sent[at].text;
+        if (savepointAfter)
+          *savepointAfter = std::any_of(sent.begin() + long(at) + 1, sent.end(), [](const Ahead& a) { return a.savepoint(); });
+      }
+      PQclear(r);
+    }
+    PQexitPipelineMode(conn_);
+    return failed;
   }
 
   // A write outside a transaction is a save of its own.
@@ -628,6 +774,7 @@ class PgEngine : public Engine {
 
   std::unique_ptr<TableInfo> describe(const QString& table) override {
     if (!inTransaction()) reconnectIfLost();
+    settle();
     // the column's comment holds its type as the hospital's server declares it
     static const QByteArray sql =
         QByteArray("SELECT a.attname, coalesce(col_description(a.attrelid, a.attnum), format_type(a.atttypid, a.atttypmod)) "
@@ -701,6 +848,7 @@ class PgEngine : public Engine {
   void tellClock() {
     const QString now = clk::serverPinned() ? StorageText(clk::serverNow()) : QString();
     if (now == clockTold_) return;
+    settle();
     const QByteArray value = now.toUtf8();
     const char* values[] = {value.constData()};
     Result r(PQexecParams(conn_, "SELECT set_config('kavdell.now', $1, false)", 1, nullptr, values, nullptr, nullptr, 0));
@@ -721,6 +869,7 @@ class PgEngine : public Engine {
   // signs a user in on it, and again after a rollback that may have undone them.
   void tellWorkstation() {
     if (workstationTold_) return;
+    settle();
     const QByteArray value = workstation_.toUtf8(), user = programUser_.toUtf8();
     const char* values[] = {value.constData(), user.constData()};
     Result r(PQexecParams(conn_, "SELECT set_config('kavdell.workstation', $1, false), set_config('kavdell.user', $2, false)", 2,
@@ -757,6 +906,7 @@ class PgEngine : public Engine {
   QString tableName(Oid table) {
     auto it = tables_.find(table);
     if (it != tables_.end()) return *it;
+    settle();
     const QByteArray oid = QByteArray::number(table);
     const char* values[] = {oid.constData()};
     // the engine name the statement layer knows the table by (database__table)
@@ -767,6 +917,7 @@ class PgEngine : public Engine {
     return name;
   }
   QString columnName(Oid table, int column) {
+    settle();
     const QByteArray oid = QByteArray::number(table), col = QByteArray::number(column);
     const char* values[] = {oid.constData(), col.constData()};
     Result r(PQexecParams(conn_, "SELECT attname FROM pg_attribute WHERE attrelid = $1::oid AND attnum = $2::int", 2, nullptr,
@@ -776,6 +927,7 @@ class PgEngine : public Engine {
 
   // The names of a table's last `count` columns, the last first (every column for -1).
   QStringList lastColumns(const QString& table, int count) {
+    settle();
     static const QByteArray sql = QByteArray("SELECT attname FROM pg_attribute WHERE attrelid = ") + kTableOid +
                                   " AND attnum > 0 AND NOT attisdropped ORDER BY attnum DESC LIMIT $2";
     const QByteArray name = serverName(table).toUtf8(), limit = count < 0 ? QByteArray() : QByteArray::number(count);
@@ -791,6 +943,13 @@ class PgEngine : public Engine {
     sentInside_ = false;
     syncSettings();
   }
+
+  struct Ahead {
+    QByteArray text;
+    std::shared_ptr<int> changes;
+    bool savepoint() const { return !changes && !text.startsWith("SET "); }
+  };
+  std::vector<Ahead> sentAhead_;  // what the open save sent ahead, in order, its outcome still unread
 
   PGconn* conn_;
   const void* paging_ = nullptr;  // the statement whose cursor is open
@@ -818,6 +977,7 @@ class PgEngine : public Engine {
 };
 
 EngineStatement::Step PgStatement::step() {
+  if (later_changes_) return Step::Done;
   if (!result_.r) {
     if (engine_.lostSave()) throw DbError(LostServerText());
     const bool outside = !engine_.inTransaction();
@@ -835,6 +995,7 @@ EngineStatement::Step PgStatement::step() {
       early = run(&sent);
     }
     if (early) return *early;
+    if (later_changes_) return Step::Done;
     changes_ = QByteArray(PQcmdTuples(result_.r)).toInt();
     row_ = -1;
   }
@@ -903,6 +1064,12 @@ std::optional<EngineStatement::Step> PgStatement::run(bool* sent) {
     values[k] = isNull_[i] ? nullptr : values_[i].constData();
   }
   *sent = true;
+  if (!own && !readOnly_ && types_.empty() && later_ == 0 && engine_.sendsAhead(true)) {
+    later_changes_ = std::make_shared<int>(0);
+    engine_.sendAhead(name, text_, values, later_changes_);
+    return std::nullopt;
+  }
+  engine_.settle();
   if (later_ > 0 && readOnly_ && !own) {
     openCursor(values);
     return std::nullopt;
@@ -935,6 +1102,12 @@ std::optional<EngineStatement::Step> PgStatement::run(bool* sent) {
     }
   }
   return std::nullopt;
+}
+
+int PgStatement::changes() const {
+  if (!later_changes_) return changes_;
+  engine_.settle();
+  return *later_changes_;
 }
 
 QVariant PgStatement::value(int shown, ColKind kind) {
