@@ -449,6 +449,8 @@ class PgEngine : public Engine {
     saveXid_.clear();
     settingsDirty_ = true;
     sentInside_ = false;
+    sessionLockTimeout_ = -1;
+    sessionReadOnly_ = false;
     reconnected_ = true;
     startSession();
     return true;
@@ -515,7 +517,8 @@ class PgEngine : public Engine {
     }
   }
   void beginOnce(bool write) {
-    syncSettings();
+    // a read-only transaction is read-only whatever the session's default
+    syncSettings(!write);
     if (!write || readingOnly_) {
       exec(write ? QStringLiteral("BEGIN") : QStringLiteral("BEGIN READ ONLY"));
       return;
@@ -730,8 +733,11 @@ class PgEngine : public Engine {
       return;
     }
     if (on) {
+      // sent with the next statement that needs it: a reading procedure's read-only transaction
+      // does not, and its reading then costs no round trip to turn the default on and off
       readingOnly_ = true;
-      settingsChanged();
+      settingsDirty_ = true;
+      sentInside_ = false;
       return;
     }
     // Turned off as the reading ends, also while its failure is on its way: never throws.
@@ -751,11 +757,17 @@ class PgEngine : public Engine {
   void rowsAllRead() override {}
 
   // Sends the session settings the connection asked for, once the transaction (if any) takes them.
-  // One sent inside a transaction is sent again after it: a rollback undoes it.
-  void syncSettings() {
+  // One sent inside a transaction is sent again after it: a rollback undoes it. Outside one only
+  // what differs from what the session holds is sent; `readOnlyTransaction`: the transaction about
+  // to begin is read-only itself, so the read-only default may wait.
+  void syncSettings(bool readOnlyTransaction = false) {
     if (!settingsDirty_ || transactionFailed()) return;
     const bool inside = inTransaction();
     if (inside && sentInside_) return;
+    if (!inside && lockTimeout_ == sessionLockTimeout_ && (readingOnly_ == sessionReadOnly_ || readOnlyTransaction)) {
+      settingsDirty_ = readingOnly_ != sessionReadOnly_;
+      return;
+    }
     const auto send = [this] {
       exec(QStringLiteral("SET lock_timeout = %1; SET default_transaction_read_only = %2")
                .arg(QString::number(lockTimeout_), readingOnly_ ? QStringLiteral("on") : QStringLiteral("off")));
@@ -768,6 +780,9 @@ class PgEngine : public Engine {
       reconnect();
       send();
     }
+    // sent inside a transaction, the session holds it or not as the transaction ends
+    sessionLockTimeout_ = inside ? -1 : lockTimeout_;
+    sessionReadOnly_ = readingOnly_;
     sentInside_ = inside;
     settingsDirty_ = inside;
   }
@@ -974,6 +989,8 @@ class PgEngine : public Engine {
   bool lostSave_ = false;          // ... and the connection was lost under it; it waits for its rollback
   bool settingsDirty_ = false;     // the settings above are still to be sent (syncSettings)
   bool sentInside_ = false;        // ... and were sent inside the open transaction
+  int sessionLockTimeout_ = -1;    // what the session holds outside a transaction (-1: not sent yet)
+  bool sessionReadOnly_ = false;
 };
 
 EngineStatement::Step PgStatement::step() {
