@@ -268,7 +268,7 @@ TEST_F(UserLogs, ASearchByUserListsEachUsersNewestSignInsUpToTheListsLength) {
     QStringList rows;
     for (int i = 0; i < std::max(c.therapist, c.therapy); ++i)
       for (const auto& [employee, count] : {std::pair{"1002", c.therapist}, std::pair{"1009", c.therapy}})
-        if (i < count) rows << QStringLiteral("(%1, '%2', 'LogIn:', '2026-12-01', 'S')").arg(next++).arg(QLatin1String(employee));
+        if (i < count) rows << db::Sql(u"(%1, %2, 'LogIn:', '2026-12-01', 'S')", next++, QString::fromLatin1(employee)).text();
     owner->BeginTrans();
     for (int at = 0; at < rows.size(); at += 200)
       owner->Execute(QStringLiteral("INSERT INTO Clinical_Area..tbKVD_UserLogin (logsequence, EmployeeID, LogAction, LogInDate, Remarks) VALUES ") +

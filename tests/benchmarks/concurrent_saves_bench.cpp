@@ -83,7 +83,7 @@ void BM_TenWorkstationsSaveTwentyLines(benchmark::State& state, bool generated) 
     for (int i = 0; i < kWorkstations; ++i) {
       auto p = std::make_unique<QProcess>();
       QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-      env.insert(QString::fromLatin1(kWorkstationVar), QStringLiteral("%1|%2|%3").arg(source).arg(i).arg(saves));
+      env.insert(QString::fromLatin1(kWorkstationVar), QStringLiteral("%1|%2|%3").arg(source, QString::number(i), QString::number(saves)));
       p->setProcessEnvironment(env);
       p->setProcessChannelMode(QProcess::MergedChannels);
       p->start(QCoreApplication::applicationFilePath(), {});
