@@ -32,8 +32,8 @@ constexpr int kWorkstations = 10;
 
 // One line per save ("SAVE <ms>" or "REFUSED <why>"), after "READY" and the parent's go, then
 // "DONE <epoch ms>".
-int RunWorkstation(const QString& spec) {
-  const QStringList parts = spec.split(QLatin1Char('|'));
+int RunWorkstation(const QString& orders) {
+  const QStringList parts = orders.split(QLatin1Char('|'));
   if (parts.size() != 3) return 2;
   auto user = std::make_shared<clsCurrentUser>();
   user->PasswordDeptcode = QStringLiteral("PA");
@@ -148,10 +148,10 @@ BENCHMARK_CAPTURE(BM_TenWorkstationsSaveTwentyLines, hospital_1000000_requests, 
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (const QString spec = qEnvironmentVariable(kWorkstationVar); !spec.isEmpty()) {
+  if (const QString orders = qEnvironmentVariable(kWorkstationVar); !orders.isEmpty()) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
-    return RunWorkstation(spec);
+    return RunWorkstation(orders);
   }
   return RunBenchmarks<QApplication>(argc, argv);
 }

@@ -102,8 +102,8 @@ class RequestTransactions : public testsupport::AppTest {
     gConn->BeginTrans();
     for (int p = 0; p < kPatients; ++p) {
       const QString hospNum = QStringLiteral("8800%1").arg(p);
-      gConn->Execute(QStringLiteral("INSERT INTO PATIENT_DATA..tbMaster (HospNum, LastName, FirstName, MiddleName) VALUES (%1, 'SANTOSO', %2, 'A')")
-                         .arg(db::Quote(hospNum), db::Quote(QStringLiteral("CHILD %1").arg(p))));
+      gConn->Execute(db::Sql(u"INSERT INTO PATIENT_DATA..tbMaster (HospNum, LastName, FirstName, MiddleName) VALUES (%1, 'SANTOSO', %2, 'A')",
+                             hospNum, QStringLiteral("CHILD %1").arg(p)));
       for (int k = 0; k < kSlipsEach; ++k) {
         const QString slip = QStringLiteral("S%1-%2").arg(QString::number(p), QString::number(k).rightJustified(3, QLatin1Char('0')));
         // Two lines a slip, the earlier one last.

@@ -160,11 +160,11 @@ TEST_F(ReceivableTest, AClosedSearchGivesItsRowsBack) {
   gConn->BeginTrans();
   for (int i = 0; i < ui::kFirstRows + 20; ++i) {
     const QString hospNum = QStringLiteral("77%1").arg(i, 4, 10, QLatin1Char('0'));
-    gConn->Execute(QStringLiteral("INSERT INTO PATIENT_DATA..tbMaster (HospNum, LastName, FirstName, MiddleName) VALUES (%1, 'SANTOSO', %2, 'A')")
-                       .arg(db::Quote(hospNum), db::Quote(QStringLiteral("CHILD %1").arg(i))));
-    gConn->Execute(QStringLiteral("INSERT INTO PATIENT_DATA..tbPatient (IdNum, HospNum, AdmDate, BillingDate) VALUES (%1, %2, %3, %3)")
-                       .arg(db::Quote(QStringLiteral("99%1").arg(i, 4, 10, QLatin1Char('0'))), db::Quote(hospNum),
-                            db::Quote(QStringLiteral("2024-01-02 08:00:00.000"))));
+    gConn->Execute(db::Sql(u"INSERT INTO PATIENT_DATA..tbMaster (HospNum, LastName, FirstName, MiddleName) VALUES (%1, 'SANTOSO', %2, 'A')",
+                           hospNum, QStringLiteral("CHILD %1").arg(i)));
+    gConn->Execute(db::Sql(u"INSERT INTO PATIENT_DATA..tbPatient (IdNum, HospNum, AdmDate, BillingDate) VALUES (%1, %2, '2024-01-02 08:00:00.000', "
+                           u"'2024-01-02 08:00:00.000')",
+                           QStringLiteral("99%1").arg(i, 4, 10, QLatin1Char('0')), hospNum));
   }
   gConn->CommitTrans();
   frmReceivableSearch& f = searchFor("SANTOSO");
