@@ -87,9 +87,7 @@ QString& lastShown() {
 }
 
 Hospital& hospital(bool withHistory) {
-  static Hospital* hospitals[2] = {nullptr, nullptr};
-  Hospital*& h = hospitals[withHistory ? 1 : 0];
-  if (!h) h = new Hospital(withHistory);
+  Hospital* h = &BenchKept<Hospital>(withHistory);
   gCurrentUser = h->user;
   gConn = gLoginConn = h->user->sqlconnection();
   gDeptCode = QStringLiteral("PA");

@@ -7,6 +7,8 @@
 
 #include <QFile>
 #include <QtGlobal>
+#include <functional>
+#include <memory>
 #include <vector>
 
 inline bool BenchDemoOnly() { return qEnvironmentVariableIntValue("KAVDELL_BENCH_DEMO") == 1; }
@@ -21,6 +23,25 @@ inline double ResidentMb() {
   for (const QByteArray& line : status.readAll().split('\n'))
     if (line.startsWith("VmRSS:")) return line.mid(6).trimmed().split(' ').value(0).toDouble() / 1024.0;
   return 0;
+}
+
+// What stays open from a program's first benchmark to its last, closed as the benchmarks end (before
+// the application object goes), so that the temporary folders holding their hospitals are removed.
+inline std::vector<std::function<void()>>& BenchAtEnd() {
+  static std::vector<std::function<void()>> closers;
+  return closers;
+}
+
+// The program's one H of each kind (a demo and a generated hospital), made on first use.
+template <class H>
+H& BenchKept(bool kind) {
+  static std::unique_ptr<H> kept[2];
+  std::unique_ptr<H>& h = kept[kind ? 1 : 0];
+  if (!h) {
+    h = std::make_unique<H>(kind);
+    BenchAtEnd().push_back([&h] { h.reset(); });
+  }
+  return *h;
 }
 
 class BenchErrorCount : public benchmark::ConsoleReporter {
@@ -45,5 +66,6 @@ int RunBenchmarks(int argc, char** argv) {
   BenchErrorCount reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
   benchmark::Shutdown();
+  for (auto closer = BenchAtEnd().rbegin(); closer != BenchAtEnd().rend(); ++closer) (*closer)();
   return reporter.errors > 0 ? 1 : 0;
 }

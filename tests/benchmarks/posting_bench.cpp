@@ -31,9 +31,7 @@ struct Hospital {
 // kind: "" the in-patient screen's save; "I" / "O" the receivable screen's late charges to an
 // admission (the department's slip counter, every line its own request number).
 void BM_PostTwentyLines(benchmark::State& state, bool generated, const char* kind = "") {
-  static Hospital* hospitals[2] = {nullptr, nullptr};
-  Hospital*& h = hospitals[generated ? 1 : 0];
-  if (!h) h = new Hospital(generated);
+  Hospital* h = &BenchKept<Hospital>(generated);
   BenchPostingSession(h->user);
   posting::Request request = h->posting->request;
   if (*kind) {

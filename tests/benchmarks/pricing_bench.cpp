@@ -48,9 +48,7 @@ struct Hospital {
 };
 
 void BM_PriceTwentyExamLines(benchmark::State& state, bool generated) {
-  static Hospital* hospitals[2] = {nullptr, nullptr};
-  Hospital*& h = hospitals[generated ? 1 : 0];
-  if (!h) h = new Hospital(generated);
+  Hospital* h = &BenchKept<Hospital>(generated);
   gConn = h->conn;
   gDeptCode = QStringLiteral("PA");
   gCodeSearch = std::make_shared<clsCodeSearch>();
@@ -95,9 +93,7 @@ BENCHMARK_CAPTURE(BM_PriceTwentyExamLines, hospital_100000_patients, true)->Unit
 // The cash assessment's exam lines: code look-up, daily-charges notice and its own layers, at
 // site RAB with every switch on, for a visit (the emergency and plan questions) and an admission.
 void BM_PriceTwentyAssessmentLines(benchmark::State& state, bool generated, bool visit) {
-  static Hospital* hospitals[2] = {nullptr, nullptr};
-  Hospital*& h = hospitals[generated ? 1 : 0];
-  if (!h) h = new Hospital(generated);
+  Hospital* h = &BenchKept<Hospital>(generated);
   gConn = h->conn;
   gCodeSearch = std::make_shared<clsCodeSearch>();
   gCodeSearch->Connection = h->conn;

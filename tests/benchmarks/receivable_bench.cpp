@@ -48,9 +48,7 @@ struct Hospital {
 };
 
 Hospital& hospital(bool generated) {
-  static Hospital* hospitals[2] = {nullptr, nullptr};
-  Hospital*& h = hospitals[generated ? 1 : 0];
-  if (!h) h = new Hospital(generated);
+  Hospital* h = &BenchKept<Hospital>(generated);
   return *h;
 }
 

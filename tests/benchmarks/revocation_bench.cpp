@@ -63,9 +63,7 @@ struct Hospital {
 };
 
 void BM_RevokeOneLine(benchmark::State& state, bool generated) {
-  static Hospital* hospitals[2] = {nullptr, nullptr};
-  Hospital*& h = hospitals[generated ? 1 : 0];
-  if (!h) h = new Hospital(generated);
+  Hospital* h = &BenchKept<Hospital>(generated);
   gCurrentUser = h->user;
   gConn = h->user->sqlconnection();
   gDeptCode = QStringLiteral("PA");

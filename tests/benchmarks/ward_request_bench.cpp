@@ -62,9 +62,7 @@ int& boxesShown() {
 }
 
 Hospital& hospital(bool generated) {
-  static Hospital* hospitals[2] = {nullptr, nullptr};
-  Hospital*& h = hospitals[generated ? 1 : 0];
-  if (!h) h = new Hospital(generated);
+  Hospital* h = &BenchKept<Hospital>(generated);
   gCurrentUser = h->user;
   gConn = gLoginConn = h->user->sqlconnection();
   gDeptCode = QStringLiteral("PA");
