@@ -27,10 +27,13 @@ db::Recordset billedPatients(db::Connection& conn, const db::Args& a) {
       u", P.DoctorID1 AS DoctorID, Clinical_Area.dbo.fn_ComputeAge(M.BirthDate, getdate()) AS Age, M.Sex, M.BirthDate ");
   const db::SqlText admission =
       db::SqlText(u"SELECT M.HospNum, P.IdNum, M.LastName, M.FirstName, M.MiddleName, P.RoomID, P.AdmDate, P.DcrDate, P.BillingDate") + more;
-  if (conn.engine().dialect() == db::Dialect::Server &&
-      conn.Execute(db::Sql(u"SELECT CASE WHEN EXISTS (SELECT 1 FROM %1 WHERE IdNum = %3 AND BillingDate IS NOT NULL) "
-                           u"OR EXISTS (SELECT 1 FROM %2 WHERE IdNum = %3 AND BillingDate IS NOT NULL) THEN 1 ELSE 0 END AS Numbered",
-                           admissions, visits, number))["Numbered"].Value().toInt() == 0) {
+  auto numbered = [&] {
+    db::FetchLater atOnce(conn, 0);  // one row: no cursor for it
+    return conn.Execute(db::Sql(u"SELECT CASE WHEN EXISTS (SELECT 1 FROM %1 WHERE IdNum = %3 AND BillingDate IS NOT NULL) "
+                                u"OR EXISTS (SELECT 1 FROM %2 WHERE IdNum = %3 AND BillingDate IS NOT NULL) THEN 1 ELSE 0 END AS Numbered",
+                                admissions, visits, number))["Numbered"].Value().toInt() == 1;
+  };
+  if (conn.engine().dialect() == db::Dialect::Server && !numbered()) {
     // No admission or visit has this number: the patients of the name, in name order, each with
     // the admissions and visits of their hospital number as one list. The server merges a UNION
     // of whole statements only once it has sorted all of them; this way it reads the names in
