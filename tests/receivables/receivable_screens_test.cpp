@@ -6,7 +6,6 @@
 #include <QLineEdit>
 #include <QLocale>
 #include <QPushButton>
-#include <QScrollBar>
 #include <QSet>
 #include <QTest>
 
@@ -29,6 +28,7 @@
 #include "support/app_fixture.h"
 #include "support/code_search_stand_in.h"
 #include "support/form_stand_in.h"
+#include "support/grid_scroll.h"
 #include "support/test_database.h"
 
 namespace {
@@ -193,12 +193,7 @@ TEST_F(ReceivableTest, ACommonSurnameListsTheRestAsTheListScrolls) {
   addSantosoAdmissions(count);
   frmReceivableSearch& f = searchFor("SANTOSO");
   ASSERT_EQ(f.grdTable->Rows() - 1, ui::kFirstRows);
-  QScrollBar* bar = f.grdTable->verticalScrollBar();
-  for (int shown = 0; shown != f.grdTable->Rows();) {
-    shown = f.grdTable->Rows();
-    QCoreApplication::processEvents();  // the scroll bar learns of the rows added
-    bar->setValue(bar->maximum());
-  }
+  testsupport::ScrollToTheEnd(*f.grdTable);
   ASSERT_EQ(f.grdTable->Rows() - 1, count);
   // first names CHILD 0, CHILD 1, CHILD 10, CHILD 100, ...: in the order of the text
   QStringList names, sorted;
