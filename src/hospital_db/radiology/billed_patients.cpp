@@ -34,11 +34,12 @@ db::Recordset billedPatients(db::Connection& conn, const db::Args& a) {
                                 admissions, visits, number))["Numbered"].Value().toInt() == 1;
   };
   if (conn.engine().dialect() == db::Dialect::Server && !numbered()) {
-    // No admission or visit has this number: the patients of the name, in name order, each with
-    // the admissions and visits of their hospital number as one list. The server merges a UNION
-    // of whole statements only once it has sorted all of them; this way it reads the names in
-    // order and stops at the screenful asked for. (The list's own condition stays outside it, so
-    // that the server can look each patient's part up by hospital number.)
+    // A name (no billed stay has this number). The server sorts a UNION of whole statements
+    // before it gives its first row, but looks the parts of a union in the FROM clause up by
+    // hospital number patient by patient: the patients of the name are read in name order, and it
+    // stops at the screenful asked for. (The billing condition stays outside the union: a part
+    // with a condition of its own is planned apart, and read whole.) The file engine reads such a
+    // union whole before any look-up, hence the shape below for it.
     return conn.Execute(db::Sql(u"%1FROM PATIENT_DATA..tbMaster M JOIN ("
                                 u"SELECT HospNum, IdNum, RoomID, AdmDate, DcrDate, BillingDate, DoctorID1 FROM %2 UNION ALL "
                                 u"SELECT HospNum, IdNum, 'OPD', AdmDate, DcrDate, BillingDate, DoctorID1 FROM %3) P ON P.HospNum = M.HospNum "
