@@ -4,7 +4,6 @@
 
 #include <QCoreApplication>
 #include <QLineEdit>
-#include <QScrollBar>
 #include <QSet>
 #include <QShortcut>
 #include <QTest>
@@ -24,6 +23,7 @@
 #include "platform/ui/msgbox.h"
 #include "platform/ui/script.h"
 #include "support/app_fixture.h"
+#include "support/grid_scroll.h"
 #include "support/report_capture.h"
 #include "support/test_database.h"
 
@@ -218,12 +218,7 @@ TEST_F(RequestTransactions, ACommonSurnameShowsEverySlipOnceAsTheListScrolls) {
   f.txtTextSearch->setText("SANTOSO");
   f.ShowList();
   EXPECT_EQ(f.grdList->Rows() - 1, ui::kFirstRows);
-  QScrollBar* bar = f.grdList->verticalScrollBar();
-  for (int shown = 0; shown != f.grdList->Rows();) {
-    shown = f.grdList->Rows();
-    QCoreApplication::processEvents();  // the scroll bar learns of the rows added
-    bar->setValue(bar->maximum());
-  }
+  testsupport::ScrollToTheEnd(*f.grdList);
   ASSERT_EQ(f.grdList->Rows() - 1, kPatients * kSlipsEach + 1);
   // Patient by patient in hospital-number order, each one's slips in slip order, the receipts
   // after the request slips: the same order on either engine.

@@ -3,7 +3,6 @@
 #include <QCheckBox>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QScrollBar>
 #include <QTest>
 
 #include "core/modMain_lookups.h"
@@ -12,6 +11,7 @@
 #include "patients_fixture.h"
 #include "platform/ui/grid_binding.h"
 #include "platform/db/datetime.h"
+#include "support/grid_scroll.h"
 
 namespace {
 
@@ -180,12 +180,7 @@ TEST_F(DisplayerTest, LongListShowsItsFirstRowsAndTheRestAsItScrolls) {
   EXPECT_EQ(d.RecordCount(), ui::kFirstRows);
   EXPECT_EQ(d.grdDispWindow->Rows() - 1, ui::kFirstRows);
   chooseVisit(d, "70300B", [](frmDisplayOutPatient& w) {
-    QScrollBar* bar = w.grdDispWindow->verticalScrollBar();
-    for (int shown = 0; shown != w.grdDispWindow->Rows();) {
-      shown = w.grdDispWindow->Rows();
-      QCoreApplication::processEvents();  // the scroll bar learns of the rows added
-      bar->setValue(bar->maximum());
-    }
+    testsupport::ScrollToTheEnd(*w.grdDispWindow);
     ASSERT_EQ(w.grdDispWindow->Rows() - 1, kFamily);
     for (int r = 1; r <= kFamily; ++r)
       ASSERT_EQ(w.grdDispWindow->TextMatrix(r, 2), QStringLiteral("7%1B").arg(r - 1, 4, 10, QLatin1Char('0')));

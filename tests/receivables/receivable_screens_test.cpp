@@ -6,8 +6,10 @@
 #include <QLineEdit>
 #include <QLocale>
 #include <QPushButton>
+#include <QSet>
 #include <QTest>
 
+#include <algorithm>
 #include <map>
 #include <optional>
 
@@ -26,6 +28,7 @@
 #include "support/app_fixture.h"
 #include "support/code_search_stand_in.h"
 #include "support/form_stand_in.h"
+#include "support/grid_scroll.h"
 #include "support/test_database.h"
 
 namespace {
@@ -154,11 +157,11 @@ TEST_F(ReceivableTest, SearchListsBilledPatientsOnly) {
   f.Unload();
 }
 
-// The window lives on as the one instance of its form: closed, it holds none of the rows listed,
-// nor the cursor on those not shown yet.
-TEST_F(ReceivableTest, AClosedSearchGivesItsRowsBack) {
+// Billed admissions of patients named SANTOSO, more than a screenful: hospital numbers 77nnnn,
+// admissions 99nnnn, the same admission day for all.
+void addSantosoAdmissions(int count) {
   gConn->BeginTrans();
-  for (int i = 0; i < ui::kFirstRows + 20; ++i) {
+  for (int i = 0; i < count; ++i) {
     const QString hospNum = QStringLiteral("77%1").arg(i, 4, 10, QLatin1Char('0'));
     gConn->Execute(db::Sql(u"INSERT INTO PATIENT_DATA..tbMaster (HospNum, LastName, FirstName, MiddleName) VALUES (%1, 'SANTOSO', %2, 'A')",
                            hospNum, QStringLiteral("CHILD %1").arg(i)));
@@ -167,6 +170,12 @@ TEST_F(ReceivableTest, AClosedSearchGivesItsRowsBack) {
                            QStringLiteral("99%1").arg(i, 4, 10, QLatin1Char('0')), hospNum));
   }
   gConn->CommitTrans();
+}
+
+// The window lives on as the one instance of its form: closed, it holds none of the rows listed,
+// nor the cursor on those not shown yet.
+TEST_F(ReceivableTest, AClosedSearchGivesItsRowsBack) {
+  addSantosoAdmissions(ui::kFirstRows + 20);
   frmReceivableSearch& f = searchFor("SANTOSO");
   ASSERT_EQ(f.grdTable->Rows() - 1, ui::kFirstRows);
   ASSERT_NE(f.grdTable->findChild<QObject*>(QStringLiteral("kv_pending_rows")), nullptr);
@@ -175,6 +184,80 @@ TEST_F(ReceivableTest, AClosedSearchGivesItsRowsBack) {
   EXPECT_LE(f.grdTable->Rows(), 2);
   EXPECT_EQ(f.grdTable->TextMatrix(f.grdTable->Rows() - 1, 2), "");
   EXPECT_EQ(f.grdTable->findChild<QObject*>(QStringLiteral("kv_pending_rows")), nullptr);
+}
+
+// A surname many share: a screenful at once, every other billed admission as the list scrolls,
+// each once and in name order.
+TEST_F(ReceivableTest, ACommonSurnameListsTheRestAsTheListScrolls) {
+  const int count = ui::kFirstRows * 2 + 30;
+  addSantosoAdmissions(count);
+  frmReceivableSearch& f = searchFor("SANTOSO");
+  ASSERT_EQ(f.grdTable->Rows() - 1, ui::kFirstRows);
+  testsupport::ScrollToTheEnd(*f.grdTable);
+  ASSERT_EQ(f.grdTable->Rows() - 1, count);
+  // first names CHILD 0, CHILD 1, CHILD 10, CHILD 100, ...: in the order of the text
+  QStringList names, sorted;
+  for (int r = 1; r < f.grdTable->Rows(); ++r) names << f.grdTable->TextMatrix(r, 4);
+  sorted = names;
+  std::sort(sorted.begin(), sorted.end());
+  EXPECT_EQ(names, sorted);
+  EXPECT_EQ(QSet<QString>(names.begin(), names.end()).size(), count);
+  f.Unload();
+}
+
+// By name: the patients in name order (a longer name after the shorter it begins with), the
+// billed admissions and visits of patients of the same name together, newest first, and on the
+// same day in the order of their numbers; never a stay not billed. By number: that stay alone.
+TEST_F(ReceivableTest, SearchListsNamesInOrderNewestStayFirst) {
+  gConn->BeginTrans();
+  const struct {
+    const char *hospNum, *lastName, *firstName;
+  } patients[] = {
+      {"7101", "SANTOSA", "BEA"}, {"7102", "SANTOSA", "ANA"}, {"7103", "SANTOSA", "ANA"}, {"7104", "SANTOSAB", "ANA"}, {"7105", "SANTOS", "ZOE"},
+  };
+  for (const auto& p : patients)
+    gConn->Execute(db::Sql(u"INSERT INTO PATIENT_DATA..tbMaster (HospNum, LastName, FirstName, MiddleName) VALUES (%1, %2, %3, 'A')",
+                           p.hospNum, p.lastName, p.firstName));
+  const struct {
+    const char *idNum, *hospNum, *admitted;
+    bool billed;
+  } stays[] = {
+      {"9101", "7101", "2024-03-01 08:00:00", true},  {"9201B", "7101", "2024-05-01 08:00:00", true},
+      {"9102", "7101", "2024-06-01 08:00:00", false}, {"9103", "7102", "2024-02-01 08:00:00", true},
+      {"9202B", "7102", "2024-04-01 08:00:00", true}, {"9104", "7103", "2024-04-01 08:00:00", true},
+      {"9203B", "7103", "2024-01-01 08:00:00", true}, {"9204B", "7104", "2024-01-01 08:00:00", true},
+      {"9105", "7105", "2024-01-01 08:00:00", true},
+  };
+  for (const auto& s : stays) {
+    const bool visit = QByteArray(s.idNum).endsWith('B');
+    const db::SqlText table = visit ? db::SqlText(u"PATIENT_DATA..tbOutPatient") : db::SqlText(u"PATIENT_DATA..tbPatient");
+    const db::SqlText room = visit ? db::SqlText() : db::SqlText(u", RoomID");
+    const db::SqlText roomValue = visit ? db::SqlText() : db::SqlText(u", '305'");
+    gConn->Execute(db::Sql(u"INSERT INTO %1 (IdNum, HospNum, AdmDate, BillingDate%2) VALUES (%3, %4, %5, %6%7)", table, room, s.idNum,
+                           s.hospNum, s.admitted, s.billed ? db::SqlValue(s.admitted) : db::SqlValue(db::Null), roomValue));
+  }
+  gConn->CommitTrans();
+  const struct {
+    const char* text;
+    QStringList listed;  // number|room of each line
+  } cases[] = {
+      {"SANTOSA", {"9104|305", "9202B|OPD", "9103|305", "9203B|OPD", "9201B|OPD", "9101|305", "9204B|OPD"}},
+      {"santosab ", {"9204B|OPD"}},
+      {"9202B", {"9202B|OPD"}},
+      {"9104", {"9104|305"}},
+      {"9102", {}},
+      {"", {}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.text);
+    frmReceivableSearch& f = searchFor(QString::fromUtf8(c.text));
+    QStringList listed;
+    for (int r = 1; r < f.grdTable->Rows(); ++r)
+      if (!f.grdTable->TextMatrix(r, 2).isEmpty()) listed << f.grdTable->TextMatrix(r, 2) + QLatin1Char('|') + f.grdTable->TextMatrix(r, 6);
+    EXPECT_EQ(listed.join(QLatin1Char(' ')).toStdString(), c.listed.join(QLatin1Char(' ')).toStdString());
+    EXPECT_EQ(f.cmdSelect->isEnabled(), !c.listed.isEmpty());
+  }
+  ui::form<frmReceivableSearch>().Unload();
 }
 
 TEST_F(ReceivableTest, SearchTypedInLowerCaseAndWithAnApostropheLists) {

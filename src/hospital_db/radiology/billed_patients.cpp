@@ -19,10 +19,33 @@ db::Recordset billedPatients(db::Connection& conn, const db::Args& a) {
   const QString text = a.text(0).trimmed();
   const db::SqlValue name(text + QLatin1Char('%'));
   const db::SqlValue number(text);
+  const db::SqlText admissions(u"PATIENT_DATA..tbPatient");
+  const db::SqlText visits(u"PATIENT_DATA..tbOutPatient");
+  // Ties of name and admission date in the order of their numbers, the same on every engine.
+  const db::SqlText order(u"ORDER BY 3, 4, 7 DESC, 2");
   const db::SqlText more(
       u", P.DoctorID1 AS DoctorID, Clinical_Area.dbo.fn_ComputeAge(M.BirthDate, getdate()) AS Age, M.Sex, M.BirthDate ");
   const db::SqlText admission =
       db::SqlText(u"SELECT M.HospNum, P.IdNum, M.LastName, M.FirstName, M.MiddleName, P.RoomID, P.AdmDate, P.DcrDate, P.BillingDate") + more;
+  auto numbered = [&] {
+    db::FetchLater atOnce(conn, 0);  // one row: no cursor for it
+    return conn.Execute(db::Sql(u"SELECT CASE WHEN EXISTS (SELECT 1 FROM %1 WHERE IdNum = %3 AND BillingDate IS NOT NULL) "
+                                u"OR EXISTS (SELECT 1 FROM %2 WHERE IdNum = %3 AND BillingDate IS NOT NULL) THEN 1 ELSE 0 END AS Numbered",
+                                admissions, visits, number))["Numbered"].Value().toInt() == 1;
+  };
+  if (conn.engine().dialect() == db::Dialect::Server && !numbered()) {
+    // A name (no billed stay has this number). The server sorts a UNION of whole statements
+    // before it gives its first row, but looks the parts of a union in the FROM clause up by
+    // hospital number patient by patient: the patients of the name are read in name order, and it
+    // stops at the screenful asked for. (The billing condition stays outside the union: a part
+    // with a condition of its own is planned apart, and read whole.) The file engine reads such a
+    // union whole before any look-up, hence the shape below for it.
+    return conn.Execute(db::Sql(u"%1FROM PATIENT_DATA..tbMaster M JOIN ("
+                                u"SELECT HospNum, IdNum, RoomID, AdmDate, DcrDate, BillingDate, DoctorID1 FROM %2 UNION ALL "
+                                u"SELECT HospNum, IdNum, 'OPD', AdmDate, DcrDate, BillingDate, DoctorID1 FROM %3) P ON P.HospNum = M.HospNum "
+                                u"WHERE %4 <> '' AND M.LastName LIKE %5 AND P.BillingDate IS NOT NULL %6",
+                                admission, admissions, visits, number, name, order));
+  }
   const db::SqlText visit =
       db::SqlText(u"SELECT M.HospNum, P.IdNum, M.LastName, M.FirstName, M.MiddleName, 'OPD' AS RoomID, P.AdmDate, P.DcrDate, P.BillingDate") + more;
   // By name the patients are read in name order and their admissions looked up by hospital
@@ -33,11 +56,9 @@ db::Recordset billedPatients(db::Connection& conn, const db::Args& a) {
                       u"WHERE %2 <> '' AND M.LastName LIKE %3 AND P.HospNum = M.HospNum AND P.BillingDate IS NOT NULL ";
   const auto byNumber = u"FROM %1 P LEFT JOIN PATIENT_DATA..tbMaster M ON M.HospNum = P.HospNum "
                         u"WHERE P.IdNum = %2 AND P.BillingDate IS NOT NULL ";
-  const db::SqlText admissions(u"PATIENT_DATA..tbPatient");
-  const db::SqlText visits(u"PATIENT_DATA..tbOutPatient");
-  return conn.Execute(db::Sql(u"%1%2UNION ALL %3%4UNION ALL %1%5UNION ALL %3%6ORDER BY 3, 4, 7 DESC", admission,
+  return conn.Execute(db::Sql(u"%1%2UNION ALL %3%4UNION ALL %1%5UNION ALL %3%6%7", admission,
                               db::Sql(byName, admissions, number, name), visit, db::Sql(byName, visits, number, name),
-                              db::Sql(byNumber, admissions, number), db::Sql(byNumber, visits, number)));
+                              db::Sql(byNumber, admissions, number), db::Sql(byNumber, visits, number), order));
 }
 KAVDELL_READING_PROCEDURE("RADIOLOGY", "spGlobal_BilledPatients", billedPatients);
 
