@@ -198,7 +198,12 @@ int EngineWork::trace(unsigned what, void* context, void* statement, void*) {
 }
 
 EngineWork::EngineWork(db::Connection& conn) : conn_(conn) {
-  sqlite3_trace_v2(conn_.handle(), SQLITE_TRACE_PROFILE | SQLITE_TRACE_ROW, trace, this);
+  // A statement kept prepared from an earlier run still holds that run's steps: they would be
+  // counted again with its next run.
+  sqlite3* handle = conn_.handle();
+  for (sqlite3_stmt* st = sqlite3_next_stmt(handle, nullptr); st; st = sqlite3_next_stmt(handle, st))
+    sqlite3_stmt_status(st, SQLITE_STMTSTATUS_VM_STEP, 1);
+  sqlite3_trace_v2(handle, SQLITE_TRACE_PROFILE | SQLITE_TRACE_ROW, trace, this);
 }
 
 EngineWork::~EngineWork() { sqlite3_trace_v2(conn_.handle(), 0, nullptr, nullptr); }
