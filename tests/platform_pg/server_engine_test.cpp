@@ -5,13 +5,22 @@
 
 #include <QCoreApplication>
 #include <QDateTime>
+#include <QTemporaryDir>
+#include <QUrl>
+#include <QUrlQuery>
 
 #include "platform/db/connection.h"
+#include "platform/db/registry.h"
 #include "support/pg_support.h"
+#include "support/socket_relay.h"
 
 namespace {
 
 using pgtest::PgConnection;
+
+KAVDELL_READING_PROCEDURE("Clinical_Area", "spEngineTest_Items", [](db::Connection& c, const db::Args&) {
+  return c.Execute(QStringLiteral("SELECT Code FROM Clinical_Area..tbItem ORDER BY Code"));
+});
 
 class ServerEngine : public ::testing::Test {
  protected:
@@ -194,6 +203,36 @@ TEST_F(ServerEngine, EveryTableKeepsItsRowKeyLastAndOutOfSight) {
 
   conn_->Execute(QStringLiteral("INSERT INTO Clinical_Area..tbItem (Code, Qty) VALUES ('A', 1)"));
   EXPECT_FALSE(conn_->Execute(QStringLiteral("SELECT * FROM Clinical_Area..tbItem")).IsUpdatable());
+}
+
+// A look-up procedure runs in a read-only transaction of its own and costs no more round trips
+// than that: the session's settings are neither sent inside it nor turned back after it, and a
+// write after it is a write again.
+TEST_F(ServerEngine, AReadingProcedureCostsItsTransactionAndNothingMore) {
+  QTemporaryDir relayDir;
+  QUrl url(uri_);
+  QUrlQuery query(url.query());
+  const QString host = query.queryItemValue(QStringLiteral("host")), port = query.queryItemValue(QStringLiteral("port"));
+  testsupport::SocketRelay relay(relayDir.path(), port.toInt(), host + QStringLiteral("/.s.PGSQL.") + port);
+  ASSERT_TRUE(relay.ok());
+  query.removeQueryItem(QStringLiteral("host"));
+  query.addQueryItem(QStringLiteral("host"), relayDir.path());
+  url.setQuery(query);
+  db::ConnectionPtr conn = db::Connection::Open(url.toString());
+  conn->setBusyTimeout(5000);
+  conn->Execute(QStringLiteral("INSERT INTO Clinical_Area..tbItem (Code, Qty) VALUES ('A', 1)"));
+  const QString call = QStringLiteral("Clinical_Area..spEngineTest_Items");
+  conn->Execute(call);  // prepared once
+  for (int run = 1; run <= 2; ++run) {
+    relay.clearSent();
+    EXPECT_EQ(conn->Execute(call).RecordCount(), 1);
+    EXPECT_EQ(relay.queriesSent().join(QStringLiteral(" | ")).toStdString(), "BEGIN READ ONLY | COMMIT") << "run " << run;
+    EXPECT_EQ(relay.roundTripsSent(), 3) << "run " << run;
+  }
+  conn->Execute(QStringLiteral("INSERT INTO Clinical_Area..tbItem (Code, Qty) VALUES ('B', 2)"));
+  EXPECT_EQ(count(), 2);
+  EXPECT_THROW(conn->ExecuteReadOnly(QStringLiteral("INSERT INTO Clinical_Area..tbItem (Code, Qty) VALUES ('C', 3)")), db::DbError);
+  EXPECT_EQ(count(), 2);
 }
 
 TEST_F(ServerEngine, AServerThatCannotBeReachedSaysSo) {
