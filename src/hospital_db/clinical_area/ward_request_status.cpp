@@ -6,37 +6,53 @@
 #include "platform/db/quote.h"
 #include "platform/db/registry.h"
 #include "platform/db/statement.h"
+#include "platform/db/values.h"
 
 namespace {
 
 constexpr int kListed = 500;
+// A name of up to this many patients lists their own requests, gathered by the patients' index and
+// sorted; one of more walks the department's requests instead.
+constexpr int kFewPatients = 3000;
 
 db::Recordset wardStatus(db::Connection& conn, const QString& kind, const QString& text) {
   const QString search = text.trimmed();
-  // The latest requests walk the department's index by date. So do a name's: its patients are
-  // gathered once and each request's patient (held in that index) is looked up among them, so
-  // that the walk stops at the list's length however many patients the name has (COALESCE keeps
-  // the planner off the patient index, which would read every request of every such patient and
-  // sort them; under an OR the gathered patients stay one set tested on each request, which the
-  // server hashes, where it would otherwise search its patient index once a request). An
-  // admission's requests are found by the patient's own index, the department and kind then
-  // tested on each row (isnull keeps the planner off the department's index).
+  // The latest requests walk the department's index by date. An admission's requests are found by
+  // the patient's own index, the department and kind then tested on each row (isnull keeps the
+  // planner off the department's index). A name's requests are its patients' own, gathered by the
+  // patients' index and sorted, while the name has few patients: that reads about what the list
+  // shows. A name of many patients walks the department's index by date instead, each request's
+  // patient (held in that index) looked up among the name's patients gathered once, so that the
+  // walk stops at the list's length however many patients the name has (COALESCE keeps the planner
+  // off the patient index; under an OR the gathered patients stay one set tested on each request,
+  // which the server hashes, where it would otherwise search its patient index once a request).
+  // Requests of one moment come newest number first in either case.
   db::SqlText where = db::Sql(u"L.DepartmentID = 'PA' AND L.RevenueID = %1", kind);
+  db::SqlText order = u"L.RequestDate DESC";
   if (search.isEmpty()) {
     // the latest requests
   } else if (search[0].isDigit()) {
     where = db::Sql(u"L.IdNum = %1 AND isnull(L.DepartmentID, '') = 'PA' AND isnull(L.RevenueID, '') = %2", search, kind);
   } else {
-    where += db::Sql(QStringLiteral(" AND (COALESCE(L.HospNum, L.HospNum) IN (SELECT HospNum FROM PATIENT_DATA..tbMaster WHERE LastName LIKE %1) OR 1 = 0)"),
-        db::StartsWith(search));
+    const db::SqlValue name = db::StartsWith(search);
+    const int patients = db::Number(
+        conn.Execute(db::Sql(QStringLiteral("SELECT count(*) AS n FROM (SELECT TOP %1 HospNum FROM PATIENT_DATA..tbMaster WHERE LastName LIKE %2) P"),
+                             kFewPatients + 1, name))["n"]
+            .Value());
+    if (patients <= kFewPatients) {
+      where += db::Sql(u" AND L.HospNum IN (SELECT HospNum FROM PATIENT_DATA..tbMaster WHERE LastName LIKE %1)", name);
+      order = u"L.RequestDate DESC, L.RequestNum DESC";
+    } else {
+      where += db::Sql(u" AND (COALESCE(L.HospNum, L.HospNum) IN (SELECT HospNum FROM PATIENT_DATA..tbMaster WHERE LastName LIKE %1) OR 1 = 0)", name);
+    }
   }
   return conn.Execute(
       db::Sql(QStringLiteral("SELECT TOP %1 M.LastName + ', ' + M.FirstName + ' ' + isnull(M.MiddleName, '') AS PatientName, "
                      "L.RequestDate, L.ItemID, I.ItemName, L.Description AS ItemDesc, L.Quantity, L.Amount, L.Remarks, "
                      "L.RequestNum AS Requestnum, L.ReferenceNum AS referencenum, L.RecordStatus, L.IdNum AS IDNum, L.HospNum "
                      "FROM STATION..tbNurseLogBook L LEFT JOIN PATIENT_DATA..tbMaster M ON M.HospNum = L.HospNum "
-                     "LEFT JOIN INVENTORY..tbInvMaster I ON I.ItemID = L.ItemID WHERE %2 ORDER BY L.RequestDate DESC"),
-        kListed, where));
+                     "LEFT JOIN INVENTORY..tbInvMaster I ON I.ItemID = L.ItemID WHERE %2 ORDER BY %3"),
+        kListed, where, order));
 }
 
 db::Recordset pharmacyStatus(db::Connection& conn, const db::Args& a) { return wardStatus(conn, QStringLiteral("PH"), a.text(0)); }
