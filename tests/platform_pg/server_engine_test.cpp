@@ -235,6 +235,39 @@ TEST_F(ServerEngine, AReadingProcedureCostsItsTransactionAndNothingMore) {
   EXPECT_EQ(count(), 2);
 }
 
+// A text's trailing blanks are cut on its way into a table, by insert and by update, column by
+// column; the trimming runs only for a row that has a blank to cut (a row's run of it costs more
+// than the row's insert).
+TEST_F(ServerEngine, TrailingBlanksAreCutWhereARowHasThem) {
+  conn_->Execute(QStringLiteral("CREATE TABLE Clinical_Area..tbTrimmed (Code varchar(10), Name varchar(20), Note text, Qty int)"));
+  conn_->SchemaChanged();
+  const auto row = [&] {
+    db::Recordset rs = conn_->Execute(QStringLiteral("SELECT Code, Name, Note FROM Clinical_Area..tbTrimmed"));
+    return QStringLiteral("[%1][%2][%3]").arg(rs[0].Text(), rs[1].Text(), rs[2].Text());
+  };
+  struct Case {
+    const char* statement;
+    const char* stored;
+  };
+  const Case cases[] = {
+      {"INSERT INTO Clinical_Area..tbTrimmed (Code, Name, Note, Qty) VALUES ('A1', 'SANTOS', 'kept ', 1)", "[A1][SANTOS][kept ]"},
+      {"UPDATE Clinical_Area..tbTrimmed SET Name = 'DELA CRUZ  '", "[A1][DELA CRUZ][kept ]"},
+      {"UPDATE Clinical_Area..tbTrimmed SET Code = ' B2 ', Qty = 2", "[ B2][DELA CRUZ][kept ]"},
+      {"UPDATE Clinical_Area..tbTrimmed SET Qty = 3", "[ B2][DELA CRUZ][kept ]"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.statement);
+    conn_->Execute(QString::fromLatin1(c.statement));
+    EXPECT_EQ(row().toStdString(), c.stored);
+  }
+  conn_->Execute(QStringLiteral("DELETE FROM Clinical_Area..tbTrimmed"));
+  conn_->Execute(QStringLiteral("INSERT INTO Clinical_Area..tbTrimmed (Code, Name, Note, Qty) VALUES ('C3  ', NULL, NULL, 4)"));
+  EXPECT_EQ(row().toStdString(), "[C3][][]");
+  const QString trigger = PgConnection(uri_).run(QStringLiteral(
+      "SELECT pg_get_triggerdef(oid) FROM pg_trigger WHERE tgrelid = 'clinical_area.tbtrimmed'::regclass AND NOT tgisinternal")).text;
+  EXPECT_TRUE(trigger.contains(QLatin1String(" WHEN ("))) << trigger.toStdString();
+}
+
 TEST_F(ServerEngine, AServerThatCannotBeReachedSaysSo) {
   try {
     db::Connection::Open(QStringLiteral("postgresql:///nosuchdatabase?host=/nonexistent&port=1"));
