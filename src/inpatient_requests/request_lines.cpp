@@ -141,6 +141,13 @@ void RequestLines::loadExam(const QString& code) {
 void RequestLines::priceRow(const pricing::RuleTable& rules, const QString& code, const clsItemRates& record, const QString& flag,
                             int editableColumn) {
   pricing::PatientFacts facts(PatientType, RoomClassID);
+  // the patient as every look-up below names it
+  const QChar unit(0x1f);
+  facts_.startLine(QStringList{PatientType, RoomClassID, text(txtIdNum), text(txtRoom), HmoFlag, Outpatient ? QStringLiteral("O") : QString(),
+                               Own ? QStringLiteral("own") : QString()}
+                       .join(unit),
+                   grid_.Row() == 1);
+  facts.useMemo(&facts_);
   if (Own)
     Own->useLookups(facts);
   else if (Outpatient)
