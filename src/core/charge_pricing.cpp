@@ -42,7 +42,7 @@ QVariant PatientFacts::value(Fact fact) {
   return *answer;
 }
 
-void FactMemo::startLine(const QString& patient, bool firstLine) {
+void FactMemo::startLine(const QStringList& patient, bool firstLine) {
   if (!firstLine && patient == patient_) return;
   patient_ = patient;
   for (auto& a : answers_) a.reset();

@@ -20,6 +20,7 @@
 // A screen whose layers differ writes its own table of PriceRule rows and, where it needs
 // further facts, sets their look-ups on its PatientFacts.
 #include <QString>
+#include <QStringList>
 #include <array>
 #include <functional>
 #include <optional>
@@ -74,12 +75,12 @@ enum class Fact {
 // look-up also leaves them in their globals), and facts that are no look-up are not kept.
 class FactMemo {
  public:
-  void startLine(const QString& patient, bool firstLine);
+  void startLine(const QStringList& patient, bool firstLine);
 
  private:
   friend class PatientFacts;
   static bool kept(Fact fact);
-  QString patient_;
+  QStringList patient_;
   std::array<std::optional<QVariant>, static_cast<std::size_t>(Fact::Count)> answers_;
 };
 

@@ -142,10 +142,8 @@ void RequestLines::priceRow(const pricing::RuleTable& rules, const QString& code
                             int editableColumn) {
   pricing::PatientFacts facts(PatientType, RoomClassID);
   // the patient as every look-up below names it
-  const QChar unit(0x1f);
-  facts_.startLine(QStringList{PatientType, RoomClassID, text(txtIdNum), text(txtRoom), HmoFlag, Outpatient ? QStringLiteral("O") : QString(),
-                               Own ? QStringLiteral("own") : QString()}
-                       .join(unit),
+  facts_.startLine({PatientType, RoomClassID, text(txtIdNum), text(txtRoom), HmoFlag, Outpatient ? QStringLiteral("O") : QString(),
+                    Own ? QStringLiteral("own") : QString()},
                    grid_.Row() == 1);
   facts.useMemo(&facts_);
   if (Own)
