@@ -678,10 +678,10 @@ TEST_F(QueryPlans, TheLoginSearchReadsEachUsersNewestSignInsOnly) {
       << plan.toStdString();
 }
 
-// The ward request status by a name of few patients gathers their own requests through the
-// patients' index; by a name of many patients it walks the department's requests newest first and
-// tests each against the name's patients gathered once (on the server a hashed set, not an index
-// search per request), so that it stops at the list's length.
+// The ward request status by a name walks the department's requests newest first and tests each
+// against the name's patients gathered once (on the server a hashed set, not an index search per
+// request), so that it stops at the list's length; on the server, a name of few patients has their
+// own requests gathered through the patients' index instead.
 TEST_F(QueryPlans, TheWardStatusByNameReadsThePatientsRequestsOrWalksTheNewest) {
   for (const bool many : {false, true}) {
     SCOPED_TRACE(many ? "a name of many patients" : "a name of few patients");
@@ -708,14 +708,9 @@ TEST_F(QueryPlans, TheWardStatusByNameReadsThePatientsRequestsOrWalksTheNewest) 
       }
       continue;
     }
-    if (many) {
-      EXPECT_EQ(plan.filter(QRegularExpression(QStringLiteral("^SEARCH L USING INDEX ixNurseLogBook_WardPatient \\(DepartmentID=\\? AND RevenueID=\\?\\)"))).size(), 1)
-          << lines.toStdString();
-      EXPECT_TRUE(plan.filter(QStringLiteral("TEMP B-TREE")).isEmpty()) << lines.toStdString();
-    } else {
-      EXPECT_EQ(plan.filter(QRegularExpression(QStringLiteral("^SEARCH L USING INDEX ixNurseLogBook_HospNum \\(HospNum=\\? AND RevenueID=\\?\\)"))).size(), 1)
-          << lines.toStdString();
-    }
+    EXPECT_EQ(plan.filter(QRegularExpression(QStringLiteral("^SEARCH L USING INDEX ixNurseLogBook_WardPatient \\(DepartmentID=\\? AND RevenueID=\\?\\)"))).size(), 1)
+        << lines.toStdString();
+    EXPECT_TRUE(plan.filter(QStringLiteral("TEMP B-TREE")).isEmpty()) << lines.toStdString();
   }
 }
 

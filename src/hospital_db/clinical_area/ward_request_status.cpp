@@ -3,6 +3,7 @@
 // starts with a digit, otherwise the start of the patient's last name; an empty text lists the
 // latest requests. Each list stops at a few hundred rows, newest first.
 #include "platform/db/connection.h"
+#include "platform/db/engine.h"
 #include "platform/db/quote.h"
 #include "platform/db/registry.h"
 #include "platform/db/statement.h"
@@ -11,22 +12,23 @@
 namespace {
 
 constexpr int kListed = 500;
-// A name of up to this many patients lists their own requests, gathered by the patients' index and
-// sorted; one of more walks the department's requests instead.
+// On the department server, a name of up to this many patients lists their own requests, gathered
+// by the patients' index and sorted; one of more walks the department's requests instead.
 constexpr int kFewPatients = 3000;
 
 db::Recordset wardStatus(db::Connection& conn, const QString& kind, const QString& text) {
   const QString search = text.trimmed();
   // The latest requests walk the department's index by date. An admission's requests are found by
   // the patient's own index, the department and kind then tested on each row (isnull keeps the
-  // planner off the department's index). A name's requests are its patients' own, gathered by the
-  // patients' index and sorted, while the name has few patients: that reads about what the list
-  // shows. A name of many patients walks the department's index by date instead, each request's
-  // patient (held in that index) looked up among the name's patients gathered once, so that the
-  // walk stops at the list's length however many patients the name has (COALESCE keeps the planner
-  // off the patient index; under an OR the gathered patients stay one set tested on each request,
-  // which the server hashes, where it would otherwise search its patient index once a request).
-  // Requests of one moment come newest number first in either case.
+  // planner off the department's index). A name's requests walk the department's index by date,
+  // each request's patient (held in that index) looked up among the name's patients gathered once,
+  // so that the walk stops at the list's length however many patients the name has (COALESCE keeps
+  // the planner off the patient index; under an OR the gathered patients stay one set tested on
+  // each request, which the server hashes, where it would otherwise search its patient index once a
+  // request). The server's hashing of a request's patient under its case-blind comparison costs
+  // more than the embedded engine's test: there a name of few patients has their own requests
+  // gathered by the patients' index and sorted instead, newest first and those of one moment by
+  // number, as the walk meets them (a moment's requests are numbered as they are written).
   db::SqlText where = db::Sql(u"L.DepartmentID = 'PA' AND L.RevenueID = %1", kind);
   db::SqlText order = u"L.RequestDate DESC";
   if (search.isEmpty()) {
@@ -35,10 +37,12 @@ db::Recordset wardStatus(db::Connection& conn, const QString& kind, const QStrin
     where = db::Sql(u"L.IdNum = %1 AND isnull(L.DepartmentID, '') = 'PA' AND isnull(L.RevenueID, '') = %2", search, kind);
   } else {
     const db::SqlValue name = db::StartsWith(search);
-    const int patients = db::Number(
-        conn.Execute(db::Sql(QStringLiteral("SELECT count(*) AS n FROM (SELECT TOP %1 HospNum FROM PATIENT_DATA..tbMaster WHERE LastName LIKE %2) P"),
-                             kFewPatients + 1, name))["n"]
-            .Value());
+    int patients = kFewPatients + 1;  // the embedded engine walks
+    if (conn.engine().dialect() == db::Dialect::Server)
+      patients = int(db::Number(conn.Execute(db::Sql(QStringLiteral("SELECT count(*) AS n FROM (SELECT TOP %1 HospNum FROM PATIENT_DATA..tbMaster "
+                                                                      "WHERE LastName LIKE %2) P"),
+                                                       kFewPatients + 1, name))["n"]
+                                    .Value()));
     if (patients <= kFewPatients) {
       where += db::Sql(u" AND L.HospNum IN (SELECT HospNum FROM PATIENT_DATA..tbMaster WHERE LastName LIKE %1)", name);
       order = u"L.RequestDate DESC, L.RequestNum DESC";
