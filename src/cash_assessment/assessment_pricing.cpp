@@ -20,6 +20,10 @@ void UseAssessmentLookups(PatientFacts& facts, const QString& idNum, const QStri
   facts.setLookup(Fact::Station, [stationID] { return stationID; });
 }
 
+void StartAssessmentLine(FactMemo& memo, const QString& idNum, const QString& roomClass, const QString& stationID, bool firstLine) {
+  memo.startLine({idNum, roomClass, stationID}, firstLine);
+}
+
 namespace {
 
 bool rab(ItemLine& l) { return l.switches.site == QLatin1String("RAB"); }

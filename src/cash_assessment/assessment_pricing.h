@@ -19,6 +19,9 @@ QString AssessmentPatientType(const QString& idNum);
 // The look-ups the assessment's layers ask: ER visit, hospital plan, intensive-care room, and
 // the station of the admission's room as the screen found it.
 void UseAssessmentLookups(PatientFacts& facts, const QString& idNum, const QString& stationID);
+// The look-ups of the assessment's lines kept from one line to the next (FactMemo): started for
+// each line with the patient as the look-ups name it; `firstLine` starts them afresh.
+void StartAssessmentLine(FactMemo& memo, const QString& idNum, const QString& roomClass, const QString& stationID, bool firstLine);
 
 const RuleTable& AssessmentExamRules();
 

@@ -444,6 +444,8 @@ bool frmAssessment::Search_Exam(const QString& Code) {
   const QString idNum = txtIdNum->text();
   pricing::PatientFacts facts(pricing::AssessmentPatientType(idNum), txtRoomClassID->text().trimmed());
   pricing::UseAssessmentLookups(facts, idNum, StationID);
+  pricing::StartAssessmentLine(m_facts, idNum, facts.roomClass, StationID, row == 1);
+  facts.useMemo(&m_facts);
   // The switch may have changed since the last exam.
   modGlobals::Load_HMOSocializedPricing();
   pricing::ItemLine line(exam.ResultCode, exam, facts, pricing::Switches::FromGlobals());

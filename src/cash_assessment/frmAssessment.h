@@ -8,6 +8,7 @@
 #include <memory>
 #include <vector>
 
+#include "core/charge_pricing.h"
 #include "platform/ui/form.h"
 
 class QCheckBox;
@@ -146,5 +147,6 @@ class frmAssessment : public ui::Form {
 
   std::unique_ptr<Ui::frmAssessment> ui_;
   std::unique_ptr<RequestLines> m_lines;
+  pricing::FactMemo m_facts;  // the patient's look-ups, from one exam line of the assessment to the next
   int m_commitKey = 0;  // the key that ended the last edit
 };

@@ -30,10 +30,38 @@ QVariant PatientFacts::value(Fact fact) {
   std::optional<QVariant>& answer = answers_[index(fact)];
   if (!answer) {
     const Lookup& lookup = lookups_[index(fact)];
-    if (lookup) ++asked_[index(fact)];
-    answer = lookup ? lookup() : QVariant();
+    std::optional<QVariant>* kept = memo_ && lookup && FactMemo::kept(fact) ? &memo_->answers_[index(fact)] : nullptr;
+    if (kept && *kept) {
+      answer = **kept;
+    } else {
+      if (lookup) ++asked_[index(fact)];
+      answer = lookup ? lookup() : QVariant();
+      if (kept) *kept = *answer;
+    }
   }
   return *answer;
+}
+
+void FactMemo::startLine(const QStringList& patient, bool firstLine) {
+  if (!firstLine && patient == patient_) return;
+  patient_ = patient;
+  for (auto& a : answers_) a.reset();
+}
+
+bool FactMemo::kept(Fact fact) {
+  switch (fact) {
+    case Fact::Hmo:
+    case Fact::HmoByRadiology:
+    case Fact::Icu:
+    case Fact::Corvida:
+    case Fact::International:
+    case Fact::Classification:
+    case Fact::Er:
+    case Fact::HospitalPlan:
+      return true;
+    default:
+      return false;
+  }
 }
 
 namespace {

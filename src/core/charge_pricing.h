@@ -20,6 +20,7 @@
 // A screen whose layers differ writes its own table of PriceRule rows and, where it needs
 // further facts, sets their look-ups on its PatientFacts.
 #include <QString>
+#include <QStringList>
 #include <array>
 #include <functional>
 #include <optional>
@@ -67,6 +68,22 @@ enum class Fact {
   Count
 };
 
+// The answers of a patient's look-ups kept from one line of a request to the next. A line priced
+// for the same patient (as the screen names it: number, room, class, ...) takes what an earlier
+// line of the request asked, instead of asking the server again; the request's first line, or a
+// line for another patient, starts afresh. The account and mark-up are asked on every line (their
+// look-up also leaves them in their globals), and facts that are no look-up are not kept.
+class FactMemo {
+ public:
+  void startLine(const QStringList& patient, bool firstLine);
+
+ private:
+  friend class PatientFacts;
+  static bool kept(Fact fact);
+  QStringList patient_;
+  std::array<std::optional<QVariant>, static_cast<std::size_t>(Fact::Count)> answers_;
+};
+
 class PatientFacts {
  public:
   using Lookup = std::function<QVariant()>;
@@ -81,6 +98,8 @@ class PatientFacts {
 
   // The look-up that answers a fact when it is first needed.
   void setLookup(Fact fact, Lookup lookup);
+  // Answers kept by earlier lines of the request are taken from `memo`, and new ones kept there.
+  void useMemo(FactMemo* memo) { memo_ = memo; }
   // The fact's answer, asking its look-up the first time; a fact without a look-up reads as
   // "no" (False, "", 0).
   QVariant value(Fact fact);
@@ -94,6 +113,7 @@ class PatientFacts {
   std::array<Lookup, static_cast<std::size_t>(Fact::Count)> lookups_;
   std::array<std::optional<QVariant>, static_cast<std::size_t>(Fact::Count)> answers_;
   std::array<int, static_cast<std::size_t>(Fact::Count)> asked_{};
+  FactMemo* memo_ = nullptr;
 };
 
 // The look-ups every admitted patient's pricing asks (HMO, ICU, Corvida, classification): the

@@ -141,6 +141,11 @@ void RequestLines::loadExam(const QString& code) {
 void RequestLines::priceRow(const pricing::RuleTable& rules, const QString& code, const clsItemRates& record, const QString& flag,
                             int editableColumn) {
   pricing::PatientFacts facts(PatientType, RoomClassID);
+  // the patient as every look-up below names it
+  facts_.startLine({PatientType, RoomClassID, text(txtIdNum), text(txtRoom), HmoFlag, Outpatient ? QStringLiteral("O") : QString(),
+                    Own ? QStringLiteral("own") : QString()},
+                   grid_.Row() == 1);
+  facts.useMemo(&facts_);
   if (Own)
     Own->useLookups(facts);
   else if (Outpatient)

@@ -127,4 +127,5 @@ class RequestLines {
   void showGross();
 
   ui::ChargeGrid& grid_;
+  pricing::FactMemo facts_;  // the patient's look-ups, from one line of the request to the next
 };

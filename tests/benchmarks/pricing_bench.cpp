@@ -114,6 +114,7 @@ void BM_PriceTwentyAssessmentLines(benchmark::State& state, bool generated, bool
   QLineEdit hospNum(h->hospNum);
   RequestLines lines(grid);
   lines.txtHospNum = &hospNum;
+  pricing::FactMemo kept;
   for (auto _ : state) {
     for (const QString& code : codes) {
       clsCodeSearch& search = *gCodeSearch;
@@ -124,6 +125,8 @@ void BM_PriceTwentyAssessmentLines(benchmark::State& state, bool generated, bool
       lines.Check_DailyCharges(exam.ResultCode);
       pricing::PatientFacts facts(pricing::AssessmentPatientType(idNum), visit ? QStringLiteral("A") : h->roomClass);
       pricing::UseAssessmentLookups(facts, idNum, station);
+      pricing::StartAssessmentLine(kept, idNum, facts.roomClass, station, &code == &codes.front());
+      facts.useMemo(&kept);
       modGlobals::Load_HMOSocializedPricing();
       pricing::ItemLine line(exam.ResultCode, exam, facts, pricing::Switches::FromGlobals());
       benchmark::DoNotOptimize(pricing::Price(pricing::AssessmentExamRules(), line));

@@ -17,6 +17,8 @@
 #include "platform/components/current_user.h"
 #include "platform/components/sivrane.h"
 #include "platform/db/registry.h"
+#include "platform/db/values.h"
+#include "platform/db/statement.h"
 #include "platform/reports/document.h"
 #include "platform/reports/report.h"
 #include "platform/reports/view.h"
@@ -178,6 +180,41 @@ TEST_F(LedgerTest, LedgerIsBuiltForTheUserAndShownModelessAsTheFormCloses) {
     viewer->close();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_TRUE(viewer.isNull());
+  }
+}
+
+// A long stay's ledger: every bill line of the department once, numbered in date order, each
+// charge a debit and each refund a credit, the balance running exactly; built again it replaces
+// the user's ledger. (More lines than the ledger writes in one statement.)
+TEST_F(LedgerTest, ALongStaysLedgerRunsItsBalanceOverEveryLine) {
+  gConn->BeginTrans();
+  for (int i = 0; i < 37; ++i)
+    gConn->Execute(db::Sql(u"INSERT INTO BILLING..tbBillDailyBill (PatientType, IdNum, HospNum, TransDate, RefNum, RevenueID, ItemID, "
+                           u"Description, Quantity, Amount) VALUES ('I', '240101', '100231', %1, %2, 'PA', '1001', 'LONG STAY', 1, %3)",
+                           QDateTime(QDate(2030, 1, 1), QTime(8, 0)).addSecs(3600 * i), QStringLiteral("L%1").arg(i),
+                           db::Currency::fromText(i % 5 == 4 ? QStringLiteral("-50.10") : QStringLiteral("123.4567"))));
+  gConn->CommitTrans();
+  const int lines = scalar("SELECT count(*) FROM BILLING..tbBillDailyBill WHERE IdNum = '240101' AND RevenueID = 'PA'").toInt();
+  ASSERT_GE(lines, 37);
+  for (int build = 1; build <= 2; ++build) {
+    SCOPED_TRACE(build);
+    gConn->Execute(QStringLiteral("Clinical_Area..spPulmo_Ledger 'I', '240101', 'PA', 'T1'"));
+    db::Recordset bills = gConn->Execute(QStringLiteral(
+        "SELECT Amount FROM BILLING..tbBillDailyBill WHERE IdNum = '240101' AND RevenueID = 'PA' ORDER BY TransDate"));
+    db::Recordset ledger = gConn->Execute(QStringLiteral(
+        "SELECT LineNum, IdNum, Debit, Credit, Balance FROM Clinical_Area..tbPulmoLedger WHERE UserID = 'T1' ORDER BY LineNum"));
+    EXPECT_EQ(ledger.RecordCount(), lines);
+    db::Currency balance;
+    for (int line = 1; !ledger.Eof() && !bills.Eof(); ++line, ledger.MoveNext(), bills.MoveNext()) {
+      const db::Currency amount = db::Currency::fromVariant(bills["Amount"].Value());
+      balance += amount;
+      ASSERT_EQ(ledger["LineNum"].Value().toInt(), line);
+      EXPECT_EQ(ledger["IdNum"].Text(), "240101");
+      EXPECT_EQ(db::Currency::fromVariant(ledger["Debit"].Value()).toString(4), (amount < db::Currency() ? db::Currency() : amount).toString(4));
+      EXPECT_EQ(db::Currency::fromVariant(ledger["Credit"].Value()).toString(4),
+                (amount < db::Currency() ? db::Currency() - amount : db::Currency()).toString(4));
+      EXPECT_EQ(db::Currency::fromVariant(ledger["Balance"].Value()).toString(4), balance.toString(4)) << "line " << line;
+    }
   }
 }
 

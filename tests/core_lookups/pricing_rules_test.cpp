@@ -167,6 +167,39 @@ TEST_F(PricingRulesTest, EachFactIsAskedOnceAndOnlyWhenALayerNeedsIt) {
   EXPECT_EQ(catalogueReads, 1) << "the catalogue is read only for the rates it holds";
 }
 
+// Lines of one request share the patient's look-ups through a FactMemo: a look-up is asked by the
+// first line that needs it, and later lines for the same patient take its answer; the request's
+// first line or another patient asks again. The account (whose look-up also sets globals) and
+// facts that are no look-up are asked on every line.
+TEST(FactMemo, ALookupIsAskedOnceForTheLinesOfOnePatient) {
+  struct Line {
+    const char* patient;
+    bool firstLine;
+    int asked;  // the HMO look-up's runs so far
+  };
+  const Line lines[] = {{"240101", true, 1}, {"240101", false, 1}, {"240101", false, 1}, {"240102", false, 2},
+                        {"240102", false, 2}, {"240102", true, 3},  {"240101", false, 4}};
+  pricing::FactMemo memo;
+  int hmoAsked = 0, accountAsked = 0, portableAsked = 0;
+  for (const Line& l : lines) {
+    SCOPED_TRACE(l.patient);
+    pricing::PatientFacts facts(QStringLiteral("I"), QStringLiteral("C"));
+    const QString patient = QLatin1String(l.patient);
+    facts.setLookup(Fact::Hmo, [&hmoAsked, patient] { ++hmoAsked; return patient == QLatin1String("240102"); });
+    facts.setLookup(Fact::Account, [&accountAsked] { ++accountAsked; return QStringLiteral("VA"); });
+    facts.setLookup(Fact::Portable, [&portableAsked] { ++portableAsked; return true; });
+    memo.startLine({patient}, l.firstLine);
+    facts.useMemo(&memo);
+    EXPECT_EQ(facts.is(Fact::Hmo), patient == QLatin1String("240102"));
+    EXPECT_EQ(facts.is(Fact::Hmo), patient == QLatin1String("240102"));  // once per line as before
+    EXPECT_EQ(hmoAsked, l.asked);
+    EXPECT_EQ(facts.text(Fact::Account), "VA");
+    EXPECT_TRUE(facts.is(Fact::Portable));
+  }
+  EXPECT_EQ(accountAsked, 7);
+  EXPECT_EQ(portableAsked, 7);
+}
+
 TEST_F(PricingRulesTest, EquipmentAndOxygenLines) {
   const S none = site("KOV");
   const Case cases[] = {

@@ -175,6 +175,28 @@ TEST_F(RequestLinesTest, LookupsThatFindNoRowPriceAsPlainPatients) {
   EXPECT_EQ(cell(3, C::kPrice), "437.50") << "another HMO account: RateH without mark-up";
 }
 
+// A request's lines price its patient as its first line found them: the later lines take the
+// patient's look-ups that line asked (no new question to the server for each line); a new request,
+// or another patient, asks afresh.
+TEST_F(RequestLinesTest, ARequestsLinesTakeThePatientsLookupsItsFirstLineAsked) {
+  gIsCorvida = gIsInterNationalRate = gIsAllowICURate = gAllowHMOSocializedPricing = gAllowHospitalASocializedPricing = false;
+  gIsAllowHMOPriceToAllPatients = true;
+  admit("240102");
+  load(1, "", "1001");
+  EXPECT_EQ(cell(1, C::kPrice), "1500.00") << "an HMO patient: RateH";
+  // the patient's account is changed meanwhile to one of no company
+  testsupport::OwnerConnection(*gConn)->Execute("UPDATE PATIENT_DATA..tbPatient SET AccountNum = 'NOCOMPANY' WHERE IdNum = '240102'");
+  load(2, "", "1003");
+  EXPECT_EQ(cell(2, C::kPrice), "437.50") << "the same request: RateH as its first line found the patient";
+  grid.setRows(2);
+  load(1, "", "1003");
+  EXPECT_EQ(cell(1, C::kPrice), "507.50") << "a new request asks again: the rate of class";
+  admit("240103");
+  admit("240102");
+  load(2, "", "1001");
+  EXPECT_EQ(cell(2, C::kPrice), "1740.00") << "another patient between: asked again";
+}
+
 TEST_F(RequestLinesTest, RefusedExams) {
   load(1, "", "1001");
 

@@ -5,13 +5,22 @@
 
 #include <QCoreApplication>
 #include <QDateTime>
+#include <QTemporaryDir>
+#include <QUrl>
+#include <QUrlQuery>
 
 #include "platform/db/connection.h"
+#include "platform/db/registry.h"
 #include "support/pg_support.h"
+#include "support/socket_relay.h"
 
 namespace {
 
 using pgtest::PgConnection;
+
+KAVDELL_READING_PROCEDURE("Clinical_Area", "spEngineTest_Items", [](db::Connection& c, const db::Args&) {
+  return c.Execute(QStringLiteral("SELECT Code FROM Clinical_Area..tbItem ORDER BY Code"));
+});
 
 class ServerEngine : public ::testing::Test {
  protected:
@@ -194,6 +203,69 @@ TEST_F(ServerEngine, EveryTableKeepsItsRowKeyLastAndOutOfSight) {
 
   conn_->Execute(QStringLiteral("INSERT INTO Clinical_Area..tbItem (Code, Qty) VALUES ('A', 1)"));
   EXPECT_FALSE(conn_->Execute(QStringLiteral("SELECT * FROM Clinical_Area..tbItem")).IsUpdatable());
+}
+
+// A look-up procedure runs in a read-only transaction of its own and costs no more round trips
+// than that: the session's settings are neither sent inside it nor turned back after it, and a
+// write after it is a write again.
+TEST_F(ServerEngine, AReadingProcedureCostsItsTransactionAndNothingMore) {
+  QTemporaryDir relayDir;
+  QUrl url(uri_);
+  QUrlQuery query(url.query());
+  const QString host = query.queryItemValue(QStringLiteral("host")), port = query.queryItemValue(QStringLiteral("port"));
+  testsupport::SocketRelay relay(relayDir.path(), port.toInt(), host + QStringLiteral("/.s.PGSQL.") + port);
+  ASSERT_TRUE(relay.ok());
+  query.removeQueryItem(QStringLiteral("host"));
+  query.addQueryItem(QStringLiteral("host"), relayDir.path());
+  url.setQuery(query);
+  db::ConnectionPtr conn = db::Connection::Open(url.toString());
+  conn->setBusyTimeout(5000);
+  conn->Execute(QStringLiteral("INSERT INTO Clinical_Area..tbItem (Code, Qty) VALUES ('A', 1)"));
+  const QString call = QStringLiteral("Clinical_Area..spEngineTest_Items");
+  conn->Execute(call);  // prepared once
+  for (int run = 1; run <= 2; ++run) {
+    relay.clearSent();
+    EXPECT_EQ(conn->Execute(call).RecordCount(), 1);
+    EXPECT_EQ(relay.queriesSent().join(QStringLiteral(" | ")).toStdString(), "BEGIN READ ONLY | COMMIT") << "run " << run;
+    EXPECT_EQ(relay.roundTripsSent(), 3) << "run " << run;
+  }
+  conn->Execute(QStringLiteral("INSERT INTO Clinical_Area..tbItem (Code, Qty) VALUES ('B', 2)"));
+  EXPECT_EQ(count(), 2);
+  EXPECT_THROW(conn->ExecuteReadOnly(QStringLiteral("INSERT INTO Clinical_Area..tbItem (Code, Qty) VALUES ('C', 3)")), db::DbError);
+  EXPECT_EQ(count(), 2);
+}
+
+// A text's trailing blanks are cut on its way into a table, by insert and by update, column by
+// column; the trimming runs only for a row that has a blank to cut (a row's run of it costs more
+// than the row's insert).
+TEST_F(ServerEngine, TrailingBlanksAreCutWhereARowHasThem) {
+  conn_->Execute(QStringLiteral("CREATE TABLE Clinical_Area..tbTrimmed (Code varchar(10), Name varchar(20), Note text, Qty int)"));
+  conn_->SchemaChanged();
+  const auto row = [&] {
+    db::Recordset rs = conn_->Execute(QStringLiteral("SELECT Code, Name, Note FROM Clinical_Area..tbTrimmed"));
+    return QStringLiteral("[%1][%2][%3]").arg(rs[0].Text(), rs[1].Text(), rs[2].Text());
+  };
+  struct Case {
+    const char* statement;
+    const char* stored;
+  };
+  const Case cases[] = {
+      {"INSERT INTO Clinical_Area..tbTrimmed (Code, Name, Note, Qty) VALUES ('A1', 'SANTOS', 'kept ', 1)", "[A1][SANTOS][kept ]"},
+      {"UPDATE Clinical_Area..tbTrimmed SET Name = 'DELA CRUZ  '", "[A1][DELA CRUZ][kept ]"},
+      {"UPDATE Clinical_Area..tbTrimmed SET Code = ' B2 ', Qty = 2", "[ B2][DELA CRUZ][kept ]"},
+      {"UPDATE Clinical_Area..tbTrimmed SET Qty = 3", "[ B2][DELA CRUZ][kept ]"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.statement);
+    conn_->Execute(QString::fromLatin1(c.statement));
+    EXPECT_EQ(row().toStdString(), c.stored);
+  }
+  conn_->Execute(QStringLiteral("DELETE FROM Clinical_Area..tbTrimmed"));
+  conn_->Execute(QStringLiteral("INSERT INTO Clinical_Area..tbTrimmed (Code, Name, Note, Qty) VALUES ('C3  ', NULL, NULL, 4)"));
+  EXPECT_EQ(row().toStdString(), "[C3][][]");
+  const QString trigger = PgConnection(uri_).run(QStringLiteral(
+      "SELECT pg_get_triggerdef(oid) FROM pg_trigger WHERE tgrelid = 'clinical_area.tbtrimmed'::regclass AND NOT tgisinternal")).text;
+  EXPECT_TRUE(trigger.contains(QLatin1String(" WHEN ("))) << trigger.toStdString();
 }
 
 TEST_F(ServerEngine, AServerThatCannotBeReachedSaysSo) {

@@ -680,21 +680,38 @@ TEST_F(QueryPlans, TheLoginSearchReadsEachUsersNewestSignInsOnly) {
 
 // The ward request status by a name walks the department's requests newest first and tests each
 // against the name's patients gathered once (on the server a hashed set, not an index search per
-// request), so that it stops at the list's length.
-TEST_F(QueryPlans, TheWardStatusByNameTestsTheNewestRequestsAgainstTheNamesPatients) {
-  const QString status = engineSqlOf(QStringLiteral("CLINICAL_AREA..spPulmo_PHStatus 'DELA'"), QStringLiteral("tbNurseLogBook"));
-  ASSERT_FALSE(status.isEmpty());
-  const QStringList plan = testsupport::QueryPlan(*conn_, status);
-  const QString lines = plan.join(QStringLiteral(" | "));
-  if (onServer()) {
-    // (whether the requests are walked by date or gathered and sorted is the statistics' choice:
-    // a test's few requests are gathered)
-    EXPECT_EQ(plan.filter(QRegularExpression(QStringLiteral("Filter: .*hashed SubPlan"))).size(), 1) << lines.toStdString();
-    return;
+// request), so that it stops at the list's length; on the server, a name of few patients has their
+// own requests gathered through the patients' index instead.
+TEST_F(QueryPlans, TheWardStatusByNameReadsThePatientsRequestsOrWalksTheNewest) {
+  for (const bool many : {false, true}) {
+    SCOPED_TRACE(many ? "a name of many patients" : "a name of few patients");
+    // the many patients only for as long as the plan is read
+    conn_->BeginTrans();
+    if (many)
+      for (int i = 0; i < 3001; ++i)
+        conn_->Execute(db::Sql(u"INSERT INTO PATIENT_DATA..tbMaster (HospNum, LastName, FirstName) VALUES (%1, 'MANYNAME', 'X')",
+                               QStringLiteral("M%1").arg(i)));
+    const QString status =
+        engineSqlOf(many ? QStringLiteral("CLINICAL_AREA..spPulmo_PHStatus 'MANY'") : QStringLiteral("CLINICAL_AREA..spPulmo_PHStatus 'DELA'"),
+                    QStringLiteral("tbNurseLogBook"));
+    const QStringList plan = status.isEmpty() ? QStringList() : testsupport::QueryPlan(*conn_, status);
+    conn_->RollbackTrans();
+    ASSERT_FALSE(status.isEmpty());
+    const QString lines = plan.join(QStringLiteral(" | "));
+    const int hashed = int(plan.filter(QRegularExpression(QStringLiteral("Filter: .*hashed SubPlan"))).size());
+    if (onServer()) {
+      if (many) {
+        EXPECT_EQ(hashed, 1) << lines.toStdString();
+      } else {
+        EXPECT_EQ(hashed, 0) << lines.toStdString();
+        EXPECT_TRUE(lines.contains(QLatin1String("ixnurselogbook_hospnum"))) << lines.toStdString();
+      }
+      continue;
+    }
+    EXPECT_EQ(plan.filter(QRegularExpression(QStringLiteral("^SEARCH L USING INDEX ixNurseLogBook_WardPatient \\(DepartmentID=\\? AND RevenueID=\\?\\)"))).size(), 1)
+        << lines.toStdString();
+    EXPECT_TRUE(plan.filter(QStringLiteral("TEMP B-TREE")).isEmpty()) << lines.toStdString();
   }
-  EXPECT_EQ(plan.filter(QRegularExpression(QStringLiteral("^SEARCH L USING INDEX ixNurseLogBook_WardPatient \\(DepartmentID=\\? AND RevenueID=\\?\\)"))).size(), 1)
-      << lines.toStdString();
-  EXPECT_TRUE(plan.filter(QStringLiteral("TEMP B-TREE")).isEmpty()) << lines.toStdString();
 }
 
 // The rule itself: a search by a column no index has, and one by a column only a later key of an

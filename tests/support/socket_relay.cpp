@@ -64,6 +64,8 @@ struct SocketRelay::State {
   std::function<void()> onAnswer;
   std::vector<Pair> pairs;
   std::vector<int> leftOpen;  // server sessions whose workstation was cut before its COMMIT went
+  QStringList queries;        // what the workstations sent (queriesSent)
+  int roundTrips = 0;
 
   static void close(int& fd) {
     if (fd >= 0) ::close(fd);
@@ -98,6 +100,11 @@ struct SocketRelay::State {
       p.fromClient.remove(0, whole);
       const bool query = p.started && message.at(0) == 'Q';
       const bool commit = query && message.mid(5).startsWith("COMMIT");
+      if (p.started && (query || message.at(0) == 'S')) {
+        std::lock_guard<std::mutex> lock(mutex);
+        ++roundTrips;
+        if (query) queries << QString::fromUtf8(message.mid(5).chopped(1));
+      }
       p.started = true;
       // a save is a transaction that takes the save lock; a reading's COMMIT is passed on
       if (query && message.contains("pg_advisory_xact_lock")) p.inSave = true;
@@ -220,6 +227,22 @@ void SocketRelay::cutNextCommit(Cut how, std::function<void()> onAnswer) {
 }
 
 bool SocketRelay::cutDone() const { return state_->done; }
+
+QStringList SocketRelay::queriesSent() const {
+  std::lock_guard<std::mutex> lock(state_->mutex);
+  return state_->queries;
+}
+
+int SocketRelay::roundTripsSent() const {
+  std::lock_guard<std::mutex> lock(state_->mutex);
+  return state_->roundTrips;
+}
+
+void SocketRelay::clearSent() {
+  std::lock_guard<std::mutex> lock(state_->mutex);
+  state_->queries.clear();
+  state_->roundTrips = 0;
+}
 
 void SocketRelay::setRefusing(bool on) {
   state_->refusing = on;

@@ -4,6 +4,7 @@
 // server's socket and back, until the test tells it to cut a connection at a chosen point. It runs
 // on a thread of its own, since the workstation's libpq calls block the test's thread.
 #include <QString>
+#include <QStringList>
 #include <functional>
 #include <memory>
 
@@ -34,6 +35,14 @@ class SocketRelay {
   bool cutDone() const;
   // While on, every connection is cut and new ones are closed at once (a server out of reach).
   void setRefusing(bool on);
+
+  // What the workstations sent since the last clearSent(): the texts of their simple queries
+  // (BEGIN, SET ..., COMMIT), and their round trips (each simple query, each Sync that ends a
+  // prepared statement's run). Noted before the message goes on, so a call that had its answer
+  // has been counted.
+  QStringList queriesSent() const;
+  int roundTripsSent() const;
+  void clearSent();
 
  private:
   struct State;

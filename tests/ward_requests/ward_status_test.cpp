@@ -11,6 +11,7 @@
 
 #include "core/globals.h"
 #include "platform/db/quote.h"
+#include "platform/db/statement.h"
 #include "platform/ui/msgbox.h"
 #include "platform/ui/script.h"
 #include "support/app_fixture.h"
@@ -221,6 +222,33 @@ TEST_P(WardStatusTest, PrintShowsThePatientsRequests) {
   for (const char* expected : {"O'NEIL'S NEBULE", "WT-1", "WT-6", "PENDING", "REVOKED", "PROCESSED", "PATIENT'S OWN"})
     EXPECT_TRUE(shown.text.contains(QLatin1String(expected))) << expected << "\n" << shown.text.toStdString();
   EXPECT_EQ(scalar("SELECT count(*) FROM BUILD_FILE..tbBuild_UserUpdateLog WHERE Action = 'PRINT PHARMACY REQUEST 240109'").toInt(), 1);
+}
+
+// A name's requests come newest first, those of one moment by their number, newest first: the same
+// whether the name has few patients (their own requests are gathered) or many (the department's
+// requests are walked).
+TEST_P(WardStatusTest, ANamesRequestsComeNewestFirstThoseOfOneMomentByNumber) {
+  for (const char* requestNum : {"WT-7", "WT-8"})
+    gConn->Execute(db::Sql(u"INSERT INTO STATION..tbNurseLogBook (RequestNum, HospNum, IdNum, PatientType, RevenueID, ItemID, Description, "
+                           u"Quantity, Amount, RequestDate, DepartmentID) VALUES (%1, '100243', '240109', 'I', %2, '10002', 'NEBULE', 1, 50, "
+                           u"'2026-12-01 08:05:00.000', 'PA')",
+                           requestNum, list().kind));
+  for (const bool many : {false, true}) {
+    SCOPED_TRACE(many ? "many patients" : "few patients");
+    if (many) {
+      gConn->BeginTrans();
+      for (int i = 0; i < 3001; ++i)
+        gConn->Execute(db::Sql(u"INSERT INTO PATIENT_DATA..tbMaster (HospNum, LastName, FirstName) VALUES (%1, 'O''NEILZ', 'X')",
+                               QStringLiteral("Z%1").arg(i)));
+      gConn->CommitTrans();
+    }
+    WardRequestStatus& f = open();
+    search("O'NEIL");
+    QStringList listed;
+    for (int i = 0; i < f.lvwListAssessment->topLevelItemCount(); ++i) listed << f.lvwListAssessment->topLevelItem(i)->text(S::kRequestNum);
+    EXPECT_EQ(listed.join(QLatin1Char(' ')).toStdString(), "WT-8 WT-7 WT-6 WT-5 WT-4 WT-3 WT-2 WT-1");
+    f.btnClose->click();
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(Lists, WardStatusTest, ::testing::Values(&kPharmacyList, &kSupplyList),

@@ -16,6 +16,8 @@ KAVDELL_SCHEMA("CREATE INDEX ixPulmoLedger_User ON Clinical_Area..tbPulmoLedger 
 
 namespace {
 
+constexpr std::size_t kLedgerBatch = 16;
+
 // Arguments: patient kind ("I" or "O"), admission or visit number, department code, user. Replaces
 // the user's ledger with the stay's bill lines of the department.
 db::Recordset buildLedger(db::Connection& conn, const db::Args& a) {
@@ -32,15 +34,28 @@ db::Recordset buildLedger(db::Connection& conn, const db::Args& a) {
         idNum, dept));
   db::Currency balance;
   int line = 0;
+  std::vector<db::SqlValue> rows;
   for (; !bills.Eof(); bills.MoveNext()) {
     const db::Currency amount = db::Currency::fromVariant(bills[QStringLiteral("Amount")].Value());
     balance += amount;
     const bool credit = amount < db::Currency();
     const db::Currency zero;
-    conn.Execute(db::Sql(QStringLiteral("INSERT INTO Clinical_Area..tbPulmoLedger (UserID, LineNum, PatientType, IdNum, DeptCode, TransDate, RefNum, "
-                                "ItemID, Description, Quantity, Debit, Credit, Balance) VALUES (%1, %2, %3, %4, %5, %6, %7, %8, %9, %10, "
-                                "%11, %12, %13)"),
-        user, ++line, kind, idNum, dept, bills[QStringLiteral("TransDate")].Value().toDateTime(), bills[QStringLiteral("RefNum")].Text(), bills[QStringLiteral("ItemID")].Text(), bills[QStringLiteral("Description")].Text(), double(db::Number(bills[QStringLiteral("Quantity")].Value())), (credit ? zero : amount), (credit ? zero - amount : zero), balance));
+    rows.emplace_back(db::Sql(u"(%1, %2, %3, %4, %5, %6, %7, %8, %9, %10, %11, %12, %13)", user, ++line, kind, idNum, dept,
+                              bills[QStringLiteral("TransDate")].Value().toDateTime(), bills[QStringLiteral("RefNum")].Text(),
+                              bills[QStringLiteral("ItemID")].Text(), bills[QStringLiteral("Description")].Text(),
+                              double(db::Number(bills[QStringLiteral("Quantity")].Value())), (credit ? zero : amount),
+                              (credit ? zero - amount : zero), balance));
+  }
+  // A long stay has thousands of lines: they go in a few statements of many rows each, their sizes
+  // powers of two, so that the statements prepared stay few.
+  for (std::size_t done = 0; done < rows.size();) {
+    std::size_t batch = kLedgerBatch;
+    while (batch > rows.size() - done) batch /= 2;
+    const std::vector<db::SqlValue> part(rows.begin() + std::ptrdiff_t(done), rows.begin() + std::ptrdiff_t(done + batch));
+    conn.Execute(db::Sql(u"INSERT INTO Clinical_Area..tbPulmoLedger (UserID, LineNum, PatientType, IdNum, DeptCode, TransDate, RefNum, "
+                         u"ItemID, Description, Quantity, Debit, Credit, Balance) VALUES %1",
+                         db::SqlJoin(part)));
+    done += batch;
   }
   return db::Recordset();
 }

@@ -519,6 +519,7 @@ class PgEngine : public Engine {
   void beginOnce(bool write) {
     // a read-only transaction is read-only whatever the session's default
     syncSettings(!write);
+    readOnlyBegun_ = !write;
     if (!write || readingOnly_) {
       exec(write ? QStringLiteral("BEGIN") : QStringLiteral("BEGIN READ ONLY"));
       return;
@@ -529,6 +530,7 @@ class PgEngine : public Engine {
   // the lock past the busy timeout.
   bool beginSave() {
     settle();
+    readOnlyBegun_ = false;
     Result r(PQexec(conn_, beginSaveText().constData()));
     if (PQresultStatus(r.r) == PGRES_TUPLES_OK) {
       inside_ = true;
@@ -764,6 +766,8 @@ class PgEngine : public Engine {
     if (!settingsDirty_ || transactionFailed()) return;
     const bool inside = inTransaction();
     if (inside && sentInside_) return;
+    // a read-only transaction has no use for the read-only default: it waits for the next one
+    if (inside && readOnlyBegun_ && lockTimeout_ == sessionLockTimeout_) return;
     if (!inside && lockTimeout_ == sessionLockTimeout_ && (readingOnly_ == sessionReadOnly_ || readOnlyTransaction)) {
       settingsDirty_ = readingOnly_ != sessionReadOnly_;
       return;
@@ -985,6 +989,7 @@ class PgEngine : public Engine {
   bool reconnected_ = false;
   bool readingOnly_ = false;       // transactions begun from now on are read-only
   bool readingSavepoint_ = false;  // the open transaction is read-only until kv_reading is released
+  bool readOnlyBegun_ = false;     // the last transaction begun was begun read-only
   bool inside_ = false;            // a transaction was begun on this connection and has not ended
   bool lostSave_ = false;          // ... and the connection was lost under it; it waits for its rollback
   bool settingsDirty_ = false;     // the settings above are still to be sent (syncSettings)

@@ -1603,6 +1603,7 @@ std::vector<TranslatedStatement> serverCreateTable(const std::vector<Tok>& t, co
   const size_t close = matchParen(t, 3, cx);
   QStringList defs, comments;
   QStringList trimmed;  // the columns whose trailing blanks are cut on the way in, as string literals
+  QStringList endsInBlank;  // ... and for each, whether the new row's value ends in a blank
   auto litText = [&cx](const Tok& x) {
     return x.kind == K::String ? sqlString(x.text) : (x.kind == K::Ident ? cx.ident(x.text) : x.text);
   };
@@ -1640,7 +1641,10 @@ std::vector<TranslatedStatement> serverCreateTable(const std::vector<Tok>& t, co
       engineType = (unbounded ? QStringLiteral("text") : QStringLiteral("varchar") + args) + QStringLiteral(" COLLATE tsql");
       // A text or ntext value is only ever read or replaced whole (the activity log is read, added
       // to and written back), so a blank it ends with is part of it.
-      if (!type.endsWith(QLatin1String("TEXT"))) trimmed << sqlString(first.text.toLower());
+      if (!type.endsWith(QLatin1String("TEXT"))) {
+        trimmed << sqlString(first.text.toLower());
+        endsInBlank << QStringLiteral("NEW.%1::text COLLATE \"C\" LIKE '% '").arg(cx.ident(first.text));
+      }
     } else if (dateTypes.contains(type)) {
       engineType = QStringLiteral("timestamp(3)");
     } else if (type == QLatin1String("MONEY")) {
@@ -1686,8 +1690,10 @@ std::vector<TranslatedStatement> serverCreateTable(const std::vector<Tok>& t, co
     out.push_back(st);
   }
   if (!trimmed.isEmpty()) {
-    st.sql = QStringLiteral("CREATE OR REPLACE TRIGGER %1 BEFORE INSERT OR UPDATE ON %2 FOR EACH ROW EXECUTE FUNCTION tsql_rtrim_texts(%3)")
-                 .arg(cx.ident(ref.name + QStringLiteral("__rt")), table, trimmed.join(QStringLiteral(", ")));
+    // The trimming runs only for a row that has a blank to cut: a row's call of it costs tens of
+    // microseconds, the test on the row's values next to nothing.
+    st.sql = QStringLiteral("CREATE OR REPLACE TRIGGER %1 BEFORE INSERT OR UPDATE ON %2 FOR EACH ROW WHEN (%3) EXECUTE FUNCTION tsql_rtrim_texts(%4)")
+                 .arg(cx.ident(ref.name + QStringLiteral("__rt")), table, endsInBlank.join(QStringLiteral(" OR ")), trimmed.join(QStringLiteral(", ")));
     out.push_back(st);
   }
   return out;
