@@ -284,7 +284,10 @@ class PgEngine : public Engine {
     bool readOnly = false;
   };
   explicit PgEngine(PGconn* conn) : conn_(conn) {}
-  ~PgEngine() override { PQfinish(conn_); }
+  ~PgEngine() override {
+    PQclear(wanted_);
+    PQfinish(conn_);
+  }
 
   QString provider() const override { return QStringLiteral("Kavdell.Server"); }
   Dialect dialect() const override { return Dialect::Server; }
@@ -634,12 +637,28 @@ class PgEngine : public Engine {
     sentAhead_.push_back({text, std::move(changes)});
     settleWhenFull();
   }
+  // Whether statements sent ahead still wait for their outcome.
+  bool pipelined() const { return PQpipelineStatus(conn_) != PQ_PIPELINE_OFF; }
+  // A statement whose result the save reads, sent behind what was sent ahead: one wait for them
+  // all instead of one for those and one for it. Its result, or its failure, is the caller's; a
+  // failure among those before it is thrown as settle throws it.
+  PGresult* sendAndRead(const QByteArray& name, const QByteArray& text, const std::vector<const char*>& values) {
+    checkConnection(text);
+    enterPipeline();
+    if (!PQsendQueryPrepared(conn_, name.constData(), int(values.size()), values.data(), nullptr, nullptr, 0) || !PQpipelineSync(conn_))
+      sendFailed(text);
+    sentAhead_.push_back({text, nullptr, true});
+    settle();
+    return std::exchange(wanted_, nullptr);
+  }
   void settle() override {
     if (PQpipelineStatus(conn_) == PQ_PIPELINE_OFF) return;
     QByteArray failedText;
     bool savepointAfter = false;
     Result failed(readAhead(&failedText, &savepointAfter));
+    if (failed.r) PQclear(std::exchange(wanted_, nullptr));
     if (lost()) {
+      PQclear(std::exchange(wanted_, nullptr));
       if (inside_) lostSave_ = true;
       inside_ = false;
       throw DbError(LostServerText(), QString::fromUtf8(failedText));
@@ -684,6 +703,9 @@ class PgEngine : public Engine {
       const ExecStatusType st = PQresultStatus(r);
       if (st == PGRES_PIPELINE_SYNC) {
         ++at;
+      } else if (sent[at].wanted && !failed) {
+        PQclear(wanted_);
+        wanted_ = std::exchange(r, nullptr);
       } else if (st == PGRES_COMMAND_OK || st == PGRES_TUPLES_OK) {
         if (sent[at].changes) *sent[at].changes = QByteArray(PQcmdTuples(r)).toInt();
       } else if (!failed) {
@@ -962,8 +984,10 @@ class PgEngine : public Engine {
   struct Ahead {
     QByteArray text;
     std::shared_ptr<int> changes;
-    bool savepoint() const { return !changes && !text.startsWith("SET "); }
+    bool wanted = false;  // its result is read (sendAndRead)
+    bool savepoint() const { return !changes && !wanted && !text.startsWith("SET "); }
   };
+  PGresult* wanted_ = nullptr;  // the result sendAndRead reads, once settled
   std::vector<Ahead> sentAhead_;  // what the open save sent ahead, in order, its outcome still unread
 
   PGconn* conn_;
@@ -1086,12 +1110,16 @@ std::optional<EngineStatement::Step> PgStatement::run(bool* sent) {
     engine_.sendAhead(name, text_, values, later_changes_);
     return std::nullopt;
   }
-  engine_.settle();
-  if (later_ > 0 && readOnly_ && !own) {
-    openCursor(values);
-    return std::nullopt;
+  if (!own && later_ == 0 && engine_.pipelined()) {
+    result_.reset(engine_.sendAndRead(name, text_, values));
+  } else {
+    engine_.settle();
+    if (later_ > 0 && readOnly_ && !own) {
+      openCursor(values);
+      return std::nullopt;
+    }
+    result_.reset(PQexecPrepared(engine_.handle(), name.constData(), int(values.size()), values.data(), nullptr, nullptr, 0));
   }
-  result_.reset(PQexecPrepared(engine_.handle(), name.constData(), int(values.size()), values.data(), nullptr, nullptr, 0));
   const ExecStatusType st = PQresultStatus(result_.r);
   if (st != PGRES_COMMAND_OK && st != PGRES_TUPLES_OK) {
     const char* state = PQresultErrorField(result_.r, PG_DIAG_SQLSTATE);
