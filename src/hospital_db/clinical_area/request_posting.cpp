@@ -119,8 +119,12 @@ db::Recordset getRequestNum(db::Connection& conn, const db::Args&) {
 }
 KAVDELL_PROCEDURE("CLINICAL_AREA", "sp_pulmogetrequestnum", getRequestNum);
 
-db::Recordset incRequestNum(db::Connection& conn, const db::Args&) {
-  db::AdvanceCounter(conn, hospital_db::kRequestNumCounter);
+// Argument (optional): how many numbers the caller takes at once, from the one the get read (1
+// when none is given).
+db::Recordset incRequestNum(db::Connection& conn, const db::Args& a) {
+  const qlonglong count = a.size() > 0 ? a.integer(0) : 1;
+  if (count < 1) throw db::DbError(QStringLiteral("sp_pulmoincrequestnum: %1 is no count of numbers").arg(a.text(0)));
+  db::AdvanceCounter(conn, hospital_db::kRequestNumCounter, count);
   return db::Recordset();
 }
 KAVDELL_PROCEDURE("CLINICAL_AREA", "sp_pulmoincrequestnum", incRequestNum);
