@@ -195,7 +195,7 @@ class Save {
                             QStringLiteral("P"), r_.room.trimmed()}));
       } else {
         modMain::Append_StockCard(l.inventoryCode, r_.hospNum.trimmed(), r_.idNum.trimmed(), l.code, slip, posted.quantity,
-                                  posted.amount, QString(), l.locationId, r_.room.trimmed());
+                                  posted.amount, QString(), l.locationId, r_.room.trimmed(), out_.postDate);
       }
     }
 

@@ -372,6 +372,30 @@ TEST_F(RequestPostingTest, AFailedNurseRequestSaveLeavesTheOrdersOpen) {
   EXPECT_EQ(text("SELECT isnull(RecordStatus, '') FROM STATION..tbNurseCommunicationFile WHERE RequestNum = 'NC-000201'"), "");
 }
 
+// The request-number advance moves the counter by as many numbers as its caller takes at once (one
+// when it says nothing), and refuses a count that takes none.
+TEST_F(RequestPostingTest, TheRequestNumberAdvanceTakesTheNumbersItIsToldOf) {
+  const struct {
+    const char* call;
+    int after;  // the counter's number afterwards; 0: refused, the counter stays
+  } cases[] = {
+      {"CLINICAL_AREA..sp_pulmoincrequestnum", 30045}, {"CLINICAL_AREA..sp_pulmoincrequestnum '3'", 30048},
+      {"CLINICAL_AREA..sp_pulmoincrequestnum '0'", 0}, {"CLINICAL_AREA..sp_pulmoincrequestnum '-2'", 0},
+      {"CLINICAL_AREA..sp_pulmoincrequestnum 20", 30068},
+  };
+  int counter = 30044;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.call);
+    if (c.after == 0) {
+      EXPECT_THROW(gConn->Execute(c.call), db::DbError);
+    } else {
+      gConn->Execute(c.call);
+      counter = c.after;
+    }
+    EXPECT_EQ(count("SELECT RequestNum FROM CLINICAL_AREA..tbPulmoRequestNum"), counter);
+  }
+}
+
 TEST_F(RequestPostingTest, TwoWorkstationsNeverShareASlipOrRequestNumber) {
   db::ConnectionPtr other = openSecondConnection();
   // The other workstation's save is under way: it has drawn its numbers and holds the lock.
