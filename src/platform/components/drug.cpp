@@ -76,7 +76,11 @@ bool clsDrugItem::AppendStockCard(const StockCardValues& v) {
   const auto when = db::ParseDateText(text(v[3]));
   if (!when) throw db::DbError(QStringLiteral("The stock-card date '%1' is not a date").arg(text(v[3])));
 
-  conn.BeginTrans();
+  // On its own, a movement is a save of its own. Inside a caller's save it is part of that save,
+  // which the failure undoes whole (see AppendStockCard): the save does not stop to hear the
+  // movement's outcome apart.
+  const bool own = conn.TransactionLevel() == 0;
+  if (own) conn.BeginTrans();
   try {
     // Quantity issued comes off the location's stock; a movement of an item without a stock row
     // there starts one, at nothing on hand. Worked out by the statements themselves, so that a save
@@ -100,9 +104,9 @@ bool clsDrugItem::AppendStockCard(const StockCardValues& v) {
                          u"Amount, UserID, Dosage, Remarks, LocationID, DoctorID, RoomID, Discount, RevenueID, StockCardRevenueID, "
                          u"RequestNum, LotNo, ExpiryDate, Generic, TransType, Balance, PostedDate) VALUES (%1)",
                          db::SqlJoin(values)));
-    conn.CommitTrans();
+    if (own) conn.CommitTrans();
   } catch (...) {
-    conn.RollbackTrans();
+    if (own) conn.RollbackTrans();
     throw;
   }
   return true;
