@@ -693,31 +693,14 @@ LANGUAGE sql IMMUTABLE AS $$ SELECT CASE WHEN $1 IS NULL THEN NULL ELSE tsql_lik
 -- Texts right-trimmed on their way into a table (see the head of this file): the columns the
 -- trigger names, or every text column when it names none. A table's text and ntext columns are not
 -- named: the server never compares them, and keeps what they were given.
--- Every row a save writes passes here, so the common row costs no query: the row's text form
--- quotes a value that ends in a blank, which then shows as a blank and a closing quote before the
--- next field or the end; a row without one (nearly every row) goes in as it came. Else the named
--- columns are looked at one by one.
 CREATE OR REPLACE FUNCTION tsql_rtrim_texts() RETURNS trigger
 LANGUAGE plpgsql AS $$
 DECLARE
-  row_text text := NEW::text;
-  fields jsonb;
   changed jsonb;
-  col text;
-  v text;
 BEGIN
-  IF strpos(row_text, ' ",') = 0 AND strpos(row_text, ' ")') = 0 THEN RETURN NEW; END IF;
-  IF TG_NARGS = 0 THEN
-    SELECT jsonb_object_agg(key, rtrim(value #>> '{}', ' ')) INTO changed
-    FROM jsonb_each(to_jsonb(NEW))
-    WHERE jsonb_typeof(value) = 'string' AND right(value #>> '{}', 1) = ' ';
-  ELSE
-    fields := to_jsonb(NEW);
-    FOREACH col IN ARRAY TG_ARGV LOOP
-      v := fields ->> col;
-      IF right(v, 1) = ' ' THEN changed := coalesce(changed, '{}'::jsonb) || jsonb_build_object(col, rtrim(v, ' ')); END IF;
-    END LOOP;
-  END IF;
+  SELECT jsonb_object_agg(key, rtrim(value #>> '{}', ' ')) INTO changed
+  FROM jsonb_each(to_jsonb(NEW))
+  WHERE jsonb_typeof(value) = 'string' AND right(value #>> '{}', 1) = ' ' AND (TG_NARGS = 0 OR key = ANY (TG_ARGV));
   IF changed IS NOT NULL THEN NEW := jsonb_populate_record(NEW, changed); END IF;
   RETURN NEW;
 END $$;
