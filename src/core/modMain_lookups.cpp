@@ -145,16 +145,16 @@ bool Check_HolidayToday() {
 
 void Append_StockCard(const QString& InventoryCode, const QString& HospNum, const QString& IdNum, const QString& ItemCode,
                       const QString& ChargeSlip, double Quantity, double Amount, const QString& Remarks,
-                      const QString& LocationID, const QString& RoomID) {
+                      const QString& LocationID, const QString& RoomID, const QDateTime& postedAt) {
   if (!gDrug || !gDrug->Drug) throw std::runtime_error("The drug master component is not loaded");
   if (!gCurrentUser) throw std::runtime_error("No user is signed in");
   // The movement is dated when it is posted, by the server's clock.
-  const QString postedAt = serverNow().toString(QStringLiteral("MM/dd/yyyy HH:mm"));
+  const QString postedText = (postedAt.isValid() ? postedAt : serverNow()).toString(QStringLiteral("MM/dd/yyyy HH:mm"));
   StockCardValues v;
   v[0] = HospNum;
   v[1] = IdNum;
   v[2] = ItemCode;
-  v[3] = postedAt;
+  v[3] = postedText;
   v[4] = ChargeSlip;
   v[5] = Quantity;
   v[6] = 0;

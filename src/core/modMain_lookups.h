@@ -54,11 +54,12 @@ bool Check_HolidayToday();
 bool HolidayToday();
 
 // Posts one stock-card movement of a medicine or supply line through the drug component, dated
-// with the server's time of the posting. A reversal passes the quantity and amount negated.
-// Throws when the component is missing or fails.
+// with the server's time of the posting: `postedAt` when the caller read it already for its save,
+// else read now. A reversal passes the quantity and amount negated. Throws when the component is
+// missing or fails.
 void Append_StockCard(const QString& InventoryCode, const QString& HospNum, const QString& IdNum, const QString& ItemCode,
                       const QString& ChargeSlip, double Quantity, double Amount, const QString& Remarks,
-                      const QString& LocationID, const QString& RoomID);
+                      const QString& LocationID, const QString& RoomID, const QDateTime& postedAt = QDateTime());
 
 // True (do not repeat) when the item was processed for the patient today and the user answers
 // No to repeating it.

@@ -1,6 +1,7 @@
 #include "core/request_posting.h"
 
 #include <QApplication>
+#include <QHash>
 
 #include "core/charge_rule.h"
 #include "core/clsGlobal.h"
@@ -49,11 +50,22 @@ QVariant single(db::Connection& conn, const QString& statement, const QString& c
 // Reads a counter, then advances it, inside the save's transaction: the get holds the counter until
 // the transaction ends, so no other workstation reads the number before it is advanced. Outside a
 // transaction that hold would end with the get.
-QString drawCounter(db::Connection& conn, const QString& get, const QString& column, const QString& advance) {
+qlonglong drawCounter(db::Connection& conn, const QString& get, const QString& column, const QString& advance) {
   if (conn.TransactionLevel() == 0) throw db::DbError(QStringLiteral("A number is drawn only inside the save's transaction"), get);
   const qlonglong n = qlonglong(db::Number(single(conn, get, column)));
   conn.Execute(advance);
-  return QString::number(n);
+  return n;
+}
+
+// Runs `step` and tells why it failed ("" when it did not).
+QString failureOf(const std::function<void()>& step) {
+  try {
+    step();
+  } catch (const std::exception& e) {
+    const QString reason = errorText(e);
+    return reason.isEmpty() ? QStringLiteral("The save failed") : reason;
+  }
+  return QString();
 }
 
 class WaitCursor {
@@ -69,15 +81,32 @@ struct PostedLine {
   double quantity, amount;
 };
 
+// The result-form type of each department exam the lines charge, by its trimmed code. Read before
+// the save's transaction: the catalogue is no part of what a save writes, and the save lock is not
+// held while it is read.
+using FormTypes = QHash<QString, QString>;
+FormTypes formTypesOf(db::Connection& conn, const std::vector<PostedLine>& lines) {
+  FormTypes types;
+  for (const PostedLine& l : lines) {
+    const QString code = l.line->code.trimmed();
+    if (l.line->dept != gDeptCode || types.contains(code)) continue;
+    types.insert(code, single(conn, call(QStringLiteral("Clinical_area..sp_getPulmoFormtype"), {code}), QStringLiteral("Formtype")).toString());
+  }
+  return types;
+}
+
 // One save's statements; the caller holds the transaction.
 class Save {
  public:
-  Save(db::Connection& conn, const Request& r, const QString& by, Outcome& out) : conn_(conn), r_(r), by_(by), out_(out) {}
+  Save(db::Connection& conn, const Request& r, const QString& by, const FormTypes& formTypes, Outcome& out)
+      : conn_(conn), r_(r), by_(by), formTypes_(formTypes), out_(out) {}
 
   void run(const std::vector<PostedLine>& lines) {
     out_.postDate = ServerTime(conn_);
     out_.chargeSlipNum = drawSlip();
-    for (const PostedLine& l : lines) postLine(l);
+    // the lines' request numbers follow each other, drawn at once
+    const qlonglong first = NextRequestNumbers(conn_, int(lines.size()));
+    for (size_t i = 0; i < lines.size(); ++i) postLine(lines[i], QString::number(first + qlonglong(i)));
     LogUserUpdate(conn_, by_, gDeptCode, r_.userLogAction + (r_.userLogNamesSlip ? out_.chargeSlipNum : r_.patIdNum.trimmed()));
   }
 
@@ -116,7 +145,7 @@ class Save {
     return (row >= 0 && row < r_.nurseRequestNums.size()) ? r_.nurseRequestNums.at(row) : QString();
   }
 
-  void postLine(const PostedLine& posted) {
+  void postLine(const PostedLine& posted, const QString& requestNum) {
     const Line& l = *posted.line;
     const QString dept = l.dept;
     const QString code = l.code.trimmed();
@@ -130,11 +159,7 @@ class Save {
     const QString slip = out_.chargeSlipNum;
     const QString nurseRequest = nurseRequestOf(l.row);
 
-    const QString requestNum = NextRequestNumber(conn_);
-    if (department) {
-      out_.examFormType =
-          single(conn_, call(QStringLiteral("Clinical_area..sp_getPulmoFormtype"), {code}), QStringLiteral("Formtype")).toString();
-    }
+    if (department) out_.examFormType = formTypes_.value(code);
 
     QString place10 = requestNum;
     if (r_.cashBasis) place10.clear();
@@ -170,7 +195,7 @@ class Save {
                             QStringLiteral("P"), r_.room.trimmed()}));
       } else {
         modMain::Append_StockCard(l.inventoryCode, r_.hospNum.trimmed(), r_.idNum.trimmed(), l.code, slip, posted.quantity,
-                                  posted.amount, QString(), l.locationId, r_.room.trimmed());
+                                  posted.amount, QString(), l.locationId, r_.room.trimmed(), out_.postDate);
       }
     }
 
@@ -202,6 +227,7 @@ class Save {
   db::Connection& conn_;
   const Request& r_;
   const QString& by_;
+  const FormTypes& formTypes_;
   Outcome& out_;
 };
 
@@ -236,8 +262,8 @@ LineValues CheckLine(const Line& line) {
 
 QString NextDepartmentSlip(db::Connection& conn) {
   return QLatin1Char('C') +
-         drawCounter(conn, QStringLiteral("CLINICAL_AREA..sp_pulmogetrefnum"), QStringLiteral("ChargeSlip"),
-                     QStringLiteral("CLINICAL_AREA..sp_pulmoincrefnum")) +
+         QString::number(drawCounter(conn, QStringLiteral("CLINICAL_AREA..sp_pulmogetrefnum"), QStringLiteral("ChargeSlip"),
+                                     QStringLiteral("CLINICAL_AREA..sp_pulmoincrefnum"))) +
          QStringLiteral("PA");
 }
 
@@ -257,14 +283,16 @@ QStringList FillChargeSlipTable(const std::vector<Line>& lines, const QString& u
   return codes;
 }
 
-QString NextRequestNumber(db::Connection& conn) {
+QString NextRequestNumber(db::Connection& conn) { return QString::number(NextRequestNumbers(conn, 1)); }
+
+qlonglong NextRequestNumbers(db::Connection& conn, int count) {
   return drawCounter(conn, QStringLiteral("CLINICAL_AREA..sp_pulmogetrequestnum"), QStringLiteral("Requestnum"),
-                     QStringLiteral("CLINICAL_AREA..sp_pulmoincrequestnum"));
+                     call(QStringLiteral("CLINICAL_AREA..sp_pulmoincrequestnum"), {QString::number(count)}));
 }
 
 QString NextPharmacySlip(db::Connection& conn) {
-  return QStringLiteral("PH") + drawCounter(conn, QStringLiteral("CLINICAL_AREA..sp_pulmogetphrefnum"), QStringLiteral("ChargeSlip"),
-                                            QStringLiteral("CLINICAL_AREA..sp_pulmophincrefnum"));
+  return QStringLiteral("PH") + QString::number(drawCounter(conn, QStringLiteral("CLINICAL_AREA..sp_pulmogetphrefnum"),
+                                                            QStringLiteral("ChargeSlip"), QStringLiteral("CLINICAL_AREA..sp_pulmophincrefnum")));
 }
 
 QDateTime ServerTime(db::Connection& conn) {
@@ -277,7 +305,7 @@ QString InTransaction(const std::function<void(db::Connection&)>& statements) {
   if (!gConn) return QStringLiteral("No user is signed in");
   db::Connection& conn = *gConn;
   WaitCursor wait;
-  try {
+  return failureOf([&] {
     conn.BeginTrans();
     try {
       statements(conn);
@@ -286,11 +314,7 @@ QString InTransaction(const std::function<void(db::Connection&)>& statements) {
       conn.RollbackTrans();
       throw;
     }
-  } catch (const std::exception& e) {
-    const QString reason = errorText(e);
-    return reason.isEmpty() ? QStringLiteral("The save failed") : reason;
-  }
-  return QString();
+  });
 }
 
 bool Line::IsEmpty() const { return code.trimmed().isEmpty(); }
@@ -341,7 +365,13 @@ Outcome Post(const Request& request, const std::vector<Line>& lines, const QStri
     return out;
   }
 
-  out.error = InTransaction([&](db::Connection& conn) { Save(conn, request, processedBy, out).run(posted); });
+  FormTypes formTypes;
+  {
+    WaitCursor wait;
+    out.error = failureOf([&] { formTypes = formTypesOf(*gConn, posted); });
+  }
+  if (out.error.isEmpty())
+    out.error = InTransaction([&](db::Connection& conn) { Save(conn, request, processedBy, formTypes, out).run(posted); });
   if (!out.error.isEmpty()) {
     const QString reason = out.error;
     out = Outcome();

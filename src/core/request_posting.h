@@ -153,6 +153,8 @@ LineValues CheckLine(const Line& line);
 QString NextDepartmentSlip(db::Connection& conn);
 // The next request number.
 QString NextRequestNumber(db::Connection& conn);
+// The first of `count` request numbers that follow each other, all taken at once.
+qlonglong NextRequestNumbers(db::Connection& conn, int count);
 // The reference number "PH<n>" of a pharmacy request line.
 QString NextPharmacySlip(db::Connection& conn);
 // The server's time on the connection, as a save stamps its rows. Throws when none comes back.

@@ -204,6 +204,17 @@ TEST_F(Busy, ASaveTheServerUndidForAConflictRunsAgainFromItsStart) {
   }
 }
 
+// A save that meets the lock keeps trying for the whole busy timeout, and not for ever.
+TEST_F(Busy, ASaveWaitsTheBusyTimeoutForTheLockAndNoLonger) {
+  conn->setBusyTimeout(150);
+  QElapsedTimer clock;
+  clock.start();
+  EXPECT_THROW(conn->BeginTrans(), db::BusyError);
+  EXPECT_GE(clock.elapsed(), 150);
+  EXPECT_LT(clock.elapsed(), 2000);
+  EXPECT_EQ(conn->TransactionLevel(), 0);
+}
+
 TEST_F(Busy, WithoutWaitingABusyDatabaseFailsAtOnce) {
   conn->setBusyTimeout(5000);
   {

@@ -229,6 +229,48 @@ TEST_F(FailedSave, ARowRefusedLaterInTheSaveUndoesTheWholeSave) {
   EXPECT_EQ(items(), 3);
 }
 
+// A long save goes to the server in batches: a read after them sees every row they wrote, and a row
+// refused anywhere among them (the first, inside a batch, at a batch's end, the last) undoes the
+// whole save with the server's reason, whether a read or the commit meets it.
+TEST_F(FailedSave, ALongSaveReadsWhatItWroteAndIsUndoneWholeWhereverARowIsRefused) {
+  const db::ConnectionPtr owner = testsupport::OwnerConnection(*conn);
+  owner->ExecEngine("CREATE UNIQUE INDEX kv_test_one ON " + itemTable() + " (Code)");
+  const auto add = [&](const QString& code) { conn->Execute("INSERT INTO Clinical_Area..tbDiskItem (Code, Note) VALUES (" + db::Quote(code) + ", 'x')"); };
+  add(QStringLiteral("KEPT"));
+  QString reason;
+  try {
+    add(QStringLiteral("KEPT"));
+  } catch (const db::DbError& e) {
+    reason = e.message;
+  }
+  ASSERT_FALSE(reason.isEmpty());
+  constexpr int kRows = 150;
+  const auto addAll = [&](int refusedAt) {
+    for (int i = 0; i < kRows; ++i) add(i == refusedAt ? QStringLiteral("KEPT") : QStringLiteral("N%1").arg(i));
+  };
+  EXPECT_EQ(save([&] {
+              addAll(-1);
+              EXPECT_EQ(scalar("SELECT count(*) FROM Clinical_Area..tbDiskItem").toInt(), kRows + 1);
+              EXPECT_EQ(scalar("SELECT max(Code) FROM Clinical_Area..tbDiskItem WHERE Code LIKE 'N%'").toString(), "N99");
+            }),
+            QString());
+  conn->Execute("DELETE FROM Clinical_Area..tbDiskItem WHERE Code <> 'KEPT'");
+  for (const int refusedAt : {0, 17, 31, 32, 100, kRows - 1}) {
+    for (const bool atCommit : {false, true}) {
+      SCOPED_TRACE(QStringLiteral("row %1 refused, met at %2").arg(refusedAt).arg(atCommit ? "the commit" : "a read").toStdString());
+      EXPECT_EQ(save([&] {
+                  addAll(refusedAt);
+                  if (atCommit) return;
+                  scalar("SELECT count(*) FROM Clinical_Area..tbDiskItem");
+                  ADD_FAILURE() << "read past a refused row";
+                }),
+                reason);
+      EXPECT_EQ(conn->TransactionLevel(), 0);
+      EXPECT_EQ(items(), 1);
+    }
+  }
+}
+
 // The rows each statement of a save changed, as the statements that count them read them, whether
 // or not the engine waited for each statement's outcome.
 TEST_F(FailedSave, EachStatementOfASaveCountsTheRowsItChanged) {

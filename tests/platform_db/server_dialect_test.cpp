@@ -558,6 +558,31 @@ TEST_F(ServerDialect, ATrimmedTextGroupsAsTheServerDoes) {
             QVariant(qlonglong(1)));
 }
 
+// A text goes into a table without the blanks it ends with on the server (the file keeps them and
+// compares without them), whatever else the row holds; every other character stays.
+TEST_F(ServerDialect, ATextLosesOnlyTheBlanksItEndsWith) {
+  const struct {
+    const char *code, *name, *stored;  // stored: the name as the server keeps it (nullptr: Null)
+  } cases[] = {
+      {"T1", "PLAIN", "PLAIN"},         {"T2", "TWO  ", "TWO"},          {"T3", "A B", "A B"},
+      {"T4", "   ", ""},                {"T5", "", ""},                  {"T6", "SAYS \"HI\" ", "SAYS \"HI\""},
+      {"T7", "x \",y", "x \",y"},       {"T8", "(A) ", "(A)"},           {"T9", " LEAD", " LEAD"},
+      {"T10 ", "CODE ENDS", "CODE ENDS"}, {"T11", "x \")", "x \")"},     {"T12", nullptr, nullptr},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.code);
+    const db::SqlValue name = c.name ? db::SqlValue(c.name) : db::SqlValue(db::Null);
+    conn->Execute(db::Sql(u"INSERT INTO tbTestCharge (Code, Name, Qty) VALUES (%1, %2, 1)", c.code, name));
+    const QVariant read = scalar(db::Sql(u"SELECT Name FROM tbTestCharge WHERE Code = %1", c.code));
+    if (!c.name) EXPECT_TRUE(read.isNull());
+    else EXPECT_EQ(read.toString(), QString::fromUtf8(testsupport::OnServer() ? c.stored : c.name));
+  }
+  if (testsupport::OnServer()) {
+    EXPECT_EQ(scalar("SELECT count(*) FROM tbTestCharge WHERE Code LIKE 'T10'"), QVariant(qlonglong(1)));
+    EXPECT_EQ(scalar("SELECT Code FROM tbTestCharge WHERE Name = 'CODE ENDS'").toString(), "T10");
+  }
+}
+
 // A log text keeps the blank it ends with, as the hospital's server keeps it: the activity log is
 // read, added to and written back, and its entries end in "; ". Compared, the blanks do not count.
 TEST_F(ServerDialect, ALogTextKeepsItsTrailingBlanksAndComparesWithoutThem) {

@@ -7,6 +7,7 @@
 #include "platform/reports/report.h"
 #include "platform/ui/form.h"
 #include "request_posting/posting_fixture.h"
+#include "support/test_database.h"
 
 namespace {
 
@@ -101,8 +102,13 @@ TEST_F(ChargeSlipTest, ACashBasisSlipHasNoNumberAndAFailedPrintIsTold) {
 }
 
 // A bill line stores what a cancellation nets against: the quantity with the amount's sign, and
-// without a kind given, the kind and ledger group of its revenue code.
+// without a kind given, the kind and ledger group of its revenue code; with one given, the code's
+// ledger group still, else the kind's.
 TEST_F(ChargeSlipTest, BillLinesCarryTheSignAndTheLedgerOfTheirRevenue) {
+  // a code whose ledger group is left blank
+  testsupport::OwnerConnection(*gConn)->Execute(
+      "INSERT INTO BUILD_FILE..tbCoRevenueCode (RevenueID, Revenue, WithItems, SearchInventory, paactive, DrCr, LGRP) "
+      "VALUES ('QQ', 'NO LEDGER', 'N', 0, 'N', 'P', '  ')");
   struct Case {
     const char *revenue, *amount, *quantity, *kind;
     const char* expected;  // Quantity|Amount|DrCr|LGRP
@@ -111,6 +117,9 @@ TEST_F(ChargeSlipTest, BillLinesCarryTheSignAndTheLedgerOfTheirRevenue) {
       {"PA", "1560", "2", "D", "2|1560|D|H"},   {"PA", "-1560", "2", "C", "-2|-1560|C|H"},
       {"MD", "3000", "1", "", "1|3000|P|P"},    {"MD", "-3000", "1", "", "-1|-3000|P|P"},
       {"PA", "-250", "-1", "", "-1|-250|D|H"},  {"ZZ", "100", "1", "", "1|100|D|H"},
+      {"MD", "3000", "1", "D", "1|3000|D|P"},   {"ZZ", "100", "1", "p", "1|100|P|P"},
+      {"ZZ", "100", "1", "c", "1|100|C|H"},     {"QQ", "100", "1", "P", "1|100|P|P"},
+      {"QQ", "100", "1", "D", "1|100|D|H"},     {"QQ", "100", "1", "", "1|100|P|P"},
   };
   int n = 0;
   for (const Case& c : cases) {

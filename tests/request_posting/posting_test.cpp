@@ -180,8 +180,8 @@ TEST_F(RequestPostingTest, AFailureAtAnyStepLeavesNothingBehind) {
       {"CLINICAL_AREA", "sp_pulmogetrefnum", 1, false},
       {"CLINICAL_AREA", "sp_pulmoincrefnum", 1, false},
       {"Clinical_Area", "spGenerateChargeSlipFormat", 1, true},
-      {"CLINICAL_AREA", "sp_pulmogetrequestnum", 3, false},
-      {"CLINICAL_AREA", "sp_pulmoincrequestnum", 5, false},
+      {"CLINICAL_AREA", "sp_pulmogetrequestnum", 1, false},
+      {"CLINICAL_AREA", "sp_pulmoincrequestnum", 1, false},
       {"Clinical_Area", "sp_getPulmoFormtype", 1, false},
       {"CLINICAL_AREA", "sp_pulmoaddrequest", 4, false},
       {"CLINICAL_AREA", "sp_pulmoaddnurselogbook", 1, false},
@@ -370,6 +370,30 @@ TEST_F(RequestPostingTest, AFailedNurseRequestSaveLeavesTheOrdersOpen) {
   EXPECT_FALSE(posting::Post(r, lines, "1001").saved);
   EXPECT_EQ(fingerprint(), before);
   EXPECT_EQ(text("SELECT isnull(RecordStatus, '') FROM STATION..tbNurseCommunicationFile WHERE RequestNum = 'NC-000201'"), "");
+}
+
+// The request-number advance moves the counter by as many numbers as its caller takes at once (one
+// when it says nothing), and refuses a count that takes none.
+TEST_F(RequestPostingTest, TheRequestNumberAdvanceTakesTheNumbersItIsToldOf) {
+  const struct {
+    const char* call;
+    int after;  // the counter's number afterwards; 0: refused, the counter stays
+  } cases[] = {
+      {"CLINICAL_AREA..sp_pulmoincrequestnum", 30045}, {"CLINICAL_AREA..sp_pulmoincrequestnum '3'", 30048},
+      {"CLINICAL_AREA..sp_pulmoincrequestnum '0'", 0}, {"CLINICAL_AREA..sp_pulmoincrequestnum '-2'", 0},
+      {"CLINICAL_AREA..sp_pulmoincrequestnum 20", 30068},
+  };
+  int counter = 30044;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.call);
+    if (c.after == 0) {
+      EXPECT_THROW(gConn->Execute(c.call), db::DbError);
+    } else {
+      gConn->Execute(c.call);
+      counter = c.after;
+    }
+    EXPECT_EQ(count("SELECT RequestNum FROM CLINICAL_AREA..tbPulmoRequestNum"), counter);
+  }
 }
 
 TEST_F(RequestPostingTest, TwoWorkstationsNeverShareASlipOrRequestNumber) {

@@ -752,10 +752,12 @@ TEST_F(RelayedServer, AfterARestartASaveStillWaitsItsTurn) {
   pgtest::PgConnection other(uri_);
   ASSERT_TRUE(other.ok()) << other.error().toStdString();
   ASSERT_FALSE(other.run(QStringLiteral("BEGIN; SELECT pg_advisory_xact_lock(7266, 1)")).error);
-  ASSERT_EQ(PQsendQuery(other.handle(), "SELECT pg_sleep(1.5); COMMIT"), 1);
-  Ledger ledger(*gConn);
+  // timed from when the other's hold begins, so that what this workstation does before its save
+  // does not shorten the wait measured
   QElapsedTimer waited;
   waited.start();
+  ASSERT_EQ(PQsendQuery(other.handle(), "SELECT pg_sleep(1.5); COMMIT"), 1);
+  Ledger ledger(*gConn);
   const Report saved = inPatientSave(0);
   EXPECT_GE(waited.elapsed(), 1400) << "the save waited for the lock";
   ledger.check(*gConn, {saved});

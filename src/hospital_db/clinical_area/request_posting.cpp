@@ -45,14 +45,22 @@ db::Recordset addBill(db::Connection& conn, const db::Args& a) {
   const auto when = db::ParseDateText(a.text(2).trimmed());
   if (!when) throw db::DbError(QStringLiteral("sp_pulmoaddbill: '%1' is not a date").arg(a.text(2)));
   const QString revenue = a.text(6).trimmed();
-  db::Recordset code = conn.Execute(
-      db::Sql(QStringLiteral("SELECT DrCr, LGRP FROM BUILD_FILE..tbCoRevenueCode WHERE RevenueID = %1"),
-        revenue));
   QString kind = a.text(10).trimmed().toUpper();
-  if (kind.isEmpty()) kind = code.Eof() ? QString() : code["DrCr"].Text().trimmed();
-  if (kind.isEmpty()) kind = QStringLiteral("D");
-  QString ledger = code.Eof() ? QString() : code["LGRP"].Text().trimmed();
-  if (ledger.isEmpty()) ledger = kind == QLatin1String("P") ? QStringLiteral("P") : QStringLiteral("H");
+  // The revenue code's ledger group, else the kind's; read by the insert itself when the kind is
+  // given (no wait for a look-up), else with the code's own kind first.
+  const auto ledgerOr = [](const QString& kind) { return kind == QLatin1String("P") ? QStringLiteral("P") : QStringLiteral("H"); };
+  db::SqlText ledger;
+  if (kind.isEmpty()) {
+    db::Recordset code =
+        conn.Execute(db::Sql(QStringLiteral("SELECT DrCr, LGRP FROM BUILD_FILE..tbCoRevenueCode WHERE RevenueID = %1"), revenue));
+    kind = code.Eof() ? QString() : code["DrCr"].Text().trimmed();
+    if (kind.isEmpty()) kind = QStringLiteral("D");
+    QString group = code.Eof() ? QString() : code["LGRP"].Text().trimmed();
+    ledger = db::Sql(u"%1", group.isEmpty() ? ledgerOr(kind) : group);
+  } else {
+    ledger = db::Sql(QStringLiteral("isnull(nullif(ltrim(rtrim((SELECT LGRP FROM BUILD_FILE..tbCoRevenueCode WHERE RevenueID = %1))), ''), %2)"),
+                     revenue, ledgerOr(kind));
+  }
   const double amount = a.number(5);
   const double quantity = std::abs(a.number(8)) * (amount < 0 ? -1 : 1);
   const bool withoutMarkup = a.size() == 14;
@@ -119,8 +127,12 @@ db::Recordset getRequestNum(db::Connection& conn, const db::Args&) {
 }
 KAVDELL_PROCEDURE("CLINICAL_AREA", "sp_pulmogetrequestnum", getRequestNum);
 
-db::Recordset incRequestNum(db::Connection& conn, const db::Args&) {
-  db::AdvanceCounter(conn, hospital_db::kRequestNumCounter);
+// Argument (optional): how many numbers the caller takes at once, from the one the get read (1
+// when none is given).
+db::Recordset incRequestNum(db::Connection& conn, const db::Args& a) {
+  const qlonglong count = a.size() > 0 ? a.integer(0) : 1;
+  if (count < 1) throw db::DbError(QStringLiteral("sp_pulmoincrequestnum: %1 is no count of numbers").arg(a.text(0)));
+  db::AdvanceCounter(conn, hospital_db::kRequestNumCounter, count);
   return db::Recordset();
 }
 KAVDELL_PROCEDURE("CLINICAL_AREA", "sp_pulmoincrequestnum", incRequestNum);

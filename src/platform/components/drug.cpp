@@ -76,21 +76,22 @@ bool clsDrugItem::AppendStockCard(const StockCardValues& v) {
   const auto when = db::ParseDateText(text(v[3]));
   if (!when) throw db::DbError(QStringLiteral("The stock-card date '%1' is not a date").arg(text(v[3])));
 
-  conn.BeginTrans();
+  // On its own, a movement is a save of its own. Inside a caller's save it is part of that save,
+  // which the failure undoes whole (see AppendStockCard): the save does not stop to hear the
+  // movement's outcome apart.
+  const bool own = conn.TransactionLevel() == 0;
+  if (own) conn.BeginTrans();
   try {
     // Quantity issued comes off the location's stock; a movement of an item without a stock row
-    // there starts one.
-    db::Recordset stock = conn.Execute(db::Sql(QStringLiteral("SELECT OnHand FROM INVENTORY..tbinvent WHERE ItemID = %1 AND LocationID = %2"),
-        item, location));
-    double balance = -quantity;
-    if (stock.Eof()) {
-      conn.Execute(db::Sql(QStringLiteral("INSERT INTO INVENTORY..tbinvent (ItemID, LocationID, OnHand, ReorderLevel) VALUES (%1, %2, %3, 0)"),
-        item, location, double(balance)));
-    } else {
-      balance = db::Number(stock["OnHand"].Value()) - quantity;
-      conn.Execute(db::Sql(QStringLiteral("UPDATE INVENTORY..tbinvent SET OnHand = %3 WHERE ItemID = %1 AND LocationID = %2"),
-        item, location, double(balance)));
-    }
+    // there starts one, at nothing on hand. Worked out by the statements themselves, so that a save
+    // sends them without waiting for a stock read.
+    conn.Execute(db::Sql(QStringLiteral("INSERT INTO INVENTORY..tbinvent (ItemID, LocationID, OnHand, ReorderLevel) SELECT %1, %2, 0, 0 "
+                                        "WHERE NOT EXISTS (SELECT ItemID FROM INVENTORY..tbinvent WHERE ItemID = %1 AND LocationID = %2)"),
+                         item, location));
+    conn.Execute(db::Sql(QStringLiteral("UPDATE INVENTORY..tbinvent SET OnHand = isnull(OnHand, 0) - %3 WHERE ItemID = %1 AND LocationID = %2"),
+                         item, location, quantity));
+    const db::SqlText balance =
+        db::Sql(QStringLiteral("(SELECT OnHand FROM INVENTORY..tbinvent WHERE ItemID = %1 AND LocationID = %2)"), item, location);
     const db::SqlValue expiry = v[19].isValid() && db::ParseDateText(text(v[19])) ? db::SqlValue(text(v[19])) : db::SqlValue(db::Null);
     const std::vector<db::SqlValue> values = {textOrNull(v[0]), textOrNull(v[1]), item, *when,
                                 textOrNull(v[4]), quantity, moneyText(db::Number(v[6])),
@@ -103,9 +104,9 @@ bool clsDrugItem::AppendStockCard(const StockCardValues& v) {
                          u"Amount, UserID, Dosage, Remarks, LocationID, DoctorID, RoomID, Discount, RevenueID, StockCardRevenueID, "
                          u"RequestNum, LotNo, ExpiryDate, Generic, TransType, Balance, PostedDate) VALUES (%1)",
                          db::SqlJoin(values)));
-    conn.CommitTrans();
+    if (own) conn.CommitTrans();
   } catch (...) {
-    conn.RollbackTrans();
+    if (own) conn.RollbackTrans();
     throw;
   }
   return true;

@@ -58,7 +58,8 @@ class clsDrugItem {
 
   // Writes the movement to the stock card and takes its quantity off (a negative quantity puts
   // it back on) the item's stock at the location. Throws when the connection is missing or a
-  // statement fails, so the caller's transaction can roll back.
+  // statement fails, so the caller's transaction can roll back: inside one, the caller's rollback
+  // is what undoes the part of the movement already written.
   virtual bool AppendStockCard(const StockCardValues& values);
 
  protected:

@@ -44,6 +44,12 @@ int& idleSaveTimeout() {
   return msecs;
 }
 
+// A batch of statements sent ahead goes to the server at this many statements, or bytes (well below
+// what libpq sends on its own before the batch's sync, which would leave the server waiting for the
+// rest of a batch outside the idle-save timeout).
+constexpr int kAheadBatch = 32;
+constexpr qsizetype kAheadBatchBytes = 16 * 1024;
+
 // How a session notices a dead peer: keepalive probes after 10 s of silence, every 5 s, 3 unanswered
 // end it; data left unacknowledged for 20 s ends it too. Set on both sides: the workstation's
 // libpq (below, unless the address sets its own) and the server's end (startSession).
@@ -284,7 +290,10 @@ class PgEngine : public Engine {
     bool readOnly = false;
   };
   explicit PgEngine(PGconn* conn) : conn_(conn) {}
-  ~PgEngine() override { PQfinish(conn_); }
+  ~PgEngine() override {
+    PQclear(wanted_);
+    PQfinish(conn_);
+  }
 
   QString provider() const override { return QStringLiteral("Kavdell.Server"); }
   Dialect dialect() const override { return Dialect::Server; }
@@ -437,6 +446,7 @@ class PgEngine : public Engine {
   // False when the server cannot be reached.
   bool connectAgain() {
     sentAhead_.clear();
+    unsynced_ = unsyncedBytes_ = 0;
     PQreset(conn_);
     if (lost()) return false;
     prepared_.clear();
@@ -573,9 +583,30 @@ class PgEngine : public Engine {
     throw DbError(LostServerText(), QString::fromUtf8(text));
   }
   // So much sent ahead that the server's replies could fill the connection's buffers while the
-  // workstation is still sending: its outcome is read first.
+  // workstation is still sending: its outcome is read first. Short of that, what was sent since the
+  // last sync goes to the server once it makes a batch (syncAhead).
   void settleWhenFull() {
     if (sentAhead_.size() >= 1000) settle();
+    else if (unsynced_ >= kAheadBatch || unsyncedBytes_ >= kAheadBatchBytes) syncAhead();
+  }
+  // Ends the batch sent ahead with a sync, which sends it: the server runs it whole and then waits
+  // for the next one under the idle-save timeout (beginSaveText), as after a statement sent alone.
+  // A failure in the batch leaves the transaction failed, so everything after it is refused too.
+  bool syncAhead() {
+    if (sentAhead_.empty() || sentAhead_.back().synced) return true;
+    sentAhead_.back().synced = true;
+    unsynced_ = unsyncedBytes_ = 0;
+    return PQpipelineSync(conn_) == 1;
+  }
+  // Adds a statement to the batch; false when libpq refused it.
+  bool queueAhead(const QByteArray& name, const QByteArray& text, const std::vector<const char*>& values) {
+    if (unsynced_ == 0) checkConnection(text);  // once a batch: it goes to the server whole
+    enterPipeline();
+    ++unsynced_;
+    unsyncedBytes_ += name.isEmpty() ? text.size() : name.size();
+    for (const char* v : values) unsyncedBytes_ += v ? qsizetype(qstrlen(v)) : 0;
+    if (name.isEmpty()) return PQsendQueryParams(conn_, text.constData(), 0, nullptr, nullptr, nullptr, nullptr, 0) == 1;
+    return PQsendQueryPrepared(conn_, name.constData(), int(values.size()), values.data(), nullptr, nullptr, 0) == 1;
   }
   // Closes the cursor and ends the read transaction it ran in when that is over; never throws.
   void closeCursor(const QByteArray& name) {
@@ -617,31 +648,38 @@ class PgEngine : public Engine {
       return std::any_of(heads.begin(), heads.end(), [&](const QString& h) { return t.startsWith(h, Qt::CaseInsensitive); });
     });
   }
-  // Each is followed by a sync of its own, which costs no wait: between them the server applies the
-  // idle-save timeout (beginSaveText) as between statements sent one by one, and a failure leaves
-  // the transaction failed, so everything after it is refused too.
+  // They go in batches (settleWhenFull): one message to the server and one reply for many
+  // statements, which the server runs while the workstation builds the next ones.
   void sendAhead(const QByteArray& text) {
-    checkConnection(text);
-    enterPipeline();
-    if (!PQsendQueryParams(conn_, text.constData(), 0, nullptr, nullptr, nullptr, nullptr, 0) || !PQpipelineSync(conn_)) sendFailed(text);
+    if (!queueAhead(QByteArray(), text, {})) sendFailed(text);
     sentAhead_.push_back({text, nullptr});
     settleWhenFull();
   }
   // A prepared statement sent ahead; `changes` gets the rows it changed once the engine settles.
   void sendAhead(const QByteArray& name, const QByteArray& text, const std::vector<const char*>& values, std::shared_ptr<int> changes) {
-    checkConnection(text);
-    enterPipeline();
-    if (!PQsendQueryPrepared(conn_, name.constData(), int(values.size()), values.data(), nullptr, nullptr, 0) || !PQpipelineSync(conn_))
-      sendFailed(text);
+    if (!queueAhead(name, text, values)) sendFailed(text);
     sentAhead_.push_back({text, std::move(changes)});
     settleWhenFull();
+  }
+  // Whether statements sent ahead still wait for their outcome.
+  bool pipelined() const { return PQpipelineStatus(conn_) != PQ_PIPELINE_OFF; }
+  // A statement whose result the save reads, sent behind what was sent ahead: one wait for them
+  // all instead of one for those and one for it. Its result, or its failure, is the caller's; a
+  // failure among those before it is thrown as settle throws it.
+  PGresult* sendAndRead(const QByteArray& name, const QByteArray& text, const std::vector<const char*>& values) {
+    if (!queueAhead(name, text, values)) sendFailed(text);
+    sentAhead_.push_back({text, nullptr, true});
+    settle();
+    return std::exchange(wanted_, nullptr);
   }
   void settle() override {
     if (PQpipelineStatus(conn_) == PQ_PIPELINE_OFF) return;
     QByteArray failedText;
     bool savepointAfter = false;
     Result failed(readAhead(&failedText, &savepointAfter));
+    if (failed.r) PQclear(std::exchange(wanted_, nullptr));
     if (lost()) {
+      PQclear(std::exchange(wanted_, nullptr));
       if (inside_) lostSave_ = true;
       inside_ = false;
       throw DbError(LostServerText(), QString::fromUtf8(failedText));
@@ -672,20 +710,33 @@ class PgEngine : public Engine {
   // them (nullptr when none), in `text` the statement that met it, and in `savepointAfter` whether a
   // savepoint was begun or ended after it.
   PGresult* readAhead(QByteArray* text, bool* savepointAfter) {
+    syncAhead();  // a connection that refuses it is lost: nothing comes back, and that is told
     const std::vector<Ahead> sent = std::exchange(sentAhead_, {});
+    unsynced_ = unsyncedBytes_ = 0;
     PGresult* failed = nullptr;
-    size_t at = 0;  // the statement whose results come next: one sync follows each
+    // The results of each statement end with a null; a statement the batch's sync follows has the
+    // sync's result after that (with no null behind it).
+    size_t at = 0;       // the statement whose results come next
+    bool ended = false;  // ... its results ended, its sync comes next
     for (int ends = 0; at < sent.size();) {
       PGresult* r = PQgetResult(conn_);
       if (!r) {
-        // the end of one statement's results; twice in a row, nothing more will come
+        // twice in a row, nothing more will come
         if (lost() || ++ends > 2) break;
+        if (!ended && sent[at].synced) ended = true;
+        else if (!ended) ++at;
         continue;
       }
       ends = 0;
       const ExecStatusType st = PQresultStatus(r);
       if (st == PGRES_PIPELINE_SYNC) {
         ++at;
+        ended = false;
+      } else if (st == PGRES_PIPELINE_ABORTED) {
+        // not run: the batch stopped at a failure before it
+      } else if (sent[at].wanted && !failed) {
+        PQclear(wanted_);
+        wanted_ = std::exchange(r, nullptr);
       } else if (st == PGRES_COMMAND_OK || st == PGRES_TUPLES_OK) {
         if (sent[at].changes) *sent[at].changes = QByteArray(PQcmdTuples(r)).toInt();
       } else if (!failed) {
@@ -966,9 +1017,14 @@ class PgEngine : public Engine {
   struct Ahead {
     QByteArray text;
     std::shared_ptr<int> changes;
-    bool savepoint() const { return !changes && !text.startsWith("SET "); }
+    bool wanted = false;  // its result is read (sendAndRead)
+    bool synced = false;  // a sync follows it: the end of a batch
+    bool savepoint() const { return !changes && !wanted && !text.startsWith("SET "); }
   };
+  PGresult* wanted_ = nullptr;  // the result sendAndRead reads, once settled
   std::vector<Ahead> sentAhead_;  // what the open save sent ahead, in order, its outcome still unread
+  int unsynced_ = 0;               // ... of which the last ones, not sent yet (no sync after them)
+  qsizetype unsyncedBytes_ = 0;
 
   PGconn* conn_;
   const void* paging_ = nullptr;  // the statement whose cursor is open
@@ -1091,12 +1147,16 @@ std::optional<EngineStatement::Step> PgStatement::run(bool* sent) {
     engine_.sendAhead(name, text_, values, later_changes_);
     return std::nullopt;
   }
-  engine_.settle();
-  if (later_ > 0 && readOnly_ && !own) {
-    openCursor(values);
-    return std::nullopt;
+  if (!own && later_ == 0 && engine_.pipelined()) {
+    result_.reset(engine_.sendAndRead(name, text_, values));
+  } else {
+    engine_.settle();
+    if (later_ > 0 && readOnly_ && !own) {
+      openCursor(values);
+      return std::nullopt;
+    }
+    result_.reset(PQexecPrepared(engine_.handle(), name.constData(), int(values.size()), values.data(), nullptr, nullptr, 0));
   }
-  result_.reset(PQexecPrepared(engine_.handle(), name.constData(), int(values.size()), values.data(), nullptr, nullptr, 0));
   const ExecStatusType st = PQresultStatus(result_.r);
   if (st != PGRES_COMMAND_OK && st != PGRES_TUPLES_OK) {
     const char* state = PQresultErrorField(result_.r, PG_DIAG_SQLSTATE);

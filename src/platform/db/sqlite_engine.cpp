@@ -2,6 +2,7 @@
 
 #include <sqlite3.h>
 
+#include <QElapsedTimer>
 #include <unordered_set>
 
 #include "platform/db/connection.h"
@@ -107,6 +108,22 @@ std::unordered_set<sqlite3*>& readOnlyLeftOn() {
   return handles;
 }
 
+// Waiting for another workstation's save: the file's lock is tried again every millisecond or two
+// until the busy timeout has passed. (SQLite's own wait sleeps up to 100 ms between tries: a save
+// that waits long sleeps through the moments the lock is free and loses it, again and again, to
+// saves that came later, so that some waited seconds while the others took a few milliseconds.)
+struct BusyWait {
+  int msecs = 0;
+  QElapsedTimer since;
+};
+int tryAgainSoon(void* wait, int tries) {
+  auto* w = static_cast<BusyWait*>(wait);
+  if (tries == 0) w->since.start();
+  if (w->since.elapsed() >= w->msecs) return 0;
+  sqlite3_sleep(tries < 20 ? 1 : 2);
+  return 1;
+}
+
 class SqliteEngine : public Engine {
  public:
   explicit SqliteEngine(sqlite3* db) : db_(db) {}
@@ -155,7 +172,11 @@ class SqliteEngine : public Engine {
   // A save takes the file's write lock at its BEGIN.
   void begin(bool write) override { exec(write ? QStringLiteral("BEGIN IMMEDIATE") : QStringLiteral("BEGIN")); }
   bool inTransaction() const override { return !sqlite3_get_autocommit(db_); }
-  void setBusyTimeout(int msecs) override { sqlite3_busy_timeout(db_, msecs); }
+  void setBusyTimeout(int msecs) override {
+    wait_.msecs = msecs;
+    if (msecs > 0) sqlite3_busy_handler(db_, tryAgainSoon, &wait_);
+    else sqlite3_busy_handler(db_, nullptr, nullptr);
+  }
 
   void setReadingOnly(bool on, bool rowsStillRead) override {
     if (on) {
@@ -229,6 +250,7 @@ class SqliteEngine : public Engine {
   }
 
   sqlite3* db_;
+  BusyWait wait_;
 };
 
 }  // namespace
@@ -241,9 +263,9 @@ std::unique_ptr<Engine> OpenSqliteEngine(const QString& path, bool fresh, Connec
     sqlite3_close_v2(db);
     throw DbError(QStringLiteral("Cannot open the database %1: %2").arg(path, msg));
   }
-  // The set-up below reads the file too: while other workstations save it waits as a save would.
-  sqlite3_busy_timeout(db, Connection::defaultBusyTimeout());
   auto engine = std::make_unique<SqliteEngine>(db);
+  // The set-up below reads the file too: while other workstations save it waits as a save would.
+  engine->setBusyTimeout(Connection::defaultBusyTimeout());
   if (fresh) MarkDatabase(db);
   InstallEngineFunctions(db, conn);
   engine->exec(QStringLiteral("PRAGMA journal_mode=WAL"));
