@@ -26,14 +26,19 @@ std::pair<db::SqlValue, db::SqlValue> dayRange(const QString& from, const QStrin
 // every user). The department's audit entries of those days, oldest first.
 db::Recordset loadUserLogs(db::Connection& conn, const db::Args& a) {
   const auto [from, to] = dayRange(a.text(0), a.text(1));
-  QString sql = db::Sql(QStringLiteral("SELECT TransDate AS transdate, Remarks FROM Clinical_Area..tbUserLogs "
-                               "WHERE DeptID = %1 AND TransDate >= %2 AND TransDate < %3"),
-        a.key(2).trimmed(), from, to);
+  const db::SqlText span = db::Sql(u"DeptID = %1 AND TransDate >= %2 AND TransDate < %3", a.key(2).trimmed(), from, to);
   const QString user = a.key(3).trimmed();
-  if (!user.isEmpty())
-    sql += db::Sql(QStringLiteral(" AND (EmployeeCode = %1 OR EmployeeCode IN (SELECT EmployeeID FROM Password..tbPasswordMaster WHERE UserID = %1))"),
-        user);
-  return conn.Execute(sql + QStringLiteral(" ORDER BY TransDate"));
+  if (user.isEmpty())
+    return conn.Execute(db::Sql(u"SELECT TransDate AS transdate, Remarks FROM Clinical_Area..tbUserLogs WHERE %1 ORDER BY TransDate", span));
+  // The entries under the code typed and those under the employee code of the sign-in ID typed,
+  // each read in date order from the user's own index and merged, so that a screenful reads what it
+  // shows and not the department's whole span.
+  return conn.Execute(db::Sql(QStringLiteral(
+                                  "SELECT TransDate AS transdate, Remarks FROM Clinical_Area..tbUserLogs WHERE EmployeeCode = %1 AND %2 UNION ALL "
+                                  "SELECT TransDate, Remarks FROM Clinical_Area..tbUserLogs WHERE EmployeeCode = "
+                                  "(SELECT EmployeeID FROM Password..tbPasswordMaster WHERE UserID = %1) AND EmployeeCode <> %1 AND %2 "
+                                  "ORDER BY 1"),
+                              user, span));
 }
 KAVDELL_READING_PROCEDURE("Clinical_area", "LoadUserLogs", loadUserLogs);
 
