@@ -45,6 +45,18 @@ db::Recordset pulmoCashPatient(db::Connection& conn, const db::Args& a) {
   // The patients are read in name order and their open stays looked up, so that a screenful
   // reads about what it shows, with or without a name: sorting the open stays by their patients'
   // names would read every open stay first.
+  if (conn.engine().dialect() == db::Dialect::Server) {
+    // The server sorts a UNION of whole statements before its first row, but looks the parts of a
+    // union in the FROM clause up patient by patient (the conditions stay outside it, or each part
+    // is planned apart and read whole).
+    return conn.Execute(columns + db::Sql(u"FROM PATIENT_DATA..tbMaster M JOIN ("
+                                          u"SELECT HospNum, IdNum, AdmDate, DcrDate, DoctorID1, '' AS OPDStatus FROM PATIENT_DATA..tbPatient UNION ALL "
+                                          u"SELECT HospNum, IdNum, AdmDate, DcrDate, DoctorID1, OPDStatus FROM PATIENT_DATA..tbOutPatient) P "
+                                          u"ON P.HospNum = M.HospNum LEFT JOIN BUILD_FILE..tbCoDoctor D ON D.DoctorID = P.DoctorID1 "
+                                          u"WHERE M.LastName LIKE %1 AND P.DcrDate IS NULL AND isnull(P.OPDStatus, '') <> 'R' ORDER BY 3, 4, 6 DESC",
+                                          name));
+  }
+  // The file merges the two parts in the list's order as they are read.
   auto part = [&](const char* stays) {
     return db::Sql(u"FROM PATIENT_DATA..tbMaster M CROSS JOIN %1 P LEFT JOIN BUILD_FILE..tbCoDoctor D ON D.DoctorID = P.DoctorID1 "
                    u"WHERE M.LastName LIKE %2 AND P.HospNum = M.HospNum AND P.DcrDate IS NULL ",

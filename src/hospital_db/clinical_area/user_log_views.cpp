@@ -30,15 +30,21 @@ db::Recordset loadUserLogs(db::Connection& conn, const db::Args& a) {
   const QString user = a.key(3).trimmed();
   if (user.isEmpty())
     return conn.Execute(db::Sql(u"SELECT TransDate AS transdate, Remarks FROM Clinical_Area..tbUserLogs WHERE %1 ORDER BY TransDate", span));
-  // The entries under the code typed and those under the employee code of the sign-in ID typed,
-  // each read in date order from the user's own index and merged, so that a screenful reads what it
-  // shows and not the department's whole span.
-  return conn.Execute(db::Sql(QStringLiteral(
-                                  "SELECT TransDate AS transdate, Remarks FROM Clinical_Area..tbUserLogs WHERE EmployeeCode = %1 AND %2 UNION ALL "
-                                  "SELECT TransDate, Remarks FROM Clinical_Area..tbUserLogs WHERE EmployeeCode = "
-                                  "(SELECT EmployeeID FROM Password..tbPasswordMaster WHERE UserID = %1) AND EmployeeCode <> %1 AND %2 "
-                                  "ORDER BY 1"),
-                              user, span));
+  // The user's entries are read in date order from the user's own index, so that a screenful
+  // reads what it shows. The text typed is a sign-in ID or an employee code: the entries are
+  // those under it and under the employee code of that sign-in. Neither engine merges two such
+  // reads in date order without sorting both whole first, so the codes are settled beforehand and
+  // both are read together only when the department has entries under both.
+  const db::Recordset signIn = conn.Execute(db::Sql(
+      QStringLiteral("SELECT P.EmployeeID, CASE WHEN EXISTS (SELECT LogID FROM Clinical_Area..tbUserLogs WHERE EmployeeCode = %1 AND %2) "
+                     "THEN 1 ELSE 0 END AS Typed FROM Password..tbPasswordMaster P WHERE P.UserID = %1 AND P.EmployeeID <> %1"),
+      user, span));
+  db::SqlText who = db::Sql(u"EmployeeCode = %1", user);
+  if (!signIn.Eof()) {
+    const QString code = signIn["EmployeeID"].Text();
+    who = signIn["Typed"].Value().toInt() == 1 ? db::Sql(u"EmployeeCode IN (%1, %2)", user, code) : db::Sql(u"EmployeeCode = %1", code);
+  }
+  return conn.Execute(db::Sql(u"SELECT TransDate AS transdate, Remarks FROM Clinical_Area..tbUserLogs WHERE %1 AND %2 ORDER BY TransDate", who, span));
 }
 KAVDELL_READING_PROCEDURE("Clinical_area", "LoadUserLogs", loadUserLogs);
 
