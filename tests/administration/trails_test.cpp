@@ -110,4 +110,33 @@ TEST_F(Trails, EachHeaderClickFlipsTheOrderAndDatesSortAsDates) {
   EXPECT_EQ(remarks(f), QStringList({"d", "a", "b", "c"}));
 }
 
+// A user's entries are those under the text typed as an employee code and under the employee code
+// of the sign-in ID typed, in date order, whichever of the two holds them.
+TEST_F(Trails, AUsersEntriesAreThoseOfTheCodeAndOfTheSignInInDateOrder) {
+  audit("PA", "1002", "therapist first", at(12, 10, 8));
+  audit("PA", "THERAPIST", "under the sign-in", at(12, 10, 9));
+  audit("PA", "1002", "therapist last", at(12, 10, 10));
+  audit("LB", "1002", "other department", at(12, 10, 9, 30));
+  audit("PA", "1002", "next day", at(12, 11, 8));
+  audit("PA", "1003", "clerk", at(12, 10, 9, 45));
+  const struct {
+    const char* user;
+    QStringList listed;
+  } cases[] = {
+      {"therapist", {"therapist first", "under the sign-in", "therapist last"}},
+      {"1002", {"therapist first", "therapist last"}},
+      {"CLERK", {"clerk"}},
+      {"1003", {"clerk"}},
+      {"NOBODY", {}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.user);
+    QStringList listed;
+    for (db::Recordset rs = gConn->Execute(QStringLiteral("Clinical_area..LoadUserLogs '12/10/2026', '12/10/2026', 'PA', ") + db::Quote(c.user));
+         !rs.Eof(); rs.MoveNext())
+      listed << rs["Remarks"].Text();
+    EXPECT_EQ(listed, c.listed);
+  }
+}
+
 }  // namespace

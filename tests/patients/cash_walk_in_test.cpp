@@ -8,6 +8,8 @@
 #include "patients/frmCashWalkIn.h"
 #include "platform/components/patient_search.h"
 #include "patients_fixture.h"
+#include "platform/clock.h"
+#include "platform/db/quote.h"
 #include "platform/ui/flexgrid.h"
 #include "platform/ui/msgbox.h"
 #include "support/form_stand_in.h"
@@ -187,6 +189,61 @@ TEST_F(CashWalkInTest, ExitWritesNothing) {
   list.cmdCancel->click();
   EXPECT_FALSE(list.IsLoaded());
   EXPECT_EQ(assessment().text("txtSname"), "OLD");
+}
+
+// With nothing typed the list is every open admission and open, unrevoked visit, by the patient's
+// name and the newest stay first; a name lists the same rows of that name in the same order.
+TEST_F(CashWalkInTest, TheListIsTheOpenStaysInNameOrderWhateverIsTyped) {
+  const QDateTime now = clk::serverNow();
+  auto visit = [&](const char* idNum, int daysAgo, bool closed, const char* status) {
+    exec(QStringLiteral("INSERT INTO PATIENT_DATA..tbOutPatient (IdNum, HospNum, AdmDate, DcrDate, OPDStatus, DoctorID1) "
+                        "VALUES (%1, '100231', %2, %3, %4, 'D0101')")
+             .arg(db::Quote(idNum), db::QuoteDate(now.addDays(-daysAgo)), closed ? db::QuoteDate(now) : QStringLiteral("NULL"),
+                  status ? db::Quote(status) : QStringLiteral("NULL")));
+  };
+  // DELA CRUZ is confined since three days: a visit of yesterday comes before the admission.
+  visit("57001B", 1, false, nullptr);
+  visit("57002B", 0, false, "R");  // revoked
+  visit("57003B", 0, true, nullptr);  // closed
+  struct Row {
+    QString idNum, last, first;
+    QDateTime admitted;
+  };
+  auto list = [](const QString& text) {
+    std::vector<Row> rows;
+    for (db::Recordset rs = gConn->Execute(QStringLiteral("CLINICAL_AREA..sp_Get_PulmoCashPatient ") + db::Quote(text)); !rs.Eof(); rs.MoveNext())
+      rows.push_back({rs[1].Text(), rs[2].Text(), rs[3].Text(), rs[5].Value().toDateTime()});
+    return rows;
+  };
+  const std::vector<Row> all = list(QString());
+  QStringList listed, open;
+  for (const Row& r : all) listed << r.idNum;
+  for (db::Recordset rs = gConn->Execute(QStringLiteral(
+           "SELECT P.IdNum FROM PATIENT_DATA..tbPatient P JOIN PATIENT_DATA..tbMaster M ON M.HospNum = P.HospNum WHERE P.DcrDate IS NULL "
+           "UNION ALL SELECT O.IdNum FROM PATIENT_DATA..tbOutPatient O JOIN PATIENT_DATA..tbMaster M ON M.HospNum = O.HospNum "
+           "WHERE O.DcrDate IS NULL AND isnull(O.OPDStatus, '') <> 'R'"));
+       !rs.Eof(); rs.MoveNext())
+    open << rs[0].Text();
+  QStringList sortedListed = listed, sortedOpen = open;
+  sortedListed.sort();
+  sortedOpen.sort();
+  EXPECT_EQ(sortedListed, sortedOpen);
+  EXPECT_TRUE(listed.contains("57001B"));
+  EXPECT_FALSE(listed.contains("57002B"));
+  EXPECT_FALSE(listed.contains("57003B"));
+  for (size_t i = 1; i < all.size(); ++i) {
+    const Row &a = all[i - 1], &b = all[i];
+    const int byLast = a.last.compare(b.last, Qt::CaseInsensitive);
+    const int byFirst = a.first.compare(b.first, Qt::CaseInsensitive);
+    EXPECT_TRUE(byLast < 0 || (byLast == 0 && (byFirst < 0 || (byFirst == 0 && a.admitted >= b.admitted))))
+        << a.idNum.toStdString() << " before " << b.idNum.toStdString();
+  }
+  QStringList dela, delaExpected;
+  for (const Row& r : list(QStringLiteral("dela"))) dela << r.idNum;
+  for (const Row& r : all)
+    if (r.last.startsWith(QLatin1String("DELA"), Qt::CaseInsensitive)) delaExpected << r.idNum;
+  EXPECT_EQ(dela, delaExpected);
+  EXPECT_EQ(dela.mid(0, 2), QStringList({"57001B", "240101"}));
 }
 
 }  // namespace

@@ -63,15 +63,17 @@ TEST_F(DbTest, TheSchemaStepDropsTheIndexesOthersReplaced) {
     EXPECT_EQ(st->step(), db::EngineStatement::Step::Row);
     return st->value(0, db::ColKind::Text).toInt();
   };
-  const QStringList old = {"ixMaster_Name", "ixMaster_Name_folded", "ixNurseLogBook_Ward", "ixNurseLogBook_Ward_folded"};
+  const QStringList old = {"ixMaster_Name",     "ixMaster_Name_folded",    "ixNurseLogBook_Ward", "ixNurseLogBook_Ward_folded",
+                           "ixPatient_HospNum", "ixPatient_HospNum_folded"};
   // indexes and the schema step are the owner's
   const db::ConnectionPtr owner = testsupport::OwnerConnection(*conn);
   owner->Execute("CREATE INDEX ixMaster_Name ON PATIENT_DATA..tbMaster (LastName, FirstName)");
   owner->Execute("CREATE INDEX ixNurseLogBook_Ward ON STATION..tbNurseLogBook (DepartmentID, RevenueID, RequestDate)");
-  ASSERT_EQ(count(old), testsupport::OnServer() ? 4 : 2);
+  owner->Execute("CREATE INDEX ixPatient_HospNum ON PATIENT_DATA..tbPatient (HospNum)");
+  ASSERT_EQ(count(old), testsupport::OnServer() ? 6 : 3);
   db::ApplySchema(*owner);
   EXPECT_EQ(count(old), 0);
-  EXPECT_EQ(count({"ixMaster_NamePatient", "ixNurseLogBook_WardPatient"}), 2);
+  EXPECT_EQ(count({"ixMaster_NamePatient", "ixNurseLogBook_WardPatient", "ixPatient_HospNumOpen"}), 3);
 }
 
 }  // namespace

@@ -260,4 +260,34 @@ TEST_F(WorkListTest, APostedRequestIsResultedThenFoundAndReopenedThroughTheInqui
   ui::form<frmResultInquiry>().ShowModal();
 }
 
+// With a comma the text before it is the whole last name (in any case, blanks around it left out)
+// and the text after it the start of the first name; each mode lists its own requests.
+TEST_F(WorkListTest, ByLastAndFirstNameTheLastNameIsWholeAndTheFirstNameItsStart) {
+  auto requests = [](const QString& call) {
+    QStringList out;
+    for (db::Recordset rs = gConn->Execute(call); !rs.Eof(); rs.MoveNext()) out << rs[frmResultEntry::kRequestNum].Text();
+    return out;
+  };
+  const QStringList waiting = requests("Clinical_Area..sp_Pulmogetpatientbyhospnum '100233'");
+  const QStringList cancellable = requests("Clinical_Area..sp_Pulmogetcancelbyhospnum '100233'");
+  ASSERT_TRUE(waiting.contains("30038"));
+  ASSERT_GE(cancellable.size(), waiting.size());
+  const struct {
+    const char* args;
+    bool found;
+  } cases[] = {
+      {"'SANTOS,', ' ROB'", true},
+      {"' santos ,', 'rob'", true},
+      {"'SANTOS,', ' ROBERTO'", true},
+      {"'SANTO,', ' ROB'", false},
+      {"'SANTOS,', ' OB'", false},
+      {"'DELA,', ' JUAN'", false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.args);
+    EXPECT_EQ(requests(QStringLiteral("Clinical_Area..sp_Pulmogetpatientbyfirstname ") + QLatin1String(c.args)), c.found ? waiting : QStringList());
+    EXPECT_EQ(requests(QStringLiteral("Clinical_Area..sp_Pulmogetcancelbyfirstname ") + QLatin1String(c.args)), c.found ? cancellable : QStringList());
+  }
+}
+
 }  // namespace

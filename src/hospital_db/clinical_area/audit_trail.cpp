@@ -7,6 +7,8 @@
 KAVDELL_SCHEMA(R"(CREATE TABLE Clinical_Area..tbUserLogs (
     LogID int IDENTITY(1,1), DeptID varchar(10), EmployeeCode varchar(20), Remarks text, TransDate datetime))");
 KAVDELL_SCHEMA("CREATE INDEX ixUserLogs_Dept ON Clinical_Area..tbUserLogs (DeptID, TransDate)");
+// One user's entries of a department, in the order they are listed.
+KAVDELL_SCHEMA("CREATE INDEX ixUserLogs_User ON Clinical_Area..tbUserLogs (EmployeeCode, DeptID, TransDate)");
 
 namespace {
 

@@ -42,16 +42,25 @@ db::Recordset pulmoCashPatient(db::Connection& conn, const db::Args& a) {
       "SELECT M.HospNum, P.IdNum, M.LastName, M.FirstName, M.MiddleName, P.AdmDate, P.DoctorID1 AS DoctorID, "
       "CASE WHEN D.DoctorID IS NULL THEN '' ELSE %1 END AS Doctor "),
         db::SqlText::Trusted(doctorName()));
-  // By a name the patients of that name are read in name order and their open stays looked up; with
-  // no name, every patient in the house: the open admissions and visits are read and their
-  // patients looked up, whatever the number of patients the hospital ever had.
+  // The patients are read in name order and their open stays looked up, so that a screenful
+  // reads about what it shows, with or without a name: sorting the open stays by their patients'
+  // names would read every open stay first.
+  if (conn.engine().dialect() == db::Dialect::Server) {
+    // The server sorts a UNION of whole statements before its first row, but looks the parts of a
+    // union in the FROM clause up patient by patient (the conditions stay outside it, or each part
+    // is planned apart and read whole).
+    return conn.Execute(columns + db::Sql(u"FROM PATIENT_DATA..tbMaster M JOIN ("
+                                          u"SELECT HospNum, IdNum, AdmDate, DcrDate, DoctorID1, '' AS OPDStatus FROM PATIENT_DATA..tbPatient UNION ALL "
+                                          u"SELECT HospNum, IdNum, AdmDate, DcrDate, DoctorID1, OPDStatus FROM PATIENT_DATA..tbOutPatient) P "
+                                          u"ON P.HospNum = M.HospNum LEFT JOIN BUILD_FILE..tbCoDoctor D ON D.DoctorID = P.DoctorID1 "
+                                          u"WHERE M.LastName LIKE %1 AND P.DcrDate IS NULL AND isnull(P.OPDStatus, '') <> 'R' ORDER BY 3, 4, 6 DESC",
+                                          name));
+  }
+  // The file merges the two parts in the list's order as they are read.
   auto part = [&](const char* stays) {
-    const db::SqlText from = db::SqlText::Trusted(QString::fromLatin1(stays));
-    return text.isEmpty()
-               ? db::Sql(u"FROM %1 P CROSS JOIN PATIENT_DATA..tbMaster M LEFT JOIN BUILD_FILE..tbCoDoctor D ON D.DoctorID = P.DoctorID1 "
-                         u"WHERE P.DcrDate IS NULL AND M.HospNum = P.HospNum AND M.LastName IS NOT NULL ", from)
-               : db::Sql(u"FROM PATIENT_DATA..tbMaster M CROSS JOIN %1 P LEFT JOIN BUILD_FILE..tbCoDoctor D ON D.DoctorID = P.DoctorID1 "
-                         u"WHERE M.LastName LIKE %2 AND P.HospNum = M.HospNum AND P.DcrDate IS NULL ", from, name);
+    return db::Sql(u"FROM PATIENT_DATA..tbMaster M CROSS JOIN %1 P LEFT JOIN BUILD_FILE..tbCoDoctor D ON D.DoctorID = P.DoctorID1 "
+                   u"WHERE M.LastName LIKE %2 AND P.HospNum = M.HospNum AND P.DcrDate IS NULL ",
+                   db::SqlText::Trusted(QString::fromLatin1(stays)), name);
   };
   return conn.Execute(columns + part("PATIENT_DATA..tbPatient") + QStringLiteral("UNION ALL ") + columns +
                       part("PATIENT_DATA..tbOutPatient") + QStringLiteral("AND isnull(P.OPDStatus, '') <> 'R' ORDER BY 3, 4, 6 DESC"));

@@ -300,10 +300,12 @@ db::Recordset requestsOf(db::Connection& conn, const db::SqlText& patients, cons
         patients, condition));
 }
 
-// Patients by the start of the last name (and of the first name), in the master and walk-ins.
+// Patients by the start of the last name, or by the whole last name and the start of the first
+// name (the comma typed after a last name ends it), in the master and walk-ins. A whole last name
+// bounds the first names read to the ones that match, whatever the number of that family.
 db::SqlText byName(const QString& last, const QString& first) {
-  db::SqlText where = db::Sql(u"LastName LIKE %1", db::StartsWith(last));
-  if (!first.isNull()) where += db::Sql(u" AND FirstName LIKE %1", db::StartsWith(first));
+  const db::SqlText where = first.isNull() ? db::Sql(u"LastName LIKE %1", db::StartsWith(last))
+                                           : db::Sql(u"LastName = %1 AND FirstName LIKE %2", last, db::StartsWith(first));
   return db::Sql(QStringLiteral("SELECT HospNum, LastName, FirstName, MiddleName FROM PATIENT_DATA..tbMaster WHERE %1 UNION ALL "
                         "SELECT HospNum, LastName, FirstName, MiddleName FROM PATIENT_DATA..tbCashPatient WHERE %1"),
         where);

@@ -26,14 +26,25 @@ std::pair<db::SqlValue, db::SqlValue> dayRange(const QString& from, const QStrin
 // every user). The department's audit entries of those days, oldest first.
 db::Recordset loadUserLogs(db::Connection& conn, const db::Args& a) {
   const auto [from, to] = dayRange(a.text(0), a.text(1));
-  QString sql = db::Sql(QStringLiteral("SELECT TransDate AS transdate, Remarks FROM Clinical_Area..tbUserLogs "
-                               "WHERE DeptID = %1 AND TransDate >= %2 AND TransDate < %3"),
-        a.key(2).trimmed(), from, to);
+  const db::SqlText span = db::Sql(u"DeptID = %1 AND TransDate >= %2 AND TransDate < %3", a.key(2).trimmed(), from, to);
   const QString user = a.key(3).trimmed();
-  if (!user.isEmpty())
-    sql += db::Sql(QStringLiteral(" AND (EmployeeCode = %1 OR EmployeeCode IN (SELECT EmployeeID FROM Password..tbPasswordMaster WHERE UserID = %1))"),
-        user);
-  return conn.Execute(sql + QStringLiteral(" ORDER BY TransDate"));
+  if (user.isEmpty())
+    return conn.Execute(db::Sql(u"SELECT TransDate AS transdate, Remarks FROM Clinical_Area..tbUserLogs WHERE %1 ORDER BY TransDate", span));
+  // The user's entries are read in date order from the user's own index, so that a screenful
+  // reads what it shows. The text typed is a sign-in ID or an employee code: the entries are
+  // those under it and under the employee code of that sign-in. Neither engine merges two such
+  // reads in date order without sorting both whole first, so the codes are settled beforehand and
+  // both are read together only when the department has entries under both.
+  const db::Recordset signIn = conn.Execute(db::Sql(
+      QStringLiteral("SELECT P.EmployeeID, CASE WHEN EXISTS (SELECT LogID FROM Clinical_Area..tbUserLogs WHERE EmployeeCode = %1 AND %2) "
+                     "THEN 1 ELSE 0 END AS Typed FROM Password..tbPasswordMaster P WHERE P.UserID = %1 AND P.EmployeeID <> %1"),
+      user, span));
+  db::SqlText who = db::Sql(u"EmployeeCode = %1", user);
+  if (!signIn.Eof()) {
+    const QString code = signIn["EmployeeID"].Text();
+    who = signIn["Typed"].Value().toInt() == 1 ? db::Sql(u"EmployeeCode IN (%1, %2)", user, code) : db::Sql(u"EmployeeCode = %1", code);
+  }
+  return conn.Execute(db::Sql(u"SELECT TransDate AS transdate, Remarks FROM Clinical_Area..tbUserLogs WHERE %1 AND %2 ORDER BY TransDate", who, span));
 }
 KAVDELL_READING_PROCEDURE("Clinical_area", "LoadUserLogs", loadUserLogs);
 

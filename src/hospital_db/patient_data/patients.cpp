@@ -25,7 +25,10 @@ KAVDELL_SCHEMA(R"(CREATE TABLE PATIENT_DATA..tbPatient (
     RoomID varchar(10), AccountNum varchar(20), AccountNum1 varchar(20), DoctorID1 varchar(10),
     PHICNum varchar(20), LateCharges bit, Weight float, Height float))");
 KAVDELL_SCHEMA("CREATE UNIQUE INDEX ixPatient_IdNum ON PATIENT_DATA..tbPatient (IdNum)");
-KAVDELL_SCHEMA("CREATE INDEX ixPatient_HospNum ON PATIENT_DATA..tbPatient (HospNum)");
+// A patient's admissions, and the open one among them without reading the others.
+KAVDELL_SCHEMA("CREATE INDEX ixPatient_HospNumOpen ON PATIENT_DATA..tbPatient (HospNum, DcrDate)");
+// It replaced the index of hospital numbers alone, which a database made before it still holds.
+KAVDELL_SCHEMA("DROP INDEX ixPatient_HospNum ON PATIENT_DATA..tbPatient");
 // The patients in the house (no discharge date) and the census of a day.
 KAVDELL_SCHEMA("CREATE INDEX ixPatient_DcrDate ON PATIENT_DATA..tbPatient (DcrDate)");
 
