@@ -678,10 +678,10 @@ TEST_F(QueryPlans, TheLoginSearchReadsEachUsersNewestSignInsOnly) {
       << plan.toStdString();
 }
 
-// The ward request status by a name walks the department's requests newest first and tests each
-// against the name's patients gathered once (on the server a hashed set, not an index search per
-// request), so that it stops at the list's length; on the server, a name of few patients has their
-// own requests gathered through the patients' index instead.
+// The ward request status by a name of many patients walks the department's requests newest first
+// and tests each against the name's patients gathered once (on the server a hashed set, not an index
+// search per request), so that it stops at the list's length; a name of few patients has their own
+// requests gathered through the patients' index instead.
 TEST_F(QueryPlans, TheWardStatusByNameReadsThePatientsRequestsOrWalksTheNewest) {
   for (const bool many : {false, true}) {
     SCOPED_TRACE(many ? "a name of many patients" : "a name of few patients");
@@ -706,6 +706,11 @@ TEST_F(QueryPlans, TheWardStatusByNameReadsThePatientsRequestsOrWalksTheNewest) 
         EXPECT_EQ(hashed, 0) << lines.toStdString();
         EXPECT_TRUE(lines.contains(QLatin1String("ixnurselogbook_hospnum"))) << lines.toStdString();
       }
+      continue;
+    }
+    if (!many) {
+      EXPECT_EQ(plan.filter(QRegularExpression(QStringLiteral("^SEARCH L USING INDEX ixNurseLogBook_HospNum \\(HospNum=\\?"))).size(), 1)
+          << lines.toStdString();
       continue;
     }
     EXPECT_EQ(plan.filter(QRegularExpression(QStringLiteral("^SEARCH L USING INDEX ixNurseLogBook_WardPatient \\(DepartmentID=\\? AND RevenueID=\\?\\)"))).size(), 1)

@@ -12,9 +12,11 @@
 namespace {
 
 constexpr int kListed = 500;
-// On the department server, a name of up to this many patients lists their own requests, gathered
-// by the patients' index and sorted; one of more walks the department's requests instead.
-constexpr int kFewPatients = 3000;
+// A name of up to this many patients lists their own requests, gathered by the patients' index and
+// sorted; one of more walks the department's requests instead. The walk costs the server more (see
+// below), so it gathers for more patients.
+constexpr int kFewPatientsServer = 3000;
+constexpr int kFewPatientsFile = 100;
 
 db::Recordset wardStatus(db::Connection& conn, const QString& kind, const QString& text) {
   const QString search = text.trimmed();
@@ -26,9 +28,10 @@ db::Recordset wardStatus(db::Connection& conn, const QString& kind, const QStrin
   // the planner off the patient index; under an OR the gathered patients stay one set tested on
   // each request, which the server hashes, where it would otherwise search its patient index once a
   // request). The server's hashing of a request's patient under its case-blind comparison costs
-  // more than the embedded engine's test: there a name of few patients has their own requests
-  // gathered by the patients' index and sorted instead, newest first and those of one moment by
-  // number, as the walk meets them (a moment's requests are numbered as they are written).
+  // more than the embedded engine's test. A name of few patients has their own requests gathered by
+  // the patients' index and sorted instead, newest first and those of one moment by number, as the
+  // walk meets them (a moment's requests are numbered as they are written): a walk for a rare name
+  // would read the department's every request.
   db::SqlText where = db::Sql(u"L.DepartmentID = 'PA' AND L.RevenueID = %1", kind);
   db::SqlText order = u"L.RequestDate DESC";
   if (search.isEmpty()) {
@@ -37,13 +40,12 @@ db::Recordset wardStatus(db::Connection& conn, const QString& kind, const QStrin
     where = db::Sql(u"L.IdNum = %1 AND isnull(L.DepartmentID, '') = 'PA' AND isnull(L.RevenueID, '') = %2", search, kind);
   } else {
     const db::SqlValue name = db::StartsWith(search);
-    int patients = kFewPatients + 1;  // the embedded engine walks
-    if (conn.engine().dialect() == db::Dialect::Server)
-      patients = int(db::Number(conn.Execute(db::Sql(QStringLiteral("SELECT count(*) AS n FROM (SELECT TOP %1 HospNum FROM PATIENT_DATA..tbMaster "
+    const int few = conn.engine().dialect() == db::Dialect::Server ? kFewPatientsServer : kFewPatientsFile;
+    const int patients = int(db::Number(conn.Execute(db::Sql(QStringLiteral("SELECT count(*) AS n FROM (SELECT TOP %1 HospNum FROM PATIENT_DATA..tbMaster "
                                                                       "WHERE LastName LIKE %2) P"),
-                                                       kFewPatients + 1, name))["n"]
+                                                       few + 1, name))["n"]
                                     .Value()));
-    if (patients <= kFewPatients) {
+    if (patients <= few) {
       where += db::Sql(u" AND L.HospNum IN (SELECT HospNum FROM PATIENT_DATA..tbMaster WHERE LastName LIKE %1)", name);
       order = u"L.RequestDate DESC, L.RequestNum DESC";
     } else {
