@@ -18,8 +18,8 @@ namespace hospital_db {
 // schema-version test prints into kSchemaFingerprint: the test fails while the two disagree, so a
 // change cannot ship without a new number, and every server then asks to be brought up with
 // `kavdell --init-server` before an updated workstation signs in.
-inline constexpr int kSchemaVersion = 4;
-inline constexpr char kSchemaFingerprint[] = "1767b5fa9dd6fb9f8c849af8c06d4c43fadb6e19a6b14732630c020536b5acdf";
+inline constexpr int kSchemaVersion = 5;
+inline constexpr char kSchemaFingerprint[] = "f5dfee5f75f524975d9ed1bbb2accaaf583e3ba08178a6a51b61ca3ae4c46f48";
 
 // SHA-256 (hex) of the registered schema texts, in sorted order.
 QString SchemaFingerprint();

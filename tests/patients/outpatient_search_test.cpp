@@ -196,6 +196,39 @@ TEST_F(PatientsTest, SponsoredVisitIsTheFlaggedOne) {
   EXPECT_FALSE(search.isCorvidaPatient("NO SUCH'B"));
 }
 
+// The station's search of open visits by name: each row carries its own patient's name, closed
+// visits and patients without a first name are left out, and the rows come in name order whether
+// a box is filled or left empty.
+TEST_F(PatientsTest, StationSearchListsOpenVisitsOfTheNameInNameOrder) {
+  addPatient("HZQ1", "ZQXB", "CARL");
+  addPatient("HZQ2", "ZQXA", "BEN");
+  addPatient("HZQ3", "zqxa", "ana");
+  exec("INSERT INTO PATIENT_DATA..tbMaster (HospNum, LastName, FirstName, MiddleName) VALUES ('HZQ4', 'ZQXB', NULL, 'X')");
+  addVisit({.idNum = "ZQ01B", .hospNum = "HZQ1"});
+  addVisit({.idNum = "ZQ02B", .hospNum = "HZQ2"});
+  addVisit({.idNum = "ZQ03B", .hospNum = "HZQ3"});
+  addVisit({.idNum = "ZQ04B", .hospNum = "HZQ3", .discharged = true});
+  addVisit({.idNum = "ZQ05B", .hospNum = "HZQ4"});
+  struct Case {
+    const char *last, *first;
+    QStringList rows;  // visit and name, in the order listed
+  };
+  const Case cases[] = {
+      {"ZQX", "", {"ZQ03B zqxa, ana X", "ZQ02B ZQXA, BEN X", "ZQ01B ZQXB, CARL X"}},
+      {"zqxb", "", {"ZQ01B ZQXB, CARL X"}},
+      {"ZQXA", "b", {"ZQ02B ZQXA, BEN X"}},
+      {"", "", {"ZQ03B zqxa, ana X", "ZQ02B ZQXA, BEN X", "ZQ01B ZQXB, CARL X"}},  // among every open visit
+  };
+  for (const Case& c : cases) {
+    QStringList listed;
+    for (db::Recordset rs = gConn->Execute(db::Sql(u"STATION..spKidney_GetPatient 'O', %1, %2, ''", c.last, c.first)); !rs.Eof(); rs.MoveNext()) {
+      const QString row = rs["Admission #"].Text() + QLatin1Char(' ') + rs["Patient Name"].Text();
+      if (row.startsWith(QLatin1String("ZQ"))) listed << row;
+    }
+    EXPECT_EQ(listed, c.rows) << c.last << "/" << c.first;
+  }
+}
+
 TEST_F(PatientsTest, RegistrationSearchStatementKeepsItsShape) {
   EXPECT_EQ(frmRegisteredOPD::spOutpatient("0", "1", "O'NEIL"), "Clinical_Area..spGlobal_RegisteredOPD '0','1', 'O''NEIL'");
 }
