@@ -229,6 +229,31 @@ TEST_F(PatientsTest, StationSearchListsOpenVisitsOfTheNameInNameOrder) {
   }
 }
 
+// The station's search of the patients in the house: an empty box drops no one (an admission
+// whose patient has no master row included), a filled one narrows by name or number.
+TEST_F(PatientsTest, StationSearchOfInPatientsNarrowsOnlyByTheFilledBoxes) {
+  addPatient("HZQ1", "ZQXB", "CARL");
+  addPatient("HZQ2", "ZQXA", "BEN");
+  exec("INSERT INTO PATIENT_DATA..tbPatient (IdNum, HospNum, AdmDate) VALUES ('ZQ11', 'HZQ2', getdate()), ('ZQ13', 'HZQ9', getdate())");
+  exec("INSERT INTO PATIENT_DATA..tbPatient (IdNum, HospNum, AdmDate, DcrDate) VALUES ('ZQ12', 'HZQ1', getdate(), getdate())");
+  struct Case {
+    const char *last, *first, *number;
+    QStringList admissions;
+  };
+  const Case cases[] = {
+      {"ZQX", "", "", {"ZQ11"}}, {"", "", "ZQ13", {"ZQ13"}}, {"", "be", "ZQ1", {"ZQ11"}},
+      {"", "", "HZQ", {"ZQ11", "ZQ13"}}, {"", "", "", {"ZQ11", "ZQ13"}},
+  };
+  for (const Case& c : cases) {
+    QStringList listed;
+    for (db::Recordset rs = gConn->Execute(db::Sql(u"STATION..spKidney_GetPatient 'A', %1, %2, %3", c.last, c.first, c.number)); !rs.Eof();
+         rs.MoveNext())
+      if (rs["Admission #"].Text().startsWith(QLatin1String("ZQ"))) listed << rs["Admission #"].Text();
+    listed.sort();
+    EXPECT_EQ(listed, c.admissions) << c.last << "/" << c.first << "/" << c.number;
+  }
+}
+
 TEST_F(PatientsTest, RegistrationSearchStatementKeepsItsShape) {
   EXPECT_EQ(frmRegisteredOPD::spOutpatient("0", "1", "O'NEIL"), "Clinical_Area..spGlobal_RegisteredOPD '0','1', 'O''NEIL'");
 }
