@@ -254,6 +254,40 @@ TEST_F(PatientsTest, StationSearchOfInPatientsNarrowsOnlyByTheFilledBoxes) {
   }
 }
 
+// The registration search by name: current registrations (open, not revoked) or all of them, each
+// row with its own patient's names, in name order and the latest visit first; no text lists every
+// patient with a last name.
+TEST_F(PatientsTest, RegistrationSearchByNameListsEachVisitWithItsPatient) {
+  addPatient("HZQ1", "ZQXB", "CARL");
+  addPatient("HZQ2", "ZQXA", "BEN");
+  addPatient("HZQ3", "zqxa", "ana");
+  exec("INSERT INTO PATIENT_DATA..tbMaster (HospNum, LastName, FirstName, MiddleName) VALUES ('HZQ4', NULL, 'NOLAST', 'X')");
+  addVisit({.idNum = "ZQ01B", .hospNum = "HZQ1"});
+  addVisit({.idNum = "ZQ02B", .hospNum = "HZQ2"});
+  addVisit({.idNum = "ZQ03B", .hospNum = "HZQ3"});
+  addVisit({.idNum = "ZQ04B", .hospNum = "HZQ3", .discharged = true});
+  addVisit({.idNum = "ZQ05B", .hospNum = "HZQ4"});
+  addVisit({.idNum = "ZQ06B", .hospNum = "HZQ2"});
+  exec("UPDATE PATIENT_DATA..tbOutPatient SET OPDStatus = 'R' WHERE IdNum = 'ZQ06B'");
+  exec("UPDATE PATIENT_DATA..tbOutPatient SET AdmDate = dateadd(day, -3, AdmDate) WHERE IdNum IN ('ZQ04B', 'ZQ06B')");
+  struct Case {
+    const char *filter, *text;
+    QStringList rows;  // visit and first name, in the order listed
+  };
+  const Case cases[] = {
+      {"0", "ZQX", {"ZQ03B ana", "ZQ02B BEN", "ZQ01B CARL"}},
+      {"0", "", {"ZQ03B ana", "ZQ02B BEN", "ZQ01B CARL"}},
+      {"1", "zqxa", {"ZQ03B ana", "ZQ04B ana", "ZQ02B BEN", "ZQ06B BEN"}},
+  };
+  for (const Case& c : cases) {
+    QStringList listed;
+    for (db::Recordset rs = gConn->Execute(db::Sql(u"Clinical_Area..spGlobal_RegisteredOPD %1, '0', %2", c.filter, c.text)); !rs.Eof();
+         rs.MoveNext())
+      if (rs["IDNum"].Text().startsWith(QLatin1String("ZQ"))) listed << rs["IDNum"].Text() + QLatin1Char(' ') + rs["FirstName"].Text();
+    EXPECT_EQ(listed, c.rows) << c.filter << "/" << c.text;
+  }
+}
+
 TEST_F(PatientsTest, RegistrationSearchStatementKeepsItsShape) {
   EXPECT_EQ(frmRegisteredOPD::spOutpatient("0", "1", "O'NEIL"), "Clinical_Area..spGlobal_RegisteredOPD '0','1', 'O''NEIL'");
 }
