@@ -196,18 +196,26 @@ TEST_F(PatientsTest, SponsoredVisitIsTheFlaggedOne) {
   EXPECT_FALSE(search.isCorvidaPatient("NO SUCH'B"));
 }
 
+// Three patients whose last names start alike (one written in small letters), each with an open
+// visit, and a closed visit of the last.
+struct NamesakesTest : PatientsTest {
+  static void addNamesakes() {
+    addPatient("HZQ1", "ZQXB", "CARL");
+    addPatient("HZQ2", "ZQXA", "BEN");
+    addPatient("HZQ3", "zqxa", "ana");
+    addVisit({.idNum = "ZQ01B", .hospNum = "HZQ1"});
+    addVisit({.idNum = "ZQ02B", .hospNum = "HZQ2"});
+    addVisit({.idNum = "ZQ03B", .hospNum = "HZQ3"});
+    addVisit({.idNum = "ZQ04B", .hospNum = "HZQ3", .discharged = true});
+  }
+};
+
 // The station's search of open visits by name: each row carries its own patient's name, closed
 // visits and patients without a first name are left out, and the rows come in name order whether
 // a box is filled or left empty.
-TEST_F(PatientsTest, StationSearchListsOpenVisitsOfTheNameInNameOrder) {
-  addPatient("HZQ1", "ZQXB", "CARL");
-  addPatient("HZQ2", "ZQXA", "BEN");
-  addPatient("HZQ3", "zqxa", "ana");
+TEST_F(NamesakesTest, StationSearchListsOpenVisitsOfTheNameInNameOrder) {
+  addNamesakes();
   exec("INSERT INTO PATIENT_DATA..tbMaster (HospNum, LastName, FirstName, MiddleName) VALUES ('HZQ4', 'ZQXB', NULL, 'X')");
-  addVisit({.idNum = "ZQ01B", .hospNum = "HZQ1"});
-  addVisit({.idNum = "ZQ02B", .hospNum = "HZQ2"});
-  addVisit({.idNum = "ZQ03B", .hospNum = "HZQ3"});
-  addVisit({.idNum = "ZQ04B", .hospNum = "HZQ3", .discharged = true});
   addVisit({.idNum = "ZQ05B", .hospNum = "HZQ4"});
   struct Case {
     const char *last, *first;
@@ -257,15 +265,9 @@ TEST_F(PatientsTest, StationSearchOfInPatientsNarrowsOnlyByTheFilledBoxes) {
 // The registration search by name: current registrations (open, not revoked) or all of them, each
 // row with its own patient's names, in name order and the latest visit first; no text lists every
 // patient with a last name.
-TEST_F(PatientsTest, RegistrationSearchByNameListsEachVisitWithItsPatient) {
-  addPatient("HZQ1", "ZQXB", "CARL");
-  addPatient("HZQ2", "ZQXA", "BEN");
-  addPatient("HZQ3", "zqxa", "ana");
+TEST_F(NamesakesTest, RegistrationSearchByNameListsEachVisitWithItsPatient) {
+  addNamesakes();
   exec("INSERT INTO PATIENT_DATA..tbMaster (HospNum, LastName, FirstName, MiddleName) VALUES ('HZQ4', NULL, 'NOLAST', 'X')");
-  addVisit({.idNum = "ZQ01B", .hospNum = "HZQ1"});
-  addVisit({.idNum = "ZQ02B", .hospNum = "HZQ2"});
-  addVisit({.idNum = "ZQ03B", .hospNum = "HZQ3"});
-  addVisit({.idNum = "ZQ04B", .hospNum = "HZQ3", .discharged = true});
   addVisit({.idNum = "ZQ05B", .hospNum = "HZQ4"});
   addVisit({.idNum = "ZQ06B", .hospNum = "HZQ2"});
   exec("UPDATE PATIENT_DATA..tbOutPatient SET OPDStatus = 'R' WHERE IdNum = 'ZQ06B'");
