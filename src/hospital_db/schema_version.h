@@ -19,7 +19,7 @@ namespace hospital_db {
 // change cannot ship without a new number, and every server then asks to be brought up with
 // `kavdell --init-server` before an updated workstation signs in.
 inline constexpr int kSchemaVersion = 5;
-inline constexpr char kSchemaFingerprint[] = "6c1db46f6e690a1d1ed2b7ba4b1920ab0fda321a772bdcb90c33ea67c198c6fd";
+inline constexpr char kSchemaFingerprint[] = "51c923602e561dcdd472161031f0a1ccd82886a2ec4dcb37037e78b2c3fcef6a";
 
 // SHA-256 (hex) of the registered schema texts, in sorted order.
 QString SchemaFingerprint();

@@ -196,6 +196,100 @@ TEST_F(PatientsTest, SponsoredVisitIsTheFlaggedOne) {
   EXPECT_FALSE(search.isCorvidaPatient("NO SUCH'B"));
 }
 
+// Three patients whose last names start alike (one written in small letters), each with an open
+// visit, and a closed visit of the last.
+struct NamesakesTest : PatientsTest {
+  static void addNamesakes() {
+    addPatient("HZQ1", "ZQXB", "CARL");
+    addPatient("HZQ2", "ZQXA", "BEN");
+    addPatient("HZQ3", "zqxa", "ana");
+    addVisit({.idNum = "ZQ01B", .hospNum = "HZQ1"});
+    addVisit({.idNum = "ZQ02B", .hospNum = "HZQ2"});
+    addVisit({.idNum = "ZQ03B", .hospNum = "HZQ3"});
+    addVisit({.idNum = "ZQ04B", .hospNum = "HZQ3", .discharged = true});
+  }
+};
+
+// The station's search of open visits by name: each row carries its own patient's name, closed
+// visits and patients without a first name are left out, and the rows come in name order whether
+// a box is filled or left empty.
+TEST_F(NamesakesTest, StationSearchListsOpenVisitsOfTheNameInNameOrder) {
+  addNamesakes();
+  exec("INSERT INTO PATIENT_DATA..tbMaster (HospNum, LastName, FirstName, MiddleName) VALUES ('HZQ4', 'ZQXB', NULL, 'X')");
+  addVisit({.idNum = "ZQ05B", .hospNum = "HZQ4"});
+  struct Case {
+    const char *last, *first;
+    QStringList rows;  // visit and name, in the order listed
+  };
+  const Case cases[] = {
+      {"ZQX", "", {"ZQ03B zqxa, ana X", "ZQ02B ZQXA, BEN X", "ZQ01B ZQXB, CARL X"}},
+      {"zqxb", "", {"ZQ01B ZQXB, CARL X"}},
+      {"ZQXA", "b", {"ZQ02B ZQXA, BEN X"}},
+      {"", "", {"ZQ03B zqxa, ana X", "ZQ02B ZQXA, BEN X", "ZQ01B ZQXB, CARL X"}},  // among every open visit
+  };
+  for (const Case& c : cases) {
+    QStringList listed;
+    for (db::Recordset rs = gConn->Execute(db::Sql(u"STATION..spKidney_GetPatient 'O', %1, %2, ''", c.last, c.first)); !rs.Eof(); rs.MoveNext()) {
+      const QString row = rs["Admission #"].Text() + QLatin1Char(' ') + rs["Patient Name"].Text();
+      if (row.startsWith(QLatin1String("ZQ"))) listed << row;
+    }
+    EXPECT_EQ(listed, c.rows) << c.last << "/" << c.first;
+  }
+}
+
+// The station's search of the patients in the house: an empty box drops no one (an admission
+// whose patient has no master row included), a filled one narrows by name or number.
+TEST_F(PatientsTest, StationSearchOfInPatientsNarrowsOnlyByTheFilledBoxes) {
+  addPatient("HZQ1", "ZQXB", "CARL");
+  addPatient("HZQ2", "ZQXA", "BEN");
+  exec("INSERT INTO PATIENT_DATA..tbPatient (IdNum, HospNum, AdmDate) VALUES ('ZQ11', 'HZQ2', getdate()), ('ZQ13', 'HZQ9', getdate())");
+  exec("INSERT INTO PATIENT_DATA..tbPatient (IdNum, HospNum, AdmDate, DcrDate) VALUES ('ZQ12', 'HZQ1', getdate(), getdate())");
+  struct Case {
+    const char *last, *first, *number;
+    QStringList admissions;
+  };
+  const Case cases[] = {
+      {"ZQX", "", "", {"ZQ11"}}, {"", "", "ZQ13", {"ZQ13"}}, {"", "be", "ZQ1", {"ZQ11"}},
+      {"", "", "HZQ", {"ZQ11", "ZQ13"}}, {"", "", "", {"ZQ11", "ZQ13"}},
+  };
+  for (const Case& c : cases) {
+    QStringList listed;
+    for (db::Recordset rs = gConn->Execute(db::Sql(u"STATION..spKidney_GetPatient 'A', %1, %2, %3", c.last, c.first, c.number)); !rs.Eof();
+         rs.MoveNext())
+      if (rs["Admission #"].Text().startsWith(QLatin1String("ZQ"))) listed << rs["Admission #"].Text();
+    listed.sort();
+    EXPECT_EQ(listed, c.admissions) << c.last << "/" << c.first << "/" << c.number;
+  }
+}
+
+// The registration search by name: current registrations (open, not revoked) or all of them, each
+// row with its own patient's names, in name order and the latest visit first; no text lists every
+// patient with a last name.
+TEST_F(NamesakesTest, RegistrationSearchByNameListsEachVisitWithItsPatient) {
+  addNamesakes();
+  exec("INSERT INTO PATIENT_DATA..tbMaster (HospNum, LastName, FirstName, MiddleName) VALUES ('HZQ4', NULL, 'NOLAST', 'X')");
+  addVisit({.idNum = "ZQ05B", .hospNum = "HZQ4"});
+  addVisit({.idNum = "ZQ06B", .hospNum = "HZQ2"});
+  exec("UPDATE PATIENT_DATA..tbOutPatient SET OPDStatus = 'R' WHERE IdNum = 'ZQ06B'");
+  exec("UPDATE PATIENT_DATA..tbOutPatient SET AdmDate = dateadd(day, -3, AdmDate) WHERE IdNum IN ('ZQ04B', 'ZQ06B')");
+  struct Case {
+    const char *filter, *text;
+    QStringList rows;  // visit and first name, in the order listed
+  };
+  const Case cases[] = {
+      {"0", "ZQX", {"ZQ03B ana", "ZQ02B BEN", "ZQ01B CARL"}},
+      {"0", "", {"ZQ03B ana", "ZQ02B BEN", "ZQ01B CARL"}},
+      {"1", "zqxa", {"ZQ03B ana", "ZQ04B ana", "ZQ02B BEN", "ZQ06B BEN"}},
+  };
+  for (const Case& c : cases) {
+    QStringList listed;
+    for (db::Recordset rs = gConn->Execute(db::Sql(u"Clinical_Area..spGlobal_RegisteredOPD %1, '0', %2", c.filter, c.text)); !rs.Eof();
+         rs.MoveNext())
+      if (rs["IDNum"].Text().startsWith(QLatin1String("ZQ"))) listed << rs["IDNum"].Text() + QLatin1Char(' ') + rs["FirstName"].Text();
+    EXPECT_EQ(listed, c.rows) << c.filter << "/" << c.text;
+  }
+}
+
 TEST_F(PatientsTest, RegistrationSearchStatementKeepsItsShape) {
   EXPECT_EQ(frmRegisteredOPD::spOutpatient("0", "1", "O'NEIL"), "Clinical_Area..spGlobal_RegisteredOPD '0','1', 'O''NEIL'");
 }

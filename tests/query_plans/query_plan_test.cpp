@@ -719,6 +719,28 @@ TEST_F(QueryPlans, TheWardStatusByNameReadsThePatientsRequestsOrWalksTheNewest) 
   }
 }
 
+// The name searches of open visits read the names from their index alone, in its order, and look
+// each patient's open visit up in the index of the open visits (on the server a small index whose
+// look-ups stay cheap, where the index of every visit costs several times more per name read).
+TEST_F(QueryPlans, TheNameSearchesOfOpenVisitsReadTheNameIndexAndLookUpOpenVisitsOnly) {
+  for (const char* call : {"STATION..spKidney_GetPatient 'O', 'DE', '', ''", "Clinical_Area..spGlobal_RegisteredOPD '0', '0', 'DE'"}) {
+    SCOPED_TRACE(call);
+    const QString search = engineSqlOf(QString::fromLatin1(call), QStringLiteral("CROSS JOIN"));
+    ASSERT_FALSE(search.isEmpty());
+    const QString lines = testsupport::QueryPlan(*conn_, search).join(QStringLiteral(" | "));
+    if (onServer()) {
+      // (how a test's few names are read is the statistics' choice)
+      QStringList reads;
+      for (const testsupport::PlanNode& n : testsupport::ServerPlanNodes(*conn_, search))
+        if (!n.table.endsWith(QLatin1String("tbcocompany"))) reads << n.type + QLatin1Char(' ') + n.index;
+      EXPECT_TRUE(reads.contains(QStringLiteral("Index Scan ixoutpatient_openhospnum"))) << lines.toStdString();
+      continue;
+    }
+    EXPECT_TRUE(lines.contains(QStringLiteral("SEARCH N USING COVERING INDEX ixMaster_NamePatient"))) << lines.toStdString();
+    EXPECT_FALSE(lines.contains(QStringLiteral("TEMP B-TREE FOR ORDER BY"))) << lines.toStdString();
+  }
+}
+
 // The rule itself: a search by a column no index has, and one by a column only a later key of an
 // index holds, are reported, naming the table they read whole.
 TEST_F(QueryPlans, AFullScanOfAGrowingTableIsFound) {

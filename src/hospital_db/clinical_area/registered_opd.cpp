@@ -18,11 +18,19 @@ db::Recordset registeredOpd(db::Connection& conn, const db::Args& a) {
   const bool byNumber = a.text(1).trimmed() == QLatin1String("1");
   const QString text = a.text(2);
   // By name the patients are read in name order and their visits looked up, so that the first
-  // rows come before the last are read (CROSS JOIN keeps that order of reading).
-  const QString from = byNumber ? QStringLiteral("PATIENT_DATA..tbOutPatient O LEFT JOIN PATIENT_DATA..tbMaster M ON M.HospNum = O.HospNum")
-                                : QStringLiteral("PATIENT_DATA..tbMaster M CROSS JOIN PATIENT_DATA..tbOutPatient O");
+  // rows come before the last are read (CROSS JOIN keeps that order of reading). Most patients have
+  // no current registration: then the names are read from their index alone (N), the rest of a
+  // patient's row (M) only for a patient with one. No text typed matches every name without a
+  // comparison per name read.
+  const QString n = current ? QStringLiteral("N") : QStringLiteral("M");
+  const QString from = byNumber  ? QStringLiteral("PATIENT_DATA..tbOutPatient O LEFT JOIN PATIENT_DATA..tbMaster M ON M.HospNum = O.HospNum")
+                       : current ? QStringLiteral("PATIENT_DATA..tbMaster N CROSS JOIN PATIENT_DATA..tbOutPatient O CROSS JOIN PATIENT_DATA..tbMaster M")
+                                 : QStringLiteral("PATIENT_DATA..tbMaster M CROSS JOIN PATIENT_DATA..tbOutPatient O");
+  const db::SqlText name = text.trimmed().isEmpty() ? db::Sql(u"%1.LastName IS NOT NULL", db::SqlText::Trusted(n))
+                                                    : db::Sql(u"%1.LastName LIKE %2", db::SqlText::Trusted(n), db::StartsWith(text.trimmed()));
   db::SqlText where = byNumber ? db::Sql(u"O.IdNum LIKE %1", db::StartsWith(text.trimmed()))
-                               : db::Sql(u"M.LastName LIKE %1 AND O.HospNum = M.HospNum", db::StartsWith(text.trimmed()));
+                               : db::Sql(u"%1 AND O.HospNum = %2.HospNum", name, db::SqlText::Trusted(n));
+  if (!byNumber && current) where += db::SqlText(u" AND M.HospNum = N.HospNum");
   // By number the visits are read in number order from the typed start, and only then is a
   // visit's being open checked: the visits never closed pile up over the years, and reading them
   // all first (as the engine would for a plain DcrDate IS NULL) costs more the older the hospital.
@@ -33,7 +41,7 @@ db::Recordset registeredOpd(db::Connection& conn, const db::Args& a) {
                      "%1 AS Company, O.DcrDate, O.BillingDate, %2 AS CivilStatus, M.Sex, M.BirthDate, %3 AS Age, "
                      "M.HouseStreet, M.Barangay, M.Town, M.Province "
                      "FROM %6 LEFT JOIN BUILD_FILE..tbCoCompany C ON C.AccountNum = O.AccountNum WHERE %4 ORDER BY %5"),
-        patientsql::Company(QStringLiteral("O.AccountNum"), QStringLiteral("O.HospNum"), QStringLiteral("C.Company")), patientsql::CivilStatusCode(QStringLiteral("M.CivilStatus")), patientsql::Age(QStringLiteral("M.BirthDate")), where, db::SqlText::Trusted(byNumber ? QStringLiteral("O.IdNum") : QStringLiteral("M.LastName, M.FirstName, O.AdmDate DESC")), db::SqlText::Trusted(from)));
+        patientsql::Company(QStringLiteral("O.AccountNum"), QStringLiteral("O.HospNum"), QStringLiteral("C.Company")), patientsql::CivilStatusCode(QStringLiteral("M.CivilStatus")), patientsql::Age(QStringLiteral("M.BirthDate")), where, db::SqlText::Trusted(byNumber ? QStringLiteral("O.IdNum") : n + QStringLiteral(".LastName, ") + n + QStringLiteral(".FirstName, O.AdmDate DESC")), db::SqlText::Trusted(from)));
 }
 KAVDELL_READING_PROCEDURE("Clinical_Area", "spGlobal_RegisteredOPD", registeredOpd);
 

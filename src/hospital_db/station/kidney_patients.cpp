@@ -17,21 +17,30 @@ db::Recordset getPatient(db::Connection& conn, const db::Args& a) {
                                       patientsql::FullName(QStringLiteral("M")));
   // The visits never closed pile up over the years, unlike the patients in the house: without a
   // number the patients are read in name order and their open visits looked up (CROSS JOIN keeps
-  // that order of reading), so that the first screenful comes before the last rows are read.
+  // that order of reading), so that the first screenful comes before the last rows are read. The
+  // names are read from their index alone (N), the rest of a patient's row (M) only for a patient
+  // with an open visit; a box left empty matches every name without a comparison per name read.
   if (!inpatients && a.text(3).trimmed().isEmpty()) {
-    return conn.Execute(db::Sql(u"%1FROM PATIENT_DATA..tbMaster M CROSS JOIN PATIENT_DATA..tbOutPatient P "
-                                u"WHERE M.LastName LIKE %2 AND M.FirstName LIKE %3 AND P.HospNum = M.HospNum "
-                                u"AND P.DcrDate IS NULL ORDER BY M.LastName, M.FirstName",
-                                columns, startsWith(1), startsWith(2)));
+    auto nameIs = [&](const QString& column, int i) {
+      const db::SqlText name = db::SqlText::Trusted(QStringLiteral("N.") + column);
+      return a.text(i).trimmed().isEmpty() ? db::Sql(u"%1 IS NOT NULL", name) : db::Sql(u"%1 LIKE %2", name, startsWith(i));
+    };
+    return conn.Execute(db::Sql(u"%1FROM PATIENT_DATA..tbMaster N CROSS JOIN PATIENT_DATA..tbOutPatient P CROSS JOIN PATIENT_DATA..tbMaster M "
+                                u"WHERE %2 AND %3 AND P.HospNum = N.HospNum AND P.DcrDate IS NULL AND M.HospNum = N.HospNum "
+                                u"ORDER BY N.LastName, N.FirstName",
+                                columns, nameIs(QStringLiteral("LastName"), 1), nameIs(QStringLiteral("FirstName"), 2)));
   }
   // By number the visits are read by their number's start, and only then is a visit's being
-  // open checked (COALESCE keeps the engine from reading every open visit first).
-  const db::SqlText open = inpatients ? db::SqlText(u"P.DcrDate IS NULL") : db::SqlText(u"COALESCE(P.DcrDate, P.DcrDate) IS NULL");
-  return conn.Execute(db::Sql(u"%1FROM %2 P LEFT JOIN PATIENT_DATA..tbMaster M ON M.HospNum = P.HospNum "
-                              u"WHERE %3 AND isnull(M.LastName, '') LIKE %4 AND isnull(M.FirstName, '') LIKE %5 "
-                              u"AND (P.IdNum LIKE %6 OR P.HospNum LIKE %6) ORDER BY M.LastName, M.FirstName",
+  // open checked (COALESCE keeps the engine from reading every open visit first). A box left empty
+  // adds no condition: it matches every row (a missing name is taken as an empty one, and every
+  // row has its number).
+  db::SqlText where = inpatients ? db::SqlText(u"P.DcrDate IS NULL") : db::SqlText(u"COALESCE(P.DcrDate, P.DcrDate) IS NULL");
+  if (!a.text(1).trimmed().isEmpty()) where += db::Sql(u" AND isnull(M.LastName, '') LIKE %1", startsWith(1));
+  if (!a.text(2).trimmed().isEmpty()) where += db::Sql(u" AND isnull(M.FirstName, '') LIKE %1", startsWith(2));
+  if (!a.text(3).trimmed().isEmpty()) where += db::Sql(u" AND (P.IdNum LIKE %1 OR P.HospNum LIKE %1)", startsWith(3));
+  return conn.Execute(db::Sql(u"%1FROM %2 P LEFT JOIN PATIENT_DATA..tbMaster M ON M.HospNum = P.HospNum WHERE %3 ORDER BY M.LastName, M.FirstName",
                               columns, inpatients ? db::SqlText(u"PATIENT_DATA..tbPatient") : db::SqlText(u"PATIENT_DATA..tbOutPatient"),
-                              open, startsWith(1), startsWith(2), startsWith(3)));
+                              where));
 }
 KAVDELL_READING_PROCEDURE("STATION", "spKidney_GetPatient", getPatient);
 

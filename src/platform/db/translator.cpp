@@ -1710,6 +1710,8 @@ std::optional<TranslatedStatement> serverFoldedIndex(const std::vector<Tok>& t, 
   const TableInfo* info = cx.catalog->table(t[at].table);
   if (!info) return std::nullopt;
   const size_t close = matchParen(t, at + 1, cx);
+  // a partial index (WHERE after the key) serves look-ups of its few rows, not LIKE ranges
+  if (close + 1 < t.size()) return std::nullopt;
   QStringList key;
   bool folded = false;
   for (size_t k = at + 2; k < close && !folded; ++k) {
