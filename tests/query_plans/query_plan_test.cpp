@@ -729,11 +729,14 @@ TEST_F(QueryPlans, TheNameSearchesOfOpenVisitsReadTheNameIndexAndLookUpOpenVisit
     ASSERT_FALSE(search.isEmpty());
     const QString lines = testsupport::QueryPlan(*conn_, search).join(QStringLiteral(" | "));
     if (onServer()) {
-      // (how a test's few names are read is the statistics' choice)
+      // A test's few names and visits are joined as the statistics choose (hashed, at this size):
+      // what is asked is which index a name's look-up takes.
+      conn_->ExecEngine(QStringLiteral("SET enable_hashjoin = off; SET enable_mergejoin = off"));
       QStringList reads;
       for (const testsupport::PlanNode& n : testsupport::ServerPlanNodes(*conn_, search))
         if (!n.table.endsWith(QLatin1String("tbcocompany"))) reads << n.type + QLatin1Char(' ') + n.index;
-      EXPECT_TRUE(reads.contains(QStringLiteral("Index Scan ixoutpatient_openhospnum"))) << lines.toStdString();
+      conn_->ExecEngine(QStringLiteral("RESET enable_hashjoin; RESET enable_mergejoin"));
+      EXPECT_TRUE(reads.contains(QStringLiteral("Index Scan ixoutpatient_openhospnum"))) << reads.join(QStringLiteral(" | ")).toStdString();
       continue;
     }
     EXPECT_TRUE(lines.contains(QStringLiteral("SEARCH N USING COVERING INDEX ixMaster_NamePatient"))) << lines.toStdString();
