@@ -257,7 +257,7 @@ TEST_F(FailedSave, ALongSaveReadsWhatItWroteAndIsUndoneWholeWhereverARowIsRefuse
   conn->Execute("DELETE FROM Clinical_Area..tbDiskItem WHERE Code <> 'KEPT'");
   for (const int refusedAt : {0, 17, 31, 32, 100, kRows - 1}) {
     for (const bool atCommit : {false, true}) {
-      SCOPED_TRACE(QStringLiteral("row %1 refused, met at %2").arg(refusedAt).arg(atCommit ? "the commit" : "a read").toStdString());
+      SCOPED_TRACE(QStringLiteral("row %1 refused, met at %2").arg(QString::number(refusedAt), QLatin1String(atCommit ? "the commit" : "a read")).toStdString());
       EXPECT_EQ(save([&] {
                   addAll(refusedAt);
                   if (atCommit) return;
