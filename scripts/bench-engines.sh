@@ -75,7 +75,8 @@ to_ms = {"ns": 1e-6, "us": 1e-3, "ms": 1.0, "s": 1e3}
 nan = float("nan")
 
 def figures(engine):
-    """name -> (value, budget, unit); the order the benchmarks ran in."""
+    """name -> (value, budget, unit); the order the benchmarks ran in. A unit ending in "/s" is a
+    rate with a floor: the figure passes at or above it."""
     out, errors = {}, []
     for p in programs:
         path = f"{work}/{engine}-{p}.json"
@@ -96,6 +97,8 @@ def figures(engine):
             if "budget_ms" in b:
                 t = nan if failed else b["real_time"] * to_ms[b.get("time_unit", "ns")]
                 out[name] = (t, b["budget_ms"], "ms")
+            if "least_saves_per_s" in b:
+                out[name + " (saves)"] = (nan if failed else b.get("saves_per_s", nan), b["least_saves_per_s"], "/s")
             if "budget_mb" in b:
                 out[name + " (resident)"] = (nan if failed else b.get("resident_mb", nan), b["budget_mb"], "MB")
     return out, errors
@@ -111,10 +114,11 @@ for n in names:
     s, budget2, unit2 = server.get(n, (nan, budget, unit))
     budget = budget if budget is not None else budget2
     unit = unit or unit2
-    ok = not math.isnan(f) and not math.isnan(s) and f < budget and s < budget
+    floor = unit.endswith("/s")
+    ok = not math.isnan(f) and not math.isnan(s) and (min(f, s) >= budget if floor else max(f, s) < budget)
     failed |= not ok
     ratio = s / f if f and not math.isnan(f) and not math.isnan(s) else nan
-    print(f"{n:<{width}} {f:>8.1f}{unit:>2} {s:>8.1f}{unit:>2} {ratio:>7.2f} {'< ' + format(budget, 'g') + unit:>10}  {'pass' if ok else 'FAIL'}")
+    print(f"{n:<{width}} {f:>8.1f}{unit:>2} {s:>8.1f}{unit:>2} {ratio:>7.2f} {('>= ' if floor else '< ') + format(budget, 'g') + unit:>10}  {'pass' if ok else 'FAIL'}")
 for e in file_errors + server_errors:
     print("did not run: " + e)
 sys.exit(1 if failed else 0)

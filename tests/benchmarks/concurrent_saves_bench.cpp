@@ -136,6 +136,7 @@ void BM_TenWorkstationsSaveTwentyLines(benchmark::State& state, bool generated) 
   state.counters["p99_ms"] = Percentile(waits, 0.99);
   state.counters["refusals"] = refusals;
   state.counters["budget_ms"] = 1000;
+  state.counters["least_saves_per_s"] = 50;
   if (refusals > 0 && !BenchDemoOnly()) state.SkipWithError(qPrintable(QStringLiteral("%1 saves were refused").arg(refusals)));
 }
 

@@ -209,8 +209,11 @@ QVariant toText(const QVariant& v, const SqlType& source, const SqlType& target,
 }  // namespace
 
 Scaled ToScaled(double value, int scale) {
-  const long double x = (long double)value * pow10l(scale);
-  return Scaled{__int128(std::roundl(x)), scale};
+  const long double r = std::roundl((long double)value * pow10l(scale));
+  // A money sum converts every line: a 64-bit conversion is the processor's own instruction, where
+  // a 128-bit one is a library routine many times its cost.
+  if (std::fabs(r) < 9.2e18L) return Scaled{static_cast<long long>(r), scale};
+  return Scaled{__int128(r), scale};
 }
 
 Scaled Rescale(const Scaled& v, int scale) {
