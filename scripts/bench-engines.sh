@@ -53,20 +53,22 @@ else
   "$build/tests/kavdell_generate" "$uri" "$scale" | tail -1
 fi
 
-# Every program on one engine, into <engine>-<program>.json; what it says into <engine>-<program>.log.
+# One program on one engine, into <engine>-<program>.json; what it says into <engine>-<program>.log.
 run() {
-  local engine=$1
-  shift
-  for p in $programs; do
-    echo "-- $p"
-    env "$@" "$build/tests/bench_${p}_bench" --benchmark_out="$work/$engine-$p.json" --benchmark_out_format=json \
-      >"$work/$engine-$p.log" 2>&1 || { echo "   a benchmark of bench_${p}_bench did not run:"; grep -v '^\s*$' "$work/$engine-$p.log" | tail -3 | sed 's/^/   | /'; }
-  done
+  local engine=$1 p=$2
+  shift 2
+  echo "-- $p on the $engine"
+  env "$@" "$build/tests/bench_${p}_bench" --benchmark_out="$work/$engine-$p.json" --benchmark_out_format=json \
+    >"$work/$engine-$p.log" 2>&1 || { echo "   a benchmark of bench_${p}_bench did not run:"; grep -v '^\s*$' "$work/$engine-$p.log" | tail -3 | sed 's/^/   | /'; }
 }
-echo "== benchmarks on the file"
-run file KAVDELL_BENCH_DATABASE="$hospital"
-echo "== benchmarks on the server"
-run server KAVDELL_BENCH_PG_URI="$uri"
+# Each program on both engines in turn: on one machine the two hospitals do not fit in its memory
+# together, and an engine measured after all of the other's programs would read from the disk what
+# a department's own server holds in memory.
+echo "== benchmarks"
+for p in $programs; do
+  run file "$p" KAVDELL_BENCH_DATABASE="$hospital"
+  run server "$p" KAVDELL_BENCH_PG_URI="$uri"
+done
 
 python3 - "$work" $programs <<'EOF'
 import json, math, os, re, sys

@@ -210,6 +210,32 @@ TEST_F(RequestTransactions, AReceiptChargedAsRequestsIsOneSlipThatShowsItsMark) 
   f.Unload();
 }
 
+// Today's list names each slip's patient as a search by his number does, a patient without a row
+// of his own too, and adds up a slip of many lines once.
+TEST_F(RequestTransactions, TodaysSlipsNameTheirPatientsAsASearchByNumberDoes) {
+  const QString noon = db::Quote(db::StorageText(QDateTime(QDate::currentDate(), QTime(9, 30))));
+  for (const char* line : {"N1", "N2", "N3"})
+    gConn->Execute(QStringLiteral("INSERT INTO CLINICAL_AREA..tbPulmoMaster (RequestNum, HospNum, IdNum, ItemID, Amount, PatientType, RefNum, "
+                                  "TransDate, RequestStatus) VALUES ('%1', 'NOSUCH9', '240109', '1003', 350, 'O', 'C1009R', %2, 'X')")
+                       .arg(QLatin1String(line), noon));
+  db::Recordset today = gConn->Execute("Clinical_area..spPulmo_RequestTransaction 'PA', ''");
+  int seen = 0;
+  for (; !today.Eof(); today.MoveNext(), ++seen) {
+    const QString hospNum = today.Fields(1).Value().toString(), slip = today.Fields(8).Value().toString();
+    db::Recordset byNumber = gConn->Execute(QStringLiteral("Clinical_area..spPulmo_RequestTransaction 'PA', '%1'").arg(hospNum));
+    bool found = false;
+    for (; !byNumber.Eof() && !found; byNumber.MoveNext()) {
+      if (byNumber.Fields(8).Value().toString() != slip) continue;
+      found = true;
+      EXPECT_EQ(today.Fields(3).Value().toString(), byNumber.Fields(3).Value().toString()) << slip.toStdString();
+      EXPECT_EQ(today.Fields(6).Value().toString(), byNumber.Fields(6).Value().toString()) << slip.toStdString();
+    }
+    EXPECT_TRUE(found) << slip.toStdString();
+    if (slip == QLatin1String("C1009R")) EXPECT_EQ(today.Fields(6).Value().toInt(), 3);
+  }
+  EXPECT_EQ(seen, 1 + int(std::size(kRows)));
+}
+
 // A surname many patients share: the first screenful at once, the rest as the list scrolls, each
 // slip once with its lines added up, coloured and pictured as it comes; a receipt among them too.
 TEST_F(RequestTransactions, ACommonSurnameShowsEverySlipOnceAsTheListScrolls) {

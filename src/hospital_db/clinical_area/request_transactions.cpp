@@ -42,7 +42,7 @@ db::SqlText slipStatement(const QString& dept, const QString& text, bool cash, b
     // the amount as money is written, with its two places
     const db::SqlText amount = db::Sql(u"CAST(CAST(SUM(%1.Amount) AS decimal(12, 2)) AS varchar(20)) AS [Amount]", line);
     const db::SqlText slipNo = slip + db::SqlText(u" AS [Slip No.]");
-    return db::Sql(u"SELECT %1 + '|' + %2 AS [Key], %2 AS [Hosp. No.], MIN(%3) AS [Adm. No.], MIN(%4) AS [Patient Name], %5 AS [Type], "
+    return db::Sql(u"SELECT %1 + '|' + %2 AS [Key], %2 AS [Hosp. No.], MIN(%3) AS [Adm. No.], %4 AS [Patient Name], %5 AS [Type], "
                    u"MIN(%6.TransDate) AS [Date], COUNT(*) AS [Items], %7, %8, %9 AS [Printed] ",
                    slip, hospNum, idNum, patient, kind, line, slipBeforeAmount ? slipNo : amount, slipBeforeAmount ? amount : slipNo, printed);
   };
@@ -52,9 +52,12 @@ db::SqlText slipStatement(const QString& dept, const QString& text, bool cash, b
   const db::SqlText requestPrinted =
       cash ? db::Sql(u"CASE WHEN (%1 AND Y.Printed = 'Y') > 0 THEN 'Y' ELSE MAX(isnull(P.Printed, '')) END", receiptOf)
            : db::SqlText(u"MAX(isnull(P.Printed, ''))");
-  const db::SqlText requests = columns(u"P.RefNum", u"P.HospNum", u"P.IdNum", patientsql::FullName(QStringLiteral("M")),
-                                       u"CASE WHEN MIN(P.PatientType) = 'I' THEN 'IN' ELSE 'OUT' END", u"P", requestPrinted);
-  const db::SqlText receipts = columns(u"C.ORNumber", u"C.HospNum", u"C.IdNum", u"C.PatientName", u"'CASH'", u"C", u"MAX(isnull(C.Printed, ''))");
+  auto requestsNamed = [&](const db::SqlText& patient) {
+    return columns(u"P.RefNum", u"P.HospNum", u"P.IdNum", patient, u"CASE WHEN MIN(P.PatientType) = 'I' THEN 'IN' ELSE 'OUT' END", u"P",
+                   requestPrinted);
+  };
+  const db::SqlText requests = requestsNamed(db::Sql(u"MIN(%1)", patientsql::FullName(QStringLiteral("M"))));
+  const db::SqlText receipts = columns(u"C.ORNumber", u"C.HospNum", u"C.IdNum", u"MIN(C.PatientName)", u"'CASH'", u"C", u"MAX(isnull(C.Printed, ''))");
   // A slip number is sought beside the hospital number (a patient's lines then come in slip
   // order, grouped as they are read); the status, the department and that the line has a slip
   // are checked on the line, never sought by (isnull keeps the planner off their indexes): a
@@ -68,10 +71,13 @@ db::SqlText slipStatement(const QString& dept, const QString& text, bool cash, b
   const db::SqlText requestKey(u"P.RefNum + '|' + P.HospNum, P.RefNum, P.HospNum"), receiptKey(u"C.ORNumber + '|' + C.HospNum, C.ORNumber, C.HospNum");
   const db::SqlText unionAll(u" UNION ALL ");
   if (text.isEmpty()) {
-    const db::SqlText requestsToday =
-        requests + db::Sql(u"FROM CLINICAL_AREA..tbPulmoMaster P LEFT JOIN PATIENT_DATA..tbMaster M ON M.HospNum = P.HospNum "
-                           u"WHERE P.TransDate >= %1 AND %2 GROUP BY %3",
-                           today, requestLine, requestKey);
+    // The whole day is grouped before its newest slip shows: its patients are looked up once a
+    // slip, not once a line (a patient without a row of his own shows as he does on a line).
+    const db::SqlText patientOfSlip =
+        db::Sql(u"(SELECT %1 FROM (SELECT 1 AS One) D LEFT JOIN PATIENT_DATA..tbMaster M ON M.HospNum = P.HospNum)",
+                patientsql::FullName(QStringLiteral("M")));
+    const db::SqlText requestsToday = requestsNamed(patientOfSlip) + db::Sql(u"FROM CLINICAL_AREA..tbPulmoMaster P WHERE P.TransDate >= %1 AND %2 GROUP BY %3",
+                                                                              today, requestLine, requestKey);
     const db::SqlText receiptsToday =
         receipts + db::Sql(u"FROM BILLING..tbCashAssessment C WHERE C.TransDate >= %1 AND %2 GROUP BY %3", today, receiptLine, receiptKey);
     return (cash ? requestsToday + unionAll + receiptsToday : requestsToday) + db::SqlText(u" ORDER BY 6 DESC");
