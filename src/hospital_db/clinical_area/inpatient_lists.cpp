@@ -12,15 +12,17 @@ namespace {
 // account is open), 4 basis ("Cash Basis" for a personal account, "Charge Basis" for a company
 // account), 5 status ("Not Okey" once the account has been placed under cash basis), 6 room.
 // Every kind of patient argument lists in-patients: the department lists no other kind here.
+// Every patient in the house is looked up by name before the first is shown; his account's
+// status (one row an admission) only as his row is read.
 db::Recordset confined(db::Connection& conn, const db::SqlText& condition) {
   return conn.Execute(
       db::Sql(QStringLiteral("SELECT P.HospNum AS [Hosp. No.], P.IdNum AS [Adm. No.], %1 AS [Patient Name], "
                      "isnull(convert(varchar(10), P.BillingDate, 101), '') AS [Billed Date], "
                      "CASE WHEN P.AccountNum = P.HospNum THEN 'Cash Basis' ELSE 'Charge Basis' END AS [Basis], "
-                     "CASE WHEN isnull(B.Askcashbasis, 0) = 1 THEN 'Not Okey' ELSE 'Okey' END AS [Status], "
+                     "CASE WHEN isnull((SELECT B.Askcashbasis FROM PATIENT_DATA..tbPatient2 B WHERE B.IdNum = P.IdNum), 0) = 1 "
+                     "THEN 'Not Okey' ELSE 'Okey' END AS [Status], "
                      "P.RoomID AS [Room No.] "
                      "FROM PATIENT_DATA..tbPatient P LEFT JOIN PATIENT_DATA..tbMaster M ON M.HospNum = P.HospNum "
-                     "LEFT JOIN PATIENT_DATA..tbPatient2 B ON B.IdNum = P.IdNum "
                      "WHERE P.DcrDate IS NULL%2 ORDER BY M.LastName, M.FirstName, P.IdNum"),
         patientsql::FullName(QStringLiteral("M")), condition.isEmpty() ? db::SqlText() : db::SqlText(u" AND ") + condition));
 }
