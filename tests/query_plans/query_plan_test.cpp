@@ -730,7 +730,9 @@ TEST_F(QueryPlans, TheNameSearchesOfOpenVisitsReadTheNameIndexAndLookUpOpenVisit
     const QString lines = testsupport::QueryPlan(*conn_, search).join(QStringLiteral(" | "));
     if (onServer()) {
       // A test's few names and visits are joined as the statistics choose (hashed, at this size):
-      // what is asked is which index a name's look-up takes.
+      // what is asked is which index a name's look-up takes. The statistics are taken afresh, so
+      // that the answer does not hang on when the server last sampled the tables by itself.
+      testsupport::OwnerConnection(*conn_)->ExecEngine(QStringLiteral("ANALYZE patient_data.tbmaster, patient_data.tboutpatient"));
       conn_->ExecEngine(QStringLiteral("SET enable_hashjoin = off; SET enable_mergejoin = off"));
       QStringList reads;
       for (const testsupport::PlanNode& n : testsupport::ServerPlanNodes(*conn_, search))
