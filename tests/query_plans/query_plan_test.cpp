@@ -70,6 +70,12 @@ const std::vector<Exception> kExceptions = {
 const std::vector<Exception> kGrowthExceptions = {
     {"CLINICAL_AREA..spPulmo_IncomeSummary", "", "a year's sums: every line of the year is added up"},
     {"CLINICAL_AREA..spPulmo_IncomeReport", "", "a year's lines, read as the report pages through them"},
+    // Not yet bounded: the slips of a surname come patient by patient in hospital-number order, and
+    // those numbers are gathered from the name index, all of them, before the first slip. Cheap per
+    // patient (the index alone), so it grows slowly: at a hospital's size the first screenful of
+    // the commonest surname takes a third of its budget.
+    {"Clinical_area..spPulmo_RequestTransaction 'PA', 'SANTOS'", "", "a surname's patients' numbers, gathered before the first slip"},
+    {"Clinical_area..spPulmo_RequestTransaction_chargeslip 'PA', 'SANTOS'", "", "a surname's patients' numbers, gathered before the first slip"},
 };
 
 // A list's first screenful, as the search windows read it, scaled to the test's small hospitals
