@@ -70,12 +70,15 @@ const std::vector<Exception> kExceptions = {
 const std::vector<Exception> kGrowthExceptions = {
     {"CLINICAL_AREA..spPulmo_IncomeSummary", "", "a year's sums: every line of the year is added up"},
     {"CLINICAL_AREA..spPulmo_IncomeReport", "", "a year's lines, read as the report pages through them"},
-    // Not yet bounded: the slips of a surname come patient by patient in hospital-number order, and
-    // those numbers are gathered from the name index, all of them, before the first slip. Cheap per
-    // patient (the index alone), so it grows slowly: at a hospital's size the first screenful of
-    // the commonest surname takes a third of its budget.
+    // Not yet bounded, each within its budget at a hospital's size (600,000 patients) but reading
+    // more than its first screenful. The slips, and the billed patients, of a surname come patient
+    // by patient in hospital-number order: those numbers are gathered from the name index, all of
+    // them, before the first row (cheap per patient, the index alone).
     {"Clinical_area..spPulmo_RequestTransaction 'PA', 'SANTOS'", "", "a surname's patients' numbers, gathered before the first slip"},
     {"Clinical_area..spPulmo_RequestTransaction_chargeslip 'PA', 'SANTOS'", "", "a surname's patients' numbers, gathered before the first slip"},
+    {"RADIOLOGY..spGlobal_BilledPatients 'SANTOS'", "", "a surname's patients' numbers, gathered before the first row"},
+    // ... and the cash patients with nothing typed read the open visits before their first row.
+    {"CLINICAL_AREA..sp_Get_PulmoCashPatient ''", "", "the open visits, read before the first cash patient"},
 };
 
 // A list's first screenful, as the search windows read it, scaled to the test's small hospitals
@@ -287,6 +290,9 @@ QString withDates(QString text) {
 class QueryPlans : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
+    // The hospitals are made up to the clock's now: a fixed now makes the same ones on every run
+    // (the searches' matches, and so their work, change with the hour they were made at).
+    clk::setServerNow(QDateTime(QDate(2026, 6, 15), QTime(10, 30)));
     dir_ = new QTemporaryDir;
     const QString file = dir_->filePath(QStringLiteral("hospital.db"));
     if (testsupport::OnServer()) database_ = new testsupport::TestDatabase(file);
@@ -295,6 +301,7 @@ class QueryPlans : public ::testing::Test {
     if (database_) conn_ = database_->open();
   }
   static void TearDownTestSuite() {
+    clk::resetClocks();
     conn_.reset();
     delete database_;
     database_ = nullptr;
