@@ -13,7 +13,8 @@ namespace {
 // account), 5 status ("Not Okey" once the account has been placed under cash basis), 6 room.
 // Every kind of patient argument lists in-patients: the department lists no other kind here.
 // Every patient in the house is looked up by name before the first is shown; his account's
-// status (one row an admission) only as his row is read.
+// status (one row an admission) is a look-up of its own, which the server makes only for the
+// rows read.
 db::Recordset confined(db::Connection& conn, const db::SqlText& condition) {
   return conn.Execute(
       db::Sql(QStringLiteral("SELECT P.HospNum AS [Hosp. No.], P.IdNum AS [Adm. No.], %1 AS [Patient Name], "
