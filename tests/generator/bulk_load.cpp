@@ -257,8 +257,9 @@ void LoadMode::finishOnServer() {
     if (serverValues(pg, QStringLiteral("SELECT to_regclass('%1') IS NOT NULL").arg(QString(index).replace(QLatin1Char('\''), QLatin1String("''")))) !=
         QStringList{QStringLiteral("t")})
       throw db::DbError(QStringLiteral("The schema did not put back %1 after the load").arg(index));
-  // the planner's statistics of what was loaded, as a department server's are once autovacuum ran
-  for (const QString& t : tables_) serverExec(pg, QStringLiteral("ANALYZE %1").arg(db::ServerTableName(t)));
+  // the planner's statistics and the map of pages every reader sees whole (what lets an index
+  // answer without reading the table), as a department server's are once autovacuum ran
+  for (const QString& t : tables_) serverExec(pg, QStringLiteral("VACUUM (ANALYZE) %1").arg(db::ServerTableName(t)));
 }
 
 void LoadMode::finish() {

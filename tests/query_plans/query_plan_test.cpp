@@ -733,8 +733,8 @@ TEST_F(QueryPlans, TheWardStatusByNameReadsThePatientsRequestsOrWalksTheNewest) 
 }
 
 // The name searches of open visits read the names from their index alone, in its order, and look
-// each patient's open visit up in the index of the open visits (on the server a small index whose
-// look-ups stay cheap, where the index of every visit costs several times more per name read).
+// each patient's open visit up in the index of the open visits (on the server: the visits are read
+// only through an index of open visits, never the index of every visit).
 TEST_F(QueryPlans, TheNameSearchesOfOpenVisitsReadTheNameIndexAndLookUpOpenVisitsOnly) {
   for (const char* call : {"STATION..spKidney_GetPatient 'O', 'DE', '', ''", "Clinical_Area..spGlobal_RegisteredOPD '0', '0', 'DE'"}) {
     SCOPED_TRACE(call);
@@ -742,16 +742,29 @@ TEST_F(QueryPlans, TheNameSearchesOfOpenVisitsReadTheNameIndexAndLookUpOpenVisit
     ASSERT_FALSE(search.isEmpty());
     const QString lines = testsupport::QueryPlan(*conn_, search).join(QStringLiteral(" | "));
     if (onServer()) {
-      // A test's few names and visits are joined as the statistics choose (hashed, at this size):
-      // what is asked is which index a name's look-up takes. The statistics are taken afresh, so
+      // A test's few names and visits are joined as the statistics choose (hashed, or from the few
+      // open visits, at this size): what is asked is which index the visits are read through. The statistics are taken afresh, so
       // that the answer does not hang on when the server last sampled the tables by itself.
       testsupport::OwnerConnection(*conn_)->ExecEngine(QStringLiteral("ANALYZE patient_data.tbmaster, patient_data.tboutpatient"));
       conn_->ExecEngine(QStringLiteral("SET enable_hashjoin = off; SET enable_mergejoin = off"));
+      // The open visits are read through an index of open visits only: the small one of their
+      // patients, or (where every reader sees the visits' pages whole, so that an index answers
+      // alone) the one that leads with the discharge date, searched by the open visits' null date.
+      // Never the index of every visit, which costs several times more per name read.
       QStringList reads;
-      for (const testsupport::PlanNode& n : testsupport::ServerPlanNodes(*conn_, search))
-        if (!n.table.endsWith(QLatin1String("tbcocompany"))) reads << n.type + QLatin1Char(' ') + n.index;
+      int visitReads = 0, openOnly = 0;
+      for (const testsupport::PlanNode& n : testsupport::ServerPlanNodes(*conn_, search)) {
+        if (n.table.endsWith(QLatin1String("tbcocompany"))) continue;
+        reads << n.type + QLatin1Char(' ') + n.index;
+        if (!n.table.endsWith(QLatin1String("tboutpatient"))) continue;
+        ++visitReads;
+        if ((n.type == QLatin1String("Index Scan") && n.index == QLatin1String("ixoutpatient_openhospnum")) ||
+            (n.type.startsWith(QLatin1String("Index")) && n.index == QLatin1String("ixoutpatient_open") && !n.wholeIndex &&
+             n.condition.contains(QLatin1String("dcrdate IS NULL"))))
+          ++openOnly;
+      }
       conn_->ExecEngine(QStringLiteral("RESET enable_hashjoin; RESET enable_mergejoin"));
-      EXPECT_TRUE(reads.contains(QStringLiteral("Index Scan ixoutpatient_openhospnum"))) << reads.join(QStringLiteral(" | ")).toStdString();
+      EXPECT_TRUE(visitReads > 0 && openOnly == visitReads) << reads.join(QStringLiteral(" | ")).toStdString();
       continue;
     }
     EXPECT_TRUE(lines.contains(QStringLiteral("SEARCH N USING COVERING INDEX ixMaster_NamePatient"))) << lines.toStdString();

@@ -71,16 +71,28 @@ db::SqlText slipStatement(const QString& dept, const QString& text, bool cash, b
   const db::SqlText requestKey(u"P.RefNum + '|' + P.HospNum, P.RefNum, P.HospNum"), receiptKey(u"C.ORNumber + '|' + C.HospNum, C.ORNumber, C.HospNum");
   const db::SqlText unionAll(u" UNION ALL ");
   if (text.isEmpty()) {
-    // The whole day is grouped before its newest slip shows: its patients are looked up once a
-    // slip, not once a line (a patient without a row of his own shows as he does on a line).
-    const db::SqlText patientOfSlip =
-        db::Sql(u"(SELECT %1 FROM (SELECT 1 AS One) D LEFT JOIN PATIENT_DATA..tbMaster M ON M.HospNum = P.HospNum)",
-                patientsql::FullName(QStringLiteral("M")));
-    const db::SqlText requestsToday = requestsNamed(patientOfSlip) + db::Sql(u"FROM CLINICAL_AREA..tbPulmoMaster P WHERE P.TransDate >= %1 AND %2 GROUP BY %3",
-                                                                              today, requestLine, requestKey);
+    // The whole day is grouped before its newest slip shows; a slip's patient (one without a row
+    // of his own shows as he does on a line) and its printed receipt are looked up above the
+    // sort, so that the server looks up only the slips the list reads.
+    const db::SqlText requestsToday =
+        columns(u"P.RefNum", u"P.HospNum", u"P.IdNum", u"''", u"CASE WHEN MIN(P.PatientType) = 'I' THEN 'IN' ELSE 'OUT' END", u"P",
+                u"MAX(isnull(P.Printed, ''))") +
+        db::Sql(u"FROM CLINICAL_AREA..tbPulmoMaster P WHERE P.TransDate >= %1 AND %2 GROUP BY %3", today, requestLine, requestKey);
     const db::SqlText receiptsToday =
         receipts + db::Sql(u"FROM BILLING..tbCashAssessment C WHERE C.TransDate >= %1 AND %2 GROUP BY %3", today, receiptLine, receiptKey);
-    return (cash ? requestsToday + unionAll + receiptsToday : requestsToday) + db::SqlText(u" ORDER BY 6 DESC");
+    const db::SqlText patient =
+        db::Sql(u"CASE WHEN U.[Type] = 'CASH' THEN U.[Patient Name] ELSE (SELECT %1 FROM (SELECT 1 AS One) D "
+                u"LEFT JOIN PATIENT_DATA..tbMaster M ON M.HospNum = U.[Hosp. No.]) END AS [Patient Name]",
+                patientsql::FullName(QStringLiteral("M")));
+    const db::SqlText printed =
+        cash ? db::Sql(u"CASE WHEN U.[Type] = 'CASH' THEN U.[Printed] WHEN (SELECT COUNT(*) FROM BILLING..tbCashAssessment Y "
+                       u"WHERE Y.HospNum = U.[Hosp. No.] AND Y.ORNumber = U.[Slip No.] AND isnull(Y.RevenueID, '') = %1 AND Y.Printed = 'Y') > 0 "
+                       u"THEN 'Y' ELSE U.[Printed] END AS [Printed]",
+                       quotedDept)
+             : db::SqlText(u"U.[Printed]");
+    return db::Sql(u"SELECT U.[Key], U.[Hosp. No.], U.[Adm. No.], %1, U.[Type], U.[Date], U.[Items], %2, %3 FROM (%4) U ORDER BY 6 DESC",
+                   patient, db::SqlText(slipBeforeAmount ? u"U.[Slip No.], U.[Amount]" : u"U.[Amount], U.[Slip No.]"), printed,
+                   cash ? requestsToday + unionAll + receiptsToday : requestsToday);
   }
   auto byNumber = [&](const db::SqlText& alias, const db::SqlText& slipColumn) {
     return db::Sql(u"(%1.HospNum = %2 OR %3 = %2)", alias, number, slipColumn);
