@@ -7,7 +7,7 @@
 namespace clk {
 
 QDateTime serverNow();
-// True while the server clock is pinned (a department server must then be told the time).
+// True while the server clock is pinned or shifted (a department server must then be told the time).
 bool serverPinned();
 QDateTime workstationNow();
 
@@ -18,6 +18,9 @@ void setWorkstationNow(const QDateTime& at);
 void advanceServer(qint64 msecs);
 void advanceWorkstation(qint64 msecs);
 void resetClocks();
+// Runs both clocks `msecs` ahead of the machine's (0: with it), pinned ones aside; resetClocks
+// keeps the shift.
+void shiftClocks(qint64 msecs);
 
 // The server clock stands at `at` for as long as it lives, then runs (or stands) as before: a
 // save written into the past answers its getdate() with the save's own time.

@@ -9,6 +9,7 @@
 #include <QUrl>
 #include <QUrlQuery>
 
+#include "platform/clock.h"
 #include "platform/db/connection.h"
 #include "platform/db/registry.h"
 #include "support/pg_support.h"
@@ -209,6 +210,9 @@ TEST_F(ServerEngine, EveryTableKeepsItsRowKeyLastAndOutOfSight) {
 // than that: the session's settings are neither sent inside it nor turned back after it, and a
 // write after it is a write again.
 TEST_F(ServerEngine, AReadingProcedureCostsItsTransactionAndNothingMore) {
+  // a clock that stands, told the server once: a running one told (as the tests' clocks are in
+  // the small hours) is no cost of the procedure's
+  const clk::ServerTimeAt standing(QDateTime(QDate(2026, 6, 15), QTime(10, 30)));
   QTemporaryDir relayDir;
   QUrl url(uri_);
   QUrlQuery query(url.query());

@@ -2,6 +2,7 @@
 // script installed with GoogleTest failures as its hook, and after each test a check that the
 // script was used up, then every form instance destroyed.
 #include "hospital_db/password/credentials.h"
+#include "platform/clock.h"
 #include "platform/ui/form.h"
 #include "platform/ui/script.h"
 
@@ -39,6 +40,9 @@ int main(int argc, char** argv)
     defaultHandler = qInstallMessageHandler(quietOffscreen);
     QApplication app(argc, argv);
     ::testing::InitGoogleTest(&argc, argv);
+    // The demo's rows of today are dated hours before now: in the small hours they would fall on
+    // yesterday. The program's clocks then run six hours ahead, on the same date.
+    if (QTime::currentTime() < QTime(6, 0)) clk::shiftClocks(6LL * 3600 * 1000);
     ui::script().install([](const QString& what) { ADD_FAILURE() << what.toStdString(); });
     // Every test signs in: passwords are hashed at the lowest cost the method allows.
     hospital_db::SetHashCost({crypto_pwhash_OPSLIMIT_MIN, crypto_pwhash_MEMLIMIT_MIN});
