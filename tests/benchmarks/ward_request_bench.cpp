@@ -43,11 +43,12 @@ struct Hospital {
   explicit Hospital(bool generated) {
     db::Connection& conn = OpenBenchHospital(dir, generated, 0.5, *user);
     // A confined PhilHealth member, so that the formulary question is asked, who has not been
-    // given the benchmark's medicine already (that Enter would be refused as a repeat).
+    // given the benchmark's medicine already (that Enter would be refused as a repeat); the first
+    // by number, so that both engines search the same name.
     db::Recordset rs = conn.Execute(QStringLiteral(
         "SELECT top 1 P.IdNum, M.LastName FROM PATIENT_DATA..tbPatient P JOIN PATIENT_DATA..tbMaster M ON M.HospNum = P.HospNum "
         "WHERE P.DcrDate IS NULL AND P.PHICNum IS NOT NULL AND NOT EXISTS "
-        "(SELECT 1 FROM STATION..tbNurseLogBook L WHERE L.IdNum = P.IdNum AND L.ItemID = '10003')"));
+        "(SELECT 1 FROM STATION..tbNurseLogBook L WHERE L.IdNum = P.IdNum AND L.ItemID = '10003') ORDER BY P.IdNum"));
     idNum = rs["IdNum"].Text();
     lastName = rs["LastName"].Text();
     requesting = conn.Execute(QStringLiteral("SELECT TOP 1 IdNum FROM STATION..tbNurseLogBook WHERE DepartmentID = 'PA' "
