@@ -32,9 +32,10 @@ db::SqlText slipStatement(const QString& dept, const QString& text, bool cash, b
   const db::SqlValue number(text);
   const db::SqlValue name = db::StartsWith(text);
   // A receipt's lines on the slip of the same number (the request's printed mark takes theirs).
-  const db::SqlText receiptOf = db::Sql(u"SELECT COUNT(*) FROM BILLING..tbCashAssessment Y WHERE Y.HospNum = P.HospNum AND Y.ORNumber = P.RefNum "
-                                        u"AND isnull(Y.RevenueID, '') = %1",
-                                        quotedDept);
+  auto receiptOf = [&](const db::SqlText& hospNum, const db::SqlText& slip) {
+    return db::Sql(u"SELECT COUNT(*) FROM BILLING..tbCashAssessment Y WHERE Y.HospNum = %1 AND Y.ORNumber = %2 AND isnull(Y.RevenueID, '') = %3",
+                   hospNum, slip, quotedDept);
+  };
   const db::SqlText requestOf(u"SELECT 1 FROM CLINICAL_AREA..tbPulmoMaster X WHERE X.HospNum = C.HospNum AND X.RefNum = C.ORNumber "
                               u"AND isnull(X.RequestStatus, '') <> 'R'");
   auto columns = [&](const db::SqlText& slip, const db::SqlText& hospNum, const db::SqlText& idNum, const db::SqlText& patient,
@@ -50,7 +51,7 @@ db::SqlText slipStatement(const QString& dept, const QString& text, bool cash, b
   // of the department into a hash before a slip's first line, where a count looks up the few of
   // each slip by its index.
   const db::SqlText requestPrinted =
-      cash ? db::Sql(u"CASE WHEN (%1 AND Y.Printed = 'Y') > 0 THEN 'Y' ELSE MAX(isnull(P.Printed, '')) END", receiptOf)
+      cash ? db::Sql(u"CASE WHEN (%1 AND Y.Printed = 'Y') > 0 THEN 'Y' ELSE MAX(isnull(P.Printed, '')) END", receiptOf(u"P.HospNum", u"P.RefNum"))
            : db::SqlText(u"MAX(isnull(P.Printed, ''))");
   auto requestsNamed = [&](const db::SqlText& patient) {
     return columns(u"P.RefNum", u"P.HospNum", u"P.IdNum", patient, u"CASE WHEN MIN(P.PatientType) = 'I' THEN 'IN' ELSE 'OUT' END", u"P",
@@ -85,10 +86,8 @@ db::SqlText slipStatement(const QString& dept, const QString& text, bool cash, b
                 u"LEFT JOIN PATIENT_DATA..tbMaster M ON M.HospNum = U.[Hosp. No.]) END AS [Patient Name]",
                 patientsql::FullName(QStringLiteral("M")));
     const db::SqlText printed =
-        cash ? db::Sql(u"CASE WHEN U.[Type] = 'CASH' THEN U.[Printed] WHEN (SELECT COUNT(*) FROM BILLING..tbCashAssessment Y "
-                       u"WHERE Y.HospNum = U.[Hosp. No.] AND Y.ORNumber = U.[Slip No.] AND isnull(Y.RevenueID, '') = %1 AND Y.Printed = 'Y') > 0 "
-                       u"THEN 'Y' ELSE U.[Printed] END AS [Printed]",
-                       quotedDept)
+        cash ? db::Sql(u"CASE WHEN U.[Type] = 'CASH' THEN U.[Printed] WHEN (%1 AND Y.Printed = 'Y') > 0 THEN 'Y' ELSE U.[Printed] END AS [Printed]",
+                       receiptOf(u"U.[Hosp. No.]", u"U.[Slip No.]"))
              : db::SqlText(u"U.[Printed]");
     return db::Sql(u"SELECT U.[Key], U.[Hosp. No.], U.[Adm. No.], %1, U.[Type], U.[Date], U.[Items], %2, %3 FROM (%4) U ORDER BY 6 DESC",
                    patient, db::SqlText(slipBeforeAmount ? u"U.[Slip No.], U.[Amount]" : u"U.[Amount], U.[Slip No.]"), printed,
