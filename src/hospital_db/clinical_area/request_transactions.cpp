@@ -53,11 +53,11 @@ db::SqlText slipStatement(const QString& dept, const QString& text, bool cash, b
   const db::SqlText requestPrinted =
       cash ? db::Sql(u"CASE WHEN (%1 AND Y.Printed = 'Y') > 0 THEN 'Y' ELSE MAX(isnull(P.Printed, '')) END", receiptOf(u"P.HospNum", u"P.RefNum"))
            : db::SqlText(u"MAX(isnull(P.Printed, ''))");
-  auto requestsNamed = [&](const db::SqlText& patient) {
+  auto requestColumns = [&](const db::SqlText& patient, const db::SqlText& printed) {
     return columns(u"P.RefNum", u"P.HospNum", u"P.IdNum", patient, u"CASE WHEN MIN(P.PatientType) = 'I' THEN 'IN' ELSE 'OUT' END", u"P",
-                   requestPrinted);
+                   printed);
   };
-  const db::SqlText requests = requestsNamed(db::Sql(u"MIN(%1)", patientsql::FullName(QStringLiteral("M"))));
+  const db::SqlText requests = requestColumns(db::Sql(u"MIN(%1)", patientsql::FullName(QStringLiteral("M"))), requestPrinted);
   const db::SqlText receipts = columns(u"C.ORNumber", u"C.HospNum", u"C.IdNum", u"MIN(C.PatientName)", u"'CASH'", u"C", u"MAX(isnull(C.Printed, ''))");
   // A slip number is sought beside the hospital number (a patient's lines then come in slip
   // order, grouped as they are read); the status, the department and that the line has a slip
@@ -76,8 +76,7 @@ db::SqlText slipStatement(const QString& dept, const QString& text, bool cash, b
     // of his own shows as he does on a line) and its printed receipt are looked up above the
     // sort, so that the server looks up only the slips the list reads.
     const db::SqlText requestsToday =
-        columns(u"P.RefNum", u"P.HospNum", u"P.IdNum", u"''", u"CASE WHEN MIN(P.PatientType) = 'I' THEN 'IN' ELSE 'OUT' END", u"P",
-                u"MAX(isnull(P.Printed, ''))") +
+        requestColumns(u"''", u"MAX(isnull(P.Printed, ''))") +
         db::Sql(u"FROM CLINICAL_AREA..tbPulmoMaster P WHERE P.TransDate >= %1 AND %2 GROUP BY %3", today, requestLine, requestKey);
     const db::SqlText receiptsToday =
         receipts + db::Sql(u"FROM BILLING..tbCashAssessment C WHERE C.TransDate >= %1 AND %2 GROUP BY %3", today, receiptLine, receiptKey);
