@@ -18,8 +18,8 @@ namespace hospital_db {
 // schema-version test prints into kSchemaFingerprint: the test fails while the two disagree, so a
 // change cannot ship without a new number, and every server then asks to be brought up with
 // `kavdell --init-server` before an updated workstation signs in.
-inline constexpr int kSchemaVersion = 5;
-inline constexpr char kSchemaFingerprint[] = "51c923602e561dcdd472161031f0a1ccd82886a2ec4dcb37037e78b2c3fcef6a";
+inline constexpr int kSchemaVersion = 6;
+inline constexpr char kSchemaFingerprint[] = "95d846bc6c36b894f2ba1c67ffa09485e876751e13d1962cd051e2665e893874";
 
 // SHA-256 (hex) of the registered schema texts, in sorted order.
 QString SchemaFingerprint();

@@ -291,6 +291,36 @@ TEST_F(ServerDialect, LikeOnAnIndexedColumnFindsWhatTheScanFinds) {
   }
 }
 
+// A key compared byte for byte (COLLATE Latin1_General_BIN) matches only the same bytes, on both
+// engines, and an index kept in that order serves its look-ups.
+TEST_F(ServerDialect, ABinaryKeyMatchesTheSameBytesOnly) {
+  const Case cases[] = {
+      {"select count(*) from tbTestCharge where Code = 'abg'", qlonglong(1)},
+      {"select count(*) from tbTestCharge where Code = 'abg' COLLATE Latin1_General_BIN", qlonglong(0)},
+      {"select count(*) from tbTestCharge A join tbTestCharge B on B.Code = A.Code COLLATE Latin1_General_BIN", qlonglong(3)},
+      {"select count(*) from tbTestCharge A join tbTestCharge B on B.Name = lower(A.Name) COLLATE Latin1_General_BIN", qlonglong(0)},
+      {"select Code from tbTestCharge where Code COLLATE Latin1_General_BIN in (select Code from tbTestCharge where Name like 'pe%')", "PEF"},
+      {"select count(*) from tbTestCharge where Code COLLATE Latin1_General_BIN in (select lower(Code) from tbTestCharge)", qlonglong(0)},
+  };
+  for (const Case& c : cases) check(c);
+
+  testsupport::OwnerConnection(*conn)->Execute("CREATE TABLE Clinical_Area..tbTestKey (Num varchar(10), Last varchar(30))");
+  testsupport::OwnerConnection(*conn)->Execute("CREATE INDEX ixTestKey_Num ON Clinical_Area..tbTestKey (Num COLLATE Latin1_General_BIN, Last)");
+  conn->SchemaChanged();
+  conn->Execute("INSERT INTO tbTestKey (Num, Last) VALUES ('A100', 'DELA CRUZ')");
+  conn->Execute("INSERT INTO tbTestKey (Num, Last) VALUES ('a100', 'SANTOS')");
+  testsupport::StatementLog log;
+  expectScalar("SELECT K.Last FROM tbTestCharge C JOIN tbTestKey K ON K.Num = left(C.Code, 1) + '100' COLLATE Latin1_General_BIN WHERE C.Code = 'ABG'",
+               QStringLiteral("DELA CRUZ"));
+  ASSERT_EQ(log.statements().size(), size_t(1));
+  const QString plan = testsupport::QueryPlan(*conn, log.statements().begin()->first).join(QLatin1Char('\n'));
+  if (testsupport::OnServer()) {
+    EXPECT_TRUE(plan.contains(QRegularExpression(QStringLiteral("ixtestkey_num\\b")))) << plan.toStdString();
+  } else {
+    EXPECT_TRUE(plan.contains(QLatin1String("USING COVERING INDEX ixTestKey_Num (Num=?)"))) << plan.toStdString();
+  }
+}
+
 TEST_F(ServerDialect, TextLongerThanItsColumnIsRefused) {
   const QString surname(20000, QLatin1Char('X'));
   const Refusal refusals[] = {

@@ -12,9 +12,10 @@ namespace {
 // account is open), 4 basis ("Cash Basis" for a personal account, "Charge Basis" for a company
 // account), 5 status ("Not Okey" once the account has been placed under cash basis), 6 room.
 // Every kind of patient argument lists in-patients: the department lists no other kind here.
-// Every patient in the house is looked up by name before the first is shown; his account's
-// status (one row an admission) is a look-up of its own, which the server makes only for the
-// rows read.
+// Every patient in the house is looked up by name before the first is shown (by his number as
+// the program copied it, byte for byte: the number index that holds the name serves it); his
+// account's status (one row an admission) is a look-up of its own, which the server makes only for
+// the rows read.
 db::Recordset confined(db::Connection& conn, const db::SqlText& condition) {
   return conn.Execute(
       db::Sql(QStringLiteral("SELECT P.HospNum AS [Hosp. No.], P.IdNum AS [Adm. No.], %1 AS [Patient Name], "
@@ -23,7 +24,7 @@ db::Recordset confined(db::Connection& conn, const db::SqlText& condition) {
                      "CASE WHEN isnull((SELECT B.Askcashbasis FROM PATIENT_DATA..tbPatient2 B WHERE B.IdNum = P.IdNum), 0) = 1 "
                      "THEN 'Not Okey' ELSE 'Okey' END AS [Status], "
                      "P.RoomID AS [Room No.] "
-                     "FROM PATIENT_DATA..tbPatient P LEFT JOIN PATIENT_DATA..tbMaster M ON M.HospNum = P.HospNum "
+                     "FROM PATIENT_DATA..tbPatient P LEFT JOIN PATIENT_DATA..tbMaster M ON M.HospNum = P.HospNum COLLATE Latin1_General_BIN "
                      "WHERE P.DcrDate IS NULL%2 ORDER BY M.LastName, M.FirstName, P.IdNum"),
         patientsql::FullName(QStringLiteral("M")), condition.isEmpty() ? db::SqlText() : db::SqlText(u" AND ") + condition));
 }

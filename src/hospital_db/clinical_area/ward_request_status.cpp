@@ -27,8 +27,8 @@ db::Recordset wardStatus(db::Connection& conn, const QString& kind, const QStrin
   // so that the walk stops at the list's length however many patients the name has (COALESCE keeps
   // the planner off the patient index; under an OR the gathered patients stay one set tested on
   // each request, which the server hashes, where it would otherwise search its patient index once a
-  // request). The server's hashing of a request's patient under its case-blind comparison costs
-  // more than the embedded engine's test. A name of few patients has their own requests gathered by
+  // request). The patients are matched byte for byte: the server's hashing under its case-blind
+  // collation costs about as much as the walk itself. A name of few patients has their own requests gathered by
   // the patients' index and sorted instead, newest first and those of one moment by number, as the
   // walk meets them (a moment's requests are numbered as they are written): a walk for a rare name
   // would read the department's every request.
@@ -49,7 +49,8 @@ db::Recordset wardStatus(db::Connection& conn, const QString& kind, const QStrin
       where += db::Sql(u" AND L.HospNum IN (SELECT HospNum FROM PATIENT_DATA..tbMaster WHERE LastName LIKE %1)", name);
       order = u"L.RequestDate DESC, L.RequestNum DESC";
     } else {
-      where += db::Sql(u" AND (COALESCE(L.HospNum, L.HospNum) IN (SELECT HospNum FROM PATIENT_DATA..tbMaster WHERE LastName LIKE %1) OR 1 = 0)", name);
+      where += db::Sql(u" AND (COALESCE(L.HospNum, L.HospNum) COLLATE Latin1_General_BIN IN (SELECT HospNum FROM PATIENT_DATA..tbMaster "
+                       u"WHERE LastName LIKE %1) OR 1 = 0)", name);
     }
   }
   return conn.Execute(

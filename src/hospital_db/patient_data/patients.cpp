@@ -14,6 +14,9 @@ KAVDELL_SCHEMA(R"(CREATE TABLE PATIENT_DATA..tbMaster (
     Sex varchar(1), BirthDate datetime, CivilStatus varchar(1), HouseStreet varchar(100), Barangay varchar(60),
     ZipCode varchar(10), Town varchar(60), Province varchar(60), SeniorCitizen bit))");
 KAVDELL_SCHEMA("CREATE UNIQUE INDEX ixMaster_HospNum ON PATIENT_DATA..tbMaster (HospNum)");
+// Each patient's name by his number in byte order: the lists of the patients in the house look up
+// every one of them by number, without a case-blind comparison and without reading his row.
+KAVDELL_SCHEMA("CREATE INDEX ixMaster_HospNumName ON PATIENT_DATA..tbMaster (HospNum COLLATE Latin1_General_BIN, LastName, FirstName, MiddleName)");
 // Names in order, each with its patient: a search by the start of a name finds the patients'
 // visits and requests without reading the patients it does not show.
 KAVDELL_SCHEMA("CREATE INDEX ixMaster_NamePatient ON PATIENT_DATA..tbMaster (LastName, FirstName, HospNum)");

@@ -33,12 +33,13 @@ db::Recordset getPatient(db::Connection& conn, const db::Args& a) {
   // By number the visits are read by their number's start, and only then is a visit's being
   // open checked (COALESCE keeps the engine from reading every open visit first). A box left empty
   // adds no condition: it matches every row (a missing name is taken as an empty one, and every
-  // row has its number).
+  // row has its number). Each patient's name is looked up by his number, byte for byte.
   db::SqlText where = inpatients ? db::SqlText(u"P.DcrDate IS NULL") : db::SqlText(u"COALESCE(P.DcrDate, P.DcrDate) IS NULL");
   if (!a.text(1).trimmed().isEmpty()) where += db::Sql(u" AND isnull(M.LastName, '') LIKE %1", startsWith(1));
   if (!a.text(2).trimmed().isEmpty()) where += db::Sql(u" AND isnull(M.FirstName, '') LIKE %1", startsWith(2));
   if (!a.text(3).trimmed().isEmpty()) where += db::Sql(u" AND (P.IdNum LIKE %1 OR P.HospNum LIKE %1)", startsWith(3));
-  return conn.Execute(db::Sql(u"%1FROM %2 P LEFT JOIN PATIENT_DATA..tbMaster M ON M.HospNum = P.HospNum WHERE %3 ORDER BY M.LastName, M.FirstName",
+  return conn.Execute(db::Sql(u"%1FROM %2 P LEFT JOIN PATIENT_DATA..tbMaster M ON M.HospNum = P.HospNum COLLATE Latin1_General_BIN "
+                              u"WHERE %3 ORDER BY M.LastName, M.FirstName",
                               columns, inpatients ? db::SqlText(u"PATIENT_DATA..tbPatient") : db::SqlText(u"PATIENT_DATA..tbOutPatient"),
                               where));
 }

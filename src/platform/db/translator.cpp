@@ -218,6 +218,11 @@ const QSet<QString>& keywords() {
 bool isKeyword(const Tok& t, const char* kw) {
   return t.kind == K::Word && t.text.compare(QLatin1String(kw), Qt::CaseInsensitive) == 0;
 }
+// The server's binary collations (Latin1_General_BIN, ..._BIN2): bytes compared as they are.
+bool isBinaryCollation(const Tok& t) {
+  if (t.kind != K::Word && t.kind != K::Raw && t.kind != K::Ident) return false;
+  return t.text.endsWith(QLatin1String("_BIN"), Qt::CaseInsensitive) || t.text.endsWith(QLatin1String("_BIN2"), Qt::CaseInsensitive);
+}
 bool isAnyKeyword(const Tok& t) { return t.kind == K::Word && keywords().contains(t.text.toUpper()); }
 bool isOp(const Tok& t, const char* op) { return t.kind == K::Op && t.text == QLatin1String(op); }
 
@@ -958,6 +963,14 @@ class Typer {
         out << QStringLiteral("IN (") + range(i + 2, close, list) + QLatin1Char(')');
         i = close + 1;
         lastIsExpr = false;
+        continue;
+      }
+      // A key compared byte for byte (COLLATE Latin1_General_BIN): the server hashes and probes it
+      // without its case-blind collation. Keys the program copies from one table to another are
+      // the same bytes in both.
+      if (isKeyword(x, "COLLATE") && i + 1 < e && isBinaryCollation(t_[i + 1])) {
+        out << (cx_.dialect == Dialect::Server ? QStringLiteral("COLLATE \"C\"") : QStringLiteral("COLLATE BINARY"));
+        i += 2;
         continue;
       }
       if (isKeyword(x, "THEN") || isKeyword(x, "ELSE")) afterResult = true;
@@ -1720,6 +1733,8 @@ std::optional<TranslatedStatement> serverFoldedIndex(const std::vector<Tok>& t, 
     const QString name = c.ref.isEmpty() ? c.text : c.ref.last();
     const ColumnInfo* column = info->column(name);
     if (column && column->type.isText()) {
+      // a text kept in byte order already serves ranges of its own
+      if (k + 2 < close && isKeyword(t[k + 1], "COLLATE") && isBinaryCollation(t[k + 2])) return std::nullopt;
       key << QStringLiteral("(tsql_fold(%1) COLLATE \"C\")").arg(cx.ident(column->name));
       folded = true;
     } else {
