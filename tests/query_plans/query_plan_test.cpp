@@ -732,6 +732,34 @@ TEST_F(QueryPlans, TheWardStatusByNameReadsThePatientsRequestsOrWalksTheNewest) 
   }
 }
 
+// The lists of the patients in the house look each patient's name up by his number in the index
+// that holds number and name in byte order (on the server: without the case-blind collation, and
+// without reading the patient's row).
+TEST_F(QueryPlans, TheInHouseListsLookEachNameUpInTheNumberAndNameIndex) {
+  for (const char* call : {"Clinical_Area..sp_pulmoGet_patient 'I'", "STATION..spKidney_GetPatient 'A', 'DE', '', ''"}) {
+    SCOPED_TRACE(call);
+    const QString search = engineSqlOf(QString::fromLatin1(call), QStringLiteral("tbPatient"));
+    ASSERT_FALSE(search.isEmpty());
+    if (onServer()) {
+      // the demo's few patients are joined as the statistics choose: what is asked is the index a
+      // patient is looked up in when he is looked up one at a time
+      conn_->ExecEngine(QStringLiteral("SET enable_hashjoin = off; SET enable_mergejoin = off; SET enable_seqscan = off"));
+      QStringList reads;
+      bool byNumberAndName = false;
+      for (const testsupport::PlanNode& n : testsupport::ServerPlanNodes(*conn_, search)) {
+        reads << n.type + QLatin1Char(' ') + n.index;
+        if (n.table.endsWith(QLatin1String("tbmaster")))
+          byNumberAndName = n.index == QLatin1String("ixmaster_hospnumname") && !n.wholeIndex;
+      }
+      conn_->ExecEngine(QStringLiteral("RESET enable_hashjoin; RESET enable_mergejoin; RESET enable_seqscan"));
+      EXPECT_TRUE(byNumberAndName) << reads.join(QStringLiteral(" | ")).toStdString();
+      continue;
+    }
+    const QString lines = testsupport::QueryPlan(*conn_, search).join(QStringLiteral(" | "));
+    EXPECT_TRUE(lines.contains(QStringLiteral("SEARCH M USING COVERING INDEX ixMaster_HospNumName (HospNum=?)"))) << lines.toStdString();
+  }
+}
+
 // The name searches of open visits read the names from their index alone, in its order, and look
 // each patient's open visit up in the index of the open visits (on the server: the visits are read
 // only through an index of open visits, never the index of every visit).
