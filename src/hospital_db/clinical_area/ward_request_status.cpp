@@ -28,10 +28,10 @@ db::Recordset wardStatus(db::Connection& conn, const QString& kind, const QStrin
   // the planner off the patient index; under an OR the gathered patients stay one set tested on
   // each request, which the server hashes, where it would otherwise search its patient index once a
   // request). The patients are matched byte for byte: the server's hashing under its case-blind
-  // collation costs about as much as the walk itself. A name of few patients has their own requests gathered by
-  // the patients' index and sorted instead, newest first and those of one moment by number, as the
-  // walk meets them (a moment's requests are numbered as they are written): a walk for a rare name
-  // would read the department's every request.
+  // collation costs about as much as the walk itself. A name of few patients has their own
+  // requests gathered by the patients' index and sorted instead, newest first and those of one
+  // moment by number, as the walk meets them (a moment's requests are numbered as they are
+  // written): a walk for a rare name would read the department's every request.
   db::SqlText where = db::Sql(u"L.DepartmentID = 'PA' AND L.RevenueID = %1", kind);
   db::SqlText order = u"L.RequestDate DESC";
   if (search.isEmpty()) {

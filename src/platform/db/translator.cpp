@@ -1733,7 +1733,7 @@ std::optional<TranslatedStatement> serverFoldedIndex(const std::vector<Tok>& t, 
     const QString name = c.ref.isEmpty() ? c.text : c.ref.last();
     const ColumnInfo* column = info->column(name);
     if (column && column->type.isText()) {
-      // a text kept in byte order already serves ranges of its own
+      // a key kept in byte order serves look-ups of the same bytes, never a case-blind range
       if (k + 2 < close && isKeyword(t[k + 1], "COLLATE") && isBinaryCollation(t[k + 2])) return std::nullopt;
       key << QStringLiteral("(tsql_fold(%1) COLLATE \"C\")").arg(cx.ident(column->name));
       folded = true;
