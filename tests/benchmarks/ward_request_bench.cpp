@@ -36,7 +36,10 @@ namespace {
 struct Hospital {
   QTemporaryDir dir;
   std::shared_ptr<clsCurrentUser> user = std::make_shared<clsCurrentUser>();
-  QString idNum, lastName;
+  QString idNum;
+  // The status list's name: the first confined patient's by number. Not the entry benchmark's
+  // patient, who depends on what other runs have requested, so that both engines search one name.
+  QString lastName;
   QString requesting;  // an admission or visit with pharmacy requests of the department
   double logBookRows = 0;
 
@@ -46,11 +49,12 @@ struct Hospital {
     // given the benchmark's medicine already (that Enter would be refused as a repeat); the first
     // by number, so that both engines search the same name.
     db::Recordset rs = conn.Execute(QStringLiteral(
-        "SELECT top 1 P.IdNum, M.LastName FROM PATIENT_DATA..tbPatient P JOIN PATIENT_DATA..tbMaster M ON M.HospNum = P.HospNum "
+        "SELECT top 1 P.IdNum FROM PATIENT_DATA..tbPatient P "
         "WHERE P.DcrDate IS NULL AND P.PHICNum IS NOT NULL AND NOT EXISTS "
         "(SELECT 1 FROM STATION..tbNurseLogBook L WHERE L.IdNum = P.IdNum AND L.ItemID = '10003') ORDER BY P.IdNum"));
     idNum = rs["IdNum"].Text();
-    lastName = rs["LastName"].Text();
+    lastName = conn.Execute(QStringLiteral("SELECT TOP 1 M.LastName FROM PATIENT_DATA..tbPatient P JOIN PATIENT_DATA..tbMaster M "
+                                           "ON M.HospNum = P.HospNum WHERE P.DcrDate IS NULL ORDER BY P.IdNum"))["LastName"].Text();
     requesting = conn.Execute(QStringLiteral("SELECT TOP 1 IdNum FROM STATION..tbNurseLogBook WHERE DepartmentID = 'PA' "
                                              "AND RevenueID = 'PH' ORDER BY RequestDate DESC"))["IdNum"].Text();
     logBookRows = db::Number(conn.Execute(QStringLiteral("SELECT count(*) AS n FROM STATION..tbNurseLogBook"))["n"].Value());

@@ -693,8 +693,8 @@ TEST_F(QueryPlans, TheLoginSearchReadsEachUsersNewestSignInsOnly) {
 
 // The ward request status by a name of many patients walks the department's requests newest first
 // and tests each against the name's patients gathered once (on the server a hashed set, not an index
-// search per request), so that it stops at the list's length; a name of few patients has their own
-// requests gathered through the patients' index instead.
+// search per request, tested on the index alone), so that it stops at the list's length; a name of
+// few patients has their own requests gathered through the patients' index instead.
 TEST_F(QueryPlans, TheWardStatusByNameReadsThePatientsRequestsOrWalksTheNewest) {
   for (const bool many : {false, true}) {
     SCOPED_TRACE(many ? "a name of many patients" : "a name of few patients");
@@ -715,6 +715,7 @@ TEST_F(QueryPlans, TheWardStatusByNameReadsThePatientsRequestsOrWalksTheNewest) 
     if (onServer()) {
       if (many) {
         EXPECT_EQ(hashed, 1) << lines.toStdString();
+        EXPECT_TRUE(lines.contains(QLatin1String("Index Only Scan Backward using ixnurselogbook_wardpatient"))) << lines.toStdString();
       } else {
         EXPECT_EQ(hashed, 0) << lines.toStdString();
         EXPECT_TRUE(lines.contains(QLatin1String("ixnurselogbook_hospnum"))) << lines.toStdString();
@@ -728,7 +729,8 @@ TEST_F(QueryPlans, TheWardStatusByNameReadsThePatientsRequestsOrWalksTheNewest) 
     }
     EXPECT_EQ(plan.filter(QRegularExpression(QStringLiteral("^SEARCH L USING INDEX ixNurseLogBook_WardPatient \\(DepartmentID=\\? AND RevenueID=\\?\\)"))).size(), 1)
         << lines.toStdString();
-    EXPECT_TRUE(plan.filter(QStringLiteral("TEMP B-TREE")).isEmpty()) << lines.toStdString();
+    // sorted only within one moment's rows, as they come
+    EXPECT_TRUE(plan.filter(QRegularExpression(QStringLiteral("TEMP B-TREE FOR (?!RIGHT PART OF ORDER BY)"))).isEmpty()) << lines.toStdString();
   }
 }
 
@@ -786,7 +788,7 @@ TEST_F(QueryPlans, TheNameSearchesOfOpenVisitsReadTheNameIndexAndLookUpOpenVisit
         reads << n.type + QLatin1Char(' ') + n.index;
         if (!n.table.endsWith(QLatin1String("tboutpatient"))) continue;
         ++visitReads;
-        if ((n.type == QLatin1String("Index Scan") && n.index == QLatin1String("ixoutpatient_openhospnum")) ||
+        if ((n.type == QLatin1String("Index Scan") && n.index == QLatin1String("ixoutpatient_openhospnumbin")) ||
             (n.type.startsWith(QLatin1String("Index")) && n.index == QLatin1String("ixoutpatient_open") && !n.wholeIndex &&
              n.condition.contains(QLatin1String("dcrdate IS NULL"))))
           ++openOnly;

@@ -224,15 +224,25 @@ TEST_P(WardStatusTest, PrintShowsThePatientsRequests) {
   EXPECT_EQ(scalar("SELECT count(*) FROM BUILD_FILE..tbBuild_UserUpdateLog WHERE Action = 'PRINT PHARMACY REQUEST 240109'").toInt(), 1);
 }
 
-// A name's requests come newest first, those of one moment by their number, newest first: the same
-// whether the name has few patients (their own requests are gathered) or many (the department's
-// requests are walked).
-TEST_P(WardStatusTest, ANamesRequestsComeNewestFirstThoseOfOneMomentByNumber) {
-  for (const char* requestNum : {"WT-7", "WT-8"})
+// A name's requests come newest first; those of one moment by patient number, then by their own
+// number, newest first, and a request's lines by item: the same whether the name has few patients
+// (their own requests are gathered) or many (the department's requests are walked), and on both
+// engines, whatever order the rows were written in.
+TEST_P(WardStatusTest, ANamesRequestsComeNewestFirstThoseOfOneMomentByPatientAndNumber) {
+  gConn->Execute(QStringLiteral("INSERT INTO PATIENT_DATA..tbMaster (HospNum, LastName, FirstName) VALUES ('100299', 'O''NEIL', 'MAUREEN')"));
+  struct Line {
+    const char* requestNum;
+    const char* hospNum;
+    const char* itemId;
+  };
+  // written out of the order they are listed in
+  const Line lines[] = {{"WT-9", "100243", "10003"}, {"WT-7", "100243", "10002"}, {"WT-0", "100299", "10002"},
+                        {"WT-9", "100243", "10001"}, {"WT-8", "100243", "10002"}};
+  for (const Line& l : lines)
     gConn->Execute(db::Sql(u"INSERT INTO STATION..tbNurseLogBook (RequestNum, HospNum, IdNum, PatientType, RevenueID, ItemID, Description, "
-                           u"Quantity, Amount, RequestDate, DepartmentID) VALUES (%1, '100243', '240109', 'I', %2, '10002', 'NEBULE', 1, 50, "
+                           u"Quantity, Amount, RequestDate, DepartmentID) VALUES (%1, %2, '240109', 'I', %3, %4, 'NEBULE', 1, 50, "
                            u"'2026-12-01 08:05:00.000', 'PA')",
-                           requestNum, list().kind));
+                           l.requestNum, l.hospNum, list().kind, l.itemId));
   for (const bool many : {false, true}) {
     SCOPED_TRACE(many ? "many patients" : "few patients");
     if (many) {
@@ -245,8 +255,11 @@ TEST_P(WardStatusTest, ANamesRequestsComeNewestFirstThoseOfOneMomentByNumber) {
     WardRequestStatus& f = open();
     search("O'NEIL");
     QStringList listed;
-    for (int i = 0; i < f.lvwListAssessment->topLevelItemCount(); ++i) listed << f.lvwListAssessment->topLevelItem(i)->text(S::kRequestNum);
-    EXPECT_EQ(listed.join(QLatin1Char(' ')).toStdString(), "WT-8 WT-7 WT-6 WT-5 WT-4 WT-3 WT-2 WT-1");
+    for (int i = 0; i < f.lvwListAssessment->topLevelItemCount(); ++i) {
+      const QTreeWidgetItem* row = f.lvwListAssessment->topLevelItem(i);
+      listed << row->text(S::kRequestNum) + (row->text(S::kRequestNum) == QLatin1String("WT-9") ? QLatin1Char('/') + row->text(S::kCode) : QString());
+    }
+    EXPECT_EQ(listed.join(QLatin1Char(' ')).toStdString(), "WT-0 WT-9/10001 WT-9/10003 WT-8 WT-7 WT-6 WT-5 WT-4 WT-3 WT-2 WT-1");
     f.btnClose->click();
   }
 }

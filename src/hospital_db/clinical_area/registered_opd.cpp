@@ -28,8 +28,10 @@ db::Recordset registeredOpd(db::Connection& conn, const db::Args& a) {
                                  : QStringLiteral("PATIENT_DATA..tbMaster M CROSS JOIN PATIENT_DATA..tbOutPatient O");
   const db::SqlText name = text.trimmed().isEmpty() ? db::Sql(u"%1.LastName IS NOT NULL", db::SqlText::Trusted(n))
                                                     : db::Sql(u"%1.LastName LIKE %2", db::SqlText::Trusted(n), db::StartsWith(text.trimmed()));
+  // The current registrations are looked up in the index of open visits, byte for byte.
   db::SqlText where = byNumber ? db::Sql(u"O.IdNum LIKE %1", db::StartsWith(text.trimmed()))
-                               : db::Sql(u"%1 AND O.HospNum = %2.HospNum", name, db::SqlText::Trusted(n));
+                      : current ? db::Sql(u"%1 AND O.HospNum = N.HospNum COLLATE Latin1_General_BIN", name)
+                                : db::Sql(u"%1 AND O.HospNum = M.HospNum", name);
   if (!byNumber && current) where += db::SqlText(u" AND M.HospNum = N.HospNum");
   // By number the visits are read in number order from the typed start, and only then is a
   // visit's being open checked: the visits never closed pile up over the years, and reading them

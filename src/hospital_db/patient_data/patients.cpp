@@ -54,10 +54,12 @@ KAVDELL_SCHEMA("CREATE INDEX ixOutPatient_HospNumOpen ON PATIENT_DATA..tbOutPati
 KAVDELL_SCHEMA("CREATE INDEX ixOutPatient_AdmDate ON PATIENT_DATA..tbOutPatient (AdmDate)");
 // Holding what the station's search shows, so the open visits are read from it alone.
 KAVDELL_SCHEMA("CREATE INDEX ixOutPatient_Open ON PATIENT_DATA..tbOutPatient (DcrDate, HospNum, IdNum, AdmDate, BillingDate)");
-// A patient's open visit looked up from a name search, in an index that holds the open visits alone:
-// small beside all the visits, so that the thousands of look-ups before a screenful of names stay
-// cheap on the server.
-KAVDELL_SCHEMA("CREATE INDEX ixOutPatient_OpenHospNum ON PATIENT_DATA..tbOutPatient (HospNum) WHERE DcrDate IS NULL");
+// A patient's open visit looked up from a name search, in an index that holds the open visits alone,
+// their numbers in byte order: small beside all the visits and probed without a case-blind
+// comparison, so that the thousands of look-ups before a screenful of names stay cheap on the server.
+KAVDELL_SCHEMA("CREATE INDEX ixOutPatient_OpenHospNumBin ON PATIENT_DATA..tbOutPatient (HospNum COLLATE Latin1_General_BIN) WHERE DcrDate IS NULL");
+// It replaced the case-blind index of the open visits, which a database made before it still holds.
+KAVDELL_SCHEMA("DROP INDEX ixOutPatient_OpenHospNum ON PATIENT_DATA..tbOutPatient");
 
 KAVDELL_SCHEMA(R"(CREATE TABLE PATIENT_DATA..tbOutPatient2 (
     IdNum varchar(10) NOT NULL, AccountNum varchar(20), AskCashbasis bit))");

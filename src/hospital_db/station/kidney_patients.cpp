@@ -18,15 +18,17 @@ db::Recordset getPatient(db::Connection& conn, const db::Args& a) {
   // The visits never closed pile up over the years, unlike the patients in the house: without a
   // number the patients are read in name order and their open visits looked up (CROSS JOIN keeps
   // that order of reading), so that the first screenful comes before the last rows are read. The
-  // names are read from their index alone (N), the rest of a patient's row (M) only for a patient
-  // with an open visit; a box left empty matches every name without a comparison per name read.
+  // names are read from their index alone (N), the name to show (M) only for a patient with an open
+  // visit; a box left empty matches every name without a comparison per name read. Both look-ups go
+  // by number byte for byte: thousands of names are read for a screenful of open visits.
   if (!inpatients && a.text(3).trimmed().isEmpty()) {
     auto nameIs = [&](const QString& column, int i) {
       const db::SqlText name = db::SqlText::Trusted(QStringLiteral("N.") + column);
       return a.text(i).trimmed().isEmpty() ? db::Sql(u"%1 IS NOT NULL", name) : db::Sql(u"%1 LIKE %2", name, startsWith(i));
     };
     return conn.Execute(db::Sql(u"%1FROM PATIENT_DATA..tbMaster N CROSS JOIN PATIENT_DATA..tbOutPatient P CROSS JOIN PATIENT_DATA..tbMaster M "
-                                u"WHERE %2 AND %3 AND P.HospNum = N.HospNum AND P.DcrDate IS NULL AND M.HospNum = N.HospNum "
+                                u"WHERE %2 AND %3 AND P.HospNum = N.HospNum COLLATE Latin1_General_BIN AND P.DcrDate IS NULL "
+                                u"AND M.HospNum = N.HospNum COLLATE Latin1_General_BIN "
                                 u"ORDER BY N.LastName, N.FirstName",
                                 columns, nameIs(QStringLiteral("LastName"), 1), nameIs(QStringLiteral("FirstName"), 2)));
   }

@@ -63,9 +63,13 @@ END $$;
 CREATE OR REPLACE FUNCTION tsql_trimmed(s text) RETURNS text
 LANGUAGE sql IMMUTABLE STRICT AS $$ SELECT btrim($1, E' \t\n\r\f\x0B') $$;
 
--- A text folded for comparison without the collation: lower case through ICU, so Ñ folds to ñ.
+-- A text folded for comparison without the collation: lower case through ICU, so Ñ folds to ñ. A
+-- text of ASCII alone (one byte a character) folds the same byte by byte, several times faster:
+-- every LIKE and every index on folded texts runs it once a row. Not STRICT, so that the server
+-- writes the CASE into the statement instead of calling a function (a NULL still folds to NULL).
 CREATE OR REPLACE FUNCTION tsql_fold(s text) RETURNS text
-LANGUAGE sql IMMUTABLE STRICT PARALLEL SAFE AS $$ SELECT lower($1 COLLATE "und-x-icu") COLLATE "C" $$;
+LANGUAGE sql IMMUTABLE PARALLEL SAFE AS $$
+  SELECT CASE WHEN octet_length($1) = length($1) THEN lower($1 COLLATE "C") ELSE lower($1 COLLATE "und-x-icu") COLLATE "C" END $$;
 
 -- The stored form of a date, "yyyy-mm-dd hh:mi:ss.mmm".
 CREATE OR REPLACE FUNCTION tsql_storage_text(d timestamp) RETURNS text
