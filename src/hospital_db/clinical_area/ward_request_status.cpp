@@ -13,7 +13,8 @@ namespace {
 
 constexpr int kListed = 500;
 // A name of up to this many patients lists their own requests, gathered by the patients' index and
-// sorted; one of more walks the department's requests instead (see below).
+// sorted; one of more walks the department's requests instead (see below). The server's walk passes
+// each entry through a hashed set and its rows are read in a second step, so it gathers for more.
 constexpr int kFewPatientsServer = 3000;
 constexpr int kFewPatientsFile = 100;
 
