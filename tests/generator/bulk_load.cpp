@@ -72,7 +72,7 @@ At At::of(const QDateTime& wallClock) { return At{origin().msecsTo(wallClock)}; 
 QDateTime At::wallClock() const { return origin().addMSecs(ms); }
 
 BulkInsert::BulkInsert(db::Connection& conn, const char* database, const char* table, const char* columns)
-    : db_(conn.handle()), pg_(db::ServerHandle(conn.engine())) {
+    : db_(conn.handle()), engine_(conn.engine()), pg_(db::ServerHandle(engine_)) {
   const QStringList names = QString::fromLatin1(columns).split(QLatin1Char(','), Qt::SkipEmptyParts);
   if (pg_) {
     // the server keeps unquoted names in lower case; naming them leaves the row key to its identity
@@ -105,6 +105,7 @@ void BulkInsert::field(int i, std::string_view copyText) {
 }
 
 void BulkInsert::send() {
+  pg_ = db::ServerHandle(engine_);
   const QByteArray head = sql_.toUtf8();
   PGresult* r = PQexec(pg_, head.constData());
   const bool copying = PQresultStatus(r) == PGRES_COPY_IN;
@@ -253,6 +254,7 @@ void LoadMode::finishOnServer() {
   PGconn* pg = db::ServerHandle(conn_.engine());
   for (const QString& t : tables_) serverExec(pg, QStringLiteral("ALTER TABLE %1 ENABLE TRIGGER USER").arg(db::ServerTableName(t)));
   db::ApplySchema(conn_);
+  pg = db::ServerHandle(conn_.engine());
   for (const QString& index : dropped_)
     if (serverValues(pg, QStringLiteral("SELECT to_regclass('%1') IS NOT NULL").arg(QString(index).replace(QLatin1Char('\''), QLatin1String("''")))) !=
         QStringList{QStringLiteral("t")})

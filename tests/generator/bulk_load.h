@@ -64,7 +64,8 @@ class BulkInsert {
 
   sqlite3* db_;
   sqlite3_stmt* st_ = nullptr;
-  PGconn* pg_ = nullptr;
+  db::Engine& engine_;
+  PGconn* pg_ = nullptr;  // whether the rows go to a server; its handle is asked for at each COPY
   QByteArray copy_;  // rows not yet sent, in the COPY text
   QString sql_;
   std::int64_t rows_ = 0;

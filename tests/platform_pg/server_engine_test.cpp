@@ -1,6 +1,7 @@
 // The statement layer on the department server: a connection opened by URI runs the program's
 // statements with their values bound, reads rows back in the program's types, nests transactions,
 // and says so clearly when another workstation holds a row or the server cannot be reached.
+#include <optional>
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
@@ -206,9 +207,11 @@ TEST_F(ServerEngine, EveryTableKeepsItsRowKeyLastAndOutOfSight) {
   EXPECT_FALSE(conn_->Execute(QStringLiteral("SELECT * FROM Clinical_Area..tbItem")).IsUpdatable());
 }
 
-// A look-up procedure runs in a read-only transaction of its own and costs no more round trips
-// than that: the session's settings are neither sent inside it nor turned back after it, and a
-// write after it is a write again.
+// A reading runs in a read-only transaction of its own and waits for the server once: its BEGIN
+// goes with its statement (a search's with its cursor and first page), and its end is sent on its
+// own without being waited for (its answer is read with the next statement's). The session's
+// settings are neither sent inside it nor turned back after it, and a write after it is a write
+// again.
 TEST_F(ServerEngine, AReadingProcedureCostsItsTransactionAndNothingMore) {
   // a clock that stands, told the server once: a running one told (as the tests' clocks are in
   // the small hours) is no cost of the procedure's
@@ -225,13 +228,37 @@ TEST_F(ServerEngine, AReadingProcedureCostsItsTransactionAndNothingMore) {
   db::ConnectionPtr conn = db::Connection::Open(url.toString());
   conn->setBusyTimeout(5000);
   conn->Execute(QStringLiteral("INSERT INTO Clinical_Area..tbItem (Code, Qty) VALUES ('A', 1)"));
-  const QString call = QStringLiteral("Clinical_Area..spEngineTest_Items");
-  conn->Execute(call);  // prepared once
-  for (int run = 1; run <= 2; ++run) {
-    relay.clearSent();
-    EXPECT_EQ(conn->Execute(call).RecordCount(), 1);
-    EXPECT_EQ(relay.queriesSent().join(QStringLiteral(" | ")).toStdString(), "BEGIN READ ONLY | COMMIT") << "run " << run;
-    EXPECT_EQ(relay.roundTripsSent(), 3) << "run " << run;
+  // waited for: what was sent before it has reached the relay once it is answered
+  const QString marker = QStringLiteral("SELECT Code FROM Clinical_Area..tbItem WHERE Code = 'A'");
+  const struct {
+    const char* name;
+    QString text;
+    int screenful;  // FetchLater's first rows; 0: every row at once
+    const char* sent;  // the first word of each text sent, the marker's (prepared) not among them
+    int batches;       // Syncs and simple queries, the marker's one among them
+  } cases[] = {
+      {"a look-up procedure", QStringLiteral("Clinical_Area..spEngineTest_Items"), 0, "BEGIN COMMIT", 3},
+      {"a search a screenful at a time", QStringLiteral("SELECT Code FROM Clinical_Area..tbItem ORDER BY Code"), 20,
+       "BEGIN DECLARE FETCH CLOSE COMMIT", 3},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const auto read = [&] {
+      std::optional<db::FetchLater> later;
+      if (c.screenful > 0) later.emplace(*conn, c.screenful);
+      return conn->Execute(c.text).RecordCount();
+    };
+    read();  // prepared once
+    conn->Execute(marker);
+    for (int run = 1; run <= 2; ++run) {
+      relay.clearSent();
+      EXPECT_EQ(read(), 1);
+      conn->Execute(marker);
+      QStringList words;
+      for (const QString& q : relay.queriesSent()) words << q.section(QLatin1Char(' '), 0, 0);
+      EXPECT_EQ(words.join(QLatin1Char(' ')).toStdString(), c.sent) << "run " << run;
+      EXPECT_EQ(relay.roundTripsSent(), c.batches) << "run " << run;
+    }
   }
   conn->Execute(QStringLiteral("INSERT INTO Clinical_Area..tbItem (Code, Qty) VALUES ('B', 2)"));
   EXPECT_EQ(count(), 2);

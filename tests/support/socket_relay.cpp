@@ -100,10 +100,16 @@ struct SocketRelay::State {
       p.fromClient.remove(0, whole);
       const bool query = p.started && message.at(0) == 'Q';
       const bool commit = query && message.mid(5).startsWith("COMMIT");
+      // an unnamed statement's text (a prepared statement is known by its name alone)
+      const bool unnamed = p.started && message.at(0) == 'P' && message.size() > 6 && message.at(5) == '\0';
       if (p.started && (query || message.at(0) == 'S')) {
         std::lock_guard<std::mutex> lock(mutex);
         ++roundTrips;
         if (query) queries << QString::fromUtf8(message.mid(5).chopped(1));
+      }
+      if (unnamed) {
+        std::lock_guard<std::mutex> lock(mutex);
+        queries << QString::fromUtf8(message.constData() + 6);
       }
       p.started = true;
       // a save is a transaction that takes the save lock; a reading's COMMIT is passed on

@@ -37,9 +37,10 @@ class SocketRelay {
   void setRefusing(bool on);
 
   // What the workstations sent since the last clearSent(): the texts of their simple queries
-  // (BEGIN, SET ..., COMMIT), and their round trips (each simple query, each Sync that ends a
-  // prepared statement's run). Noted before the message goes on, so a call that had its answer
-  // has been counted.
+  // and unnamed statements (BEGIN, SET ..., COMMIT), and their round trips (each simple query,
+  // each Sync that ends a batch of the extended protocol, whether its sender waits for its answer
+  // or reads it later). Noted before the message goes on, so a call that had its answer has been
+  // counted.
   QStringList queriesSent() const;
   int roundTripsSent() const;
   void clearSent();

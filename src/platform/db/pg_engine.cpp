@@ -361,6 +361,7 @@ class PgEngine : public Engine {
       commitLater_ = true;
       return;
     }
+    if (sql == QLatin1String("COMMIT") && endsReadingLater()) return;
     const bool rollback = sql.startsWith(QLatin1String("ROLLBACK"), Qt::CaseInsensitive);
     const bool whole = rollback && !sql.startsWith(QLatin1String("ROLLBACK TO"), Qt::CaseInsensitive);
     // undone anyway: what was sent ahead needs no outcome
@@ -394,6 +395,7 @@ class PgEngine : public Engine {
       if (ends) inside_ = false;
       else if (sql.startsWith(QLatin1String("BEGIN"), Qt::CaseInsensitive)) {
         inside_ = true;
+        reading_ = false;
         saveXid_.clear();  // a transaction that takes no save lock writes nothing
       }
       return;
@@ -530,8 +532,12 @@ class PgEngine : public Engine {
     // a read-only transaction is read-only whatever the session's default
     syncSettings(!write);
     readOnlyBegun_ = !write;
-    if (!write || readingOnly_) {
-      exec(write ? QStringLiteral("BEGIN") : QStringLiteral("BEGIN READ ONLY"));
+    if (!write) {
+      beginReading();
+      return;
+    }
+    if (readingOnly_) {
+      exec(QStringLiteral("BEGIN"));
       return;
     }
     if (!beginSave()) throw BusyError(QString::fromLatin1(beginSaveText()));
@@ -541,6 +547,7 @@ class PgEngine : public Engine {
   bool beginSave() {
     settle();
     readOnlyBegun_ = false;
+    reading_ = false;
     Result r(PQexec(conn_, beginSaveText().constData()));
     if (PQresultStatus(r.r) == PGRES_TUPLES_OK) {
       inside_ = true;
@@ -553,6 +560,24 @@ class PgEngine : public Engine {
     if (inTransaction()) quietly("ROLLBACK");
     if (busy) return false;
     throw DbError(message, QString::fromLatin1(beginSaveText()));
+  }
+  // A reading's transaction begins with its first statement: its BEGIN goes to the server in one
+  // message with that statement (sendAndRead), not a round trip of its own. A server already gone
+  // is noticed here (checkConnection), before anything of the reading ran.
+  void beginReading() {
+    sendWithNext("BEGIN READ ONLY");
+    inside_ = reading_ = true;
+    saveXid_.clear();
+  }
+  // A reading's transaction ends without waiting for the server's word: its COMMIT is sent, and its
+  // reply is read with the next statement's. Nothing of a reading is lost if it never comes. False
+  // when the transaction is not a reading's, or failed (its end then rolls back, and is waited for).
+  bool endsReadingLater() {
+    if (!inside_ || !reading_ || lostSave() || (!pipelined() && PQtransactionStatus(conn_) != PQTRANS_INTRANS)) return false;
+    inside_ = reading_ = false;
+    if (!sendQuietly("COMMIT")) drain();  // a connection that refuses it is lost, which ends the reading too
+    syncAhead();
+    return true;
   }
   // The one result read in pages on the connection (nothing else runs while it is open, see
   // Connection::FinishReading). `own`: its read transaction was begun for it, else it reads in the
@@ -605,7 +630,8 @@ class PgEngine : public Engine {
     ++unsynced_;
     unsyncedBytes_ += name.isEmpty() ? text.size() : name.size();
     for (const char* v : values) unsyncedBytes_ += v ? qsizetype(qstrlen(v)) : 0;
-    if (name.isEmpty()) return PQsendQueryParams(conn_, text.constData(), 0, nullptr, nullptr, nullptr, nullptr, 0) == 1;
+    if (name.isEmpty())
+      return PQsendQueryParams(conn_, text.constData(), int(values.size()), nullptr, values.data(), nullptr, nullptr, 0) == 1;
     return PQsendQueryPrepared(conn_, name.constData(), int(values.size()), values.data(), nullptr, nullptr, 0) == 1;
   }
   // Closes the cursor and ends the read transaction it ran in when that is over; never throws.
@@ -619,25 +645,49 @@ class PgEngine : public Engine {
       if (ends) inside_ = lostSave_ = false;
       return;
     }
-    if (PQtransactionStatus(conn_) == PQTRANS_INTRANS) PQclear(PQexec(conn_, ("CLOSE " + name).constData()));
-    if (!ends) return;
+    if (!ends) {
+      if (PQtransactionStatus(conn_) == PQTRANS_INTRANS) PQclear(PQexec(conn_, ("CLOSE " + name).constData()));
+      return;
+    }
     // a reading's transaction: nothing to keep, but a failed one only rolls back
     if (PQtransactionStatus(conn_) == PQTRANS_INERROR) {
       clockTold_ = QStringLiteral("?");
       PQclear(PQexec(conn_, "ROLLBACK"));
-    } else {
-      PQclear(PQexec(conn_, "COMMIT"));
+      inside_ = reading_ = false;
+      return;
     }
-    inside_ = false;
+    // the cursor's transaction, or the procedure's that waited for it: both only read
+    inside_ = reading_ = true;
+    if (!sendQuietly("CLOSE " + name) || !endsReadingLater()) {
+      drain();
+      inside_ = reading_ = false;
+    }
+  }
+  // Sends engine text whose outcome is read, and not heard, with the next statement's; false when
+  // libpq refused it (the connection is lost).
+  bool sendQuietly(const QByteArray& text) {
+    if (PQpipelineStatus(conn_) == PQ_PIPELINE_OFF && !PQenterPipelineMode(conn_)) return false;
+    if (PQsendQueryParams(conn_, text.constData(), 0, nullptr, nullptr, nullptr, nullptr, 0) != 1) return false;
+    ++unsynced_;
+    sentAhead_.push_back({text, nullptr, false, false, true});
+    return true;
+  }
+  // Sends engine text whose outcome comes with the next statement's (sendAndRead); its failure is
+  // that statement's. `values` for its $1, $2 ...
+  void sendWithNext(const QByteArray& text, const std::vector<const char*>& values = {}) {
+    if (!queueAhead(QByteArray(), text, values)) sendFailed(text);
+    sentAhead_.push_back({text, nullptr});
   }
 
   // A save sends ahead, in the server's pipeline mode, what it reads nothing back from: its writes
   // without a result and its savepoints. They cost the save one round trip together, at the next
   // statement whose result the save reads (a counter's number, a check) or at its commit, instead
   // of one each; the save lock is held that much less. No write while the save only reads
-  // (setReadingOnly): one there is refused at once, as it is written.
+  // (setReadingOnly): one there is refused at once, as it is written. A reading sends its
+  // savepoints (the procedures it calls) ahead too.
   bool sendsAhead(bool write) const {
-    return inside_ && !saveXid_.isEmpty() && !(write && readingSavepoint_) && !lostSave() && PQtransactionStatus(conn_) != PQTRANS_INERROR;
+    return inside_ && (!saveXid_.isEmpty() || (reading_ && !write)) && !(write && readingSavepoint_) && !lostSave() &&
+           PQtransactionStatus(conn_) != PQTRANS_INERROR;
   }
   // Engine text that may be sent ahead: savepoints, and settings of the transaction alone.
   static bool aheadText(const QString& sql) {
@@ -739,7 +789,7 @@ class PgEngine : public Engine {
         wanted_ = std::exchange(r, nullptr);
       } else if (st == PGRES_COMMAND_OK || st == PGRES_TUPLES_OK) {
         if (sent[at].changes) *sent[at].changes = QByteArray(PQcmdTuples(r)).toInt();
-      } else if (!failed) {
+      } else if (!failed && !sent[at].quiet) {
         failed = std::exchange(r, nullptr);
         if (text) *text = sent[at].text;
         if (savepointAfter)
@@ -757,6 +807,8 @@ class PgEngine : public Engine {
   // A save whose connection was lost stays open until it is rolled back, so that nothing of it
   // runs on a new connection.
   bool inTransaction() const override {
+    // while statements are sent ahead the server's word is on its way: the engine's own count holds
+    if (pipelined()) return lostSave() || inside_;
     const PGTransactionStatusType t = PQtransactionStatus(conn_);
     return lostSave() || t == PQTRANS_INTRANS || t == PQTRANS_INERROR || t == PQTRANS_ACTIVE;
   }
@@ -1019,7 +1071,8 @@ class PgEngine : public Engine {
     std::shared_ptr<int> changes;
     bool wanted = false;  // its result is read (sendAndRead)
     bool synced = false;  // a sync follows it: the end of a batch
-    bool savepoint() const { return !changes && !wanted && !text.startsWith("SET "); }
+    bool quiet = false;   // its failure tells nothing: the end of a reading (sendQuietly)
+    bool savepoint() const { return text.startsWith("SAVEPOINT ") || text.startsWith("RELEASE "); }
   };
   PGresult* wanted_ = nullptr;  // the result sendAndRead reads, once settled
   std::vector<Ahead> sentAhead_;  // what the open save sent ahead, in order, its outcome still unread
@@ -1046,6 +1099,7 @@ class PgEngine : public Engine {
   bool readingOnly_ = false;       // transactions begun from now on are read-only
   bool readingSavepoint_ = false;  // the open transaction is read-only until kv_reading is released
   bool readOnlyBegun_ = false;     // the last transaction begun was begun read-only
+  bool reading_ = false;           // the open transaction is a reading's: its end is not waited for
   bool inside_ = false;            // a transaction was begun on this connection and has not ended
   bool lostSave_ = false;          // ... and the connection was lost under it; it waits for its rollback
   bool settingsDirty_ = false;     // the settings above are still to be sent (syncSettings)
@@ -1084,32 +1138,29 @@ EngineStatement::Step PgStatement::step() {
   return PQntuples(result_.r) > 0 ? Step::Row : Step::Done;
 }
 
+// Its transaction's BEGIN, the DECLARE and the first FETCH go to the server in one message.
 void PgStatement::openCursor(const std::vector<const char*>& values) {
-  PGconn* conn = engine_.handle();
   const bool own = !engine_.inTransaction();
-  if (own) {
-    Result begin(PQexec(conn, "BEGIN READ ONLY"));
-    if (PQresultStatus(begin.r) != PGRES_COMMAND_OK) throw DbError(engine_.failure(begin.r));
-  }
+  if (own) engine_.beginReading();
   const QByteArray name = engine_.openCursor(this, own);
   cursor_ = name;
   ownReading_ = own;
   // a cursor is planned for its first rows (cursor_tuple_fraction): what a screenful needs
-  const QByteArray declare = "DECLARE " + name + " NO SCROLL CURSOR FOR " + text_;
-  Result declared(PQexecParams(conn, declare.constData(), int(values.size()), nullptr, values.data(), nullptr, nullptr, 0));
-  if (PQresultStatus(declared.r) != PGRES_COMMAND_OK) {
-    const QString message = engine_.failure(declared.r);
-    cursor_.clear();
-    engine_.closeCursor(name);
-    throw DbError(message);
-  }
+  engine_.sendWithNext("DECLARE " + name + " NO SCROLL CURSOR FOR " + text_, values);
   page_ = later_;
   fetchPage();
 }
 
 void PgStatement::fetchPage() {
   const QByteArray sql = "FETCH FORWARD " + QByteArray::number(page_) + " FROM " + cursor_;
-  result_.reset(PQexec(engine_.handle(), sql.constData()));
+  try {
+    result_.reset(engine_.sendAndRead(QByteArray(), sql, {}));
+  } catch (const DbError&) {
+    // the cursor's DECLARE failed, or the server was lost
+    result_.reset();
+    closeCursor();
+    throw;
+  }
   if (PQresultStatus(result_.r) != PGRES_TUPLES_OK) {
     // a failure of a later row, or the server lost between pages: the result reads no further
     const QString message = engine_.failure(result_.r);
@@ -1149,12 +1200,11 @@ std::optional<EngineStatement::Step> PgStatement::run(bool* sent) {
   }
   if (!own && later_ == 0 && engine_.pipelined()) {
     result_.reset(engine_.sendAndRead(name, text_, values));
+  } else if (later_ > 0 && readOnly_ && !own) {
+    openCursor(values);
+    return std::nullopt;
   } else {
     engine_.settle();
-    if (later_ > 0 && readOnly_ && !own) {
-      openCursor(values);
-      return std::nullopt;
-    }
     result_.reset(PQexecPrepared(engine_.handle(), name.constData(), int(values.size()), values.data(), nullptr, nullptr, 0));
   }
   const ExecStatusType st = PQresultStatus(result_.r);
@@ -1220,7 +1270,9 @@ QVariant PgStatement::value(int shown, ColKind kind) {
 
 PGconn* ServerHandle(Engine& engine) {
   auto* server = dynamic_cast<PgEngine*>(&engine);
-  return server ? server->handle() : nullptr;
+  if (!server) return nullptr;
+  server->drain();  // the end of a reading may still be on its way
+  return server->handle();
 }
 
 void SetProgramUser(Engine& engine, const QString& user) {

@@ -23,7 +23,8 @@ void SetIdleSaveTimeout(int msecs);
 int IdleSaveTimeout();
 
 // The server engine's own connection, for tools that load rows below the statement layer (COPY);
-// nullptr when the engine is another.
+// nullptr when the engine is another. Asked for again before each use: the engine's statements may
+// leave the server's replies to be read later, which this reads first.
 PGconn* ServerHandle(Engine& engine);
 
 // The program's user signed in on a server connection (the session setting kavdell.user): the
