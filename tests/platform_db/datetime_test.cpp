@@ -58,4 +58,29 @@ TEST(ServerTextComparison, IgnoresCaseAndTrailingBlanks) {
   EXPECT_EQ(cmp("Ñoño", "ñOÑO"), 0);
 }
 
+// Stored dates are compared as their bytes, and a text with itself without reading it: both give
+// what the written dates' order and the text order give.
+TEST(ServerTextComparison, StoredDatesAndSameTextsKeepTheirOrder) {
+  const struct {
+    const char* a;
+    const char* b;
+    int order;
+  } cases[] = {
+      {"2026-12-09 23:59:59.999", "2026-12-10 00:00:00.000", -1},
+      {"2026-12-10 00:00:00.000", "2026-12-10 00:00:00.000", 0},
+      {"2026-12-10 00:00:00.001", "2026-12-10 00:00:00.000", 1},
+      {"2025-12-31 00:00:00.000", "2026-01-01 00:00:00.000", -1},
+      {"2026-12-10 00:00:00.000 ", "2026-12-10 00:00:00.000", 0},
+      {"2026-12-10 00:00:00.000", "12/10/2026 12:00:01 AM", -1},
+      {"PA", "PA", 0},
+      {"PA", "pa ", 0},
+      {"I", "O", -1},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.a) + " / " + c.b);
+    EXPECT_EQ(cmp(c.a, c.b), c.order);
+    EXPECT_EQ(cmp(c.b, c.a), -c.order);
+  }
+}
+
 }  // namespace

@@ -748,7 +748,12 @@ void callUser(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
 int CompareServerText(const char* a, int na, const char* b, int nb) {
   na = trimmedLength(a, na);
   nb = trimmedLength(b, nb);
-  if (!(storageForm(a, na) && storageForm(b, nb)) && dateLooking(a, na) && dateLooking(b, nb)) {
+  // Most comparisons of a long scan are of a row's code with the range's (the same bytes are the
+  // same text) or of two stored dates, whose bytes sort as the dates do.
+  if (na == nb && std::memcmp(a, b, size_t(na)) == 0) return 0;
+  const bool stored = storageForm(a, na) && storageForm(b, nb);
+  if (stored) return std::memcmp(a, b, size_t(na)) < 0 ? -1 : 1;
+  if (dateLooking(a, na) && dateLooking(b, nb)) {
     const auto da = asDate(a, na), dbt = asDate(b, nb);
     if (da && dbt) return *da < *dbt ? -1 : (*dbt < *da ? 1 : 0);
     if (da) return -1;
