@@ -46,6 +46,10 @@ TEST_F(IncomeSummary, AddsUpEachCodeOfThePeriodExactly) {
   bill("PA", "O", nullptr, "NO CODE", day(5), 1, 3);
   bill("PA", "I", "1010", "CPT", day(6), 4, 1200.40);
   bill("PA", "I", "1010", "CPT", day(7), 1, -300.10);  // a correction
+  bill("PA", "i", "1010", "CPT", day(8), 2, 100);      // the kind typed in lower case is an in-patient's
+  // a line of neither quantity nor amount adds nothing, to either kind
+  conn->Execute(QStringLiteral("INSERT INTO BILLING..tbBillDailyBill (PatientType, IdNum, TransDate, RevenueID, ItemID) "
+                               "VALUES ('O', '240101', '03/09/2026', 'PA', '1004')"));
 
   db::Recordset rs = conn->Execute(QStringLiteral("CLINICAL_AREA..spPulmo_IncomeSummary '03/01/2026', '03/31/2026', 'PA'"));
   std::vector<Row> got;
@@ -55,7 +59,7 @@ TEST_F(IncomeSummary, AddsUpEachCodeOfThePeriodExactly) {
                    rs["OutPatientAmount"].Value().toDouble(), rs["TotalCount"].Value().toDouble(), rs["TotalAmount"].Value().toDouble()});
   // In description order; the code as one of its lines spells it, trailing blanks cut.
   const std::vector<Row> expected = {
-      {"1010", "CHEST PHYSIOTHERAPY", "THERAPY AND PROCEDURES", 5, 900.30, 0, 0, 5, 900.30},
+      {"1010", "CHEST PHYSIOTHERAPY", "THERAPY AND PROCEDURES", 7, 1000.30, 0, 0, 7, 1000.30},
       {QVariant(), "NO CODE", "OTHER CHARGES", 0, 0, 1, 3, 1, 3},
       {"1004", "SPIROMETRY", "EXAMINATIONS", 2, 0.30, 2, 0.70, 4, 1.00},
       {"ABC", "ZETA SUPPLY", "OTHER CHARGES", 1, 5.25, 3, 7.5, 4, 12.75},

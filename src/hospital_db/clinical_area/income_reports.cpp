@@ -68,36 +68,58 @@ const db::SqlText kCodeSums(
     u"SUM(CASE WHEN B.PatientType = 'I' THEN 0 ELSE B.Amount END) AS OutPatientAmount, "
     u"SUM(B.Quantity) AS TotalCount, SUM(B.Amount) AS TotalAmount ");
 
+// The same sums of lines already added up by code and kind (Kind, Quantity, Amount): a kind's
+// lines add to its column, and another kind's add a zero, as they do line by line.
+const db::SqlText kKindSums(
+    u"SUM(CASE WHEN S.Kind = 'I' THEN S.Quantity ELSE 0 END) AS InPatientCount, "
+    u"SUM(CASE WHEN S.Kind = 'I' THEN S.Amount ELSE 0 END) AS InPatientAmount, "
+    u"SUM(CASE WHEN S.Kind = 'I' THEN 0 ELSE S.Quantity END) AS OutPatientCount, "
+    u"SUM(CASE WHEN S.Kind = 'I' THEN 0 ELSE S.Amount END) AS OutPatientAmount, "
+    u"SUM(S.Quantity) AS TotalCount, SUM(S.Amount) AS TotalAmount ");
+
 // Arguments: first day, last day, department. One row per exam: how many and how much for
 // in-patients, for out-patients and in all. A year of a large hospital's lines is added up code
 // by code through the index of the department's codes and days, which holds every column the
-// sums read: no line is sorted, hashed or read from the table. Only the few sums are then joined to the
+// sums read: no line is sorted or read from the table. Only the few sums are then joined to the
 // exams and put together under the hospital's text comparison; the billed description of a code
 // that is no exam is read from its lines alone.
 db::Recordset incomeSummary(db::Connection& conn, const db::Args& a) {
   const QStringList codes = billedCodes(conn, a.text(2).trimmed());
   const db::SqlText period = billsOfPeriod(a, QStringLiteral("B")), described = billsOfPeriod(a, QStringLiteral("D"));
+  // The server compares a line's kind (and hashes its code) under the hospital's text comparison
+  // at a cost near that of reading the line: it adds each code's lines up per kind as stored (a
+  // hash of a few byte-wise groups) under the code as found, and compares the few kinds after. The
+  // file compares as cheaply as it adds, and would sort the lines to group them so: it sums each
+  // line into its column.
+  const bool byKind = conn.engine().dialect() == db::Dialect::Server;
+  const db::SqlText lineSums = byKind ? db::SqlText(u"B.PatientType COLLATE Latin1_General_BIN AS Kind, SUM(B.Quantity) AS Quantity, "
+                                                    u"SUM(B.Amount) AS Amount ")
+                                      : kCodeSums;
+  const db::SqlText grouping = byKind ? db::SqlText(u"B.PatientType COLLATE Latin1_General_BIN") : db::SqlText(u"B.ItemID");
+  const db::SqlText sums = byKind ? kKindSums
+                                  : db::SqlText(u"SUM(S.InPatientCount) AS InPatientCount, SUM(S.InPatientAmount) AS InPatientAmount, "
+                                                u"SUM(S.OutPatientCount) AS OutPatientCount, SUM(S.OutPatientAmount) AS OutPatientAmount, "
+                                                u"SUM(S.TotalCount) AS TotalCount, SUM(S.TotalAmount) AS TotalAmount ");
   // the coded lines, one seek and one sum per code (the server then adds each code's lines as they
   // come, where a list of codes had it hash every line's code); the lines without a code make a
   // row of their own
   db::SqlText perCode;
-  for (const QString& code : codes)
-    perCode = db::Sql(QStringLiteral("%1SELECT rtrim(B.ItemID) AS ItemID, NULL AS Description, %2"
-                                     "FROM BILLING..tbBillDailyBill B WHERE %3 AND B.ItemID = %4 GROUP BY B.ItemID UNION ALL "),
-                      perCode, kCodeSums, period, code);
+  for (const QString& code : codes) {
+    const db::SqlValue spelled = byKind ? db::SqlValue(code) : db::SqlValue(db::SqlText(u"B.ItemID"));
+    perCode = db::Sql(QStringLiteral("%1SELECT rtrim(%2) AS ItemID, NULL AS Description, %3"
+                                     "FROM BILLING..tbBillDailyBill B WHERE %4 AND B.ItemID = %5 GROUP BY %6 UNION ALL "),
+                      perCode, spelled, lineSums, period, code, grouping);
+  }
   return conn.Execute(db::Sql(
       QStringLiteral("SELECT S.ItemID, COALESCE(E.KVDExam, MAX(S.Description), "
                      "(SELECT MAX(D.Description) FROM BILLING..tbBillDailyBill D WHERE %1 AND D.ItemID = S.ItemID), S.ItemID) AS Description, "
                      "CASE E.Classification WHEN 'A' THEN 'EXAMINATIONS' WHEN 'B' THEN 'THERAPY AND PROCEDURES' "
-                     "ELSE 'OTHER CHARGES' END AS Classification, "
-                     "SUM(S.InPatientCount) AS InPatientCount, SUM(S.InPatientAmount) AS InPatientAmount, "
-                     "SUM(S.OutPatientCount) AS OutPatientCount, SUM(S.OutPatientAmount) AS OutPatientAmount, "
-                     "SUM(S.TotalCount) AS TotalCount, SUM(S.TotalAmount) AS TotalAmount "
-                     "FROM (%2SELECT NULL AS ItemID, MAX(B.Description) AS Description, %3"
-                     "FROM BILLING..tbBillDailyBill B WHERE %4 AND B.ItemID IS NULL GROUP BY B.ItemID) S "
+                     "ELSE 'OTHER CHARGES' END AS Classification, %2"
+                     "FROM (%3SELECT NULL AS ItemID, MAX(B.Description) AS Description, %4"
+                     "FROM BILLING..tbBillDailyBill B WHERE %5 AND B.ItemID IS NULL GROUP BY %6) S "
                      "LEFT JOIN BUILD_FILE..tbCoKVDExam E ON E.KVDExamID = S.ItemID "
                      "GROUP BY S.ItemID, E.KVDExam, E.Classification ORDER BY Description"),
-      described, perCode, kCodeSums, period));
+      described, sums, perCode, lineSums, period, grouping));
 }
 KAVDELL_READING_PROCEDURE("CLINICAL_AREA", "spPulmo_IncomeSummary", incomeSummary);
 
