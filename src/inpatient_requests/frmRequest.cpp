@@ -445,19 +445,7 @@ void frmRequest::grdInput_ValidateCell(int) {
       QString code = cell(C::kCode);
       bool priced = false;
       if (dept == QLatin1String("MD")) {
-        // One look-up, one pick list at most: the department's exam of exactly this code, else
-        // the doctor listing (a doctor's code taken at once, any other text listed).
-        switch (m_lines->Search_Exam(code)) {
-          case RequestLines::ExamSearch::Found:
-            priced = true;
-            break;
-          case RequestLines::ExamSearch::AlreadySelected:
-            ui::MsgBox(QStringLiteral("Invalid Code."), ui::vbOKOnly | ui::vbExclamation);
-            break;
-          case RequestLines::ExamSearch::NotAnExam:
-            priced = m_lines->Load_DoctorLine(code);
-            break;
-        }
+        priced = m_lines->Load_DoctorFeeLine(code);
         // The doctor's fee is typed into the price; the quantity commit makes it the amount.
         relockPricedColumns();
       } else if (dept == gDeptCode || dept == QLatin1String("EQ") || dept == QLatin1String("OX")) {

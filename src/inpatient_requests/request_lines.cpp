@@ -324,6 +324,21 @@ bool RequestLines::Load_DoctorLine(const QString& Code) {
   return false;
 }
 
+bool RequestLines::Load_DoctorFeeLine(QString& Code) {
+  bool filled = false;
+  switch (Search_Exam(Code)) {
+    case ExamSearch::Found:
+      return true;
+    case ExamSearch::AlreadySelected:
+      break;
+    case ExamSearch::NotAnExam:
+      filled = Load_DoctorLine(Code);
+      break;
+  }
+  if (!filled) ui::MsgBox(QStringLiteral("Invalid Code."), ui::vbOKOnly | ui::vbExclamation);
+  return filled;
+}
+
 void RequestLines::ApplyPriceFloor(int row) {
   if (db::Number(grid_.TextMatrix(row, kPrice)) > db::Number(grid_.TextMatrix(row, kAmount))) {
     ui::MsgBox(QStringLiteral("You cannot enter amount lesser than the price."), ui::vbOKOnly | ui::vbInformation, QStringLiteral("Message"));

@@ -108,6 +108,11 @@ class RequestLines {
   // amount 0 (the fee is typed as the price). "Invalid Doctor!" when the look-up was cancelled.
   // True when a doctor was chosen.
   bool Load_DoctorLine(const QString& Code);
+  // The code committed on a doctor's-fee line ("MD"): the department's exam of exactly this code
+  // (Search_Exam), else the doctor listing (Load_DoctorLine), so one pick list at most. An exam
+  // another line holds, and a code neither look-up found, end with "Invalid Code.". True when the
+  // line was filled.
+  bool Load_DoctorFeeLine(QString& Code);
   // An amount below the row's price is raised to it, with a message.
   void ApplyPriceFloor(int row);
 

@@ -440,7 +440,7 @@ void frmReceivableRequest::commitCode(int r) {
   }
   bool priced = false;
   if (dept == QLatin1String("MD")) {
-    priced = m_lines->Load_DoctorLine(code);
+    priced = m_lines->Load_DoctorFeeLine(code);
     // The doctor's fee is typed as the price.
     relockPricedColumns();
   } else if (dept == gDeptCode || dept == QLatin1String("EQ") || dept == QLatin1String("OX")) {

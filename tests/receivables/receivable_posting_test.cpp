@@ -1,8 +1,10 @@
 // Saving and printing late charges from the receivable request screen: the rows each line kind
-// writes for an admission and for a visit, the slip from the department's counter, the refusals
-// before anything is written, a failure at any statement leaving nothing, and the printed slip.
+// writes for an admission and for a visit, an MD line's exam at its rate, the slip from the
+// department's counter, the refusals before anything is written, a failure at any statement
+// leaving nothing, and the printed slip.
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTest>
 
 #include "core/globals.h"
 #include "core/request_posting.h"
@@ -268,6 +270,73 @@ TEST_F(ReceivablePostingTest, SaveHoldsEveryLineToTheChargeRule) {
     EXPECT_EQ(scalar("SELECT COUNT(*)" + where).toInt(), 1);
     EXPECT_EQ(scalar("SELECT Quantity" + where).toDouble(), QString::fromLatin1(c.quantity).toDouble());
     EXPECT_EQ(QString::number(scalar("SELECT Amount" + where).toDouble(), 'f', 2), rule);
+  }
+}
+
+// A doctor's-fee line takes the department's exam by its code: rate A, or rate F for a special
+// admission, the rate as price and amount, saved as the MD request and bill rows. The same exam a
+// second time (typed in small letters) and a code that is neither an exam nor a doctor (the doctor
+// listing left) are refused. Each case is another patient: the same exam twice a day would warn.
+TEST_F(ReceivablePostingTest, AnMdLineTakesTheExamOfItsCodeAtItsRate) {
+  using testsupport::edit;
+  using testsupport::pick;
+  using testsupport::says;
+  using testsupport::Step;
+  const std::vector<Step> md01 = {edit(1, Dept, "MD"), edit(1, Code, "MD01")};
+  const struct {
+    const char* name;
+    const char* idNum;
+    bool special;
+    std::vector<Step> steps;
+    int row;             // the line looked at, then taken away when it is not line 1
+    QStringList line;    // its department, code, price, quantity, amount
+    const char* saved;   // the amount saved for MD01; "" nothing to save
+    const char* gross;
+  } cases[] = {
+      {"rate A", "240110", false, md01, 1, {"MD", "MD01", "1000.00", "1", "1000.00"}, "1000.00", "1,000.00"},
+      {"rate F for a special admission", "240120", true, md01, 1, {"MD", "MD01", "800.00", "1", "800.00"}, "800.00", "800.00"},
+      {"Exam already selected.", "240122", false,
+       md01 + std::vector<Step>{edit(2, Dept, "MD"), says("Exam already selected.", "Assessment"), says("Invalid Code.", ui::AppTitle()),
+                                edit(2, Code, "md01")},
+       2, {"MD", "", "", "", ""}, "1000.00", "1,000.00"},
+      {"Invalid Code.", "240110", false,
+       {edit(1, Dept, "MD"), pick(""), says("Invalid Doctor!", "Invalid Code"), says("Invalid Code.", ui::AppTitle()), edit(1, Code, "ZZZ")},
+       1, {"MD", "ZZZ", "", "", ""}, "", "0.00"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    testsupport::OwnerConnection(*gConn)->Execute(
+        QStringLiteral("UPDATE PATIENT_DATA..tbPatient2 SET AdmissionTypeID = %1 WHERE IdNum = '%2'")
+            .arg(c.special ? QStringLiteral("'9'") : QStringLiteral("NULL"), QLatin1String(c.idNum)));
+    frmReceivableRequest& f = open(QLatin1String(c.idNum), "I");
+    ASSERT_TRUE(f.IsLoaded());
+    keys().play(c.steps);
+    EXPECT_EQ(QStringList({grid->TextMatrix(c.row, Dept), grid->TextMatrix(c.row, Code), grid->TextMatrix(c.row, Price),
+                           grid->TextMatrix(c.row, Qty), grid->TextMatrix(c.row, Amount)}),
+              c.line);
+    EXPECT_EQ(f.txtGross->text(), QLatin1String(c.gross));
+    if (!*c.saved) {
+      EXPECT_TRUE(grid->TextMatrix(c.row, Desc) != "PULMONARY FUNCTION READING (PHYSICIAN)");
+      f.Unload();
+      continue;
+    }
+    EXPECT_EQ(grid->TextMatrix(1, Desc), "PULMONARY FUNCTION READING (PHYSICIAN)");
+    if (c.row > 1) {
+      grid->setRow(c.row);
+      QTest::keyClick(grid, Qt::Key_F3);
+    }
+    const QString slip = nextSlip();
+    expectSaved(slip);
+    f.cmdSave->click();
+    ASSERT_FALSE(f.IsLoaded());
+    const QString where = QStringLiteral(" WHERE RefNum = '%1'").arg(slip);
+    EXPECT_EQ(column("SELECT RevenueID + '|' + ItemID FROM CLINICAL_AREA..tbPulmoMaster" + where), QStringList({"MD|MD01"}));
+    EXPECT_EQ(scalar("SELECT Quantity FROM CLINICAL_AREA..tbPulmoMaster" + where).toDouble(), 1);
+    EXPECT_EQ(column("SELECT RevenueID + '|' + ItemID + '|' + DrCr FROM BILLING..tbBillDailyBill" + where), QStringList({"MD|MD01|P"}));
+    for (const char* table : {"CLINICAL_AREA..tbPulmoMaster", "BILLING..tbBillDailyBill"})
+      EXPECT_EQ(QString::number(scalar(QStringLiteral("SELECT Amount FROM %1").arg(QLatin1String(table)) + where).toDouble(), 'f', 2),
+                QLatin1String(c.saved))
+          << table;
   }
 }
 
