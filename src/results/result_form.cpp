@@ -2,6 +2,7 @@
 
 #include <QCoreApplication>
 #include <QDateTimeEdit>
+#include <QFocusEvent>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -66,6 +67,7 @@ QWidget* ResultForm::InterpretationBox() const { return findChild<QPlainTextEdit
 // The form sees every key first: an apostrophe becomes a backquote, so that typed text never
 // carries one into the stored data; Enter moves on in the value boxes and looks the doctor up.
 bool ResultForm::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == txtDoctor && SelectsDoctorOnFocus(event)) return true;
   if (event->type() != QEvent::KeyPress) return ui::Form::eventFilter(watched, event);
   auto* key = static_cast<QKeyEvent*>(event);
   if (key->text() == QLatin1String("'")) {
@@ -83,6 +85,33 @@ bool ResultForm::eventFilter(QObject* watched, QEvent* event) {
     return true;
   }
   return ui::Form::eventFilter(watched, event);
+}
+
+// The doctor box takes the focus with its whole text selected, so that what is typed replaces the
+// name shown and the look-up searches for it alone. A click that brings the focus would put the
+// caret where it landed: its press (and a drag before the release) is kept from the box.
+bool ResultForm::SelectsDoctorOnFocus(QEvent* event) {
+  switch (event->type()) {
+    case QEvent::FocusIn: {
+      const Qt::FocusReason reason = static_cast<QFocusEvent*>(event)->reason();
+      if (reason == Qt::PopupFocusReason || reason == Qt::ActiveWindowFocusReason) return false;
+      txtDoctor->selectAll();
+      m_doctorClickFocus = reason == Qt::MouseFocusReason;
+      return false;
+    }
+    case QEvent::FocusOut:
+      m_doctorClickFocus = false;
+      return false;
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonDblClick:
+    case QEvent::MouseMove:
+      return m_doctorClickFocus;
+    case QEvent::MouseButtonRelease:
+      m_doctorClickFocus = false;
+      return false;
+    default:
+      return false;
+  }
 }
 
 QString ResultForm::DoctorName() {
@@ -158,6 +187,15 @@ void ResultForm::DropPulmonologistCodeOnTyping() {
 
 bool ResultForm::PulmonologistChosen() const {
   return !txtPulmonologist->text().trimmed().isEmpty() && !m_pulmonologistCode.trimmed().isEmpty();
+}
+
+bool ResultForm::CheckPulmonologistChosen(const QString& blankMessage, int style, const QString& title) {
+  if (PulmonologistChosen()) return true;
+  // A filled box whose name was typed by hand is not blank: the user is told what will pass.
+  const bool blank = txtPulmonologist->text().trimmed().isEmpty();
+  ui::MsgBox(blank ? blankMessage : QStringLiteral("Please pick the pulmonologist from the list (the ... button beside the box)."),
+             style, title);
+  return false;
 }
 
 void ResultForm::Form_Load() {

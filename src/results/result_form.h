@@ -151,6 +151,10 @@ class ResultForm : public ui::Form {
   // set, so only a name chosen through the look-up carries one.
   void DropPulmonologistCodeOnTyping();
   bool PulmonologistChosen() const;
+  // The check of the forms that save only a chosen pulmonologist: true when one is; otherwise
+  // shows `blankMessage` for an empty box, and for a name typed by hand the family's own message
+  // asking for the list, both with `style` and `title`.
+  bool CheckPulmonologistChosen(const QString& blankMessage, int style, const QString& title = QString());
 
   // Save's and Print's own steps, for members whose buttons run them in another order.
   void PrintResult();
@@ -190,11 +194,14 @@ class ResultForm : public ui::Form {
   void WatchKeys(QWidget* box);
   bool SearchDoctor(const QString& text);
   bool SearchExam(const QString& code);
+  // True when the doctor box is not to see the event.
+  bool SelectsDoctorOnFocus(QEvent* event);
 
   QString m_doctorCode, m_itemId, m_patientType, m_nurseRequestNum, m_user;
   QDateTimeEdit* m_resultDatePicker = nullptr;
   bool m_dirty = false;
   bool m_saved = false;
+  bool m_doctorClickFocus = false;  // a click brought the focus: its press must not place the caret
 };
 
 // The activity log of the family.

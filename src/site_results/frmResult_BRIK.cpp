@@ -47,8 +47,7 @@ QString frmResult_BRIK::ValuesStatement(const QString& mode, const QString& requ
 
 // A name typed by hand has no code to save: only the look-up gives one.
 bool frmResult_BRIK::ButtonCheck() {
-  if (PulmonologistChosen()) return true;
-  ui::MsgBox(QStringLiteral("Pulmonologist is empty!"), ui::vbInformation, QStringLiteral("Message"));
+  if (CheckPulmonologistChosen(QStringLiteral("Pulmonologist is empty!"), ui::vbInformation, QStringLiteral("Message"))) return true;
   txtPulmonologist->setFocus();
   return false;
 }

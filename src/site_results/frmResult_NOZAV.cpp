@@ -149,8 +149,7 @@ QString frmResult_NOZAV::PatientText() const {
 
 // Only a pulmonologist chosen through the look-up has a code to save.
 bool frmResult_NOZAV::ButtonCheck() {
-  if (!txtPulmonologist->text().trimmed().isEmpty() && !m_pulmonologistCode.trimmed().isEmpty()) return true;
-  ui::MsgBox(QStringLiteral("Pulmonologist is empty!"), ui::vbInformation, QStringLiteral("Message"));
+  if (CheckPulmonologistChosen(QStringLiteral("Pulmonologist is empty!"), ui::vbInformation, QStringLiteral("Message"))) return true;
   txtPulmonologist->setFocus();
   return false;
 }

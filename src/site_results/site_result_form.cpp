@@ -64,11 +64,7 @@ QString SiteResultForm::ValuesStatement(const QString& mode, const QString& requ
 }
 
 // A pulmonologist named by hand has no code to save: only the look-up gives one.
-bool SiteResultForm::ButtonCheck() {
-  if (PulmonologistChosen()) return true;
-  ui::MsgBox(PulmonologistMessage(m_printing), ui::vbCritical);
-  return false;
-}
+bool SiteResultForm::ButtonCheck() { return CheckPulmonologistChosen(PulmonologistMessage(m_printing), ui::vbCritical); }
 
 QVariantList SiteResultForm::ReportParameters() const { return {PatRequestNum, gCompany, gAddress}; }
 

@@ -27,6 +27,7 @@ using resultstest::kStoredResult;
 
 const QString kSaved = QStringLiteral("Data Successfully Saved!");
 const QString kNoPulmonologist = QStringLiteral("Pulmonologist is empty!");
+const QString kPickPulmonologist = QStringLiteral("Please pick the pulmonologist from the list (the ... button beside the box).");
 
 class BrikFormTest : public siteresultstest::SiteResultsTest {
  protected:
@@ -202,9 +203,10 @@ TEST_F(BrikFormTest, ThePulmonologistSavedIsTheOneShown) {
     const char* name;
     std::function<void(frmResult_BRIK&)> choose;
     bool saves;
+    QString refusal = kPickPulmonologist;
   };
   const Case cases[] = {
-      {"blank", [](frmResult_BRIK&) {}, false},
+      {"blank", [](frmResult_BRIK&) {}, false, kNoPulmonologist},
       {"typed by hand", [](frmResult_BRIK& f) { f.txtPulmonologist->setText("RAMIREZ, JOSE"); }, false},
       {"chosen, then typed over",
        [](frmResult_BRIK& f) {
@@ -228,7 +230,7 @@ TEST_F(BrikFormTest, ThePulmonologistSavedIsTheOneShown) {
           ui::script().expectMsgBox(kSaved, "Message", ui::vbOK, ui::vbInformation);
           if (print) expectViewer(viewed);
         } else {
-          ui::script().expectMsgBox(kNoPulmonologist, "Message", ui::vbOK, ui::vbInformation);
+          ui::script().expectMsgBox(c.refusal, "Message", ui::vbOK, ui::vbInformation);
         }
         (print ? f.cmdPrint : f.cmdSave)->click();
         EXPECT_EQ(f.IsLoaded(), !c.saves);

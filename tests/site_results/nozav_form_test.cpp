@@ -281,12 +281,15 @@ TEST_F(NozavFormTest, PrintOnlyPrintsOnlyWhenTheStatusIsUpdated) {
 }
 
 TEST_F(NozavFormTest, SaveAndPrintNeedAChosenPulmonologist) {
-  for (const char* typed : {"", "RAMIREZ BY HAND"}) {
+  const std::pair<const char*, const char*> entries[] = {
+      {"", "Pulmonologist is empty!"},
+      {"RAMIREZ BY HAND", "Please pick the pulmonologist from the list (the ... button beside the box)."}};
+  for (const auto& [typed, message] : entries) {
     SCOPED_TRACE(typed);
     for (bool print : {false, true}) {
       openAs(true, "A", kAbgRequest, [&](frmResult_NOZAV& f) {
         f.txtPulmonologist->setText(typed);
-        ui::script().expectMsgBox("Pulmonologist is empty!", "Message", ui::vbOK, ui::vbInformation);
+        ui::script().expectMsgBox(message, "Message", ui::vbOK, ui::vbInformation);
         (print ? f.cmdPrint : f.cmdSave)->click();
         EXPECT_TRUE(f.IsLoaded());
         EXPECT_EQ(f.focusWidget(), f.txtPulmonologist);

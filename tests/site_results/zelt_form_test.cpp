@@ -24,6 +24,7 @@ using resultstest::kAbgRequest;
 
 const QString kSaved = QStringLiteral("Data Successfully Saved!");
 const QString kNoPulmonologist = QStringLiteral("Please enter pulmonologist");
+const QString kPickPulmonologist = QStringLiteral("Please pick the pulmonologist from the list (the ... button beside the box).");
 
 class ZeltFormTest : public siteresultstest::SiteResultsTest {
  protected:
@@ -115,10 +116,11 @@ TEST_F(ZeltFormTest, ThePulmonologistSavedIsTheOneShown) {
     const char* name;
     std::function<void(frmResult_ZELT&)> choose;
     bool saves;
+    QString refusal;
   };
   const Case cases[] = {
-      {"blank", [](frmResult_ZELT& f) { f.txtPulmonologist->setText("  "); }, false},
-      {"typed by hand", [](frmResult_ZELT& f) { f.txtPulmonologist->setText("RAMIREZ, JOSE"); }, false},
+      {"blank", [](frmResult_ZELT& f) { f.txtPulmonologist->setText("  "); }, false, kNoPulmonologist},
+      {"typed by hand", [](frmResult_ZELT& f) { f.txtPulmonologist->setText("RAMIREZ, JOSE"); }, false, kPickPulmonologist},
       {"chosen, then typed over",
        [](frmResult_ZELT& f) {
          choosePulmonologist(f);
@@ -126,8 +128,8 @@ TEST_F(ZeltFormTest, ThePulmonologistSavedIsTheOneShown) {
          f.txtPulmonologist->end(false);
          f.txtPulmonologist->backspace();  // a user's edit
        },
-       false},
-      {"chosen", [](frmResult_ZELT& f) { choosePulmonologist(f); }, true},
+       false, kPickPulmonologist},
+      {"chosen", [](frmResult_ZELT& f) { choosePulmonologist(f); }, true, ""},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -135,7 +137,7 @@ TEST_F(ZeltFormTest, ThePulmonologistSavedIsTheOneShown) {
     Spy spy;
     openZelt(false, [&](frmResult_ZELT& f) {
       c.choose(f);
-      ui::script().expectMsgBox(c.saves ? kSaved : kNoPulmonologist, c.saves ? QStringLiteral("Message") : ui::AppTitle(), ui::vbOK);
+      ui::script().expectMsgBox(c.saves ? kSaved : c.refusal, c.saves ? QStringLiteral("Message") : ui::AppTitle(), ui::vbOK);
       f.cmdSave->click();
       EXPECT_EQ(f.IsLoaded(), !c.saves);
     });
@@ -155,7 +157,7 @@ TEST_F(ZeltFormTest, APulmonologistOfOneOpeningNeverReachesTheNext) {
     EXPECT_TRUE(f.PulmonologistCode().isEmpty());
     EXPECT_TRUE(f.txtPulmonologist->text().isEmpty());
     f.txtPulmonologist->setText("RAMIREZ, JOSE MERCADO");
-    ui::script().expectMsgBox(kNoPulmonologist, ui::AppTitle(), ui::vbOK);
+    ui::script().expectMsgBox(kPickPulmonologist, ui::AppTitle(), ui::vbOK);
     f.cmdSave->click();
     EXPECT_TRUE(f.IsLoaded());
   });
