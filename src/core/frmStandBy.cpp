@@ -3,8 +3,11 @@
 #include <QVBoxLayout>
 
 #include "core/globals.h"
+#include "core/modMain.h"
 #include "main_window/frmMainMenu.h"
+#include "platform/clock.h"
 #include "platform/components/current_user.h"
+#include "platform/db/datetime.h"
 #include "platform/db/server_address.h"
 #include "platform/ui/handler.h"
 #include "platform/ui/msgbox.h"
@@ -38,19 +41,40 @@ void frmStandBy::cmdOK_Click() {
   attempt->PasswordDeptcode = QStringLiteral("PA");
   attempt->showmain();
   if (!attempt->Connected()) return;
-  // The logs go on under the user who signed in at start-up, so only that user, in the database
-  // the program runs on, may unlock.
-  const bool sameDatabase = gLoginConn && db::SameDataSource(attempt->sqlconnection()->DataSource(), gLoginConn->DataSource());
-  if (!sameDatabase || attempt->employeecode().trimmed().compare(gEmployeeCode.trimmed(), Qt::CaseInsensitive) != 0) {
-    ui::MsgBox(QStringLiteral("This workstation is locked by another user. Only that user can unlock it."),
+  // The program goes on with the database, settings and components it started with.
+  if (!gLoginConn || !db::SameDataSource(attempt->sqlconnection()->DataSource(), gLoginConn->DataSource())) {
+    ui::MsgBox(QStringLiteral("This workstation works on another database. Sign in to that database to unlock it."),
                ui::vbExclamation, QStringLiteral("Message"));
     return;
   }
+  const bool sameUser = attempt->employeecode().trimmed().compare(gEmployeeCode.trimmed(), Qt::CaseInsensitive) == 0;
+  if (!sameUser && !Hand_Over(*attempt)) return;
   gCurrentUser = attempt;
   gCurrentUser->sqlconnection()->setDefaultDatabase(QStringLiteral("CLINICAL_AREA"));
-  ui::form<frmMainMenu>().setWindowState(Qt::WindowMaximized);
+  auto& main = ui::form<frmMainMenu>();
+  main.Show_SignedInUser();
+  main.setWindowState(Qt::WindowMaximized);
   m_unlocked = true;
   Unload();
+}
+
+bool frmStandBy::Hand_Over(const clsCurrentUser& newUser) {
+  // What the first user left unsaved closes as on quitting, logged under that user.
+  if (!ui::form<frmMainMenu>().Unload_OpenWindows(this)) return false;
+  const QString loginDate = db::RegionalText(clk::workstationNow());
+  db::Connection& conn = *gLoginConn;
+  conn.BeginTrans();
+  try {
+    modMain::Close_LoginRow(gEmployeeCode);
+    modMain::Open_LoginRow(newUser.employeecode(), loginDate);
+    conn.CommitTrans();
+  } catch (...) {
+    conn.RollbackTrans();
+    throw;
+  }
+  gEmployeeCode = newUser.employeecode();
+  gLoginDate = loginDate;
+  return true;
 }
 
 KAVDELL_REGISTER_FORM(frmStandBy)

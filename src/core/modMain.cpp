@@ -91,6 +91,15 @@ QVariant Get_NextLogSequence() {
   return rs[QStringLiteral("LogSequence")].Value();
 }
 
+void Open_LoginRow(const QString& employeeCode, const QString& loginDate) {
+  const QString sequence = db::Text(Get_NextLogSequence());
+  gLoginConn->Execute(db::Sql(QStringLiteral("Clinical_Area..SP_KVD_UserLogin %1,%2, %3, %4, ''"), sequence, employeeCode, gLogAction, loginDate));
+}
+
+void Close_LoginRow(const QString& employeeCode) {
+  gLoginConn->Execute(db::Sql(QStringLiteral("Clinical_Area..SP_KVD_UserLogin_Update %1"), employeeCode));
+}
+
 bool Main() {
   modGlobals::Init_Department(QStringLiteral("8"));
   gLoginDate = db::RegionalText(clk::workstationNow());
@@ -134,13 +143,12 @@ bool Main() {
     gExamSearch->Hospital = gCompany;
     gExamSearch->RevenueID = gDeptCode;
 
-    const QString sequence = db::Text(Get_NextLogSequence());
-    gLoginConn->Execute(db::Sql(QStringLiteral("Clinical_Area..SP_KVD_UserLogin %1,%2, %3, %4, ''"), sequence, gEmployeeCode, gLogAction, gLoginDate));
+    Open_LoginRow(gEmployeeCode, gLoginDate);
     loginRowOpen = true;
 
     if (!gPatientSearch->InitConnection(conn->ConnectionString(), QString())) {
       // The program ends here; the row just opened must not stay open for this user.
-      gLoginConn->Execute(db::Sql(QStringLiteral("Clinical_Area..SP_KVD_UserLogin_Update %1"), gEmployeeCode));
+      Close_LoginRow(gEmployeeCode);
       return false;
     }
 
@@ -158,7 +166,7 @@ bool Main() {
                QStringLiteral("Critical Error"));
     if (loginRowOpen && gLoginConn) {
       try {
-        gLoginConn->Execute(db::Sql(QStringLiteral("Clinical_Area..SP_KVD_UserLogin_Update %1"), gEmployeeCode));
+        Close_LoginRow(gEmployeeCode);
       } catch (const std::exception&) {
         // the database is what failed; nothing more can be done about the row
       }

@@ -14,4 +14,8 @@ namespace modMain {
 bool Main();
 // The next login-row number, or a null value when the login table is empty.
 QVariant Get_NextLogSequence();
+// Opens a login row for the employee, signed in at `loginDate` (the workstation's regional text).
+void Open_LoginRow(const QString& employeeCode, const QString& loginDate);
+// Closes the employee's open login row at the server's time.
+void Close_LoginRow(const QString& employeeCode);
 }

@@ -13,6 +13,7 @@
 
 #include "core/clsCheckAccess.h"
 #include "core/globals.h"
+#include "core/modMain.h"
 #include "core/modMain_lookups.h"
 #include "main_window/frmshow.h"
 #include "main_window/pictures.h"
@@ -289,8 +290,7 @@ void frmMainMenu::Form_Load() {
   tmrLight->start();
 
   // 1. Status bar.
-  lblUser->setText(gCurrentUser->employeename());
-  lblServer->setText(gCurrentUser->ServerName());
+  Show_SignedInUser();
   Update_StatusClock();
   m_statusClock->start();
 
@@ -562,16 +562,27 @@ void frmMainMenu::closeEvent(QCloseEvent* event) {
   ui::Form::closeEvent(event);
 }
 
+void frmMainMenu::Show_SignedInUser() {
+  lblUser->setText(gCurrentUser->employeename());
+  lblServer->setText(gCurrentUser->ServerName());
+}
+
+bool frmMainMenu::Unload_OpenWindows(const QWidget* besides) {
+  for (QWidget* window : QApplication::topLevelWidgets()) {
+    // The notice characters belong to this window, which puts them away itself.
+    if (window == this || window == besides || !window->isVisible() || qobject_cast<agent::Character*>(window)) continue;
+    const bool closed = qobject_cast<ui::Form*>(window) ? static_cast<ui::Form*>(window)->Unload() : window->close();
+    if (!closed) return false;
+  }
+  return true;
+}
+
 void frmMainMenu::Form_Unload(bool& cancel) {
   // No window may go on working once the login row is closed: the others close first, and a
   // window that will not close keeps the user signed in.
-  for (QWidget* window : QApplication::topLevelWidgets()) {
-    if (window == this || !window->isVisible()) continue;
-    const bool closed = qobject_cast<ui::Form*>(window) ? static_cast<ui::Form*>(window)->Unload() : window->close();
-    if (!closed) {
-      cancel = true;
-      return;
-    }
+  if (!Unload_OpenWindows()) {
+    cancel = true;
+    return;
   }
 
   for (QTimer* t : {Timer1, Timer2, Timer7, Timer8, tmrNotice, tmrMerlin, tmrLight, tmrDoc1, m_statusClock}) t->stop();
@@ -583,9 +594,7 @@ void frmMainMenu::Form_Unload(bool& cancel) {
   }
 
   ui::RunHandler([] { gLogFile().Update_LogFile(gEmployeeCode, QStringLiteral("Exit program;")); });
-  ui::RunHandler([] {
-    gLoginConn->Execute(db::Sql(QStringLiteral("Clinical_Area..SP_KVD_UserLogin_Update %1"), gEmployeeCode));
-  });
+  ui::RunHandler([] { modMain::Close_LoginRow(gEmployeeCode); });
   gDrugList.reset();
 
   // Nothing is left open: the program ends (also when the window unloads while loading, before the

@@ -148,6 +148,12 @@ class frmMainMenu : public ui::Form {
   // The menu last popped up by a sub-menu button (null before any).
   QMenu* LastPopupMenu() const { return m_lastPopup; }
 
+  // Unloads every window open beside this one and `besides`, each as its own closing does (a
+  // question about unsaved work included). False as soon as one stays open.
+  bool Unload_OpenWindows(const QWidget* besides = nullptr);
+  // The signed-in user and server in the status bar.
+  void Show_SignedInUser();
+
   // --- event handlers ---
   void cmdMainMenu_Click(int Index);
   void fltSubMenu_Click(int Index);

@@ -14,6 +14,7 @@
 #include "core/frmStandBy.h"
 #include "core/globals.h"
 #include "core/modMain.h"
+#include "patients/clsCashPatientSearch.h"
 #include "main_window/frmMainMenu.h"
 #include "platform/clock.h"
 #include "platform/components/code_search.h"
@@ -194,8 +195,35 @@ TEST_F(Startup, DatesHandedToTheDatabaseDoNotDependOnTheLocale) {
             QDateTime(QDate(2026, 3, 4), QTime(19, 5, 6)));
 }
 
+// A window of the signed-in user with work not saved: closing it asks first, and logs its exit.
+class UnsavedWork : public ui::Form {
+ public:
+  UnsavedWork() : ui::Form(QStringLiteral("frmUnsavedWork")) {}
+
+ protected:
+  void Form_Unload(bool& cancel) override {
+    cancel = ui::MsgBox(QStringLiteral("Abandon current entry?"), ui::vbYesNo | ui::vbQuestion, QStringLiteral("Message")) == ui::vbNo;
+    if (!cancel) gLogFile().Update_LogFile(gEmployeeCode, QStringLiteral("Exit Work Form; "));
+  }
+};
+
 class LockScreen : public testsupport::AppTest {
  protected:
+  // Each login row: employee, action, login time, remarks, logout time.
+  QStringList loginRows() {
+    QStringList rows;
+    for (db::Recordset rs = openSecondConnection()->Execute(
+             "select EmployeeID, LogAction, LogInDate, Remarks, LogOutDate from Clinical_Area..tbKVD_UserLogin order by logsequence");
+         !rs.Eof(); rs.MoveNext()) {
+      QStringList cells;
+      for (int i = 0; i < rs.FieldCount(); ++i) {
+        const QVariant v = rs.Fields(i).Value();
+        cells << (v.isNull() ? QStringLiteral("NULL") : v.typeId() == QMetaType::QDateTime ? v.toDateTime().toString("yyyy-MM-dd hh:mm:ss") : rs.Fields(i).Text());
+      }
+      rows << cells.join('|');
+    }
+    return rows;
+  }
   // Shows the lock screen; `attempts` runs inside it and must leave it unlocked or not.
   void lock(std::function<void(frmStandBy&)> attempts) {
     ui::script().expectModal("frmStandBy", [attempts](ui::Form& f) { attempts(static_cast<frmStandBy&>(f)); });
@@ -203,9 +231,12 @@ class LockScreen : public testsupport::AppTest {
   }
 };
 
-TEST_F(LockScreen, SameUserUnlocksOthersAndFailuresKeepItUp) {
+TEST_F(LockScreen, SameUserUnlocksAndACancelledSignInKeepsItUp) {
   const db::ConnectionPtr conn = gConn;
   const auto firstUser = gCurrentUser;
+  const QStringList rowsBefore = loginRows();
+  UnsavedWork work;
+  work.Show();
   lock([&](frmStandBy& screen) {
     // a cancelled sign-in: the screen stays, the signed-in component too
     expectSignIn("", "");
@@ -214,19 +245,13 @@ TEST_F(LockScreen, SameUserUnlocksOthersAndFailuresKeepItUp) {
     EXPECT_EQ(gCurrentUser, firstUser);
     EXPECT_TRUE(gCurrentUser->Connected());
 
-    // another user: refused, screen up, the logs' user unchanged
-    expectSignIn("THERAPIST", "therapist");
-    ui::script().expectMsgBox("This workstation is locked by another user. Only that user can unlock it.", "Message", ui::vbOK);
-    screen.cmdOK->click();
-    EXPECT_TRUE(screen.isVisible());
-    EXPECT_EQ(gCurrentUser, firstUser);
-    EXPECT_EQ(gEmployeeCode, "1001");
-
-    // the same user: unlocked
+    // the same user: unlocked, the work still open
     expectSignIn("ADMIN", "admin");
     screen.cmdOK->click();
     EXPECT_FALSE(screen.IsLoaded());
   });
+  EXPECT_TRUE(work.IsLoaded());
+  EXPECT_EQ(loginRows(), rowsBefore);  // the same login row goes on
   EXPECT_EQ(gConn, conn);
   EXPECT_EQ(gLoginConn, conn);
   EXPECT_EQ(gEmployeeCode, "1001");
@@ -254,7 +279,7 @@ TEST_F(LockScreen, TheSameEmployeeCodeInAnotherDatabaseDoesNotUnlock) {
   const auto firstUser = gCurrentUser;
   lock([&](frmStandBy& screen) {
     signInAt(other);
-    ui::script().expectMsgBox("This workstation is locked by another user. Only that user can unlock it.", "Message", ui::vbOK);
+    ui::script().expectMsgBox("This workstation works on another database. Sign in to that database to unlock it.", "Message", ui::vbOK);
     screen.cmdOK->click();
     EXPECT_TRUE(screen.isVisible());
     EXPECT_EQ(gCurrentUser, firstUser);
@@ -310,6 +335,8 @@ TEST_F(LockScreen, ARefusedAttemptLeavesTheUserTheRightsAndTheLogsAsTheyWere) {
     return rows;
   };
   const QStringList logsBefore = logs();
+  UnsavedWork work;
+  work.Show();
   const auto unchanged = [&] {
     EXPECT_EQ(gCurrentUser, firstUser);
     EXPECT_TRUE(gCurrentUser->Connected());
@@ -333,14 +360,69 @@ TEST_F(LockScreen, ARefusedAttemptLeavesTheUserTheRightsAndTheLogsAsTheyWere) {
     screen.cmdOK->click();
     unchanged();
 
+    // another user, while the first user keeps a window open
     expectSignIn("THERAPIST", "therapist");
-    ui::script().expectMsgBox("This workstation is locked by another user. Only that user can unlock it.", "Message", ui::vbOK);
+    ui::script().expectMsgBox("Abandon current entry?", "Message", ui::vbNo);
     screen.cmdOK->click();
+    EXPECT_TRUE(screen.isVisible());
+    EXPECT_TRUE(work.IsLoaded());
     unchanged();
 
     expectSignIn("ADMIN", "admin");
     screen.cmdOK->click();
   });
+}
+
+// Another user's sign-in takes the workstation over: the first user's work is closed as on
+// quitting, the first login row closed and one opened for the new user, whose rights, logs and
+// name go on from there.
+TEST_F(LockScreen, AnotherUsersSignInTakesTheWorkstationOver) {
+  const db::ConnectionPtr conn = gConn;
+  const QDateTime unlockedAt(QDate(2026, 12, 10), QTime(15, 30, 5));
+  clk::setServerNow(unlockedAt.addSecs(2));
+  clk::setWorkstationNow(unlockedAt);
+  gLogFile().Update_LogFile(gEmployeeCode, QStringLiteral("Lock Computer; "));
+  UnsavedWork work;
+  work.Show();
+  lock([&](frmStandBy& screen) {
+    expectSignIn("THERAPIST", "therapist");
+    ui::script().expectMsgBox("Abandon current entry?", "Message", ui::vbYes);
+    screen.cmdOK->click();
+    EXPECT_FALSE(screen.IsLoaded());
+  });
+  EXPECT_FALSE(work.IsLoaded());
+  EXPECT_EQ(gEmployeeCode, "1002");
+  ASSERT_TRUE(gCurrentUser->Connected());
+  EXPECT_EQ(gCurrentUser->employeecode(), "1002");
+  EXPECT_EQ(gCurrentUser->sqlconnection()->DefaultDatabase(), "CLINICAL_AREA");
+  EXPECT_EQ(gConn, conn);  // the program goes on in the database it runs on
+  EXPECT_EQ(gLoginConn, conn);
+  EXPECT_EQ(gLoginDate, "12/10/2026 3:30:05 PM");
+  auto& main = ui::form<frmMainMenu>();
+  EXPECT_EQ(main.lblUser->text(), gCurrentUser->employeename());
+  EXPECT_TRUE(main.lblUser->text().startsWith("D'ANGELO")) << main.lblUser->text().toStdString();
+  // the therapist's rights (3, 6, 7, 9), not the department head's
+  EXPECT_TRUE(clsCheckAccess().WithRights(gCurrentUser->employeecode(), "6"));
+  EXPECT_FALSE(clsCheckAccess().WithRights(gCurrentUser->employeecode(), "1"));
+
+  gLogFile().Update_LogFile(gEmployeeCode, QStringLiteral("Click Save; "));
+  EXPECT_EQ(loginRows(), QStringList({"1001|LogIn:|" + scalar("select LogInDate from Clinical_Area..tbKVD_UserLogin where EmployeeID = '1001'")
+                                                              .toDateTime().toString("yyyy-MM-dd hh:mm:ss") +
+                                          "|Lock Computer; Exit Work Form; |2026-12-10 15:30:07",
+                                      "1002|LogIn:|2026-12-10 15:30:05|Click Save; |NULL"}));
+
+  // locked again and taken back: the therapist's row closes in turn, the head's new row opens
+  clk::setServerNow(unlockedAt.addSecs(60));
+  lock([&](frmStandBy& screen) {
+    expectSignIn("ADMIN", "admin");
+    screen.cmdOK->click();
+  });
+  EXPECT_EQ(gEmployeeCode, "1001");
+  const QStringList rows = loginRows();
+  ASSERT_EQ(rows.size(), 3);
+  EXPECT_EQ(rows[1], "1002|LogIn:|2026-12-10 15:30:05|Click Save; |2026-12-10 15:31:05");
+  EXPECT_EQ(rows[2], "1001|LogIn:|2026-12-10 15:30:05||NULL");
+  EXPECT_TRUE(clsCheckAccess().WithRights(gCurrentUser->employeecode(), "1"));
 }
 
 }  // namespace
