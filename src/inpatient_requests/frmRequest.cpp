@@ -436,7 +436,7 @@ void frmRequest::grdInput_ValidateCell(int) {
           m_facts[r].pricedCode == cell(C::kCode).trimmed())
         break;
       grdInput->setCellEditor(r, C::kType, ui::ChargeGrid::List, kTypes);
-      if (!NurseCommnunication && m_lines->Check_IfItemExist(cell(C::kCode), cell(C::kDept))) {
+      if ((!NurseCommnunication || m_road.nurseRequestRefusesRepeats) && m_lines->Check_IfItemExist(cell(C::kCode), cell(C::kDept))) {
         ui::MsgBox(QStringLiteral("You have already entered that item."), ui::vbOKOnly | ui::vbInformation, kMessage);
         grdInput->setTextMatrix(r, C::kCode, QString());
         grdInput->setCol(C::kCode);
@@ -445,13 +445,21 @@ void frmRequest::grdInput_ValidateCell(int) {
       QString code = cell(C::kCode);
       bool priced = false;
       if (dept == QLatin1String("MD")) {
-        priced = m_lines->Load_DoctorFeeLine(code);
+        // The out-patient screen's MD line is a doctor's fee only; elsewhere the department's exam
+        // of exactly this code comes first.
+        priced = m_road.mdLineTakesExams ? m_lines->Load_DoctorFeeLine(code) : m_lines->Load_DoctorLine(code);
         // The doctor's fee is typed into the price; the quantity commit makes it the amount.
         relockPricedColumns();
       } else if (dept == gDeptCode || dept == QLatin1String("EQ") || dept == QLatin1String("OX")) {
         m_lines->ItemNotFound = false;
         m_lines->Load_ItemCode(code);
         priced = !m_lines->ItemNotFound;
+        if (priced && m_road.doctorWaitsForFee && cell(C::kDept) == QLatin1String("MD")) {
+          // The doctor is named; nothing is charged until the fee is typed.
+          facts(r).pricedCode.clear();
+          facts(r).feeAwaited = true;
+          priced = false;
+        }
       } else if (!cell(C::kLocation).isEmpty()) {
         QString location = cell(C::kLocation);
         priced = m_lines->Search_DrugSupply(code, location);
@@ -469,6 +477,11 @@ void frmRequest::grdInput_ValidateCell(int) {
       // A price typed by hand (a doctor's fee, a free-rate exam) is the line's base price.
       grdInput->setTextMatrix(r, C::kBasePrice, db::Currency::fromDouble(db::LeadingNumber(cell(C::kPrice))).round(2).toString(2));
       if (grdInput->CommitChanged()) facts(r).amountTyped = false;
+      if (grdInput->CommitChanged() && fact(r, &RowFacts::feeAwaited)) {
+        // The doctor's fee typed: the line is charged from it.
+        facts(r).feeAwaited = false;
+        facts(r).pricedCode = cell(C::kCode).trimmed();
+      }
       applyRule(r);
       refreshGross();
       break;
@@ -523,6 +536,7 @@ void frmRequest::grdInput_ValidateCell(int) {
         m_lines->ItemNotFound = false;
         // Another department: the code stands for another item until it is looked up again.
         facts(r).pricedCode.clear();
+        facts(r).feeAwaited = false;
         acceptDepartment(r, toAmount);
         grdInput->setCol(toAmount ? C::kAmount : C::kCode);
         SkipTypeCell = true;
@@ -680,6 +694,7 @@ void frmRequest::applyRuleToAll() {
 void frmRequest::linePriced(int r) {
   RowFacts& f = facts(r);
   f.pricedCode = grdInput->TextMatrix(r, C::kCode).trimmed();
+  f.feeAwaited = false;
   f.amountTyped = false;
   f.holidayRate = grdInput->TextMatrix(r, C::kDept) == QLatin1String("PA") && modMain::HolidayToday() ? gHolidayRate : 0;
   // A line added while Stat is ticked is charged and saved as STAT (the rule writes both).

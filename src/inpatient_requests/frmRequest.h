@@ -135,6 +135,18 @@ class frmRequest : public ui::Form {
   // The refusal of a quantity above the stock on hand.
   virtual QString stockLimitText(const QString& onHand) const;
 
+  // Where a twin screen's road through the grid differs from this screen's.
+  struct GridRoad {
+    // An "MD" line's code is first the exam of that code, then a doctor.
+    bool mdLineTakesExams = true;
+    // Opened from a nurse request, a second line of an item already on the grid is refused too.
+    bool nurseRequestRefusesRepeats = false;
+    // A doctor named by "MD" typed as a line's code leaves the line's price and amount as they
+    // are: the line waits for the doctor's fee, typed into its price.
+    bool doctorWaitsForFee = false;
+  };
+  GridRoad m_road;
+
   void Form_Load() override;
   void Form_Unload(bool& cancel) override;
 
@@ -206,6 +218,7 @@ class frmRequest : public ui::Form {
     bool amountTyped = false;  // the user's own amount: stands until the line or a box changes
     bool amountOpen = false;   // a department charged by the amount typed for it
     QString pricedCode;        // the code the line was priced for
+    bool feeAwaited = false;   // a doctor named, the fee not typed yet: nothing to charge
     double holidayRate = 0;    // the holiday rate that priced the line
   };
   RowFacts& facts(int row);

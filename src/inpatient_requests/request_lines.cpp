@@ -61,7 +61,7 @@ void RequestLines::loadDoctor() {
   grid_.setTextMatrix(row, kDescription, doctor.LastName + QLatin1Char(',') + doctor.FirstName + QLatin1Char(' ') + doctor.MiddleName);
   grid_.setTextMatrix(row, kQuantity, QStringLiteral("1"));
   grid_.setTextMatrix(row, kDept, QStringLiteral("MD"));
-  grid_.setCol(kAmount);
+  grid_.setCol(Outpatient ? kType : kAmount);
 }
 
 void RequestLines::loadOtherRevenue(const QString& code) {
@@ -263,7 +263,9 @@ bool RequestLines::Search_DrugSupply(QString& Code, QString& Location) {
   if (!Own && gAllowZeroOnHand && drug.Invent.stockOnHand <= 0) {
     ui::MsgBox(drug.DrugName + QStringLiteral(" has no stocks left. The system can't process the specified item."),
                ui::vbOKOnly | ui::vbInformation);
-    for (int c : {kCode, kDescription, kPrice, kBasePrice, kLocation, kQuantity}) grid_.setTextMatrix(row, c, QString());
+    // An out-patient's line keeps the code of the item refused.
+    grid_.setTextMatrix(row, kCode, Outpatient ? item : QString());
+    for (int c : {kDescription, kPrice, kBasePrice, kLocation, kQuantity}) grid_.setTextMatrix(row, c, QString());
     return false;
   }
   if (drug.Status) {

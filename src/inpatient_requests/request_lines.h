@@ -63,7 +63,9 @@ class RequestLines {
   bool SocializedPricing = false;   // read at load
   double LastCompanyPrice = 0;      // of the last company-price look-up
   // An out-patient visit or a walk-in: the out-patient layers and patient facts, the restricted
-  // exams refused for every patient, medicines at the out-patient selling price.
+  // exams refused for every patient, medicines at the out-patient selling price, a doctor named by
+  // "MD" typed as the code going on to the Type, and a medicine refused for want of stock keeping
+  // its code.
   bool Outpatient = false;
   QString HmoFlag;                  // the out-patient visit header's own HMO flag
   // A screen with its own pricing: its rule tables and patient facts in place of the in- and

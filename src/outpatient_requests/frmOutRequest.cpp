@@ -11,6 +11,7 @@
 #include "inpatient_requests/request_header.h"
 #include "inpatient_requests/request_lines.h"
 #include "platform/agent/agent.h"
+#include "platform/db/statement.h"
 #include "platform/ui/handler.h"
 #include "platform/ui/msgbox.h"
 #include "ui_frmOutRequest.h"
@@ -24,6 +25,11 @@ frmOutRequest::frmOutRequest()
       }) {
   PatientType = QStringLiteral("O");
   m_lines->Outpatient = true;
+  // An "MD" line here is a doctor's fee and nothing else; a repeated item is refused on a nurse
+  // request's lines too; a doctor named by the code "MD" waits for the fee.
+  m_road.mdLineTakesExams = false;
+  m_road.nurseRequestRefusesRepeats = true;
+  m_road.doctorWaitsForFee = true;
   // The deposit-fund figures were worked out at load.
   ui::connectHandler(cmdViewCDF, &QPushButton::clicked, this, [] { ui::form<frmCdfViewing>().ShowModal(); });
 }
@@ -53,6 +59,11 @@ bool frmOutRequest::loadHeader() {
 
 QString frmOutRequest::openLogText() const { return QStringLiteral("Open Out-Patient Request Entry Form; "); }
 QString frmOutRequest::exitLogText() const { return QStringLiteral("Exit Out-Patient Request Entry Form; "); }
+
+// Every item the stations still wait for on the visit, whichever of its requests was chosen.
+QString frmOutRequest::nurseItemsStatement() const {
+  return db::Sql(QStringLiteral("Clinical_Area..sp_pulmocommsearchexam %1"), PatIdNum);
+}
 
 void frmOutRequest::fillRequest(posting::Request& request) const {
   request.patientKind = QStringLiteral("O");

@@ -2,7 +2,8 @@
 // Out-patient request entry: the charge screen of a registered out-patient visit (its number ends
 // in "B") or of a walk-in cash patient (IdNumber is then the hospital number). The twin of the
 // in-patient screen: grid editing, surcharges, mark-up, checks and posting are that screen's; this
-// class states the header, the pricing of an out-patient and how its save is posted.
+// class states the header, the pricing of an out-patient, where its grid's road differs (its
+// GridRoad) and how its save is posted.
 //
 //   ui::OpenForm("frmOutRequest", ui::Showing::Modal, [](ui::Form& f) {
 //     f.setProperty("IdNumber", "56001B"); f.setProperty("CashBasis", false);
@@ -27,6 +28,7 @@ class frmOutRequest : public frmRequest {
   bool loadHeader() override;
   QString openLogText() const override;
   QString exitLogText() const override;
+  QString nurseItemsStatement() const override;
   void fillRequest(posting::Request& request) const override;
   void afterSave() override;
   void afterUnload() override;

@@ -72,6 +72,11 @@ TEST_F(PrefillProcedures, NurseRequestLinesAreTheWaitingLinesOfThatRequestOfThat
     EXPECT_EQ(rows(QStringLiteral("Clinical_Area..sp_pulmocommsearchexam %1, %2").arg(db::Quote(c.idNum), db::Quote(c.ref)), kExamColumns),
               c.expected);
   }
+  // Without a request number: the waiting lines of every request of the patient, the oldest request first.
+  EXPECT_EQ(rows("Clinical_Area..sp_pulmocommsearchexam '240101'", kExamColumns),
+            QStringList({"D0101|DR. JOSE MERCADO RAMIREZ|PA|1004|SPIROMETRY (PULMONARY FUNCTION TEST)|ROUTINE|1|1800|NC-000202",
+                         "D0104|DR. GRACE CHUA LIM|PA|1008|LINE 1008|STAT|2|500|NC-000900",
+                         "<null>|<null>|PA|1009|LINE 1009|ROUTINE|2|500|NC-000900"}));
 }
 
 TEST_F(PrefillProcedures, CashExamsAreTheDepartmentsLinesPaidOnTheReceipt) {

@@ -15,8 +15,10 @@
 #include "outpatient_requests/frmOutRequest.h"
 #include "platform/agent/agent.h"
 #include "platform/clock.h"
+#include "platform/components/listing_window.h"
 #include "platform/db/quote.h"
 #include "platform/db/registry.h"
+#include "platform/db/statement.h"
 #include "platform/ui/charge_grid.h"
 #include "platform/ui/form.h"
 #include "platform/ui/msgbox.h"
@@ -60,6 +62,34 @@ class OutRequestTest : public testsupport::AppTest, public testsupport::ChargeGr
     f.setProperty("NurseCommnunication", false);
     f.Show();
     return bind();
+  }
+  // The screen as the nurse-request list opens it for a request of a visit.
+  frmOutRequest& openNurseRequest(const QString& visit, const QString& request) {
+    ui::Form& f = *ui::formByName(QStringLiteral("frmOutRequest"));
+    f.setProperty("IdNumber", visit);
+    f.setProperty("CashBasis", false);
+    f.setProperty("RequestingNurse", QStringLiteral("RN DIMAGIBA"));
+    f.setProperty("NursingRemarks", QString());
+    f.setProperty("RefNurseReq", request);
+    f.setProperty("NurseCommnunication", true);
+    f.Show();
+    return bind();
+  }
+  // Two requests the stations still wait for on visit 56002B (an exam, another an hour later), one
+  // already charged, and one of another visit.
+  void twoPendingNurseRequests() {
+    const QDateTime now = clk::serverNow();
+    gConn->Execute(db::Sql(
+        u"INSERT INTO STATION..tbNurseCommunicationFile (RequestNum, HospNum, IdNum, PatientType, RevenueID, ItemID, Description, "
+        u"Quantity, Amount, DoctorID, RequestDate, RequestBy, StationID, Remarks, RecordStatus) VALUES "
+        u"('NC-000301', '100235', '56002B', 'O', 'PA', '1001', 'ARTERIAL BLOOD GAS (ABG)', 1, 1200, 'D0102', %1, 'RN DIMAGIBA', "
+        u"'OPD', '', NULL), "
+        u"('NC-000302', '100235', '56002B', 'O', 'PA', '1008', 'PULSE OXIMETRY', 2, 300, 'D0101', %2, 'RN DIMAGIBA', 'OPD', '', ''), "
+        u"('NC-000303', '100235', '56002B', 'O', 'PA', '1003', 'PEAK EXPIRATORY FLOW RATE (PEFR)', 1, 350, 'D0101', %3, "
+        u"'RN DIMAGIBA', 'OPD', '', 'X'), "
+        u"('NC-000304', '100234', '56001B', 'O', 'PA', '1003', 'PEAK EXPIRATORY FLOW RATE (PEFR)', 1, 350, 'D0102', %1, "
+        u"'RN DIMAGIBA', 'OPD', '', NULL)",
+        now.addSecs(-2 * 3600), now.addSecs(-3600), now.addSecs(-3 * 3600)));
   }
   frmOutRequest& bind() {
     screen = &ui::form<frmOutRequest>();
@@ -358,6 +388,155 @@ TEST_F(OutRequestTest, ClosingWithLinesLogsTheExit) {
   typeLine(1, "PA", "1001", "1");
   f.cmdClose->click();
   EXPECT_TRUE(loginRemarks().endsWith("Click Exit; Exit Out-Patient Request Entry Form; "));
+}
+
+// Chosen by either of its requests, a visit's screen brings every item the stations still wait
+// for, and the save closes each of them.
+TEST_F(OutRequestTest, ANurseRequestBringsEveryPendingItemOfTheVisit) {
+  twoPendingNurseRequests();
+  frmOutRequest& f = openNurseRequest("56002B", "NC-000302");
+  ASSERT_TRUE(f.IsLoaded());
+  ASSERT_EQ(grid->Rows(), 4) << "both requests' items and the entry row";
+  EXPECT_EQ(QStringList({cell(1, Dept), cell(1, Code), cell(1, Qty), cell(1, Amount)}), QStringList({"PA", "1001", "1", "1200.00"}));
+  EXPECT_EQ(QStringList({cell(2, Dept), cell(2, Code), cell(2, Qty), cell(2, Amount)}), QStringList({"PA", "1008", "2", "300.00"}));
+  EXPECT_EQ(f.NurseRequestNums, QStringList({"", "NC-000301", "NC-000302"}));
+  EXPECT_EQ(f.txtDoctorID->text(), "D0102") << "the oldest request's doctor";
+  EXPECT_EQ(f.txtGross->text(), "1,500.00");
+
+  ui::script().expectMsgBox("Data Successfully Saved! ChargeSlip No. : C1050PA", "Message", ui::vbOK);
+  f.cmdSave->click();
+  ASSERT_FALSE(f.IsLoaded());
+  EXPECT_EQ(column("SELECT RequestNum + ' ' + isnull(RecordStatus, '') + ' ' + isnull(ReferenceNum, '') "
+                   "FROM STATION..tbNurseCommunicationFile WHERE RequestNum IN ('NC-000301', 'NC-000302', 'NC-000304') "
+                   "ORDER BY RequestNum"),
+            QStringList({"NC-000301 X C1050PA", "NC-000302 X C1050PA", "NC-000304  "}));
+  EXPECT_EQ(column("SELECT ItemID + ' ' + NurseRequestNum FROM CLINICAL_AREA..tbPulmoMaster WHERE RefNum = 'C1050PA' ORDER BY RequestNum"),
+            QStringList({"1001 NC-000301", "1008 NC-000302"}));
+}
+
+// Opened from a nurse request, a second line of an item already on the grid is refused all the
+// same: the code is emptied and its look-up opens its list, left here.
+TEST_F(OutRequestTest, ANurseRequestsScreenRefusesARepeatedItem) {
+  twoPendingNurseRequests();
+  struct Case {
+    const char* what;
+    bool typedBefore;  // the item typed on line 3 first
+    const char *dept, *code, *list, *message, *title, *gross;
+  };
+  const Case cases[] = {
+      {"an item of the nurse request", false, "PA", "1001", "frmCodeSearchList", "Item Code does not exist.", "Message", "1,500.00"},
+      {"a supply typed twice", true, "CS", "20001", "frmDrugList", "Item not found on file.", nullptr, "1,675.00"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    openNurseRequest("56002B", "NC-000301");
+    const int row = c.typedBefore ? 4 : 3;
+    if (c.typedBefore) typeLine(3, QLatin1String(c.dept), QLatin1String(c.code), "1");
+    at(row, Dept);
+    enter(QLatin1String(c.dept));
+    ui::script().expectMsgBox("You have already entered that item.", "Message", ui::vbOK, ui::vbOKOnly | ui::vbInformation);
+    ui::script().expectModal(QLatin1String(c.list), [](ui::Form& w) { static_cast<ComponentListWindow&>(w).cmdCancel->click(); });
+    ui::script().expectMsgBox(QLatin1String(c.message), c.title ? QString::fromLatin1(c.title) : ui::AppTitle(), ui::vbOK);
+    at(row, Code);
+    enter(QLatin1String(c.code));
+    EXPECT_TRUE(cell(row, Code).isEmpty());
+    EXPECT_TRUE(cell(row, Amount).isEmpty());
+    EXPECT_EQ(screen->txtGross->text(), QLatin1String(c.gross)) << "charged once";
+    screen->Unload();
+  }
+}
+
+// An "MD" line is a doctor's fee: its code is looked for among the doctors only, and the bill
+// line carries the doctor's code.
+TEST_F(OutRequestTest, AnMdLineIsADoctorsFeeOnly) {
+  frmOutRequest& f = openVisit("56002B");
+  at(1, Dept);
+  enter("MD");
+  // The department's MD exam code is no doctor: the doctor list opens on it, and is left.
+  ui::script().expectModal("frmCodeSearchList", [](ui::Form& w) {
+    auto& list = static_cast<ComponentListWindow&>(w);
+    EXPECT_EQ(list.txtSearch->text(), "MD01");
+    list.cmdCancel->click();
+  });
+  ui::script().expectMsgBox("Invalid Doctor!", "Invalid Code", ui::vbOK, ui::vbOKOnly | ui::vbExclamation);
+  at(1, Code);
+  enter("MD01");
+  EXPECT_NE(cell(1, Desc), "PULMONARY FUNCTION READING (PHYSICIAN)");
+  EXPECT_TRUE(cell(1, Amount).isEmpty());
+
+  at(1, Code);
+  enter("D0101");
+  EXPECT_EQ(QStringList({cell(1, Dept), cell(1, Code), cell(1, Price), cell(1, Qty), cell(1, Amount)}),
+            QStringList({"MD", "D0101", "0", "1", "0.00"}));
+  at(1, Price);
+  enter("1500");
+  at(1, Qty);
+  enter("1");
+  EXPECT_EQ(cell(1, Amount), "1500.00");
+  ui::script().expectMsgBox("Data Successfully Saved! ChargeSlip No. : C1050PA", "Message", ui::vbOK);
+  f.cmdSave->click();
+  ASSERT_FALSE(f.IsLoaded());
+  EXPECT_EQ(column("SELECT RevenueID + '/' + ItemID + ' ' + CAST(CAST(Amount AS int) AS varchar) FROM BILLING..tbBillDailyBill "
+                   "WHERE RefNum = 'C1050PA'"),
+            QStringList({"MD/D0101 1500"}));
+  EXPECT_EQ(column("SELECT RevenueID + '/' + ItemID FROM CLINICAL_AREA..tbPulmoMaster WHERE RefNum = 'C1050PA'"),
+            QStringList({"MD/D0101"}));
+}
+
+// "MD" typed as the code of an exam line names a doctor and goes on to the Type (under the
+// surcharge boxes the Type is theirs, so on to the price); the line shows no price or amount until
+// the doctor's fee is typed.
+TEST_F(OutRequestTest, MdTypedAsAnExamCodeNamesTheDoctorAndWaitsForTheFee) {
+  for (const bool boxes : {false, true}) {
+    SCOPED_TRACE(boxes ? "surcharge boxes" : "no boxes");
+    gIsMarkup = boxes;
+    frmOutRequest& f = openVisit("56002B");
+    at(1, Dept);
+    enter("PA");
+    ui::script().expectModal("frmCodeSearchList", [](ui::Form& w) {
+      auto& list = static_cast<ComponentListWindow&>(w);
+      EXPECT_TRUE(list.txtSearch->text().isEmpty()) << "the doctor list opens unfiltered";
+      list.txtSearch->setText("D0103");
+      list.Refresh();
+      list.cmdSelect->click();
+    });
+    enter("md");
+    EXPECT_EQ(QStringList({cell(1, Dept), cell(1, Code), cell(1, Price), cell(1, Qty), cell(1, Amount)}),
+              QStringList({"MD", "D0103", "", "1", ""}));
+    EXPECT_EQ(cursor(), QPoint(1, boxes ? Price : Type));
+    f.Timer1_Timer();
+    EXPECT_TRUE(cell(1, Amount).isEmpty()) << "nothing charged before the fee";
+    // Saved now, the line is refused by name.
+    ui::script().expectMsgBox("Line 1 (D0103): the code was not looked up. Please enter the code again.", "Message", ui::vbOK);
+    f.cmdSave->click();
+    ASSERT_TRUE(f.IsLoaded());
+
+    at(1, Price);
+    enter("800");
+    EXPECT_EQ(cell(1, Amount), "800.00");
+    at(1, Qty);
+    enter("2");
+    EXPECT_EQ(cell(1, Amount), "1600.00");
+    ui::script().expectMsgBoxPrefix("Data Successfully Saved! ChargeSlip No. : ", "Message", ui::vbOK);
+    f.cmdSave->click();
+    EXPECT_EQ(column("SELECT RevenueID + '/' + ItemID + ' ' + CAST(CAST(Amount AS int) AS varchar) FROM BILLING..tbBillDailyBill "
+                     "WHERE IdNum = '56002B' AND RevenueID = 'MD' ORDER BY TransID"),
+              boxes ? QStringList({"MD/D0103 1600", "MD/D0103 1600"}) : QStringList({"MD/D0103 1600"}));
+  }
+  gIsMarkup = false;
+}
+
+// A medicine refused for want of stock leaves its code on the line, nothing else.
+TEST_F(OutRequestTest, AMedicineWithoutStockKeepsItsCode) {
+  gAllowZeroOnHand = true;
+  openVisit("56002B");
+  at(1, Dept);
+  enter("PH");
+  ui::script().expectMsgBox("SOLU-CORTEF 100MG VIAL has no stocks left. The system can't process the specified item.", ui::AppTitle(),
+                            ui::vbOK, ui::vbOKOnly | ui::vbInformation);
+  enter("10007");
+  EXPECT_EQ(QStringList({cell(1, Code), cell(1, Desc), cell(1, Price), cell(1, Qty), cell(1, Amount), cell(1, 12), cell(1, Base)}),
+            QStringList({"10007", "", "", "", "", "", ""}));
 }
 
 // The holiday flag is asked again once the workstation's date has moved on.

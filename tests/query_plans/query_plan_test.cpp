@@ -183,7 +183,7 @@ const std::map<QString, QStringList>& procedureCalls() {
       {"CLINICAL_AREA..sp_PulmoSavePrinted", {"'240101'"}},
       {"CLINICAL_AREA..sp_PulmoSavePrinted_Recognize", {"'240101'"}},
       {"CLINICAL_AREA..spPulmo_RevokeNurseRequest", {"'NOPE', '240101'"}},
-      {"Clinical_Area..sp_pulmocommsearchexam", {"'240101', 'NC-000202'"}},
+      {"Clinical_Area..sp_pulmocommsearchexam", {"'240101', 'NC-000202'", "'56002B'"}},
       {"Clinical_Area..sp_pulmogetcashexam", {"'OR-50212'"}},
       {"Clinical_Area..sp_pulmosearchoutpatient", {"'56001B'"}},
       {"Clinical_Area..sp_pulmosaveresult",

@@ -40,16 +40,22 @@ db::Recordset revoke(db::Connection& conn, const db::Args& a) {
 }
 KAVDELL_PROCEDURE("CLINICAL_AREA", "spPulmo_RevokeNurseRequest", revoke);
 
-// Arguments: admission number, request number. The waiting lines of the request, with the
-// doctor who ordered it as request entry shows a requesting doctor (Null when the request names none).
+// Arguments: admission or visit number, then the request number. The waiting lines of that
+// request; without a request number (an out-patient visit's call) the waiting lines of every
+// request of the patient, oldest request first. Each with the doctor who ordered it as request
+// entry shows a requesting doctor (Null when the request names none).
 db::Recordset requestLines(db::Connection& conn, const db::Args& a) {
+  const bool everyRequest = a.size() < 2;
+  db::SqlText patient = db::Sql(QStringLiteral("C.IdNum = %1"), a.key(0).trimmed());
+  if (!everyRequest) patient += db::Sql(QStringLiteral(" AND C.RequestNum = %1"), a.key(1).trimmed());
+  const db::SqlText order = everyRequest ? db::SqlText(u" ORDER BY C.RequestDate, C.RequestNum, C.ItemID") : db::SqlText();
   return conn.Execute(
       db::Sql(QStringLiteral("SELECT C.DoctorID, CASE WHEN D.DoctorID IS NULL THEN NULL ELSE %1 END AS DoctorName, C.RevenueID, "
                      "C.ItemID, C.Description AS Exam, CASE WHEN %2 THEN 'STAT' ELSE 'ROUTINE' END AS Type, C.Quantity, "
                      "C.Amount, C.RequestNum AS Requestnum "
                      "FROM STATION..tbNurseCommunicationFile C LEFT JOIN BUILD_FILE..tbCoDoctor D ON D.DoctorID = C.DoctorID "
-                     "WHERE C.IdNum = %3 AND C.RequestNum = %4 AND C.RevenueID = %5 AND %6"),
-        db::SqlText::Trusted(QStringLiteral("'DR. ' + isnull(D.FirstName + ' ', '') + isnull(D.MiddleName + ' ', '') + isnull(D.LastName, '')")), nursesql::IsStat(QStringLiteral("C")), a.key(0).trimmed(), a.key(1).trimmed(), kDepartment, nursesql::IsWaiting(QStringLiteral("C"))));
+                     "WHERE %3 AND C.RevenueID = %4 AND %5%6"),
+        db::SqlText::Trusted(QStringLiteral("'DR. ' + isnull(D.FirstName + ' ', '') + isnull(D.MiddleName + ' ', '') + isnull(D.LastName, '')")), nursesql::IsStat(QStringLiteral("C")), patient, kDepartment, nursesql::IsWaiting(QStringLiteral("C")), order));
 }
 KAVDELL_READING_PROCEDURE("Clinical_Area", "sp_pulmocommsearchexam", requestLines);
 
