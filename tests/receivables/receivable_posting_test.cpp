@@ -277,36 +277,6 @@ TEST_F(ReceivablePostingTest, SaveHoldsEveryLineToTheChargeRule) {
   }
 }
 
-// The screen's surcharge boxes have no action: each line saves the Type its user chose and its
-// amount without a surcharge, a typed amount and a doctor's fee as typed, an exam a holiday
-// priced at that price.
-TEST_F(ReceivablePostingTest, EachLineSavesTheTypeItsUserChose) {
-  using testsupport::edit;
-  for (const bool holiday : {false, true}) {
-    SCOPED_TRACE(holiday ? "a holiday" : "a working day");
-    gIsHolidayToday = holiday;
-    gHolidayRate = 30;
-    // Each round starts on a patient charged nothing today.
-    testsupport::OwnerConnection(*gConn)->Execute("DELETE FROM BILLING..tbBillDailyBill");
-    frmReceivableRequest& f = open("240110", "I");
-    keys().play({edit(1, Dept, "PA"), edit(1, Code, "1001"), edit(1, Type, "S"), edit(1, Qty, "2"),
-                 edit(2, Dept, "PA"), edit(2, Code, "1015"), edit(2, Type, "R"), edit(2, Qty, "2"), edit(2, Amount, "450"),
-                 edit(3, Dept, "MD"), edit(3, Code, "D0102"), edit(3, Type, "S"), edit(3, Price, "900"), edit(3, Qty, "1")});
-    const double abg = grid->TextMatrix(1, Price).toDouble();
-    const double base = grid->TextMatrix(1, 13).toDouble();
-    ASSERT_GT(base, 0);
-    EXPECT_EQ(QString::number(abg, 'f', 2), QString::number(holiday ? base * 1.3 : base, 'f', 2));
-    const QString slip = nextSlip();
-    expectSaved(slip);
-    keys().play(testsupport::save());
-    EXPECT_FALSE(f.IsLoaded());
-    EXPECT_EQ(column("SELECT ItemID + ' ' + CAST(Quantity AS varchar) + ' ' + CAST(Amount AS varchar) + ' ' + Stat "
-                     "FROM CLINICAL_AREA..tbPulmoMaster WHERE RefNum = '" + slip + "' ORDER BY RequestNum"),
-              QStringList({"1001 2 " + QString::number(2 * abg, 'f', 2) + " Y", "1015 2 450.00 N", "D0102 1 900.00 Y"}));
-    gIsHolidayToday = false;
-  }
-}
-
 TEST_F(ReceivablePostingTest, AnEmptyGridAndAMissingDoctorAreRefused) {
   frmReceivableRequest& f = open("240110", "I");
   const int slip = slipCounter();
@@ -437,6 +407,36 @@ TEST_F(ReceivablePostingTest, SaveAndPrintShowsTheSlipWithItsLines) {
   EXPECT_EQ(column("SELECT Code FROM CLINICAL_AREA..tbPulmoChargeSlip ORDER BY Code"), QStringList({"1001", "D0102"}));
   EXPECT_FALSE(column("SELECT Description FROM CLINICAL_AREA..tbPulmoChargeSlip WHERE Code = '1001'").contains(typed))
       << "the department's name replaces the typed description";
+}
+
+// The screen's surcharge boxes have no action: each line saves the Type its user chose and its
+// amount without a surcharge, a typed amount and a doctor's fee as typed, an exam a holiday
+// priced at that price.
+TEST_F(ReceivablePostingTest, EachLineSavesTheTypeItsUserChose) {
+  using testsupport::edit;
+  for (const bool holiday : {false, true}) {
+    SCOPED_TRACE(holiday ? "a holiday" : "a working day");
+    gIsHolidayToday = holiday;
+    gHolidayRate = 30;
+    // Each round starts on a patient charged nothing today.
+    testsupport::OwnerConnection(*gConn)->Execute("DELETE FROM BILLING..tbBillDailyBill");
+    frmReceivableRequest& f = open("240110", "I");
+    keys().play({edit(1, Dept, "PA"), edit(1, Code, "1001"), edit(1, Type, "S"), edit(1, Qty, "2"),
+                 edit(2, Dept, "PA"), edit(2, Code, "1015"), edit(2, Type, "R"), edit(2, Qty, "2"), edit(2, Amount, "450"),
+                 edit(3, Dept, "MD"), edit(3, Code, "D0102"), edit(3, Type, "S"), edit(3, Price, "900"), edit(3, Qty, "1")});
+    const double abg = grid->TextMatrix(1, Price).toDouble();
+    const double base = grid->TextMatrix(1, 13).toDouble();
+    ASSERT_GT(base, 0);
+    EXPECT_EQ(QString::number(abg, 'f', 2), QString::number(holiday ? base * 1.3 : base, 'f', 2));
+    const QString slip = nextSlip();
+    expectSaved(slip);
+    keys().play(testsupport::save());
+    EXPECT_FALSE(f.IsLoaded());
+    EXPECT_EQ(column("SELECT ItemID + ' ' + CAST(Quantity AS varchar) + ' ' + CAST(Amount AS varchar) + ' ' + Stat "
+                     "FROM CLINICAL_AREA..tbPulmoMaster WHERE RefNum = '" + slip + "' ORDER BY RequestNum"),
+              QStringList({"1001 2 " + QString::number(2 * abg, 'f', 2) + " Y", "1015 2 450.00 N", "D0102 1 900.00 Y"}));
+    gIsHolidayToday = false;
+  }
 }
 
 }  // namespace
