@@ -106,6 +106,7 @@ frmAssessment::frmAssessment() : ui::Form(QStringLiteral("frmAssessment")), ui_(
   Timer2 = new HolidayMarquee(this, lblHoliday);
 
   m_lines = std::make_unique<RequestLines>(*grdTable);
+  m_lines->ChargeScreen = charges::Screen::Assessment;
   m_lines->txtIdNum = txtIdNum;
   m_lines->txtHospNum = txtHospNum;
   m_lines->txtGross = txtGross;
@@ -541,9 +542,11 @@ void frmAssessment::Compute_GrossTotal() {
 // ---------------------------------------------------------------------------------------------
 // Surcharges and mark-up
 
-// Priced lines only; an amount the user typed (fixed rate, doctor's fee) is the user's.
+// Every line with a price of its own, a fixed-rate one too; a doctor's fee and a department
+// charged by the amount typed for it have none and keep their amounts.
 bool frmAssessment::takesSurcharge(int row) const {
-  return !grdTable->TextMatrix(row, kCode).trimmed().isEmpty() && !amountOpen(row);
+  const bool ownPrice = !(row < int(m_lines_.size()) && m_lines_[row].byHand) && grdTable->TextMatrix(row, kDept) != QLatin1String("MD");
+  return ownPrice && !grdTable->TextMatrix(row, kCode).trimmed().isEmpty();
 }
 
 frmAssessment::LineFacts& frmAssessment::facts(int row) {
@@ -557,6 +560,7 @@ charges::Line frmAssessment::ruleLine(int r) const {
   const LineFacts f = r < int(m_lines_.size()) ? m_lines_[r] : LineFacts{};
   const QString code = grdTable->TextMatrix(r, kCode).trimmed();
   charges::Line line;
+  line.screen = charges::Screen::Assessment;
   const bool byHand = f.byHand;
   line.priced = byHand || (!code.isEmpty() && f.pricedCode == code);
   const QString base = grdTable->TextMatrix(r, kRoutinePrice).trimmed();
@@ -566,7 +570,7 @@ charges::Line frmAssessment::ruleLine(int r) const {
   line.takesMarkup = line.takesSurcharge;
   line.holidayRate = f.holidayRate;
   line.type = grdTable->TextMatrix(r, kType);
-  if (byHand || amountOpen(r) || f.amountTyped) line.typed = db::Currency::fromDouble(db::LeadingNumber(grdTable->TextMatrix(r, kAmount)));
+  if (!line.takesSurcharge || f.amountTyped) line.typed = db::Currency::fromDouble(db::LeadingNumber(grdTable->TextMatrix(r, kAmount)));
   return line;
 }
 
@@ -581,7 +585,7 @@ void frmAssessment::applyRule(int r) {
 // A box the user changes takes back the typed amounts it applies to and holds every line to the rule.
 void frmAssessment::applySurcharges() {
   for (int r = 1; r < grdTable->Rows(); ++r) {
-    if (takesSurcharge(r)) facts(r).amountTyped = false;
+    if (charges::GivesWay(ruleLine(r))) facts(r).amountTyped = false;
     applyRule(r);
   }
   Compute_GrossTotal();

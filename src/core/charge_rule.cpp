@@ -10,6 +10,25 @@
 
 namespace charges {
 
+namespace {
+
+// The rule table: each screen's own way with the quantity.
+const ScreenRule kRules[] = {
+    {Screen::InPatientRequest, Counting::WholeUnits},
+    {Screen::OutPatientRequest, Counting::WholeUnits},
+    {Screen::ReceivableRequest, Counting::WholeUnits},
+    {Screen::ReceivableEntry, Counting::AsTyped},
+    {Screen::Assessment, Counting::AsTyped},
+};
+
+}  // namespace
+
+const ScreenRule& RuleOf(Screen screen) {
+  for (const ScreenRule& rule : kRules)
+    if (rule.screen == screen) return rule;
+  return kRules[0];
+}
+
 double SurchargePercent(bool stat, bool holiday) {
   if (stat && holiday) return 50;
   return stat || holiday ? 30 : 0;
@@ -36,12 +55,18 @@ double Percent(const Line& line, const Boxes& boxes) {
   return 0;
 }
 
-double CountedQuantity(double quantity) {
-  const double whole = std::nearbyint(quantity);
-  return whole <= 0 ? 1 : whole;
+double CountedQuantity(double quantity, Screen screen) {
+  if (RuleOf(screen).counting == Counting::AsTyped) return quantity;
+  // None or fewer is one unit; what is left rounds to whole units, so a part below a half is none.
+  return quantity <= 0 ? 1 : std::nearbyint(quantity);
 }
 
-double CountedQuantity(const QString& quantity) { return CountedQuantity(db::LeadingNumber(quantity)); }
+double CountedQuantity(const QString& quantity, Screen screen) { return CountedQuantity(db::LeadingNumber(quantity), screen); }
+
+QString ChargedQuantityText(const QString& quantity, Screen screen) {
+  const double counted = CountedQuantity(quantity, screen);
+  return counted == 0 ? quantity : QString::number(counted, 'g', 15);
+}
 
 db::Currency RuleAmount(double quantity, const db::Currency& base, double percent) {
   if (!std::isfinite(quantity) || !std::isfinite(percent)) return db::Currency();
@@ -51,12 +76,14 @@ db::Currency RuleAmount(double quantity, const db::Currency& base, double percen
 
 db::Currency Amount(const Line& line, const Boxes& boxes) {
   if (line.typed) return line.typed->round(2);
-  return RuleAmount(CountedQuantity(line.quantity), line.base, Percent(line, boxes));
+  return RuleAmount(CountedQuantity(line.quantity, line.screen), line.base, Percent(line, boxes));
 }
+
+bool GivesWay(const Line& line) { return line.takesSurcharge && line.base != db::Currency(); }
 
 QString Type(const Line& line, const Boxes& boxes) {
   if (!boxes.surcharges) return line.type;
-  return line.ownPercent <= 0 && line.takesSurcharge && boxes.stat ? kStat : kRoutine;
+  return boxes.stat ? kStat : kRoutine;
 }
 
 namespace {

@@ -51,8 +51,6 @@ const QStringList kTypes = {QStringLiteral("ROUTINE"), QStringLiteral("STAT")};
 
 void log(const QString& text) { gLogFile().Update_LogFile(gEmployeeCode, text); }
 
-double countedQuantity(const QString& text) { return charges::CountedQuantity(text); }
-
 
 // VB's "##,###.00": digit groups, two decimals, and no leading zero (0 shows as ".00").
 QString hashMoney(const db::Currency& value) {
@@ -212,6 +210,7 @@ void frmRequest::Form_Load() {
   m_lines->ItemNotFound = false;
   m_lines->LastCompanyPrice = 0;
   m_lines->PatientType = PatientType;
+  m_lines->ChargeScreen = chargeScreen();
   m_lines->SocializedPricing = SocializedPricing;
 
   if (!loadHeader()) {
@@ -492,7 +491,7 @@ void frmRequest::grdInput_ValidateCell(int) {
       // Only stock lines have stock to run out of.
       if (isStockLine(r)) {
         m_lines->Check_OnHand(cell(C::kCode), cell(C::kLocation));
-        if (gOnHand < countedQuantity(cell(C::kQuantity))) {
+        if (gOnHand < charges::CountedQuantity(cell(C::kQuantity), chargeScreen())) {
           ui::MsgBox(stockLimitText(QString::number(gOnHand, 'g', 15)), ui::vbOKOnly | ui::vbInformation, QStringLiteral("Stock Limit"));
           grdInput->setTextMatrix(r, C::kQuantity, QStringLiteral("1"));
           grdInput->setCol(C::kCode);
@@ -501,7 +500,7 @@ void frmRequest::grdInput_ValidateCell(int) {
         }
       }
       // The request, the bill and the stock card get the quantity that was charged.
-      grdInput->setTextMatrix(r, C::kQuantity, QString::number(countedQuantity(cell(C::kQuantity)), 'f', 0));
+      grdInput->setTextMatrix(r, C::kQuantity, charges::ChargedQuantityText(cell(C::kQuantity), chargeScreen()));
       if (grdInput->CommitChanged()) facts(r).amountTyped = false;
       applyRule(r);
       grdInput->setCol(C::kAmount);
@@ -595,14 +594,15 @@ void frmRequest::prefillFromNurseRequest() {
     // The request gives the line's amount; its price is the amount of one counted unit, so that
     // every later recompute multiplies by the quantity once.
     const db::Currency amount = db::Currency::fromText(field("Amount"));
-    const QString unit = db::Currency::fromDouble(amount.toDouble() / countedQuantity(field("Quantity"))).round(2).toString(2);
+    const double counted = charges::CountedQuantity(field("Quantity"), chargeScreen());
+    const QString unit = db::Currency::fromDouble(counted > 0 ? amount.toDouble() / counted : amount.toDouble()).round(2).toString(2);
     grdInput->setTextMatrix(i, C::kBasePrice, unit);
     grdInput->setTextMatrix(i, C::kPrice, unit);
     grdInput->setTextMatrix(i, C::kAmount, amount.round(2).toString(2));
     grdInput->setTextMatrix(i, C::kFixRate, rates::IsFixrateComm(field("ItemID")) ? QStringLiteral("Y") : QStringLiteral("N"));
     facts(i).pricedCode = field("ItemID");
     // An amount no unit price gives stands as the request has it.
-    facts(i).amountTyped = charges::RuleAmount(countedQuantity(field("Quantity")), db::Currency::fromText(unit), 0) != amount.round(2);
+    facts(i).amountTyped = charges::RuleAmount(counted, db::Currency::fromText(unit), 0) != amount.round(2);
     NurseRequestNums[i] = field("Requestnum");
   }
   refreshGross();
@@ -658,17 +658,21 @@ void frmRequest::prefillFromCashReceipt() {
 // ---------------------------------------------------------------------------------------------
 // Surcharges and mark-up
 
+charges::Screen frmRequest::chargeScreen() const { return charges::Screen::InPatientRequest; }
+
 charges::Boxes frmRequest::boxes() const { return charges::BoxesOf(chkStat, chkHoliday, chkStatFee, MarkupPercent); }
 
 charges::Line frmRequest::ruleLine(int r) const {
   const auto cell = [&](int c) { return grdInput->TextMatrix(r, c).trimmed(); };
   charges::Line line;
+  line.screen = chargeScreen();
   const bool byHand = fact(r, &RowFacts::fromReceipt) || fact(r, &RowFacts::amountOpen);
   line.priced = byHand || (!cell(C::kCode).isEmpty() && r < int(m_facts.size()) && m_facts[r].pricedCode == cell(C::kCode));
   const QString base = cell(C::kBasePrice);
   line.base = db::Currency::fromDouble(db::LeadingNumber(base.isEmpty() ? cell(C::kPrice) : base)).round(2);
   line.quantity = cell(C::kQuantity);
-  // A paid line and a department charged by the amount typed for it keep that amount.
+  // A paid line and a department charged by the amount typed for it have no price of their own:
+  // they keep that amount (and are STAT under the Stat box all the same).
   line.takesSurcharge = !byHand;
   line.takesMarkup = !byHand && cell(C::kDept) == QLatin1String("PA");
   line.holidayRate = r < int(m_facts.size()) ? m_facts[r].holidayRate : 0;
@@ -705,7 +709,7 @@ void frmRequest::linePriced(int r) {
 void frmRequest::retakeTypedAmounts(bool markupOnly) {
   for (int r = 1; r < grdInput->Rows(); ++r) {
     const charges::Line line = ruleLine(r);
-    if (markupOnly ? line.takesMarkup : line.takesSurcharge) facts(r).amountTyped = false;
+    if ((!markupOnly || line.takesMarkup) && charges::GivesWay(line)) facts(r).amountTyped = false;
   }
   applyRuleToAll();
 }

@@ -34,6 +34,7 @@ class FlexGrid;
 namespace charges {
 struct Boxes;
 struct Line;
+enum class Screen;
 }  // namespace charges
 namespace posting {
 struct Line;
@@ -134,6 +135,8 @@ class frmRequest : public ui::Form {
   virtual void afterUnload();
   // The refusal of a quantity above the stock on hand.
   virtual QString stockLimitText(const QString& onHand) const;
+  // The screen's entry in the charge rule's table.
+  virtual charges::Screen chargeScreen() const;
 
   // Where a twin screen's road through the grid differs from this screen's.
   struct GridRoad {

@@ -178,7 +178,7 @@ void RequestLines::Apply_HolidayRate() {
     const QString base = grid_.TextMatrix(row, kBasePrice).trimmed();
     const db::Currency unit = db::Currency::fromText(base.isEmpty() ? price : base);
     grid_.setTextMatrix(row, kPrice, (unit + unit * (gHolidayRate / 100.0)).round(2).toString(2));
-    grid_.setTextMatrix(row, kAmount, charges::RuleAmount(charges::CountedQuantity(grid_.TextMatrix(row, kQuantity)), unit, gHolidayRate).toString(2));
+    grid_.setTextMatrix(row, kAmount, charges::RuleAmount(charges::CountedQuantity(grid_.TextMatrix(row, kQuantity), ChargeScreen), unit, gHolidayRate).toString(2));
   }
   showGross();
   if (pctMarkup) pctMarkup->hide();
@@ -192,7 +192,7 @@ void RequestLines::Apply_HolidayRate() {
 
 db::Currency RequestLines::Compute_Amount() const {
   const int row = grid_.Row();
-  return charges::RuleAmount(charges::CountedQuantity(grid_.TextMatrix(row, kQuantity)), db::Currency::fromText(grid_.TextMatrix(row, kPrice)), 0);
+  return charges::RuleAmount(charges::CountedQuantity(grid_.TextMatrix(row, kQuantity), ChargeScreen), db::Currency::fromText(grid_.TextMatrix(row, kPrice)), 0);
 }
 
 void RequestLines::showGross() {

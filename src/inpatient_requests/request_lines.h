@@ -20,6 +20,7 @@
 #include <optional>
 
 #include "core/charge_pricing.h"
+#include "core/charge_rule.h"
 #include "platform/db/values.h"
 
 class QLabel;
@@ -59,6 +60,7 @@ class RequestLines {
   QWidget* pctMarkup = nullptr;
   HolidayMarquee* Timer2 = nullptr;  // the holiday greeting's marquee
   QString PatientType = QStringLiteral("I");
+  charges::Screen ChargeScreen = charges::Screen::InPatientRequest;  // how its quantities count
   QString RoomClassID;              // rate class of the admission's room
   bool SocializedPricing = false;   // read at load
   double LastCompanyPrice = 0;      // of the last company-price look-up

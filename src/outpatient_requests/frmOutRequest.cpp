@@ -3,6 +3,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 
+#include "core/charge_rule.h"
 #include "core/frmCdfViewing.h"
 #include "core/globals.h"
 #include "core/modCDF.h"
@@ -90,6 +91,8 @@ QString frmOutRequest::stockLimitText(const QString& onHand) const {
   return QStringLiteral("Available stock on hand for this item is: (") + onHand +
          QStringLiteral(")\r\nPlease enter a quantity not greater than the stock on hand.");
 }
+
+charges::Screen frmOutRequest::chargeScreen() const { return charges::Screen::OutPatientRequest; }
 
 void frmOutRequest::showEvent(QShowEvent* event) {
   frmRequest::showEvent(event);

@@ -33,5 +33,6 @@ class frmOutRequest : public frmRequest {
   void afterSave() override;
   void afterUnload() override;
   QString stockLimitText(const QString& onHand) const override;
+  charges::Screen chargeScreen() const override;
   void showEvent(QShowEvent* event) override;
 };

@@ -358,6 +358,7 @@ charges::Line frmReceivableEntry::ruleLine(int r) const {
   const auto cell = [&](int c) { return grdInput->TextMatrix(r, c).trimmed(); };
   const QString dept = cell(kDept);
   charges::Line line;
+  line.screen = charges::Screen::ReceivableEntry;
   // These departments have no look-up: their lines are priced by hand.
   const bool byHand = dept == QLatin1String("RN") || dept == QLatin1String("RU") || dept == QLatin1String("HN");
   line.priced = !cell(kCode).isEmpty() && (byHand || f.pricedCode == cell(kCode));
@@ -381,9 +382,9 @@ void frmReceivableEntry::applyRule(int r) {
 void frmReceivableEntry::grdInput_ValidateCell(int col, int key) {
   const int r = grdInput->Row();
   if (col == kQuantity || col == kPrice || (col == kType && !grdInput->TextMatrix(r, kAmount).trimmed().isEmpty())) {
-    // The request and the bill get the quantity that was charged.
+    // The request and the bill get the quantity that was charged: the number typed.
     if (col == kQuantity)
-      grdInput->setTextMatrix(r, kQuantity, QString::number(charges::CountedQuantity(grdInput->TextMatrix(r, kQuantity)), 'f', 0));
+      grdInput->setTextMatrix(r, kQuantity, charges::ChargedQuantityText(grdInput->TextMatrix(r, kQuantity), charges::Screen::ReceivableEntry));
     rowFacts(r).amountStands = false;
     applyRule(r);
     if (key == 13 && col != kType) grdInput->setCol(kAmount);

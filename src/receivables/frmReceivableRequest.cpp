@@ -154,6 +154,7 @@ void frmReceivableRequest::Form_Load() {
   }
 
   m_lines->PatientType = PType;
+  m_lines->ChargeScreen = charges::Screen::ReceivableRequest;
   m_lines->RoomClassID = RoomClassID;
   m_lines->SocializedPricing = SocializedPricing;
   m_lines->LastCompanyPrice = 0;
@@ -226,6 +227,7 @@ charges::Line frmReceivableRequest::ruleLine(int r) const {
   const RowFacts f = rowFactsOf(r);
   const QString code = grdInput->TextMatrix(r, C::kCode).trimmed();
   charges::Line line;
+  line.screen = charges::Screen::ReceivableRequest;
   line.priced = f.amountOpen || (!code.isEmpty() && f.pricedCode == code);
   // The price the line's bill carries, holiday surcharge included.
   line.base = db::Currency::fromDouble(db::LeadingNumber(grdInput->TextMatrix(r, C::kPrice))).round(2);
@@ -376,8 +378,9 @@ void frmReceivableRequest::grdInput_ValidateCell(int col, bool& cancel) {
         cancel = true;
         return;
       }
-      // The line is charged for the quantity counted: whole units, none or fewer counting one.
-      grdInput->setTextMatrix(r, C::kQuantity, QString::number(charges::CountedQuantity(typed), 'f', 0));
+      // The line is charged for the quantity counted: whole units, none or fewer counting one, a
+      // part below a half none.
+      grdInput->setTextMatrix(r, C::kQuantity, charges::ChargedQuantityText(grdInput->TextMatrix(r, C::kQuantity), charges::Screen::ReceivableRequest));
       if (grdInput->CommitChanged()) rowFacts(r).amountTyped = false;
       if (ruleLine(r).priced && !rowFactsOf(r).amountOpen)
         grdInput->setTextMatrix(r, C::kAmount, charges::Amount(ruleLine(r), charges::Boxes{}).toString(2));

@@ -7,6 +7,7 @@
 
 #include "cash_assessment/frmAssessment.h"
 #include "core/globals.h"
+#include "core/modMain_lookups.h"
 #include "patients/frmCashWalkIn.h"
 #include "platform/ui/charge_grid.h"
 #include "platform/ui/flexgrid.h"
@@ -31,6 +32,7 @@ class AssessmentRuleTest : public AppTest {
     }
     gIsMarkup = false;
     gIsAllowMarkup = false;
+    gIsHolidayToday = false;
     AppTest::TearDown();
   }
   // In-patient 240101 (class C) from the cash pick list.
@@ -108,14 +110,54 @@ TEST_F(AssessmentRuleTest, EditSequencesSaveWhatTheRuleGives) {
   }
 }
 
+// A quantity of none charges none: the save asks for the quantity.
 TEST_F(AssessmentRuleTest, SaveRefusesALineWithoutAQuantity) {
   const ChargeScreen s = open();
   s.play(exam("1001") + std::vector<Step>{edit(1, A::kQuantity, "0")});
-  ui::script().expectMsgBox("Line 1 (1001): the quantity is missing. Please enter the quantity.", "Message", ui::vbOK,
-                            ui::vbOKOnly | ui::vbInformation);
+  ui::script().expectMsgBox("Please enter the quantity for the exam ARTERIAL BLOOD GAS (ABG).", "Assessment", ui::vbOK,
+                            ui::vbExclamation);
   s.play(save());
   EXPECT_TRUE(screen->IsLoaded());
   EXPECT_EQ(saved(), QStringList());
+}
+
+// Under a ticked Stat box every line is STAT and every priced line takes the surcharge: the
+// fixed-rate line's typed amount gives way to quantity x price x the boxes' percent; a doctor's
+// fee, which has no price to recompute, keeps its amount. A holiday-priced exam counts as holiday.
+TEST_F(AssessmentRuleTest, UnderTheStatBoxEveryLineIsStatAndEveryPricedLineSurcharged) {
+  const auto at = [](double factor, const char* exam, double rate) {
+    return QStringLiteral("%1 2 %2").arg(QLatin1String(exam), QString::number(2 * rate * factor, 'f', 2));
+  };
+  const double abg = rateC("1001"), oxygen = rateC("1015");
+  const std::vector<Step> lines = {edit(1, A::kDept, "PA"),  edit(1, A::kCode, "1001"),    edit(1, A::kQuantity, "2"),
+                                   edit(2, A::kDept, "PA"),  edit(2, A::kCode, "1015"),    edit(2, A::kQuantity, "2"),
+                                   edit(2, A::kAmount, "450"), edit(3, A::kDept, "MD"),    edit(3, A::kCode, "D0101"),
+                                   edit(3, A::kAmount, "750")};
+  gHolidayRate = 30;
+  PlayBoxCases(
+      lines,
+      {
+          {"no box", false, {}, {at(1, "1001", abg) + " N", "1015 2 450.00 N", "D0101 1 750.00 N"}},
+          {"Stat", false, {stat()}, {at(1.3, "1001", abg) + " Y", at(1.3, "1015", oxygen) + " Y", "D0101 1 750.00 Y"}},
+          {"Stat and Holiday", false, {stat(), holiday()}, {at(1.5, "1001", abg) + " Y", at(1.5, "1015", oxygen) + " Y", "D0101 1 750.00 Y"}},
+          {"Holiday alone", false, {holiday()}, {at(1.3, "1001", abg) + " N", at(1.3, "1015", oxygen) + " N", "D0101 1 750.00 N"}},
+          {"a holiday, Stat", true, {stat()}, {at(1.5, "1001", abg) + " Y", at(1.5, "1015", oxygen) + " Y", "D0101 1 750.00 Y"}},
+      },
+      [this] { return open(); }, [this] { return saved(); });
+}
+
+// The assessment charges the quantity as typed: a part of a unit is that part of the price.
+TEST_F(AssessmentRuleTest, TheQuantityCountsAsTyped) {
+  const double abg = rateC("1001");
+  for (const char* quantity : {"0.3", "0.5", "1.4", "2.5"}) {
+    SCOPED_TRACE(quantity);
+    const ChargeScreen s = open();
+    s.play(exam("1001") + std::vector<Step>{edit(1, A::kQuantity, quantity)});
+    ui::script().expectMsgBox("Data Successfully Saved!", "Message", ui::vbOK);
+    s.play(save());
+    EXPECT_EQ(saved(), QStringList({QStringLiteral("1001 %1 %2 N").arg(QLatin1String(quantity),
+                                                                       QString::number(QString(quantity).toDouble() * abg, 'f', 2))}));
+  }
 }
 
 }  // namespace

@@ -294,6 +294,7 @@ TEST_F(SurchargeTest, TheBoxesRewriteEveryPricedLineButTheTypedFee) {
     EXPECT_EQ(cell(1, A::kAmount), money(2 * price * c.factor));
     EXPECT_EQ(cell(1, A::kType), c.type);
     EXPECT_EQ(cell(2, A::kAmount), "750.00");
+    EXPECT_EQ(cell(2, A::kType), c.type);
     EXPECT_EQ(screen->txtGross->text(), grouped(2 * price * c.factor + 750));
   }
 }
@@ -302,7 +303,7 @@ TEST_F(SurchargeTest, TheTypeFollowsTheStatBoxAndSaveRefusesALineAgainstIt) {
   twoLines();
   screen->chkStat->setChecked(true);
   EXPECT_EQ(cell(1, A::kType), "STAT");
-  EXPECT_EQ(cell(2, A::kType), "ROUTINE") << "the doctor's fee is not surcharged";
+  EXPECT_EQ(cell(2, A::kType), "STAT") << "the doctor's fee keeps its amount, and is STAT all the same";
   for (const char* typed : {"r", "s"}) {
     at(1, A::kType);
     EXPECT_EQ(cursor(), QPoint(1, A::kQuantity)) << "the Type cell is passed on";

@@ -88,7 +88,8 @@ TEST(ChargeRule, TheTypeFollowsTheBoxesItsAmountWasComputedWith) {
       {"Stat ticked", {true, false, false, 0, true}, true, "ROUTINE", "STAT"},
       {"Stat unticked", {false, false, false, 0, true}, true, "STAT", "ROUTINE"},
       {"Holiday alone is no Stat", {false, true, false, 0, true}, true, "STAT", "ROUTINE"},
-      {"a line the boxes do not apply to", {true, false, false, 0, true}, false, "STAT", "ROUTINE"},
+      {"a line keeping its own amount is STAT all the same", {true, false, false, 0, true}, false, "ROUTINE", "STAT"},
+      {"a line keeping its own amount, Stat unticked", {false, false, false, 0, true}, false, "STAT", "ROUTINE"},
       {"no boxes: the user's own priority", {false, false, false, 0, false}, true, "STAT", "STAT"},
   };
   for (const Case& c : cases) {
@@ -108,6 +109,57 @@ TEST(ChargeRule, TheTypeFollowsTheBoxesItsAmountWasComputedWith) {
   }
   EXPECT_EQ(charges::FaultText(charges::Fault::WrongType, 1, "1001", {}, "STAT"),
             "Line 1 (1001): the type should be STAT. Please check your entry.");
+}
+
+// Each screen counts a quantity its own way: the request screens in whole units (halves to the
+// even number, none or fewer one, a part below a half none), the assessment and the older
+// receivable entry as typed.
+TEST(ChargeRule, EachScreenCountsTheQuantityItsOwnWay) {
+  using S = charges::Screen;
+  const S wholeUnits[] = {S::InPatientRequest, S::OutPatientRequest, S::ReceivableRequest};
+  const S asTyped[] = {S::Assessment, S::ReceivableEntry};
+  struct Case {
+    const char* typed;
+    double whole, typedCount;
+    const char* wholeAmount;  // at 1200.00
+  } cases[] = {
+      {"0.3", 0, 0.3, "0.00"},   {"0.5", 0, 0.5, "0.00"},   {"0.6", 1, 0.6, "1200.00"}, {"1.4", 1, 1.4, "1200.00"},
+      {"1.5", 2, 1.5, "2400.00"}, {"2.5", 2, 2.5, "2400.00"}, {"3.5", 4, 3.5, "4800.00"}, {"3", 3, 3, "3600.00"},
+      {"0", 1, 0, "1200.00"},     {"-2", 1, -2, "1200.00"},   {"", 1, 0, "1200.00"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.typed);
+    charges::Line line;
+    line.priced = true;
+    line.base = db::Currency::fromDouble(1200);
+    line.quantity = c.typed;
+    for (S s : wholeUnits) {
+      EXPECT_EQ(charges::CountedQuantity(QString(c.typed), s), c.whole);
+      line.screen = s;
+      EXPECT_EQ(charges::Amount(line, {}).toString(2), c.wholeAmount);
+    }
+    for (S s : asTyped) {
+      EXPECT_EQ(charges::CountedQuantity(QString(c.typed), s), c.typedCount);
+      line.screen = s;
+      EXPECT_EQ(charges::Amount(line, {}), db::Currency::fromDouble(1200 * c.typedCount).round(2));
+    }
+  }
+}
+
+// A box recomputes every line with a price of its own, a typed amount giving way; a line without
+// one (a doctor's fee typed as its amount) keeps its amount, a recompute would make it 0.00.
+TEST(ChargeRule, ATypedAmountGivesWayOnlyOnALineWithAPriceOfItsOwn) {
+  charges::Line line;
+  line.priced = true;
+  line.base = db::Currency::fromDouble(200);
+  line.quantity = "2";
+  line.typed = db::Currency::fromDouble(450);
+  EXPECT_TRUE(charges::GivesWay(line)) << "a fixed-rate line";
+  line.takesSurcharge = false;
+  EXPECT_FALSE(charges::GivesWay(line)) << "a doctor's fee without a price";
+  line.takesSurcharge = true;
+  line.base = db::Currency();
+  EXPECT_FALSE(charges::GivesWay(line)) << "no price to recompute from";
 }
 
 class RequestRuleTest : public AppTest {
@@ -231,6 +283,38 @@ TEST_F(RequestRuleTest, EditSequencesSaveWhatTheRuleGives) {
     EXPECT_EQ(saved(c.patient), c.rows);
     gIsHolidayToday = false;
   }
+}
+
+// Under a ticked Stat box every line is STAT and every priced line takes the surcharge, a
+// fixed-rate line's typed amount and a doctor's fee included; the holiday rate that priced an
+// exam counts as the holiday, once.
+TEST_F(RequestRuleTest, UnderTheStatBoxEveryLineIsStatAndEveryPricedLineSurcharged) {
+  // Class C: ABG 1560, oxygen set-up (free rate) 260; a doctor's fee of 500.
+  const std::vector<Step> lines = line(1, "1001", "2") + line(2, "1015", "2") +
+                                  std::vector<Step>{edit(2, Amount, "450"), edit(3, Dept, "MD"), edit(3, Code, "D0101"),
+                                                    edit(3, Price, "500"), edit(3, Qty, "1")};
+  PlayBoxCases(lines,
+               {
+                   {"no box", false, {}, {"1001 2 3120.00 N", "1015 2 450.00 N", "D0101 1 500.00 N"}},
+                   {"Stat", false, {stat()}, {"1001 2 4056.00 Y", "1015 2 676.00 Y", "D0101 1 650.00 Y"}},
+                   {"Stat and Holiday", false, {stat(), holiday()}, {"1001 2 4680.00 Y", "1015 2 780.00 Y", "D0101 1 750.00 Y"}},
+                   {"Holiday alone", false, {holiday()}, {"1001 2 4056.00 N", "1015 2 676.00 N", "D0101 1 650.00 N"}},
+                   {"a holiday, Stat", true, {stat()}, {"1001 2 4680.00 Y", "1015 2 780.00 Y", "D0101 1 650.00 Y"}},
+                   {"Stat ticked and unticked", false, {stat(), stat()}, {"1001 2 3120.00 N", "1015 2 520.00 N", "D0101 1 500.00 N"}},
+               },
+               [this] { return open(); }, [this] { return saved(); });
+}
+
+// A quantity above none but below a half counts none: the line comes to 0.00 and is refused.
+TEST_F(RequestRuleTest, AQuantityBelowAHalfCountsNoneAndIsRefused) {
+  const ChargeScreen s = open();
+  s.play(line(1, "1001", "0.3"));
+  EXPECT_EQ(screen->grdInput->TextMatrix(1, Qty), "0.3") << "as typed: it counts none";
+  EXPECT_EQ(screen->grdInput->TextMatrix(1, Amount), "0.00");
+  ui::script().expectMsgBox("You cannot post zero amount. Please check your entry.", "Message", ui::vbOK, ui::vbOKOnly | ui::vbInformation);
+  s.play(save());
+  EXPECT_TRUE(screen->IsLoaded());
+  EXPECT_EQ(saved(), QStringList());
 }
 
 TEST_F(RequestRuleTest, SaveRefusesALineWhoseCodeWasNotLookedUp) {

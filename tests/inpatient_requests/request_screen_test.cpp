@@ -148,12 +148,14 @@ TEST_F(RequestScreenTest, QuantityCountsWholeUnitsAndIsRewrittenSo) {
   const struct {
     const char* typed;
     const char* counted;
-  } cases[] = {{"0", "1"}, {"2.5", "2"}, {"3.5", "4"}, {"3", "3"}};
+    int units;
+  } cases[] = {{"0", "1", 1},   {"2.5", "2", 2},   {"3.5", "4", 4},   {"3", "3", 3},     {"0.6", "1", 1},
+               {"1.4", "1", 1}, {"1.5", "2", 2},   {"0.3", "0.3", 0}, {"0.5", "0.5", 0}};  // none: left as typed, 0.00
   for (const auto& c : cases) {
     at(1, Qty);
     enter(c.typed);
     EXPECT_EQ(cell(1, Qty), c.counted) << c.typed;
-    EXPECT_EQ(cell(1, Amount), QString::number(price * QString(c.counted).toInt(), 'f', 2)) << c.typed;
+    EXPECT_EQ(cell(1, Amount), QString::number(price * c.units, 'f', 2)) << c.typed;
   }
 }
 

@@ -5,6 +5,7 @@
 #include <QTest>
 
 #include "core/globals.h"
+#include "core/modMain_lookups.h"
 #include "outpatient_requests/frmOutRequest.h"
 #include "platform/db/connection.h"
 #include "platform/ui/charge_grid.h"
@@ -19,12 +20,13 @@
 namespace {
 
 using namespace testsupport;
-enum Col { Dept = 1, Code = 2, Desc = 3, Qty = 6 };
+enum Col { Dept = 1, Code = 2, Desc = 3, Price = 5, Qty = 6, Amount = 7 };
 
 class OutRequestRuleTest : public AppTest {
  protected:
   void TearDown() override {
     if (screen && screen->IsLoaded()) screen->Unload();
+    gIsHolidayToday = false;
     gIsMarkup = false;
     gIsAllowMarkup = false;
     AppTest::TearDown();
@@ -80,6 +82,35 @@ TEST_F(OutRequestRuleTest, EditSequencesSaveWhatTheRuleGives) {
     EXPECT_FALSE(screen->IsLoaded());
     EXPECT_EQ(saved(), c.rows);
   }
+}
+
+// Under a ticked Stat box every line is STAT and every priced line takes the surcharge: an exam,
+// a free-rate exam whose amount was typed, a doctor's fee; an exam a holiday priced counts as
+// holiday once.
+TEST_F(OutRequestRuleTest, UnderTheStatBoxEveryLineIsStatAndEveryPricedLineSurcharged) {
+  // ABG 1200, oxygen set-up (free rate) 200; a doctor's fee of 500.
+  const std::vector<Step> lines = {edit(1, Dept, "PA"), edit(1, Code, "1001"), edit(1, Qty, "2"),   edit(2, Dept, "PA"),
+                                   edit(2, Code, "1015"), edit(2, Qty, "2"),     edit(2, Amount, "450"), edit(3, Dept, "MD"),
+                                   edit(3, Code, "D0101"), edit(3, Price, "500"), edit(3, Qty, "1")};
+  PlayBoxCases(lines,
+               {
+                   {"no box", false, {}, {"1001 2 2400.00 N", "1015 2 450.00 N", "D0101 1 500.00 N"}},
+                   {"Stat", false, {stat()}, {"1001 2 3120.00 Y", "1015 2 520.00 Y", "D0101 1 650.00 Y"}},
+                   {"Stat and Holiday", false, {stat(), holiday()}, {"1001 2 3600.00 Y", "1015 2 600.00 Y", "D0101 1 750.00 Y"}},
+                   {"a holiday, Stat", true, {stat()}, {"1001 2 3600.00 Y", "1015 2 600.00 Y", "D0101 1 650.00 Y"}},
+               },
+               [this] { return openVisit(); }, [this] { return saved(); });
+}
+
+// The out-patient screen counts as the request screen: a part below a half is none, refused.
+TEST_F(OutRequestRuleTest, AQuantityBelowAHalfCountsNoneAndIsRefused) {
+  const ChargeScreen s = openVisit();
+  s.play(exam("1001") + std::vector<Step>{edit(1, Qty, "0.3")});
+  EXPECT_EQ(screen->grdInput->TextMatrix(1, Amount), "0.00");
+  ui::script().expectMsgBox("You cannot post zero amount. Please check your entry.", "Message", ui::vbOK, ui::vbOKOnly | ui::vbInformation);
+  s.play(save());
+  EXPECT_TRUE(screen->IsLoaded());
+  EXPECT_EQ(saved(), QStringList());
 }
 
 }  // namespace

@@ -304,6 +304,24 @@ TEST_F(LegacyEntryTest, PricesRateAPortableAndStatBedside) {
   EXPECT_EQ(receivables::LegacyEntryPercent("STATION"), 0);
 }
 
+// This form charges the quantity as typed: a part of a unit is that part of the price.
+TEST_F(LegacyEntryTest, TheQuantityCountsAsTyped) {
+  const double rate = rateA("1001");
+  for (const char* quantity : {"0.3", "1.4", "2.5"}) {
+    SCOPED_TRACE(quantity);
+    F& f = open("240110");
+    grid->setTextMatrix(1, F::kDept, "PA");
+    at(1, F::kCode);
+    enter("1001");
+    at(1, F::kQuantity);
+    enter(quantity);
+    EXPECT_EQ(grid->TextMatrix(1, F::kQuantity), quantity);
+    EXPECT_EQ(grid->TextMatrix(1, F::kAmount), QString::number(rate * QString(quantity).toDouble(), 'f', 2));
+    f.Saved = true;
+    f.Unload();
+  }
+}
+
 TEST_F(LegacyEntryTest, DoctorLineOpensItsFee) {
   open("240110");
   grid->setTextMatrix(1, F::kDept, "MD");

@@ -7,6 +7,7 @@
 #include <QTest>
 
 #include "core/globals.h"
+#include "core/modMain_lookups.h"
 #include "core/request_posting.h"
 #include "platform/db/registry.h"
 #include "platform/ui/charge_grid.h"
@@ -48,6 +49,7 @@ class ReceivablePostingTest : public testsupport::AppTest {
   void TearDown() override {
     if (screen && screen->IsLoaded()) screen->Unload();
     gAllowHMOSocializedPricing = savedSocialized;
+    gIsHolidayToday = false;
     AppTest::TearDown();
   }
 
@@ -239,6 +241,10 @@ TEST_F(ReceivablePostingTest, SaveHoldsEveryLineToTheChargeRule) {
       {exam("PA", "1001", "1", Leave::Enter), Qty, "0", "Line 1 (1001): the quantity is missing. Please enter the quantity.", ""},
       {exam("PA", "1001", "1", Leave::Enter), Qty, "", "Line 1 (1001): the quantity is missing. Please enter the quantity.", ""},
       {exam("PA", "1001", "2", Leave::Enter), Amount, "1.00", "Line 1 (1001): the amount should be %1. Please check your entry.", ""},
+      // A part of a unit below a half counts none: the line comes to 0.00.
+      {exam("PA", "1001", "0.3", Leave::Enter), 0, "", "You cannot post zero amount. Please check your entry.", ""},
+      {exam("PA", "1002", "1.4", Leave::Tab), 0, "", "", "1"},
+      {exam("PA", "1003", "2.5", Leave::Enter), 0, "", "", "2"},
       {exam("PA", "1001", "3", Leave::Enter), 0, "", "", "3"},
       {exam("PH", "10001", "3", Leave::Click), 0, "", "", "3"},
       {exam("EQ", "EQ01", "2", Leave::Tab), 0, "", "", "2"},
@@ -470,6 +476,36 @@ TEST_F(ReceivablePostingTest, SaveAndPrintShowsTheSlipWithItsLines) {
   EXPECT_EQ(column("SELECT Code FROM CLINICAL_AREA..tbPulmoChargeSlip ORDER BY Code"), QStringList({"1001", "D0102"}));
   EXPECT_FALSE(column("SELECT Description FROM CLINICAL_AREA..tbPulmoChargeSlip WHERE Code = '1001'").contains(typed))
       << "the department's name replaces the typed description";
+}
+
+// The screen's surcharge boxes have no action: each line saves the Type its user chose and its
+// amount without a surcharge, a typed amount and a doctor's fee as typed, an exam a holiday
+// priced at that price.
+TEST_F(ReceivablePostingTest, EachLineSavesTheTypeItsUserChose) {
+  using testsupport::edit;
+  for (const bool holiday : {false, true}) {
+    SCOPED_TRACE(holiday ? "a holiday" : "a working day");
+    gIsHolidayToday = holiday;
+    gHolidayRate = 30;
+    // Each round starts on a patient charged nothing today.
+    testsupport::OwnerConnection(*gConn)->Execute("DELETE FROM BILLING..tbBillDailyBill");
+    frmReceivableRequest& f = open("240110", "I");
+    keys().play({edit(1, Dept, "PA"), edit(1, Code, "1001"), edit(1, Type, "S"), edit(1, Qty, "2"),
+                 edit(2, Dept, "PA"), edit(2, Code, "1015"), edit(2, Type, "R"), edit(2, Qty, "2"), edit(2, Amount, "450"),
+                 edit(3, Dept, "MD"), edit(3, Code, "D0102"), edit(3, Type, "S"), edit(3, Price, "900"), edit(3, Qty, "1")});
+    const double abg = grid->TextMatrix(1, Price).toDouble();
+    const double base = grid->TextMatrix(1, 13).toDouble();
+    ASSERT_GT(base, 0);
+    EXPECT_EQ(QString::number(abg, 'f', 2), QString::number(holiday ? base * 1.3 : base, 'f', 2));
+    const QString slip = nextSlip();
+    expectSaved(slip);
+    keys().play(testsupport::save());
+    EXPECT_FALSE(f.IsLoaded());
+    EXPECT_EQ(column("SELECT ItemID + ' ' + CAST(Quantity AS varchar) + ' ' + CAST(Amount AS varchar) + ' ' + Stat "
+                     "FROM CLINICAL_AREA..tbPulmoMaster WHERE RefNum = '" + slip + "' ORDER BY RequestNum"),
+              QStringList({"1001 2 " + QString::number(2 * abg, 'f', 2) + " Y", "1015 2 450.00 N", "D0102 1 900.00 Y"}));
+    gIsHolidayToday = false;
+  }
 }
 
 }  // namespace

@@ -12,7 +12,10 @@
 #include <QPushButton>
 #include <QTest>
 
+#include <functional>
 #include <vector>
+
+#include "core/modMain_lookups.h"
 
 #include "platform/ui/charge_grid.h"
 #include "platform/components/listing_window.h"
@@ -123,5 +126,28 @@ struct ChargeScreen {
     for (const Step& s : steps) play(s);
   }
 };
+
+// The surcharge boxes' table: the same lines typed on a fresh screen for each case, the boxes
+// clicked, saved, and the rows read back ("item quantity amount Stat").
+struct BoxCase {
+  const char* what;
+  bool holidayToday;  // the exams are priced at the holiday rate
+  std::vector<Step> boxes;
+  QStringList rows;
+};
+
+inline void PlayBoxCases(const std::vector<Step>& lines, const std::vector<BoxCase>& cases,
+                         const std::function<ChargeScreen()>& open, const std::function<QStringList()>& saved) {
+  for (const BoxCase& c : cases) {
+    SCOPED_TRACE(c.what);
+    gIsHolidayToday = c.holidayToday;
+    const ChargeScreen s = open();
+    s.play(lines + c.boxes);
+    ui::script().expectMsgBoxPrefix("Data Successfully Saved!", "Message", ui::vbOK);
+    s.play(save());
+    EXPECT_EQ(saved(), c.rows);
+    gIsHolidayToday = false;
+  }
+}
 
 }  // namespace testsupport
