@@ -4,6 +4,7 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QRadioButton>
 
 #include "core/clsGlobal.h"
 #include "core/globals.h"
@@ -109,6 +110,8 @@ void frmOutPatient::Form_Unload(bool&) {
   for (QLineEdit* box : {txtHospNo, txtOPDNo, txtRoomNo, txtSname, txtFname, txtMname, txtBirth, txtAge, txtHouse, txtBarangay, txtTown,
                          txtDoctor, txtDoctorID, txtOrNo, txtTotal})
     box->clear();
+  // The options are not exclusive (the opener may leave all clear): the last patient's go too.
+  for (QRadioButton* option : findChildren<QRadioButton*>()) option->setChecked(false);
 }
 
 bool frmOutPatient::eventFilter(QObject* watched, QEvent* event) {

@@ -1,6 +1,7 @@
 // The cash request form filled as the cash-patient listing fills it, then saved.
 #include <QLineEdit>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QTest>
 
 #include "core/globals.h"
@@ -193,6 +194,19 @@ TEST_F(CashRequestFormTest, AQuantityThatIsNoNumberIsRefused) {
     EXPECT_EQ(f.grdTable->TextMatrix(1, 6), QString::fromLatin1(c.amount));
     f.Unload();
   }
+}
+
+// Each opening shows the patient its opener sets: the sex and civil status of the one before go.
+TEST_F(CashRequestFormTest, ClosingClearsThePatientsOptions) {
+  frmOutPatient& f = fill("A0002", {{"PA", "1001", "ABG", "1200.00", "1", "1200.00"}});
+  for (const char* name : {"optSex_1", "optCivil_4"}) f.findChild<QRadioButton*>(name)->setChecked(true);
+  f.cmdClose->click();
+  fill("A0003", {{"PA", "1001", "ABG", "1200.00", "1", "1200.00"}});
+  f.findChild<QRadioButton*>("optSex_0")->setChecked(true);
+  QStringList checked;
+  for (QRadioButton* option : f.findChildren<QRadioButton*>())
+    if (option->isChecked()) checked << option->objectName();
+  EXPECT_EQ(checked, QStringList({"optSex_0"}));
 }
 
 TEST_F(CashRequestFormTest, AFailingStatementLeavesNothing) {
