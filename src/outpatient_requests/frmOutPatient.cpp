@@ -4,6 +4,7 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QRadioButton>
 
 #include "core/clsGlobal.h"
 #include "core/globals.h"
@@ -26,8 +27,6 @@ namespace {
 enum Column { kDept = 1, kCode = 2, kExam = 3, kPrice = 4, kQuantity = 5, kAmount = 6, kClass = 7 };
 
 void log(const QString& text) { gLogFile().Update_LogFile(gEmployeeCode, text); }
-
-QString money(double v) { return db::Currency::fromDouble(v).round(2).toString(2); }
 
 // A cell's number; text that is none reads as 0.
 double cellNumber(const QString& text) { return db::PlainNumber(text).value_or(0); }
@@ -75,10 +74,11 @@ frmOutPatient::frmOutPatient() : Form(QStringLiteral("frmOutPatient")), m_ui(std
 frmOutPatient::~frmOutPatient() = default;
 
 void frmOutPatient::InitTable() {
-  // Department, Code and Exam are what the cashier assessed; Amount follows Price and Quantity.
+  // The lines are saved as the cashier assessed them; only the quantity that the save asks for
+  // is typed here (grdTable_EnterCell).
   LockedColumns.fill(true);
-  LockedColumns[kPrice] = false;
   LockedColumns[kQuantity] = false;
+  m_askedRows.clear();
   grdTable->setCols(9);
   grdTable->setFixedCols(1);
   grdTable->setRows(2);
@@ -110,6 +110,8 @@ void frmOutPatient::Form_Unload(bool&) {
   for (QLineEdit* box : {txtHospNo, txtOPDNo, txtRoomNo, txtSname, txtFname, txtMname, txtBirth, txtAge, txtHouse, txtBarangay, txtTown,
                          txtDoctor, txtDoctorID, txtOrNo, txtTotal})
     box->clear();
+  // The options are not exclusive (the opener may leave all clear): the last patient's go too.
+  for (QRadioButton* option : findChildren<QRadioButton*>()) option->setChecked(false);
 }
 
 bool frmOutPatient::eventFilter(QObject* watched, QEvent* event) {
@@ -131,7 +133,7 @@ bool frmOutPatient::eventFilter(QObject* watched, QEvent* event) {
 
 void frmOutPatient::grdTable_EnterCell() {
   const int r = grdTable->Row(), c = grdTable->Col();
-  if (r < 1 || c < 0 || c >= int(LockedColumns.size()) || LockedColumns[c]) return;
+  if (r < 1 || c < 0 || c >= int(LockedColumns.size()) || LockedColumns[c] || !m_askedRows.contains(r)) return;
   m_editRow = r;
   m_editCol = c;
   ui::ShowCellEditor(*grdTable, *txtEntry, r, c);
@@ -144,25 +146,22 @@ void frmOutPatient::grdTable_LeaveCell() {
     txtEntry->hide();
     grdTable->setFocus();
   }
-  if (r < 1 || r >= grdTable->Rows() || (c != kPrice && c != kQuantity)) return;
-  // What the user corrected is what is saved: the amount follows price and quantity. A box that
-  // holds more than a number, a negative number or an amount money cannot hold is refused, and
-  // the cell keeps what it had.
+  if (r < 1 || r >= grdTable->Rows() || c != kQuantity) return;
+  // The amount is the assessed price times the quantity given. A box that holds more than a
+  // number, a negative number or an amount money cannot hold is refused, and the line keeps what
+  // it had.
   const QString typed = txtEntry->text().trimmed();
-  const std::optional<double> number = typed.isEmpty() ? std::optional<double>(0) : db::PlainNumber(typed);
-  const QString refusal = !number   ? (c == kPrice ? QStringLiteral("The price must be a number.") : QStringLiteral("The quantity must be a number."))
-                          : *number < 0 ? (c == kPrice ? QStringLiteral("The price cannot be negative.")
-                                                       : QStringLiteral("You cannot post a negative quantity."))
-                                        : QString();
-  const double price = c == kPrice ? number.value_or(0) : cellNumber(grdTable->TextMatrix(r, kPrice));
-  const double quantity = c == kQuantity ? number.value_or(0) : cellNumber(grdTable->TextMatrix(r, kQuantity));
-  const std::optional<db::Currency> amount = db::Currency::checked(price * quantity);
+  const std::optional<double> quantity = typed.isEmpty() ? std::optional<double>(0) : db::PlainNumber(typed);
+  const QString refusal = !quantity       ? QStringLiteral("The quantity must be a number.")
+                          : *quantity < 0 ? QStringLiteral("You cannot post a negative quantity.")
+                                          : QString();
+  const std::optional<db::Currency> amount = db::Currency::checked(cellNumber(grdTable->TextMatrix(r, kPrice)) * quantity.value_or(0));
   if (!refusal.isEmpty() || !amount) {
     ui::MsgBox(!refusal.isEmpty() ? refusal : QStringLiteral("The amount is out of range."), ui::vbOKOnly | ui::vbInformation,
                QStringLiteral("Outpatient Charges"));
     return;
   }
-  grdTable->setTextMatrix(r, c, c == kPrice ? money(price) : typed);
+  grdTable->setTextMatrix(r, kQuantity, typed);
   grdTable->setTextMatrix(r, kAmount, amount->round(2).toString(2));
 }
 
@@ -179,6 +178,7 @@ bool frmOutPatient::checkLines(bool byReceipt) {
     ui::MsgBox(QStringLiteral("Please indicate the quantity for the exam '") + grdTable->TextMatrix(r, kExam).trimmed() +
                    QStringLiteral("'."),
                ui::vbOKOnly | ui::vbInformation, QStringLiteral("Outpatient Charges"));
+    m_askedRows.insert(r);
     grdTable_LeaveCell();
     {
       const QSignalBlocker quiet(grdTable);

@@ -2,7 +2,9 @@
 // The out-patient cash request form: the cash-patient listing fills its fields and its grid with
 // the department's assessed exams and shows it modally; Save writes one request row per exam
 // (after posting the cash payment of a receipt) and the doctors' fees, all in one transaction.
-// Only Price and Quantity can be corrected in the grid; Amount follows them.
+// The lines are saved as the listing filled them, except the quantity that the save asks for on a
+// line without an amount: that line's amount is then its assessed price times the quantity.
+#include <QSet>
 #include <QString>
 #include <array>
 #include <memory>
@@ -65,4 +67,5 @@ class frmOutPatient : public ui::Form {
   std::unique_ptr<Ui::frmOutPatient> m_ui;
   std::array<bool, 9> LockedColumns{};
   int m_editRow = -1, m_editCol = -1;  // the cell under the editor
+  QSet<int> m_askedRows;                // the lines whose quantity the save has asked for
 };

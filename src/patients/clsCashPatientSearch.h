@@ -1,8 +1,9 @@
 #pragma once
-// The cash-patient search class: a typed surname turned into one walk-in (cash) patient, taken
-// at once when only one matches, otherwise chosen in the pick list "Walk In Patients", where a
-// new cash patient may be registered. Its one global instance, gLogFile(), also carries the
-// activity log: each call appends an action text to the remarks of the user's open login row.
+// The cash-patient search class: a typed text turned into one walk-in (cash) patient, taken at
+// once when it is a walk-in's hospital number, otherwise (a name) chosen in the pick list "Walk In
+// Patients", where a new cash patient may be registered. Its one global instance, gLogFile(),
+// also carries the activity log: each call appends an action text to the remarks of the user's
+// open login row.
 //
 //   clsCashPatientSearch search;
 //   if (search.ValidatePatient(txtSname->text().trimmed(), true)) ... search.HospitalNumber() ...
@@ -22,9 +23,9 @@ class clsCashPatientSearch : public patients::PatientProperties {
   // Database errors propagate to the caller.
   void Update_LogFile(const QString& EmployeeID, const QString& Remarks);
 
-  // True when a patient was taken; the properties (PatientProperties) then hold that patient. False (nothing
-  // matched alone and ViewList is False, or the list was left without a choice) leaves them as
-  // they were. Database errors propagate.
+  // True when a patient was taken; the properties (PatientProperties) then hold that patient.
+  // False (the text is no patient's number and ViewList is False, or the list was left without a
+  // choice) leaves them as they were. Database errors propagate.
   bool ValidatePatient(const QString& SearchText, bool ViewList);
 
  protected:

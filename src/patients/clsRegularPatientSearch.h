@@ -1,6 +1,6 @@
 #pragma once
-// The regular-patient search: a typed surname turned into one registered out-patient visit,
-// taken at once when only one matches, otherwise chosen in the pick list "Regular Patients".
+// The regular-patient search: a typed text turned into one registered out-patient visit, taken
+// at once when it is a visit number, otherwise (a name) chosen in the pick list "Regular Patients".
 // Each caller makes a new instance per look-up.
 //
 //   clsRegularPatientSearch search;

@@ -9,8 +9,9 @@ namespace patients {
 
 std::optional<db::Recordset> TakePatient(db::Connection& conn, const LookUp& lookUp, const QString& text, bool viewList) {
   const QString call = lookUp.procedure + QLatin1Char(' ');
-  // The caller passes a surname: the first look-up searches by last name.
-  db::Recordset rs = conn.Execute(db::Sql(call + QStringLiteral("'','0', %1"), text));
+  // A number typed takes its patient at once; a name finds none by number and goes to the list,
+  // which searches by last name.
+  db::Recordset rs = conn.Execute(db::Sql(call + QStringLiteral("'','1', %1"), text));
   if (rs.RecordCount() == 1) return rs;
   rs.Close();
   if (!viewList) return std::nullopt;

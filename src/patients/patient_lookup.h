@@ -1,7 +1,7 @@
 #pragma once
 // What the two patient look-up classes share: one typed text turned into one patient row, taken
-// at once when it alone matches, otherwise chosen by the user in the pick list frmPatientList;
-// and the patient values read from that row.
+// at once when it is the number of one patient, otherwise chosen by the user in the pick list
+// frmPatientList; and the patient values read from that row.
 #include <QString>
 
 #include <optional>
@@ -18,8 +18,9 @@ struct LookUp {
   bool enableAdd;      // the pick list offers the registration of a new cash patient
 };
 
-// The row of the patient taken: the only row matching `text` by last name, or the row of the
-// patient chosen in the pick list (shown only when `viewList`). Nothing when none was taken.
+// The row of the patient taken: the only row matching `text` as a number (hospital number of a
+// walk-in, visit number of a regular patient), or the row of the patient chosen in the pick list
+// (shown only when `viewList`). Nothing when none was taken.
 std::optional<db::Recordset> TakePatient(db::Connection& conn, const LookUp& lookUp, const QString& text, bool viewList);
 
 // The values both classes offer, as the row holds them (Null reads as ""; no civil status is

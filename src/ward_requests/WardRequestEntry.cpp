@@ -230,7 +230,6 @@ bool WardRequestEntry::outPatient() const { return patientType_ == QLatin1String
 void WardRequestEntry::clearPatient() {
   for (QLineEdit* box : {txtPname, txtHospNum, txtIdNum, txtRoomNo, txtAgeSex}) box->clear();
   doctor_.clear();
-  patientType_.clear();
   fmeItemList->setEnabled(false);
   cmdMedOption[0]->setEnabled(false);
 }
@@ -239,7 +238,8 @@ void WardRequestEntry::optType_Click() {
   const QString chosen = optType[1]->isChecked() ? QStringLiteral("O") : QStringLiteral("I");
   if (patientType_.isEmpty() || chosen == patientType_) return;
   // A confined patient's rows are not an out-patient's request, nor priced as one: the screen
-  // starts again for a patient of the chosen type.
+  // starts again for a patient of the chosen type. A refused patient since does not change what
+  // the rows were priced for.
   clearPatient();
   prepareGrid();
   PutTextBox(mshflexEntry->Col(), mshflexEntry->Row());

@@ -105,7 +105,7 @@ class WardRequestEntry : public ui::Form {
   void clearPatient();
   // The other patient type chosen: the accepted patient, and the rows priced for it, are given up.
   void optType_Click();
-  // Of the accepted patient, whatever the option buttons show now.
+  // Of the patient accepted last, whatever the option buttons show now.
   bool outPatient() const;
 
   // Grid
@@ -119,6 +119,8 @@ class WardRequestEntry : public ui::Form {
   bool lookUpDosage();
   // Checks the quantity against the stock and above zero, then writes it and the amount.
   bool applyQuantity(int row, const QString& quantity);
+  // Writes the quantity and its amount at the accepted patient's price, unchecked.
+  void priceQuantity(int row, const QString& quantity);
   void Get_StockOnHand(const QString& ItemID);
   void moveTo(int row, int col);
   int nextColumn(int col) const;
@@ -142,7 +144,7 @@ class WardRequestEntry : public ui::Form {
   int editorRow_ = 1, editorCol_ = 1;  // where the editor stands
   bool quiet_ = false;                 // structural changes raise no cell events
   QString doctor_;
-  QString patientType_;  // "I" or "O" of the accepted patient; "" while none is accepted
+  QString patientType_;  // "I" or "O" of the patient accepted last: what the rows are priced for; "" till then
 };
 
 class frmPHEntry : public WardRequestEntry {

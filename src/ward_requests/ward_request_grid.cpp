@@ -50,6 +50,7 @@ void WardRequestEntry::prepareGrid() {
   colMaxLen_ = kColMaxLen;
   excemptCols_[2] = kAmount;
   lastItemNo_ = 1;
+  patientType_.clear();  // no row is priced yet
 
   ui::FlexGrid& g = *mshflexEntry;
   quiet_ = true;
@@ -300,13 +301,17 @@ bool WardRequestEntry::applyQuantity(int row, const QString& quantity) {
     ui::MsgBox(QStringLiteral("Quantity should be greater than zero!"), ui::vbOKOnly);
     return false;
   }
+  priceQuantity(row, quantity);
+  return true;
+}
+
+void WardRequestEntry::priceQuantity(int row, const QString& quantity) {
   setCell(row, kQuantity, quantity);
   // Central supply charges an out-patient the out-patient price, a confined patient the in-patient
   // one, by the patient the form accepted (not the radio button as it now stands); the
   // pharmacy's unit price is the in-patient price.
   const int priceColumn = settings_.supplyPricing && !outPatient() ? kPriceIn : kPrice;
-  setCell(row, kAmount, plain(n * db::LeadingNumber(cell(row, priceColumn))));
-  return true;
+  setCell(row, kAmount, plain(db::LeadingNumber(quantity) * db::LeadingNumber(cell(row, priceColumn))));
 }
 
 bool WardRequestEntry::lookUpDosage() {
@@ -390,14 +395,14 @@ bool WardRequestEntry::lookUpItem() {
     const bool found = settings_.pharmacy && numeric ? drug.SearchDrug(txtEntry->text()) : drug.SearchDrug(txtEntry->text(), location);
     if (!found) return notFound();
     if (itemRefused() || requested()) return false;
-    // A brand item of the generic mode comes as needed, one at a time.
+    // A brand item of the generic mode comes as needed, one at a time, without the stock test.
     const QString in = plain(drug.Invent.SellingPriceIn);
     setCell(row, kCode, txtEntry->text());
     setCell(row, kDescription, drug.DrugName);
     setCell(row, kFreq, QStringLiteral("PRN"));
     setCell(row, kPrice, settings_.pharmacy ? in : plain(db::LeadingNumber(drug.Invent.SellingPriceOut)));
     setCell(row, kPriceIn, in);
-    applyQuantity(row, QStringLiteral("1"));
+    priceQuantity(row, QStringLiteral("1"));
     return true;
   }
 

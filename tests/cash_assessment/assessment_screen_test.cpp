@@ -115,6 +115,38 @@ TEST_F(AssessmentTest, OpensEmptyAndTheLastNameOpensTheExaminations) {
   EXPECT_FALSE(f.fraExams->isEnabled());
 }
 
+// A walk-in's number typed into the last-name box takes that walk-in at once; a name opens the
+// walk-in list, searching by last name.
+TEST_F(AssessmentTest, AWalkInIsTakenByItsNumberAndANameOpensTheList) {
+  gIsAllowWalkInEntry = true;
+  frmAssessment& f = open();
+  f.optType[0]->setChecked(true);
+  QTest::keyClicks(f.txtSname, "W1003");
+  QTest::keyClick(f.txtSname, Qt::Key_Return);
+  EXPECT_EQ(f.txtHospNum->text(), "W1003");
+  EXPECT_EQ(f.txtIdNum->text(), "CASH");
+  EXPECT_EQ(f.txtSname->text(), "LIM");
+  EXPECT_EQ(f.txtFname->text(), "ANGELA");
+  EXPECT_TRUE(f.cmdSave->isEnabled());
+
+  ui::script().expectMsgBox("Abandon current entry?", ui::AppTitle(), ui::vbYes);
+  f.Unload();
+  open();
+  f.optType[0]->setChecked(true);
+  QTest::keyClicks(f.txtSname, "CRUZ");
+  ui::script().expectModal("frmPatientList", [](ui::Form& list) {
+    EXPECT_EQ(list.windowTitle(), "Walk In Patients");
+    auto* grid = list.findChild<ui::FlexGrid*>(QStringLiteral("grdTable"));
+    ASSERT_NE(grid, nullptr);
+    ASSERT_EQ(grid->Rows(), 2);
+    EXPECT_EQ(grid->TextMatrix(1, 1), "W1002");
+    list.findChild<QPushButton*>(QStringLiteral("cmdSelect"))->click();
+  });
+  QTest::keyClick(f.txtSname, Qt::Key_Return);
+  EXPECT_EQ(f.txtHospNum->text(), "W1002");
+  EXPECT_EQ(f.txtFname->text(), "JOSE");
+}
+
 TEST_F(AssessmentTest, TheInPatientPickFillsTheHeaderLocksTheNameAndFindsTheStation) {
   frmAssessment& f = openInPatient();
   EXPECT_EQ(f.txtIdNum->text(), "240101");

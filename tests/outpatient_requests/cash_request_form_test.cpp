@@ -1,9 +1,8 @@
 // The cash request form filled as the cash-patient listing fills it, then saved.
 #include <QLineEdit>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QTest>
-
-#include <tuple>
 
 #include "core/globals.h"
 #include "outpatient_requests/frmOutPatient.h"
@@ -122,84 +121,92 @@ TEST_F(CashRequestFormTest, TheZeroAmountLineOpensItsQuantity) {
   f.cmdSave->click();
   EXPECT_EQ(f.grdTable->Col(), 5);
   EXPECT_TRUE(f.txtEntry->isVisible());
-  // The quantity typed is written back; the amount follows, and the save goes through.
-  f.txtEntry->setText("3");
+  EXPECT_TRUE(f.txtEntry->hasSelectedText()) << "what is typed replaces the quantity shown";
+  // The quantity typed is written back; the amount follows at the assessed price, and the save
+  // goes through with both.
+  QTest::keyClicks(f.txtEntry, "3");
   QTest::keyClick(f.txtEntry, Qt::Key_Return);
+  EXPECT_EQ(f.grdTable->TextMatrix(2, 4), "150.00");
   EXPECT_EQ(f.grdTable->TextMatrix(2, 5), "3");
   EXPECT_EQ(f.grdTable->TextMatrix(2, 6), "450.00");
   ui::script().expectMsgBox("Requests has been saved.", ui::AppTitle(), ui::vbOK);
   f.cmdSave->click();
-  EXPECT_EQ(column("SELECT CAST(CAST(Amount AS int) AS varchar) FROM CLINICAL_AREA..tbPulmoMaster WHERE RefNum = '" + slip + "' AND ItemID = '1008'"),
-            QStringList({"450"}));
+  EXPECT_EQ(column("SELECT CAST(CAST(Amount AS int) AS varchar) + ' ' + CAST(CAST(Quantity AS int) AS varchar) FROM CLINICAL_AREA..tbPulmoMaster "
+                   "WHERE RefNum = '" + slip + "' ORDER BY RequestNum"),
+            QStringList({"1200 1", "450 3"}));
 }
 
-// The editor opens on the cell's text selected: what is typed replaces it.
-TEST_F(CashRequestFormTest, TypingIntoTheOpenedPriceOrQuantityReplacesIt) {
-  frmOutPatient& f = fill("A0002", {{"PA", "1001", "ABG", "1200.00", "4", "4800.00"}});
-  for (const auto& [col, typed, shown] : {std::tuple{5, "2", "2"}, std::tuple{4, "1000", "1000.00"}}) {
-    f.grdTable->setRow(1);
+// The lines are the cashier's: the price never opens, and the quantity only on a line the save
+// asked about.
+TEST_F(CashRequestFormTest, OnlyTheQuantityAskedForOpensTheEditor) {
+  frmOutPatient& f = fill("A0002", {{"PA", "1001", "ABG", "1200.00", "1", "1200.00"}, {"PA", "1008", "PULSE OXIMETRY", "150.00", "0", "0.00"}});
+  auto opens = [&f](int row, int col) {
+    f.grdTable->setRow(row);
     f.grdTable->setCol(col);
     f.grdTable_EnterCell();
-    ASSERT_TRUE(f.txtEntry->isVisible()) << col;
-    QTest::keyClicks(f.txtEntry, typed);
-    QTest::keyClick(f.txtEntry, Qt::Key_Return);
-    EXPECT_EQ(f.grdTable->TextMatrix(1, col), shown) << col;
-  }
-  EXPECT_EQ(f.grdTable->TextMatrix(1, 6), "2000.00");
-}
-
-TEST_F(CashRequestFormTest, OnlyPriceAndQuantityOpenTheEditor) {
-  frmOutPatient& f = fill("A0002", {{"PA", "1001", "ABG", "1200.00", "1", "1200.00"}});
-  for (int col = 1; col <= 8; ++col) {
-    f.grdTable->setRow(1);
-    f.grdTable->setCol(col);
-    f.grdTable_EnterCell();
-    EXPECT_EQ(f.txtEntry->isVisible(), col == 4 || col == 5) << col;
+    const bool open = f.txtEntry->isVisible();
     f.grdTable_LeaveCell();
-  }
-  f.grdTable->setCol(4);
-  f.grdTable_EnterCell();
-  f.txtEntry->setText("1000");
+    return open;
+  };
+  for (int row : {1, 2})
+    for (int col = 1; col <= 8; ++col) EXPECT_FALSE(opens(row, col)) << row << "," << col;
+  ui::script().expectMsgBox("Please indicate the quantity for the exam 'PULSE OXIMETRY'.", "Outpatient Charges", ui::vbOK);
+  f.cmdSave->click();
   f.grdTable_LeaveCell();
-  EXPECT_EQ(f.grdTable->TextMatrix(1, 4), "1000.00");
-  EXPECT_EQ(f.grdTable->TextMatrix(1, 6), "1000.00");
-  EXPECT_EQ(f.grdTable->TextMatrix(1, 2), "1001");
+  for (int row : {1, 2})
+    for (int col = 1; col <= 8; ++col) EXPECT_EQ(opens(row, col), row == 2 && col == 5) << row << "," << col;
+  EXPECT_EQ(f.grdTable->TextMatrix(1, 4), "1200.00");
+  EXPECT_EQ(f.grdTable->TextMatrix(1, 6), "1200.00");
+  // A paid form asks nothing, so nothing opens.
+  f.Unload();
+  frmOutPatient& paid = fill("OR-77002", {{"PA", "1008", "PULSE OXIMETRY", "150.00", "0", "0.00"}});
+  EXPECT_FALSE(opens(1, 5));
+  EXPECT_EQ(paid.grdTable->TextMatrix(1, 5), "0");
 }
 
-// A price or quantity box holds a number or is refused; the line keeps what it had.
-TEST_F(CashRequestFormTest, APriceOrQuantityThatIsNoNumberIsRefused) {
+// The quantity asked for holds a number or is refused; the line keeps what it had.
+TEST_F(CashRequestFormTest, AQuantityThatIsNoNumberIsRefused) {
   struct Case {
-    int col;
     const char* typed;
     const char* message;  // nullptr: taken
-    const char *price, *quantity, *amount;
+    const char *quantity, *amount;
   };
   const Case cases[] = {
-      {5, "2", nullptr, "1200.00", "2", "2400.00"},
-      {5, "1e308", "The quantity must be a number.", "1200.00", "1", "1200.00"},
-      {5, "inf", "The quantity must be a number.", "1200.00", "1", "1200.00"},
-      {5, "2 TABS", "The quantity must be a number.", "1200.00", "1", "1200.00"},
-      {5, "-1", "You cannot post a negative quantity.", "1200.00", "1", "1200.00"},
-      {5, "99999999999999999999", "The amount is out of range.", "1200.00", "1", "1200.00"},
-      {4, "nan", "The price must be a number.", "1200.00", "1", "1200.00"},
-      {4, "-1560", "The price cannot be negative.", "1200.00", "1", "1200.00"},
-      {4, "99999999999999999999", "The amount is out of range.", "1200.00", "1", "1200.00"},
+      {"2", nullptr, "2", "300.00"},
+      {"1e308", "The quantity must be a number.", "0", "0.00"},
+      {"inf", "The quantity must be a number.", "0", "0.00"},
+      {"2 TABS", "The quantity must be a number.", "0", "0.00"},
+      {"-1", "You cannot post a negative quantity.", "0", "0.00"},
+      {"99999999999999999999", "The amount is out of range.", "0", "0.00"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.typed);
-    frmOutPatient& f = fill("A0002", {{"PA", "1001", "ABG", "1200.00", "1", "1200.00"}});
-    f.grdTable->setRow(1);
-    f.grdTable->setCol(c.col);
-    f.grdTable_EnterCell();
+    frmOutPatient& f = fill("A0002", {{"PA", "1008", "PULSE OXIMETRY", "150.00", "0", "0.00"}});
+    ui::script().expectMsgBox("Please indicate the quantity for the exam 'PULSE OXIMETRY'.", "Outpatient Charges", ui::vbOK);
+    f.cmdSave->click();
+    ASSERT_TRUE(f.txtEntry->isVisible());
     f.txtEntry->setText(QString::fromLatin1(c.typed));
     if (c.message) ui::script().expectMsgBox(QString::fromLatin1(c.message), "Outpatient Charges", ui::vbOK, ui::vbInformation);
     f.grdTable_LeaveCell();
     ui::script().finish();
-    EXPECT_EQ(f.grdTable->TextMatrix(1, 4), QString::fromLatin1(c.price));
+    EXPECT_EQ(f.grdTable->TextMatrix(1, 4), "150.00");
     EXPECT_EQ(f.grdTable->TextMatrix(1, 5), QString::fromLatin1(c.quantity));
     EXPECT_EQ(f.grdTable->TextMatrix(1, 6), QString::fromLatin1(c.amount));
     f.Unload();
   }
+}
+
+// Each opening shows the patient its opener sets: the sex and civil status of the one before go.
+TEST_F(CashRequestFormTest, ClosingClearsThePatientsOptions) {
+  frmOutPatient& f = fill("A0002", {{"PA", "1001", "ABG", "1200.00", "1", "1200.00"}});
+  for (const char* name : {"optSex_1", "optCivil_4"}) f.findChild<QRadioButton*>(name)->setChecked(true);
+  f.cmdClose->click();
+  fill("A0003", {{"PA", "1001", "ABG", "1200.00", "1", "1200.00"}});
+  f.findChild<QRadioButton*>("optSex_0")->setChecked(true);
+  QStringList checked;
+  for (QRadioButton* option : f.findChildren<QRadioButton*>())
+    if (option->isChecked()) checked << option->objectName();
+  EXPECT_EQ(checked, QStringList({"optSex_0"}));
 }
 
 TEST_F(CashRequestFormTest, AFailingStatementLeavesNothing) {

@@ -72,6 +72,30 @@ TEST_F(PatientsTest, AssessedWalkInGoesToTheCashRequestFormWithItsExams) {
   links.cmdChoose->click();
 }
 
+// A line assessed without an amount is listed at its exam's rate, so that the quantity the
+// request form asks for gives it an amount.
+TEST_F(PatientsTest, ALineWithoutAnAmountIsListedAtItsRate) {
+  ptest::useStandIn<ptest::OutPatientStandIn>();
+  exec("INSERT INTO BILLING..tbCashAssessment (RefNum, PatientName, RevenueID, ItemID, Quantity, Amount, RoutinePrice, HospNum, IdNum) "
+       "VALUES ('A0002', 'O''NEIL, MARGARET SANTOS', 'PA', '1008', 0, 0, 150, 'W1001', 'W1001')");
+  auto& listing = ui::form<frmCashPatient>();
+  listing.PatientName = "O'NEIL, MARGARET SANTOS";
+  listing.Load();
+  listing.txtAssessNum->setText("A0002");
+  const int patient = rowOf(*listing.grdOutPatient, 1, "W1001");
+  ASSERT_GT(patient, 0);
+  listing.grdOutPatient->setRow(patient);
+  ui::script().expectModal("frmOutPatient", [](ui::Form& request) {
+    const auto* grid = request.findChild<ui::FlexGrid*>("grdTable");
+    ASSERT_EQ(grid->Rows(), 3);
+    const QStringList lines[] = {{"1004", "1800.00", "1", "1800.00"}, {"1008", "150.00", "0", "0.00"}};
+    for (int r = 1; r <= 2; ++r)
+      EXPECT_EQ(QStringList({grid->TextMatrix(r, 2), grid->TextMatrix(r, 4), grid->TextMatrix(r, 5), grid->TextMatrix(r, 6)}), lines[r - 1]);
+    request.Unload();
+  });
+  listing.cmdDisplay->click();
+}
+
 TEST_F(PatientsTest, CashListingWantsARowBeforeItDisplays) {
   auto& listing = ui::form<frmCashPatient>();
   listing.PatientName = "NOBODY, AT ALL";

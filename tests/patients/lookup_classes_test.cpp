@@ -1,5 +1,5 @@
-// The patient look-up classes and their pick list: one match taken at once, a list with a
-// choice, a list left without one, the values read from the row; and the pick list's own
+// The patient look-up classes and their pick list: a number taken at once, a name chosen in the
+// list, a list left without a choice, the values read from the row; and the pick list's own
 // searches, placeholders and add button.
 #include <QCheckBox>
 #include <QComboBox>
@@ -34,6 +34,8 @@ struct ClassUnderTest {
   const char* caption;
   bool addButton;
   const char* codes[3];  // of ALMA PEREZ, BENJIE PEREZ and CELIA ZAMORA
+  const char* nobody;    // a number of the class's kind that no patient has
+  const char *database, *procedure;
   std::function<std::function<Found(const QString&, bool)>()> make;
 };
 
@@ -50,7 +52,7 @@ Found values(C& c, bool taken) {
 }
 
 const ClassUnderTest kClasses[] = {
-    {"cash", "Walk In Patients", true, {"W2001", "W2002", "W2003"},
+    {"cash", "Walk In Patients", true, {"W2001", "W2002", "W2003"}, "W2999", "RADIOLOGY", "spGlobal_CashPatients",
      [] {
        auto c = std::make_shared<clsCashPatientSearch>();
        return std::function<Found(const QString&, bool)>([c](const QString& text, bool list) {
@@ -59,7 +61,7 @@ const ClassUnderTest kClasses[] = {
          return f;
        });
      }},
-    {"regular", "Regular Patients", false, {"70001B", "70002B", "70003B"},
+    {"regular", "Regular Patients", false, {"70001B", "70002B", "70003B"}, "79999B", "Clinical_Area", "spGlobal_RegularPatients",
      [] {
        auto c = std::make_shared<clsRegularPatientSearch>();
        return std::function<Found(const QString&, bool)>([c](const QString& text, bool list) {
@@ -91,29 +93,73 @@ class LookUpClassesTest : public PatientsTest {
 
 };
 
-TEST_F(LookUpClassesTest, ASurnameThatAloneMatchesIsTakenWithoutTheList) {
+// What a typed text leads to: a patient's number is taken at once; anything else goes to the pick
+// list, which searches by last name, so a surname is found there and a number of nobody is not.
+struct Typed {
+  const char* name;
+  std::function<QString(const ClassUnderTest&)> text;
+  int listRows;  // -1: no list opens
+  bool taken;    // of CELIA ZAMORA
+};
+const Typed kTyped[] = {
+    {"the number of one patient", [](const ClassUnderTest& c) { return QString(c.codes[2]); }, -1, true},
+    {"the number in lower case", [](const ClassUnderTest& c) { return QString(c.codes[2]).toLower(); }, -1, true},
+    {"a surname that alone matches", [](const ClassUnderTest&) { return QStringLiteral("ZAMORA"); }, 1, true},
+    {"a number of nobody", [](const ClassUnderTest& c) { return QString(c.nobody); }, 0, false},
+};
+
+TEST_F(LookUpClassesTest, ANumberIsTakenAtOnceAndANameIsChosenInTheList) {
   addPatients();
   for (const ClassUnderTest& c : kClasses) {
-    SCOPED_TRACE(c.name);
-    // No modal is expected: the script fails the test if the list opens.
-    const Found f = c.make()("ZAMORA", true);
-    EXPECT_TRUE(f.taken);
-    EXPECT_EQ(f.code, c.codes[2]);
-    EXPECT_EQ(f.lastName, "ZAMORA");
-    // No civil status recorded counts as single; Nulls read as "".
-    EXPECT_EQ(f.civilStatus, "1");
-    EXPECT_EQ(f.sex, "");
-    EXPECT_EQ(f.age, "");
+    for (const Typed& t : kTyped) {
+      SCOPED_TRACE(std::string(c.name) + ": " + t.name);
+      QStringList calls;
+      db::ProcedureOverride recorder(c.database, c.procedure, [&calls, &recorder](db::Connection& conn, const db::Args& a) {
+        calls << a.text(0) + "|" + a.text(1) + "|" + a.text(2);
+        return recorder.original()(conn, a);
+      });
+      const QString text = t.text(c);
+      if (t.listRows >= 0)
+        ui::script().expectModal("frmPatientList", [&t, &text](ui::Form& form) {
+          auto& list = static_cast<frmPatientList&>(form);
+          EXPECT_EQ(list.txtSearch->text(), text);
+          EXPECT_EQ(list.cmbSearch->currentText(), "Last Name");
+          ASSERT_EQ(list.grdTable->Rows() - 1, std::max(t.listRows, 1));  // an empty list shows one blank row
+          EXPECT_EQ(list.cmdSelect->isEnabled(), t.listRows > 0);
+          (t.listRows > 0 ? list.cmdSelect : list.cmdClose)->click();
+        });
+      const Found f = c.make()(text, true);
+      ui::script().finish();
+      ASSERT_FALSE(calls.isEmpty());
+      EXPECT_EQ(calls.first(), "|1|" + text) << "the first look-up is by number";
+      EXPECT_EQ(f.taken, t.taken);
+      EXPECT_EQ(f.code, t.taken ? c.codes[2] : "");
+      if (!t.taken) continue;
+      EXPECT_EQ(f.lastName, "ZAMORA");
+      // No civil status recorded counts as single; Nulls read as "".
+      EXPECT_EQ(f.civilStatus, "1");
+      EXPECT_EQ(f.sex, "");
+      EXPECT_EQ(f.age, "");
+    }
   }
 }
 
 TEST_F(LookUpClassesTest, AnApostropheInTheSurnameFindsThePatient) {
-  const Found cash = kClasses[0].make()("O'NEIL", false);
+  auto chooseFirst = [] {
+    ui::script().expectModal("frmPatientList", [](ui::Form& form) {
+      auto& list = static_cast<frmPatientList&>(form);
+      ASSERT_EQ(list.grdTable->Rows(), 2);
+      list.cmdSelect->click();
+    });
+  };
+  chooseFirst();
+  const Found cash = kClasses[0].make()("O'NEIL", true);
   EXPECT_TRUE(cash.taken);
   EXPECT_EQ(cash.hospNum, "W1001");
   addPatient("200009", "D'ARCY", "DAN");
   addVisit({"70009B", "200009"});
-  const Found regular = kClasses[1].make()("D'ARCY", false);
+  chooseFirst();
+  const Found regular = kClasses[1].make()("D'ARCY", true);
   EXPECT_TRUE(regular.taken);
   EXPECT_EQ(regular.code, "70009B");
 }
@@ -145,7 +191,7 @@ TEST_F(LookUpClassesTest, NoMatchOpensTheListAndLeavingItTakesNothingAndKeepsThe
   for (const ClassUnderTest& c : kClasses) {
     SCOPED_TRACE(c.name);
     auto search = c.make();
-    ASSERT_TRUE(search("ZAMORA", false).taken);
+    ASSERT_TRUE(search(c.codes[2], false).taken);
     ui::script().expectModal("frmPatientList", [](ui::Form& form) {
       auto& list = static_cast<frmPatientList&>(form);
       EXPECT_FALSE(list.cmdSelect->isEnabled());

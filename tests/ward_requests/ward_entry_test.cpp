@@ -49,14 +49,16 @@ struct Catalogue {
   const char* processed;     // processed for 240101 today
   const char* duplicateText;
   const char* auditText;
+  const char* noStockName;
+  double noStockPriceIn;
 };
 
 const Catalogue kPharmacy{"frmPHEntry", "PH",    "10002", "COMBIVENT UDV 2.5ML NEBULE", "COMBI", 62.75, 58.00, 300,
                           "10004", "SALBUTAMOL(RESPIRATORY MEDICINES)", "SALBUTAMOL 2.5MG/2.5ML NEBULE (GENERIC)", "10007", "10009", "10001", "10005",
-                          "Can't Request the Same Medicine!", "Request Medicine : "};
+                          "Can't Request the Same Medicine!", "Request Medicine : ", "SOLU-CORTEF 100MG VIAL", 395.00};
 const Catalogue kSupply{"frmCSEntry", "CS",    "20003", "NASAL CANNULA, ADULT", "NASAL", 65.00, 60.00, 240,
                         "29001", "OXYGEN TUBING(RESPIRATORY SUPPLIES)", "OXYGEN TUBING 7FT", "29002", "29003", "20005", "20002",
-                        "Can't Request the Same Supply!", "Request Supply : "};
+                        "Can't Request the Same Supply!", "Request Supply : ", "CHEST DRAINAGE BOTTLE", 900.00};
 
 struct Account;
 const Catalogue& catalogueOf(const Catalogue* c) { return *c; }
@@ -237,6 +239,9 @@ const LookUp kLookUps[] = {
        return QStringList{c.brand, c.brandName, "PRN", "1", money(c.priceIn), ""};
      },
      afterCode, 3},
+    // No stock test, even with the setting on: the row is complete at once with its one piece.
+    {"NoStockBrandInGenericModeComesPreset", true, true, false, [](const Catalogue& c) { return QString(c.noStock); }, none,
+     [](const Catalogue& c, bool) { return QStringList{c.noStock, c.noStockName, "PRN", "1", money(c.noStockPriceIn), ""}; }, afterCode, 3},
     {"NotFound", false, false, false, [](const Catalogue&) { return QStringLiteral("99999"); },
      [](const Catalogue&, bool) { ui::script().expectMsgBox("Code Not Exists!", ui::AppTitle(), ui::vbOK, ui::vbOKOnly); }, empty, stays, 2},
     {"Inactive", false, false, false, [](const Catalogue& c) { return QString(c.inactive); },
@@ -742,6 +747,31 @@ TEST_P(WardEntryTest, ChoosingTheOtherPatientTypeGivesUpTheAcceptedPatientAndIts
   EXPECT_EQ(column(QStringLiteral("SELECT IdNum + '|' + PatientType FROM STATION..tbNurseLogBook WHERE ItemID = '%1' AND IdNum = '240109'")
                        .arg(item().brand)),
             QStringList({"240109|I"}));
+}
+
+// A patient refused after the rows were entered leaves them priced for the type accepted before:
+// choosing the other type then still starts the screen again, so that every saved row is priced
+// for the type it is saved with.
+TEST_P(WardEntryTest, ARefusedPatientDoesNotCarryTheRowsToTheOtherType) {
+  testsupport::OwnerConnection(*gConn)->Execute(
+      QStringLiteral("UPDATE PATIENT_DATA..tbPatient2 SET Askcashbasis = 1 WHERE IdNum = '240101'"));
+  WardRequestEntry& f = open();
+  confined("240102");
+  completeRow(item().brand, "2");
+  ASSERT_EQ(cell(1, C::kAmount), money(2 * item().priceIn));
+  confined("240101", "Patient's account has been placed under cash basis.");
+  ASSERT_FALSE(f.cmdMedOption[0]->isEnabled());
+  QTest::mouseClick(f.optType[1], Qt::LeftButton);
+  EXPECT_EQ(grid->Rows(), 2);
+  EXPECT_EQ(row(1), QStringList({"", "", "", "", "", ""}));
+  outPatient("56007B");
+  completeRow(item().brand, "2");
+  if (!pharmacy()) ui::script().expectMsgBox("Data Successfully Saved.", "Message", ui::vbOK, ui::vbOKOnly);
+  f.cmdMedOption[0]->click();
+  EXPECT_FALSE(f.IsLoaded());
+  const QString saved = QStringLiteral("FROM STATION..tbNurseLogBook WHERE ItemID = '%1' AND IdNum IN ('240102', '56007B')").arg(item().brand);
+  EXPECT_EQ(column("SELECT IdNum + '|' + PatientType " + saved), QStringList({"56007B|O"}));
+  EXPECT_EQ(scalar("SELECT Amount " + saved).toDouble(), 2 * (pharmacy() ? item().priceIn : item().priceOut));
 }
 
 TEST_P(WardEntryTest, TheRowCarriesItsPositionalValues) {

@@ -19,11 +19,14 @@ db::Recordset cashLink(db::Connection& conn, const db::Args&) {
 }
 KAVDELL_READING_PROCEDURE("Clinical_Area", "spPulmo_CashLink", cashLink);
 
-// Argument: an assessment number. The department's exams of that assessment.
+// Argument: an assessment number. The department's exams of that assessment. The price is the
+// amount of one; a line without an amount has its exam's assessed rate, so that the quantity
+// given for it later has a price.
 db::Recordset listOutExams(db::Connection& conn, const db::Args& a) {
   return conn.Execute(
       db::Sql(QStringLiteral("SELECT A.ItemID AS Code, E.KVDExam AS Description, "
-                     "CASE WHEN isnull(A.Quantity, 0) = 0 THEN A.Amount ELSE A.Amount / A.Quantity END AS Price, "
+                     "CASE WHEN isnull(A.Amount, 0) = 0 THEN isnull(A.RoutinePrice, 0) WHEN isnull(A.Quantity, 0) = 0 THEN A.Amount "
+                     "ELSE A.Amount / A.Quantity END AS Price, "
                      "A.Quantity, A.Amount "
                      "FROM BILLING..tbCashAssessment A LEFT JOIN BUILD_FILE..tbCoKVDExam E ON E.KVDExamID = A.ItemID "
                      "WHERE A.RefNum = %1 AND A.RevenueID = 'PA' ORDER BY A.ItemID"),
