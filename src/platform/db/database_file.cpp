@@ -101,7 +101,7 @@ int compareCells(const Cell& a, const Cell& b, Order order) {
   switch (rank(a.type)) {
     case 0: return 0;
     case 1:
-      if (a.type == SQLITE_INTEGER && b.type == SQLITE_INTEGER) return sign(a.integer - b.integer);
+      if (a.type == SQLITE_INTEGER && b.type == SQLITE_INTEGER) return a.integer < b.integer ? -1 : (b.integer < a.integer ? 1 : 0);
       {
         const double x = a.type == SQLITE_INTEGER ? double(a.integer) : a.real, y = b.type == SQLITE_INTEGER ? double(b.integer) : b.real;
         return x < y ? -1 : (y < x ? 1 : 0);
