@@ -2,7 +2,10 @@
 #include <gtest/gtest.h>
 
 #include "main_window_fixture.h"
+#include <QFileInfo>
+
 #include "platform/components/current_user.h"
+#include "platform/db/pg_engine.h"
 #include "support/test_database.h"
 
 namespace {
@@ -31,7 +34,10 @@ TEST_F(MainWindowTest, OpensOnDataEntryWithTheOtherCategoriesAtTheBottom) {
   EXPECT_EQ(frmMainMenu::VersionCaption(),
             QString("Kavdell. Version: %1.%2.%3").arg(KAVDELL_VERSION_MAJOR).arg(KAVDELL_VERSION_MINOR).arg(KAVDELL_VERSION_PATCH));
   EXPECT_EQ(w.lblUserCaption->text() + w.lblUser->text(), "USER: SANTOS, MARIA REYES");
-  EXPECT_EQ(w.lblServerCaption->text() + w.lblServer->text(), "SERVER: " + gCurrentUser->ServerName());
+  // where the data is: the test cluster listens on a local socket; a file is named by its path
+  const QString where = db::IsServerUri(databasePath()) ? QStringLiteral("localhost") : QFileInfo(databasePath()).absoluteFilePath();
+  EXPECT_EQ(w.lblServerCaption->text() + w.lblServer->text(), "SERVER: " + where);
+  EXPECT_EQ(gCurrentUser->ServerName(), where);
   EXPECT_FALSE(w.labelnext->isVisibleTo(&w));  // the splash hid it
 
   ASSERT_EQ(w.cmdMainMenu.size(), 6);

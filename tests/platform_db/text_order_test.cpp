@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 
+#include <QFile>
+#include <QRegularExpression>
 #include <QStringList>
 #include <QTemporaryDir>
 #include <random>
@@ -11,6 +13,7 @@
 
 #include "platform/db/connection.h"
 #include "platform/db/database_file.h"
+#include "platform/db/engine_functions.h"
 #include "platform/db/quote.h"
 #include "platform/db/statement.h"
 #include "platform/db/text_order.h"
@@ -161,63 +164,176 @@ TEST_F(NameOrder, LikeOnTheIndexFindsWhatTheScanFinds) {
   }
 }
 
-// A file whose name index was built in the earlier order (letters beyond ASCII after Z) has it
-// rebuilt at its schema step, once: the index then finds what the table holds.
-TEST(FileFormat, IndexesOfTheEarlierOrderAreRebuiltOnce) {
-  QTemporaryDir dir;
-  const QString path = dir.filePath(QStringLiteral("hospital.db"));
-  {
-    sqlite3* h = nullptr;
-    ASSERT_EQ(sqlite3_open(QFile::encodeName(path).constData(), &h), SQLITE_OK);
-    // the earlier order: ASCII letters without case, every other character by its code
-    auto earlier = [](void*, int na, const void* pa, int nb, const void* pb) {
-      const auto* a = static_cast<const unsigned char*>(pa);
-      const auto* b = static_cast<const unsigned char*>(pb);
-      for (int i = 0; i < na && i < nb; ++i) {
-        const int x = a[i] >= 'A' && a[i] <= 'Z' ? a[i] + 32 : a[i], y = b[i] >= 'A' && b[i] <= 'Z' ? b[i] + 32 : b[i];
-        if (x != y) return x - y;
-      }
-      return na - nb;
-    };
-    sqlite3_create_collation(h, "TSQL", SQLITE_UTF8, nullptr, earlier);
-    const QByteArray setup = QStringLiteral("PRAGMA application_id = %1; PRAGMA user_version = 1; "
-                                            "CREATE TABLE names (Last varchar(30) COLLATE TSQL); CREATE INDEX names_last ON names (Last); "
-                                            "INSERT INTO names VALUES ('ZAMORA'), ('ÁLVAREZ'), ('ALVARADO'), ('ÑANDU'), ('NUÑEZ'), ('PEÑA');")
-                                 .arg(db::kApplicationId)
-                                 .toUtf8();
-    ASSERT_EQ(sqlite3_exec(h, setup.constData(), nullptr, nullptr, nullptr), SQLITE_OK) << sqlite3_errmsg(h);
-    sqlite3_close(h);
+// The order of texts of format 1: ASCII letters without case, every other character by its code.
+int earlierOrder(void*, int na, const void* pa, int nb, const void* pb) {
+  const auto* a = static_cast<const unsigned char*>(pa);
+  const auto* b = static_cast<const unsigned char*>(pb);
+  for (int i = 0; i < na && i < nb; ++i) {
+    const int x = a[i] >= 'A' && a[i] <= 'Z' ? a[i] + 32 : a[i], y = b[i] >= 'A' && b[i] <= 'Z' ? b[i] + 32 : b[i];
+    if (x != y) return x - y;
   }
-  auto engineText = [](db::Connection& conn, const char* sql) {
-    QStringList out;
-    sqlite3_stmt* st = nullptr;
-    if (sqlite3_prepare_v2(conn.handle(), sql, -1, &st, nullptr) != SQLITE_OK) return QString::fromUtf8(sqlite3_errmsg(conn.handle()));
-    while (sqlite3_step(st) == SQLITE_ROW) out << QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, 0)));
-    sqlite3_finalize(st);
-    return out.join(QLatin1Char('|'));
-  };
-  const char* byIndex = "SELECT Last FROM names INDEXED BY names_last WHERE Last >= 'A' AND Last < 'O' ORDER BY Last";
-  {
-    db::ConnectionPtr conn = db::Connection::OpenFile(path, QStringLiteral("CLINICAL_AREA"), db::IfMissing::Fail);
-    ASSERT_NE(engineText(*conn, "PRAGMA integrity_check"), "ok");  // the index is out of today's order
-    db::ApplySchema(*conn);
-    EXPECT_EQ(engineText(*conn, "PRAGMA integrity_check"), "ok");
-    EXPECT_EQ(engineText(*conn, byIndex), "ALVARADO|ÁLVAREZ|ÑANDU|NUÑEZ");
-    EXPECT_EQ(engineText(*conn, "PRAGMA user_version").toInt(), db::kFormatVersion);
-  }
-  db::ConnectionPtr again = db::Connection::OpenFile(path, QStringLiteral("CLINICAL_AREA"), db::IfMissing::Fail);
+  return na - nb;
+}
+
+int todaysOrder(void*, int na, const void* pa, int nb, const void* pb) {
+  return db::CompareServerText(static_cast<const char*>(pa), na, static_cast<const char*>(pb), nb);
+}
+
+// Runs `sql` on the file as a release whose order of texts is `order` would (no marks checked).
+void writeAsRelease(const QString& path, int (*order)(void*, int, const void*, int, const void*), const QString& sql) {
+  sqlite3* h = nullptr;
+  ASSERT_EQ(sqlite3_open(QFile::encodeName(path).constData(), &h), SQLITE_OK);
+  sqlite3_create_collation(h, "TSQL", SQLITE_UTF8, nullptr, order);
+  EXPECT_EQ(sqlite3_exec(h, sql.toUtf8().constData(), nullptr, nullptr, nullptr), SQLITE_OK) << sqlite3_errmsg(h);
+  sqlite3_close(h);
+}
+
+QString engineText(db::Connection& conn, const char* sql) {
+  QStringList out;
+  sqlite3_stmt* st = nullptr;
+  if (sqlite3_prepare_v2(conn.handle(), sql, -1, &st, nullptr) != SQLITE_OK) return QString::fromUtf8(sqlite3_errmsg(conn.handle()));
+  while (sqlite3_step(st) == SQLITE_ROW) out << QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, 0)));
+  sqlite3_finalize(st);
+  return out.join(QLatin1Char('|'));
+}
+
+// The statements the schema step runs on an open file.
+QStringList schemaStepStatements(db::Connection& conn) {
   QStringList run;
-  sqlite3_trace_v2(again->handle(), SQLITE_TRACE_STMT,
+  sqlite3_trace_v2(conn.handle(), SQLITE_TRACE_STMT,
                    [](unsigned, void* seen, void*, void* sql) {
                      static_cast<QStringList*>(seen)->append(QString::fromUtf8(static_cast<const char*>(sql)));
                      return 0;
                    },
                    &run);
-  db::ApplySchema(*again);
-  sqlite3_trace_v2(again->handle(), 0, nullptr, nullptr);
+  db::ApplySchema(conn);
+  sqlite3_trace_v2(conn.handle(), 0, nullptr, nullptr);
   EXPECT_FALSE(run.isEmpty());  // the trace saw the schema step
+  return run;
+}
+
+QString marks(db::Connection& conn) {
+  return QStringLiteral("%1/%2").arg(engineText(conn, "PRAGMA application_id"), engineText(conn, "PRAGMA user_version"));
+}
+const QString kTodaysMarks = QStringLiteral("%1/%2").arg(db::kApplicationId).arg(db::kFormatVersion);
+
+db::ConnectionPtr openExisting(const QString& path) { return db::Connection::OpenFile(path, QStringLiteral("CLINICAL_AREA"), db::IfMissing::Fail); }
+
+// A file whose name index was built in the earlier order (letters beyond ASCII after Z) has it
+// rebuilt at its schema step, once: the index then finds what the table holds.
+TEST(FileFormat, IndexesOfTheEarlierOrderAreRebuiltOnce) {
+  QTemporaryDir dir;
+  const QString path = dir.filePath(QStringLiteral("hospital.db"));
+  writeAsRelease(path, earlierOrder,
+                 QStringLiteral("PRAGMA application_id = %1; PRAGMA user_version = 1; "
+                                "CREATE TABLE names (Last varchar(30) COLLATE TSQL); CREATE INDEX names_last ON names (Last); "
+                                "INSERT INTO names VALUES ('ZAMORA'), ('ÁLVAREZ'), ('ALVARADO'), ('ÑANDU'), ('NUÑEZ'), ('PEÑA');")
+                     .arg(db::kEarlierApplicationId));
+  const char* byIndex = "SELECT Last FROM names INDEXED BY names_last WHERE Last >= 'A' AND Last < 'O' ORDER BY Last";
+  {
+    db::ConnectionPtr conn = openExisting(path);
+    ASSERT_NE(engineText(*conn, "PRAGMA integrity_check"), "ok");  // the index is out of today's order
+    db::ApplySchema(*conn);
+    EXPECT_EQ(engineText(*conn, "PRAGMA integrity_check"), "ok");
+    EXPECT_EQ(engineText(*conn, byIndex), "ALVARADO|ÁLVAREZ|ÑANDU|NUÑEZ");
+    EXPECT_EQ(marks(*conn), kTodaysMarks);
+  }
+  db::ConnectionPtr again = openExisting(path);
+  const QStringList run = schemaStepStatements(*again);
   EXPECT_TRUE(run.filter(QStringLiteral("REINDEX"), Qt::CaseInsensitive).isEmpty()) << run.join('\n').toStdString();
   EXPECT_EQ(engineText(*again, byIndex), "ALVARADO|ÁLVAREZ|ÑANDU|NUÑEZ");
+}
+
+// A file of format 2 into which a release of format 1 saved (it checked only the mark that format 2
+// left as it was): that release put its names where its own order has them, so a search by the
+// first letters returns a name it should not. The schema step finds the index it wrote into, rebuilds
+// that one alone and marks the file; later starts neither read nor rebuild an index.
+TEST(FileFormat, IndexesAnEarlierReleaseWroteIntoAreFoundAndRebuiltOnce) {
+  QTemporaryDir dir;
+  const QString path = dir.filePath(QStringLiteral("hospital.db"));
+  writeAsRelease(path, todaysOrder,
+                 QStringLiteral("PRAGMA application_id = %1; PRAGMA user_version = 2; "
+                                "CREATE TABLE names (Last varchar(30) COLLATE TSQL, First varchar(30) COLLATE TSQL); "
+                                "CREATE INDEX names_last ON names (Last, First); "
+                                "CREATE TABLE codes (Code varchar(10) COLLATE TSQL PRIMARY KEY, Seq int); "
+                                "CREATE INDEX codes_seq_code ON codes (Seq, Code DESC); CREATE INDEX codes_seq ON codes (Seq); "
+                                "INSERT INTO names VALUES ('ALVARADO', 'ANA'), ('PAZ', 'JUAN'), ('PEÑA', 'LUZ'), ('PEREZ', 'ANA'), "
+                                "('PÉREZ', 'JOSE'), ('PÉREZA', 'RITA'), ('ZAMORA', 'LUIS'); "
+                                "INSERT INTO codes VALUES ('ÑA', 1), ('NA', 1), ('OA', 1), ('ÁB', 2); "
+                                "CREATE TABLE wards (Name varchar(20) COLLATE TSQL); CREATE INDEX wards_name ON wards (Name); "
+                                "INSERT INTO wards VALUES ('ÑUÑOA'), ('NORTE'), ('ÁREA B'), ('AREA A'), ('PEÑA');")
+                     .arg(db::kEarlierApplicationId));
+  // the release of format 1 saves a patient and a code; the wards it leaves alone
+  writeAsRelease(path, earlierOrder, QStringLiteral("INSERT INTO names VALUES ('PÁEZ', 'EVA'); INSERT INTO codes VALUES ('NZ', 1);"));
+  const char* names = "SELECT Last FROM names WHERE Last >= 'PE' AND Last < 'PF' ORDER BY Last";
+  {
+    db::ConnectionPtr conn = openExisting(path);
+    ASSERT_EQ(engineText(*conn, names), "PEÑA|PEREZ|PÁEZ|PÉREZ|PÉREZA");  // the fault
+    const QStringList run = schemaStepStatements(*conn);
+    // (the program's own tables, made by the step, are empty)
+    EXPECT_EQ(run.filter(QRegularExpression(QStringLiteral("^REINDEX (?!.*(names|codes|wards))"))), QStringList());
+    EXPECT_EQ(run.filter(QRegularExpression(QStringLiteral("^REINDEX .*(names|codes|wards)"))),
+              QStringList({"REINDEX \"codes_seq_code\"", "REINDEX \"names_last\"", "REINDEX \"sqlite_autoindex_codes_1\""}))
+        << run.filter(QStringLiteral("REINDEX")).join('\n').toStdString();
+    EXPECT_EQ(engineText(*conn, "PRAGMA integrity_check"), "ok");
+    EXPECT_EQ(engineText(*conn, names), "PEÑA|PEREZ|PÉREZ|PÉREZA");
+    EXPECT_EQ(engineText(*conn, "SELECT Code FROM codes WHERE Code >= 'N' AND Code < 'O' ORDER BY Code"), "NA|ÑA|NZ");
+    EXPECT_EQ(marks(*conn), kTodaysMarks);
+  }
+  db::ConnectionPtr again = openExisting(path);
+  const QStringList run = schemaStepStatements(*again);
+  EXPECT_TRUE(run.filter(QRegularExpression(QStringLiteral("REINDEX|INDEXED BY|index_xinfo"))).isEmpty()) << run.join('\n').toStdString();
+  EXPECT_EQ(engineText(*again, names), "PEÑA|PEREZ|PÉREZ|PÉREZA");
+}
+
+// What each release makes of each kind of file: a file this release wrote carries a mark no
+// earlier release accepts; this release brings up files of formats 1 and 2 and refuses one of a
+// later format, saying so, and leaves it as it was.
+TEST(FileFormat, EachKindOfFileIsOpenedOrRefusedByItsMarks) {
+  QTemporaryDir dir;
+  struct Case {
+    const char* name;
+    int applicationId, userVersion;
+    QString refusal;  // "" when this release opens it
+  };
+  const QString later = dir.filePath(QStringLiteral("later.db")), laterOld = dir.filePath(QStringLiteral("later-old-marks.db"));
+  const Case cases[] = {
+      {"format1.db", db::kEarlierApplicationId, 1, {}},
+      {"format2.db", db::kEarlierApplicationId, 2, {}},
+      {"today.db", db::kApplicationId, db::kFormatVersion, {}},
+      {"later.db", db::ApplicationIdOf(db::kFormatVersion + 1), db::kFormatVersion + 1,
+       "The database file " + later + " was written by a later version of Kavdell (file format 4; this version reads formats up to 3). "
+       "Open it with that version or a later one."},
+      {"later-old-marks.db", db::kEarlierApplicationId, db::kFormatVersion + 1,
+       "The database file " + laterOld + " was written by a later version of Kavdell (file format 4; this version reads formats up to 3). "
+       "Open it with that version or a later one."},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const QString path = dir.filePath(QString::fromLatin1(c.name));
+    writeAsRelease(path, todaysOrder,
+                   QStringLiteral("PRAGMA application_id = %1; PRAGMA user_version = %2; CREATE TABLE t (x varchar(5) COLLATE TSQL);")
+                       .arg(c.applicationId)
+                       .arg(c.userVersion));
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    const QByteArray before = f.readAll();
+    f.close();
+    try {
+      db::ConnectionPtr conn = openExisting(path);
+      db::ApplySchema(*conn);
+      EXPECT_TRUE(c.refusal.isEmpty()) << "opened";
+      EXPECT_EQ(marks(*conn), kTodaysMarks);
+    } catch (const db::DbError& e) {
+      EXPECT_EQ(e.message, c.refusal);
+      ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+      EXPECT_EQ(f.readAll(), before);
+    }
+  }
+  // the one mark the releases of formats 1 and 2 check
+  EXPECT_NE(db::kApplicationId, db::kEarlierApplicationId);
+  EXPECT_EQ(db::FormatOf(db::kApplicationId, 0), db::kFormatVersion);
+  EXPECT_EQ(db::FormatOf(0x12345678, db::kFormatVersion), 0);
 }
 
 }  // namespace

@@ -311,6 +311,20 @@ TEST(ServerAddress, TwoDataSourcesAreTheSameDatabaseOnlyWhenTheyNameOne) {
   for (const Case& c : cases) EXPECT_EQ(db::SameDataSource(c.a, c.b), c.same) << c.a.toStdString() << " / " << c.b.toStdString();
 }
 
+// The status bar's server: the host the address names, never the workstation's; a local socket
+// (a folder, or an abstract name) stands for this machine.
+TEST(ServerAddress, NamesTheServerByTheHostItReached) {
+  const std::pair<QString, QString> cases[] = {
+      {"dbserver.hospital.local", "dbserver.hospital.local"},
+      {"10.2.0.15", "10.2.0.15"},
+      {"::1", "::1"},
+      {"/var/run/postgresql", "localhost"},
+      {"@pgsocket", "localhost"},
+      {"", "localhost"},
+  };
+  for (const auto& [host, name] : cases) EXPECT_EQ(db::ServerNameOfHost(host), name) << host.toStdString();
+}
+
 TEST(InitServerCommand, TakesAnAddressAndAnOptionalDemoFlag) {
   EXPECT_FALSE(hospital_db::IsInitServerCommand(1, std::array<const char*, 1>{"kavdell"}.data()));
   EXPECT_TRUE(hospital_db::IsInitServerCommand(3, std::array<const char*, 3>{"kavdell", "--init-server", "x"}.data()));

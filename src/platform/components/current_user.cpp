@@ -3,7 +3,6 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QStandardPaths>
-#include <QSysInfo>
 
 #include "hospital_db/password/credentials.h"
 #include "hospital_db/schema_version.h"
@@ -75,8 +74,11 @@ QString clsCurrentUser::SignIn(const QString& databasePath, const QString& userI
                    QLatin1Char(' ') + rs["MiddleName"].Text().trimmed()).trimmed();
   userId_ = userId.trimmed();
   db::SetProgramUser(conn->engine(), userId_);
+  // Where the data is: the department server by its host, or the file itself.
+  serverName_ = db::IsServerUri(databasePath) ? db::ServerName(conn->engine())
+                                              : QDir::toNativeSeparators(QFileInfo(databasePath).absoluteFilePath());
   conn_ = conn;
   return QString();
 }
 
-QString clsCurrentUser::ServerName() const { return QSysInfo::machineHostName(); }
+QString clsCurrentUser::ServerName() const { return conn_ ? serverName_ : QString(); }

@@ -24,6 +24,8 @@ class clsCurrentUser {
   db::ConnectionPtr sqlconnection() const { return conn_; }
   QString employeecode() const { return employeeCode_; }
   QString employeename() const { return employeeName_; }
+  // Where the signed-in user's data is: the department server's host ("localhost" when reached
+  // through a local socket), or the database file's full path. "" when not connected.
   QString ServerName() const;
   QString UserID() const { return userId_; }
   QString serverpassword() const { return QString(); }  // reports run on the open connection
@@ -46,5 +48,5 @@ class clsCurrentUser {
   // schema version and is left as it is.
   static db::ConnectionPtr OpenDatabase(const QString& database);
   db::ConnectionPtr conn_;
-  QString employeeCode_, employeeName_, userId_;
+  QString employeeCode_, employeeName_, userId_, serverName_;
 };

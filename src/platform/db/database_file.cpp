@@ -10,10 +10,13 @@
 #include <QStringList>
 #include <cerrno>
 #include <cstring>
+#include <functional>
 #include <optional>
+#include <vector>
 
 #include "platform/db/connection.h"
 #include "platform/db/engine.h"
+#include "platform/db/engine_functions.h"
 #include "platform/db/translator.h"
 
 namespace db {
@@ -54,6 +57,149 @@ std::optional<qint64> integerOf(sqlite3* handle, const char* sql, int* rc) {
   return value;
 }
 
+QString quoted(const QString& name) { return QLatin1Char('"') + QString(name).replace(QLatin1Char('"'), QLatin1String("\"\"")) + QLatin1Char('"'); }
+
+// One value of an index entry, kept for comparing with the next entry.
+struct Cell {
+  int type = SQLITE_NULL;
+  qint64 integer = 0;
+  double real = 0;
+  QByteArray bytes;
+};
+
+Cell cellOf(sqlite3_stmt* st, int i) {
+  Cell c;
+  c.type = sqlite3_column_type(st, i);
+  if (c.type == SQLITE_INTEGER) c.integer = sqlite3_column_int64(st, i);
+  else if (c.type == SQLITE_FLOAT) c.real = sqlite3_column_double(st, i);
+  else if (c.type == SQLITE_TEXT) c.bytes = QByteArray(reinterpret_cast<const char*>(sqlite3_column_text(st, i)), sqlite3_column_bytes(st, i));
+  else if (c.type == SQLITE_BLOB) c.bytes = QByteArray(static_cast<const char*>(sqlite3_column_blob(st, i)), sqlite3_column_bytes(st, i));
+  return c;
+}
+
+enum class Order { Binary, NoCase, RTrim, Text };
+
+Order orderOf(const QString& collation) {
+  if (collation.compare(QLatin1String("TSQL"), Qt::CaseInsensitive) == 0) return Order::Text;
+  if (collation.compare(QLatin1String("NOCASE"), Qt::CaseInsensitive) == 0) return Order::NoCase;
+  if (collation.compare(QLatin1String("RTRIM"), Qt::CaseInsensitive) == 0) return Order::RTrim;
+  return Order::Binary;
+}
+
+int sign(qint64 v) { return v < 0 ? -1 : (v > 0 ? 1 : 0); }
+
+int compareBytes(const QByteArray& a, const QByteArray& b) {
+  const int c = std::memcmp(a.constData(), b.constData(), size_t(qMin(a.size(), b.size())));
+  return c != 0 ? sign(c) : sign(a.size() - b.size());
+}
+
+// The engine's own comparison of two values of an index column: NULL, numbers, texts by the
+// column's collation, blobs.
+int compareCells(const Cell& a, const Cell& b, Order order) {
+  auto rank = [](int type) { return type == SQLITE_NULL ? 0 : type == SQLITE_INTEGER || type == SQLITE_FLOAT ? 1 : type == SQLITE_TEXT ? 2 : 3; };
+  if (rank(a.type) != rank(b.type)) return rank(a.type) - rank(b.type);
+  switch (rank(a.type)) {
+    case 0: return 0;
+    case 1:
+      if (a.type == SQLITE_INTEGER && b.type == SQLITE_INTEGER) return a.integer < b.integer ? -1 : (b.integer < a.integer ? 1 : 0);
+      {
+        const double x = a.type == SQLITE_INTEGER ? double(a.integer) : a.real, y = b.type == SQLITE_INTEGER ? double(b.integer) : b.real;
+        return x < y ? -1 : (y < x ? 1 : 0);
+      }
+    case 2:
+      if (order == Order::Text) return sign(CompareServerText(a.bytes.constData(), int(a.bytes.size()), b.bytes.constData(), int(b.bytes.size())));
+      if (order == Order::NoCase) {
+        const int n = int(qMin(a.bytes.size(), b.bytes.size()));
+        if (const int c = sqlite3_strnicmp(a.bytes.constData(), b.bytes.constData(), n)) return sign(c);
+        return sign(a.bytes.size() - b.bytes.size());
+      }
+      if (order == Order::RTrim) {
+        QByteArray x = a.bytes, y = b.bytes;
+        while (x.endsWith(' ')) x.chop(1);
+        while (y.endsWith(' ')) y.chop(1);
+        return compareBytes(x, y);
+      }
+      [[fallthrough]];
+    default:
+      return compareBytes(a.bytes, b.bytes);
+  }
+}
+
+struct IndexColumn {
+  QString name;  // empty for an expression
+  bool descending = false;
+  Order order = Order::Binary;
+};
+
+// The indexes on texts whose entries do not stand in today's order of texts: a release of format 1
+// that saved into a file of format 2 put its entries where its own order has them. Each index is
+// read once in its stored order, each entry compared with the one before it, as the engine compares
+// them (every column of the entry, the row's key too). An index the walk cannot read by its columns
+// (one on an expression) is counted among them: it is rebuilt unread.
+QStringList disorderedTextIndexes(sqlite3* handle) {
+  // Runs `each` on the rows of `sql` while it returns true.
+  auto rows = [handle](const QString& sql, const std::function<bool(sqlite3_stmt*)>& each) {
+    sqlite3_stmt* st = nullptr;
+    const QByteArray text = sql.toUtf8();
+    int rc = sqlite3_prepare_v2(handle, text.constData(), int(text.size()), &st, nullptr);
+    while (rc == SQLITE_OK && (rc = sqlite3_step(st)) == SQLITE_ROW) rc = each(st) ? SQLITE_OK : SQLITE_DONE;
+    const QString message = QString::fromUtf8(sqlite3_errmsg(handle));
+    sqlite3_finalize(st);
+    if (rc != SQLITE_DONE) throw DbError(message, sql);
+  };
+  auto text = [](sqlite3_stmt* st, int i) { return QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, i))); };
+  struct Index {
+    QString name, table, where;  // `where`: the rows a partial index holds
+  };
+  std::vector<Index> indexes;
+  rows(QStringLiteral("SELECT name, tbl_name, sql FROM sqlite_master WHERE type = 'index' ORDER BY name"), [&](sqlite3_stmt* st) {
+    const QString sql = text(st, 2);  // "CREATE INDEX name ON table (columns) WHERE condition"
+    const int where = sql.indexOf(QLatin1String(" WHERE "), 0, Qt::CaseInsensitive);
+    indexes.push_back({text(st, 0), text(st, 1), where < 0 ? QString() : sql.mid(where)});
+    return true;
+  });
+  QStringList disordered;
+  for (const Index& index : indexes) {
+    std::vector<IndexColumn> columns;
+    bool onTexts = false, expression = false;
+    rows(QStringLiteral("PRAGMA index_xinfo(%1)").arg(quoted(index.name)), [&](sqlite3_stmt* st) {
+      const int cid = sqlite3_column_int(st, 1);
+      IndexColumn c{cid == -1 ? QStringLiteral("rowid") : text(st, 2), sqlite3_column_int(st, 3) != 0, orderOf(text(st, 4))};
+      expression = expression || cid == -2;
+      onTexts = onTexts || c.order == Order::Text;
+      columns.push_back(c);
+      return true;
+    });
+    if (!onTexts) continue;
+    QStringList names;
+    for (const IndexColumn& c : columns) names << quoted(c.name);
+    const QString walk = QStringLiteral("SELECT %1 FROM %2 INDEXED BY %3%4")
+                             .arg(names.join(QLatin1String(", ")), quoted(index.table), quoted(index.name), index.where);
+    sqlite3_stmt* probe = nullptr;
+    const bool walkable = !expression && sqlite3_prepare_v2(handle, walk.toUtf8().constData(), -1, &probe, nullptr) == SQLITE_OK;
+    sqlite3_finalize(probe);
+    if (!walkable) {
+      disordered << index.name;
+      continue;
+    }
+    std::vector<Cell> previous(columns.size()), current(columns.size());
+    bool first = true, inOrder = true;
+    rows(walk, [&](sqlite3_stmt* st) {
+      for (size_t i = 0; i < columns.size(); ++i) current[i] = cellOf(st, int(i));
+      for (size_t i = 0; !first && i < columns.size(); ++i) {
+        const int c = compareCells(previous[i], current[i], columns[i].order) * (columns[i].descending ? -1 : 1);
+        inOrder = c <= 0;
+        if (c != 0) break;
+      }
+      previous.swap(current);
+      first = false;
+      return inOrder;
+    });
+    if (!inOrder) disordered << index.name;
+  }
+  return disordered;
+}
+
 }  // namespace
 
 QString MissingFileText(const QString& path) { return QStringLiteral("The database file %1 does not exist.").arg(path); }
@@ -79,17 +225,39 @@ void MarkDatabase(sqlite3* handle) {
   }
 }
 
+int FormatOf(qint64 applicationId, qint64 userVersion) {
+  if (applicationId == kEarlierApplicationId) return int(qBound(qint64(1), userVersion, qint64(0xFFFF)));
+  if ((applicationId & ~qint64(0xFFFF)) == ApplicationIdOf(0) && (applicationId & 0xFFFF) >= 3) return int(applicationId & 0xFFFF);
+  return 0;
+}
+
+QString LaterFormatText(const QString& path, int format) {
+  return QStringLiteral("The database file %1 was written by a later version of Kavdell (file format %2; this version reads "
+                        "formats up to %3). Open it with that version or a later one.")
+      .arg(path, QString::number(format), QString::number(kFormatVersion));
+}
+
 void BringFormatUp(Connection& conn) {
-  std::unique_ptr<EngineStatement> format = conn.engine().prepare(QStringLiteral("PRAGMA user_version"));
-  if (format->step() == EngineStatement::Step::Row && format->integer(0) >= kFormatVersion) return;
-  format.reset();
-  try {
-    conn.ExecEngine(QStringLiteral("REINDEX TSQL"));
-  } catch (const DbError& e) {
-    // Two keys of a unique index that now compare equal (they differ only in what the order ignores).
-    throw DbError(QStringLiteral("The indexes of the database file cannot be rebuilt in the order of texts of this version: %1")
-                      .arg(e.message));
-  }
+  sqlite3* handle = conn.handle();
+  int rc = SQLITE_OK;
+  const std::optional<qint64> id = integerOf(handle, "PRAGMA application_id", &rc);
+  const std::optional<qint64> version = integerOf(handle, "PRAGMA user_version", &rc);
+  const int format = FormatOf(id.value_or(0), version.value_or(0));
+  if (format == kFormatVersion) return;
+  if (format > kFormatVersion) throw DbError(LaterFormatText(conn.DataSource(), format));
+  auto rebuild = [&conn](const QString& what) {
+    try {
+      conn.ExecEngine(QStringLiteral("REINDEX %1").arg(what));
+    } catch (const DbError& e) {
+      // Two keys of a unique index that now compare equal (they differ only in what the order ignores).
+      throw DbError(QStringLiteral("The indexes of the database file cannot be rebuilt in the order of texts of this version: %1")
+                        .arg(e.message));
+    }
+  };
+  if (format < 2) rebuild(QStringLiteral("TSQL"));
+  else
+    for (const QString& index : disorderedTextIndexes(handle)) rebuild(quoted(index));
+  conn.ExecEngine(QStringLiteral("PRAGMA application_id = %1").arg(kApplicationId));
   conn.ExecEngine(QStringLiteral("PRAGMA user_version = %1").arg(kFormatVersion));
 }
 
@@ -100,8 +268,9 @@ void CheckDatabase(const QString& path) {
   // Other workstations saving at this moment (one restarting the write-ahead log) hold the reader
   // back for an instant: it waits as a statement would, instead of calling the file unreadable.
   if (rc == SQLITE_OK) sqlite3_busy_timeout(handle, Connection::defaultBusyTimeout());
-  std::optional<qint64> id;
+  std::optional<qint64> id, version;
   if (rc == SQLITE_OK) id = integerOf(handle, "PRAGMA application_id", &rc);
+  if (rc == SQLITE_OK) version = integerOf(handle, "PRAGMA user_version", &rc);
   // Reading the schema finds a damaged file before anything else is read or written.
   if (rc == SQLITE_OK) integerOf(handle, "SELECT count(*) FROM sqlite_master", &rc);
   const QString reason = QString::fromUtf8(handle ? sqlite3_errmsg(handle) : "out of memory");
@@ -112,7 +281,9 @@ void CheckDatabase(const QString& path) {
     case SQLITE_CORRUPT: throw DbError(QStringLiteral("The database file %1 is damaged: %2").arg(path, reason));
     default: throw DbError(QStringLiteral("The database file %1 cannot be read: %2").arg(path, reason));
   }
-  if (id != kApplicationId) throw DbError(QStringLiteral("The file %1 is not a Kavdell hospital database.").arg(path));
+  const int format = FormatOf(id.value_or(0), version.value_or(0));
+  if (format == 0) throw DbError(QStringLiteral("The file %1 is not a Kavdell hospital database.").arg(path));
+  if (format > kFormatVersion) throw DbError(LaterFormatText(path, format));
 }
 
 void CheckWritable(const QString& path) {

@@ -7,10 +7,23 @@ struct sqlite3;
 
 namespace db {
 
-// The marks in the header of every database this program makes ("KVDL", and its format: 2 orders
-// texts as text_order.h does; 1 ordered letters beyond ASCII by their code points).
-inline constexpr int kApplicationId = 0x4B56444C;
-inline constexpr int kFormatVersion = 2;
+// The marks in the header of every database this program makes. The application id is the mark a
+// release checks before it opens a file, so it changes with every format: "KV" and the format in
+// its low 16 bits. Files of formats 1 and 2 carry "KVDL" with the format in user_version, the only
+// mark their releases check; a file of format 3 on is therefore kept from them. Format 2 orders
+// texts as text_order.h does; 1 ordered letters beyond ASCII by their code points; 3 is 2 with
+// the indexes that a release of format 1 wrote into out of order rebuilt.
+inline constexpr int kFormatVersion = 3;
+inline constexpr int kEarlierApplicationId = 0x4B56444C;  // "KVDL", formats 1 and 2
+inline constexpr int ApplicationIdOf(int format) { return 0x4B560000 | format; }
+inline constexpr int kApplicationId = ApplicationIdOf(kFormatVersion);
+
+// The format of a file with these marks: 0 when the marks are not this program's.
+int FormatOf(qint64 applicationId, qint64 userVersion);
+
+// "The database file … was written by a later version …": what a user reads about a file whose
+// format this version does not know.
+QString LaterFormatText(const QString& path, int format);
 
 class Connection;
 
@@ -25,13 +38,15 @@ void CreatePrivateFile(const QString& path);
 // Marks a database just made in an empty file as this program's.
 void MarkDatabase(sqlite3* handle);
 
-// Brings a file of an earlier format up to kFormatVersion, inside the schema step's transaction:
-// its indexes on texts, built in the earlier order, are rebuilt in today's. Once: the file then
-// carries the new format.
+// Brings a file of an earlier format up to kFormatVersion, inside the schema step's transaction,
+// once: the file then carries the new marks. A file of format 1 has every index on texts rebuilt
+// in today's order; one of format 2 has each such index read through once, and rebuilt only when
+// a release of format 1 wrote entries into it in its own order (a search through it would miss
+// rows or return wrong ones). Throws DbError for a file of a later format.
 void BringFormatUp(Connection& conn);
 
 // Throws DbError naming the file and what is wrong when the file is not one of this program's
-// databases: an empty file, another program's file, a damaged one. Opens it for reading only, so
+// databases: an empty file, another program's file, a damaged one, one of a later format. Opens it for reading only, so
 // that not even the engine's own housekeeping writes into a file that is not ours.
 void CheckDatabase(const QString& path);
 

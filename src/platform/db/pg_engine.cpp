@@ -1275,6 +1275,12 @@ PGconn* ServerHandle(Engine& engine) {
   return server->handle();
 }
 
+QString ServerName(Engine& engine) {
+  auto* server = dynamic_cast<PgEngine*>(&engine);
+  if (!server || !server->handle()) return QString();
+  return ServerNameOfHost(QString::fromUtf8(PQhost(server->handle())));
+}
+
 void SetProgramUser(Engine& engine, const QString& user) {
   if (auto* server = dynamic_cast<PgEngine*>(&engine)) server->setProgramUser(user);
 }

@@ -27,6 +27,10 @@ int IdleSaveTimeout();
 // leave the server's replies to be read later, which this reads first.
 PGconn* ServerHandle(Engine& engine);
 
+// The name of the server the engine is connected to (ServerNameOfHost of the host libpq reached,
+// which may be one of several the address lists); "" for another engine.
+QString ServerName(Engine& engine);
+
 // The program's user signed in on a server connection (the session setting kavdell.user): the
 // server's record of changes to users' rights and passwords names it beside the session's role.
 // Nothing for another engine.

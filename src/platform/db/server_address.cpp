@@ -75,6 +75,11 @@ bool SameDataSource(const QString& a, const QString& b) {
   return !fileA.isEmpty() && fileA == QFileInfo(b).canonicalFilePath();
 }
 
+QString ServerNameOfHost(const QString& host) {
+  if (host.isEmpty() || host.startsWith(QLatin1Char('/')) || host.startsWith(QLatin1Char('@'))) return QStringLiteral("localhost");
+  return host;
+}
+
 QString UnreachableServerText(const QString& reason, const QString& advice) {
   QStringList lines;
   for (QString line : reason.split(QLatin1Char('\n'), Qt::SkipEmptyParts)) {

@@ -15,6 +15,11 @@ QString ServerAddressRefusal(const QString& uri);
 // server database (host, port, database and user as libpq takes them, whatever the address's spelling).
 bool SameDataSource(const QString& a, const QString& b);
 
+// The server's name as a user reads it, from the host a connection reached: the host as the
+// address gives it (a name or an IP address); "localhost" for a local socket, which is named by its
+// folder (or, abstract, by "@name") and not by a host.
+QString ServerNameOfHost(const QString& host);
+
 // What a user reads when the server cannot be reached or refuses the connection, made from the
 // reason libpq gives (which runs over several lines and repeats the server's severity), and what to
 // do: `advice` (PasswordFileNote) when there is a better word than the general one.
