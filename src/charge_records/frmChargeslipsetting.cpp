@@ -12,6 +12,7 @@
 #include "platform/ui/msgbox.h"
 #include "ui_frmChargeslipsetting.h"
 #include "platform/db/statement.h"
+#include "hospital_db/clinical_area/charge_slips.h"
 #include "hospital_db/counters.h"
 
 namespace {
@@ -58,37 +59,6 @@ bool frmChargeslipsetting::Get_Refnum(const QString& RefNum) {
   return !rs.Eof();
 }
 
-qlonglong frmChargeslipsetting::IssuedFrom(qlonglong from) {
-  // The counter numbers the request screens' slips "C<n>PA" and the other charge forms' "C<n>R",
-  // and "C<n>W" is the form the verification asks about: a number of any of them is issued. A
-  // slip's rows lie in the request rows, the bills and the heart station's requests.
-  static const QRegularExpression slip(QStringLiteral("^C([0-9]+)(R|W|PA)$"), QRegularExpression::CaseInsensitiveOption);
-  static const db::SqlText kTables[] = {u"CLINICAL_AREA..tbPulmoMaster", u"BILLING..tbBillDailyBill", u"CARDIO..tbHrtMaster"};
-  // Slip numbers are texts: with m of one length, "C<m>..." lie together in the numbers' order, so
-  // each length from the number's own on is one range of the index.
-  const int digits = int(QString::number(from).size());
-  qlonglong highest = -1;
-  for (const db::SqlText& table : kTables) {
-    for (int length = digits; length <= 10; ++length) {
-      const QString low = length == digits ? QString::number(from) : QStringLiteral("1") + QString(length - 1, QLatin1Char('0'));
-      const QString high(length, QLatin1Char('9'));
-      const QString any = QStringLiteral("C") + QString(length, QLatin1Char('_'));
-      db::Recordset rs = connection().Execute(
-          db::Sql(u"SELECT RefNum FROM %1 WHERE RefNum >= %2 AND RefNum <= %3 AND (RefNum LIKE %4 OR RefNum LIKE %5 OR "
-                  u"RefNum LIKE %6) ORDER BY RefNum DESC",
-                  table, QStringLiteral("C") + low, QStringLiteral("C") + high + QStringLiteral("W"), any + QStringLiteral("R"),
-                  any + QStringLiteral("W"), any + QStringLiteral("PA")));
-      for (; !rs.Eof(); rs.MoveNext()) {
-        const QRegularExpressionMatch m = slip.match(rs["RefNum"].Text().trimmed());
-        if (!m.hasMatch() || m.captured(1).size() != length) continue;
-        highest = std::max(highest, m.captured(1).toLongLong());
-        break;
-      }
-    }
-  }
-  return highest;
-}
-
 QString frmChargeslipsetting::LargestText() {
   return QStringLiteral("The charge slip number must be at most %1: the counter could not carry on from a larger one.")
       .arg(QString::number(kLargest));
@@ -109,9 +79,10 @@ void frmChargeslipsetting::Label2_Click() {
     if (Get_Refnum(typed)) refusal = kUsed;
     else if (number < 0) refusal = QStringLiteral("The charge slip number must be a whole number.");
     else if (number > kLargest && number != current) refusal = LargestText();
-    // The counter holds the number the next slip gets: below an issued slip it would hand that
-    // number out again. Writing back the counter as it stands changes nothing.
-    else if (number != current && IssuedFrom(number) >= 0) refusal = kUsed;
+    // A number a slip already carries is used. Any other may be stored, also below issued slips
+    // (a counter set too far ahead is moved back so): the counter passes over their numbers when
+    // it meets them. Writing back the counter as it stands changes nothing.
+    else if (number != current && hospital_db::DepartmentSlipIssued(conn, number)) refusal = kUsed;
     if (refusal.isEmpty()) {
       conn.Execute(db::Sql(QStringLiteral("Update  CLINICAL_AREA..tbPulmoSlip set chargeslip = %1"), QString::number(number)));
       conn.CommitTrans();

@@ -1,8 +1,10 @@
 #pragma once
 // The department's charge-slip counter (CLINICAL_AREA..tbPulmoSlip): shows the number the next
 // slip gets and stores another one typed in its place. A number is refused when another
-// department reports it used, or when a slip of this counter at or above it has been issued
-// already: handing it out again would print two slips under one number.
+// department reports it used, or when a slip of this counter carries it already: handing it out
+// again would print two slips under one number. Issued slips above the number stored do not
+// stand in the way: the counter passes over them, so a counter at its end can always be set back
+// to a free number.
 #include <QString>
 
 #include <memory>
@@ -30,10 +32,6 @@ class frmChargeslipsetting : public ui::Form {
   bool Get_Refnum(const QString& RefNum);
   // Proceed: checks the typed number and stores it.
   void Label2_Click();
-
-  // The highest number m of a slip this counter issued ("C<m>R", "C<m>PA", "C<m>W") at or above
-  // `from`; -1 when there is none.
-  static qlonglong IssuedFrom(qlonglong from);
 
   // The largest number stored: the counter (a 32-bit number on both engines) carries on from it
   // for over a billion slips, and "C<n>PA" stays short of every slip-number column.

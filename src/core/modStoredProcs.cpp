@@ -3,7 +3,7 @@
 #include <QLabel>
 
 #include "core/globals.h"
-#include "hospital_db/counters.h"
+#include "hospital_db/clinical_area/charge_slips.h"
 #include "main_window/frmMainMenu.h"
 #include "platform/db/datetime.h"
 #include "platform/db/quote.h"
@@ -26,7 +26,7 @@ QString Get_NextChargeSlip() {
 }
 
 QString Next_ChargeSlip(db::Connection& conn) {
-  return QStringLiteral("C%1R").arg(db::AdvanceCounter(conn, hospital_db::kDepartmentSlipCounter));
+  return QStringLiteral("C%1R").arg(hospital_db::NextDepartmentSlip(conn, true));
 }
 
 void Show_NextChargeSlip() {

@@ -204,6 +204,7 @@ void frmAddWalkIn::cmdSave_Click() {
     (txtLastName->text().trimmed().isEmpty() ? txtLastName : txtFirstName)->setFocus();
     return;
   }
+  if (!walkin::BirthAndAgeAccepted(BirthDateEmpty() ? QString() : db::UsDateText(mskBdate->date()), mskBdate, txtAge)) return;
   int civil = 0;
   while (civil < 5 && !optCivil[civil]->isChecked()) ++civil;
   m_birthDateText = BirthDateEmpty() ? QString() : db::RegionalText(mskBdate->date().startOfDay());

@@ -165,6 +165,7 @@ void frmPatients::cmdSave_Click() {
     (txtLastName->text().trimmed().isEmpty() ? txtLastName : txtFirstName)->setFocus();
     return;
   }
+  if (!walkin::BirthAndAgeAccepted(birthDateText(), mskBdate, txtAge)) return;
   const walkin::Entry entry{txtLastName->text(), txtFirstName->text(), txtMiddleName->text(),
                             txtHouse->text(),    txtBarangay->text(),  m_townCode,
                             cboSex->currentText() == QLatin1String("MALE") ? QStringLiteral("M") : QStringLiteral("F"),

@@ -186,6 +186,7 @@ void frmWalkInUpdate::cmdSave_Click() {
   // Only a record loaded from the file can be written back.
   if (!cmdSave->isEnabled() || hospNum.trimmed().isEmpty()) return;
   const QString birth = BirthDateEmpty() ? QString() : dtpBirthDate->date().toString(QStringLiteral("MM/dd/yyyy"));
+  if (!walkin::BirthAndAgeAccepted(birth, dtpBirthDate, txtAge)) return;
   const QString sex = cmbSex->currentIndex() < 0 ? QString() : cmbSex->currentText().left(1);
   const QStringList values{hospNum,      txtLastName->text(), txtFirstName->text(), txtMiddleName->text(),
                            birth,        txtAge->text(),      sex,                  QString::number(qMax(0, cmbCivil->currentIndex())),

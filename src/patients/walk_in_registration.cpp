@@ -1,11 +1,16 @@
 #include "patients/walk_in_registration.h"
 
+#include <QLineEdit>
+#include <QRegularExpression>
+
+
 #include "hospital_db/counters.h"
 #include "platform/db/connection.h"
 #include "platform/db/quote.h"
 #include "platform/db/values.h"
 #include "platform/ui/msgbox.h"
 #include "platform/db/statement.h"
+#include "platform/clock.h"
 
 namespace walkin {
 
@@ -65,6 +70,25 @@ bool HasNames(const QString& lastName, const QString& firstName) {
   ui::MsgBox(QStringLiteral("Please enter at least the last name and the first name of the patient."), ui::vbExclamation,
              QStringLiteral("Warning"));
   return false;
+}
+
+bool BirthAndAgeAccepted(const QString& birthDate, QWidget* birthBox, QLineEdit* ageBox) {
+  const QDate born = QDate::fromString(birthDate.trimmed(), QStringLiteral("MM/dd/yyyy"));
+  if (!birthDate.trimmed().isEmpty() && (!born.isValid() || born < kEarliestBirth || born > clk::workstationNow().date())) {
+    ui::MsgBox(QStringLiteral("The birth date must be a date from %1 to today.").arg(kEarliestBirth.toString(QStringLiteral("MM/dd/yyyy"))),
+               ui::vbExclamation, QStringLiteral("Warning"));
+    birthBox->setFocus();
+    return false;
+  }
+  static const QRegularExpression years(QStringLiteral("^\\s*[0-9]{1,3}\\s*$"));
+  const QString age = ageBox->text();
+  if (!age.trimmed().isEmpty() && (!years.match(age).hasMatch() || age.trimmed().toInt() > kOldestAge)) {
+    ui::MsgBox(QStringLiteral("The age must be a whole number of years from 0 to %1.").arg(kOldestAge), ui::vbExclamation,
+               QStringLiteral("Warning"));
+    ageBox->setFocus();
+    return false;
+  }
+  return true;
 }
 
 }  // namespace walkin

@@ -2,9 +2,12 @@
 // The registration of a new walk-in (cash) patient, shared by the walk-in windows: a number
 // drawn from the hospital's walk-in series that no walk-in patient holds yet, and the patient
 // written by a registration procedure, in one transaction.
+#include <QDate>
 #include <QString>
 #include <exception>
 
+class QLineEdit;
+class QWidget;
 namespace db {
 class Connection;
 }
@@ -50,5 +53,13 @@ QString FailureText(const std::exception& error);
 
 // True when both the last and the first name are given; otherwise tells the user and returns false.
 bool HasNames(const QString& lastName, const QString& firstName);
+
+// The birth date (as sent, "MM/dd/yyyy") and the age box of a walk-in window, checked before
+// anything is written: a birth date after today, before kEarliestBirth or no date at all, and an
+// age that is no whole number of years up to kOldestAge, are refused with a message and their box
+// takes the focus. Either may be left empty: the windows require neither.
+inline const QDate kEarliestBirth{1900, 1, 1};
+constexpr int kOldestAge = 150;
+bool BirthAndAgeAccepted(const QString& birthDate, QWidget* birthBox, QLineEdit* ageBox);
 
 }  // namespace walkin

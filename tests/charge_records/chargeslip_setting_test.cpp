@@ -9,8 +9,11 @@
 #include "charge_records/frmChargeslipsetting.h"
 #include "core/globals.h"
 #include "core/modStoredProcs.h"
+#include "core/request_posting.h"
+#include "hospital_db/clinical_area/charge_slips.h"
 #include "main_window/frmMainMenu.h"
 #include "platform/db/quote.h"
+#include "platform/db/statement.h"
 #include "platform/ui/msgbox.h"
 #include "platform/ui/script.h"
 #include "support/app_fixture.h"
@@ -28,23 +31,31 @@ struct CounterCase {
   std::vector<const char*> issued;  // slip numbers already on the department's requests
   const char* typed;
   const char* refusal;  // nullptr: stored
-  int counterAfter;
+  qlonglong counterAfter;
+  qlonglong counterBefore = 1050;
 };
 
-// The counter stands at 1050 in every case.
 const CounterCase kCases[] = {
     {"Unchanged", {"C1049R"}, "1050", nullptr, 1050},
     {"UnchangedPassesEvenBelowAnIssuedSlip", {"C1060R"}, "1050", nullptr, 1050},
     {"Higher", {"C1049R", "C1050PA"}, "1200", nullptr, 1200},
     {"BlanksAroundAWholeNumber", {}, " 1300 ", nullptr, 1300},
     {"AtAnIssuedSlip", {"C1060R"}, "1060", kUsed, 1050},
-    {"BelowAnIssuedSlip", {"C1060R"}, "1055", kUsed, 1050},
-    {"IssuedSlipWithMoreDigits", {"C10000R"}, "9999", kUsed, 1050},
+    // A free number below issued slips is stored: the counter passes over them when it meets them.
+    {"BelowAnIssuedSlip", {"C1060R"}, "1055", nullptr, 1055},
+    {"BelowAnIssuedSlipWithMoreDigits", {"C10000R"}, "9999", nullptr, 9999},
     {"NumbersCompareAsNumbersNotTexts", {"C999R", "C999PA"}, "1000", nullptr, 1000},
     // The request screens draw "C<n>PA" from the same counter: such a slip is issued too.
     {"BackToARequestSlip", {"C1041PA"}, "1041", kUsed, 1050},
-    {"BelowARequestSlip", {"C5000PA"}, "4000", kUsed, 1050},
-    {"ARequestSlipWithMoreDigits", {"C10000PA"}, "9999", kUsed, 1050},
+    {"BelowARequestSlip", {"C5000PA"}, "4000", nullptr, 4000},
+    {"ARequestSlipWithMoreDigits", {"C10000PA"}, "10000", kUsed, 1050},
+    // A counter set far ahead (past what this window stores, by an earlier one) and run to the
+    // end of its column: every free number it can be set back to is taken.
+    {"BackFromTheCountersLargest", {"C1049R", "C2147483640R", "C2147483646PA"}, "1050", nullptr, 1050, 2147483647},
+    {"BackFromTheCountersLargestBelowIssuedSlips", {"C5000R", "C2147483646PA"}, "4000", nullptr, 4000, 2147483647},
+    {"BackFromTheLargestStored", {"C999999998PA", "C999999999R"}, "1100", nullptr, 1100, 1000000000},
+    {"TheCountersLargestWrittenBackUnchanged", {}, "2147483647", nullptr, 2147483647, 2147483647},
+    {"NotToAnIssuedSlipOfTheLargest", {"C999999999R"}, "999999999", kUsed, 1000000000, 1000000000},
     {"AboveEveryIssuedSlip", {"C1041PA", "C1042R", "C1043W"}, "1044", nullptr, 1044},
     {"OtherSeriesDoNotCount", {"C5000W1", "OR5000", "C5000PH", "C50A0PA"}, "4000", nullptr, 4000},
     {"NotANumber", {}, "12A", kNotWhole, 1050},
@@ -65,7 +76,10 @@ class ChargeslipSetting : public testsupport::AppTest, public ::testing::WithPar
  protected:
   void SetUp() override {
     AppTest::SetUp();
-    testsupport::OwnerConnection(*gConn)->Execute("UPDATE CLINICAL_AREA..tbPulmoSlip SET ChargeSlip = 1050");
+    setCounter(GetParam().counterBefore);
+  }
+  void setCounter(qlonglong n) {
+    testsupport::OwnerConnection(*gConn)->Execute(db::Sql(u"UPDATE CLINICAL_AREA..tbPulmoSlip SET ChargeSlip = %1", n));
   }
   void issue(const char* slip) {
     static int n = 0;
@@ -73,7 +87,7 @@ class ChargeslipSetting : public testsupport::AppTest, public ::testing::WithPar
                                   "VALUES (%1, '100231', '240101', %2, 'X')")
                        .arg(db::Quote(QStringLiteral("T%1").arg(++n)), db::Quote(QString::fromLatin1(slip))));
   }
-  int counter() { return scalar("SELECT ChargeSlip FROM CLINICAL_AREA..tbPulmoSlip").toInt(); }
+  qlonglong counter() { return scalar("SELECT ChargeSlip FROM CLINICAL_AREA..tbPulmoSlip").toLongLong(); }
 };
 
 TEST_P(ChargeslipSetting, StoresOrRefusesTheTypedNumber) {
@@ -85,7 +99,7 @@ TEST_P(ChargeslipSetting, StoresOrRefusesTheTypedNumber) {
   for (const char* slip : c.issued) issue(slip);
   auto& f = ui::form<frmChargeslipsetting>();
   f.Show();
-  EXPECT_EQ(f.txtChargeslip->text(), "1050");
+  EXPECT_EQ(f.txtChargeslip->text(), QString::number(c.counterBefore));
   f.txtChargeslip->setText(QString::fromLatin1(c.typed));
   if (c.refusal) ui::script().expectMsgBox(c.refusal, "Message", ui::vbOK, ui::vbInformation);
   QTest::keyClick(f.txtChargeslip, Qt::Key_Return);
@@ -97,7 +111,10 @@ TEST_P(ChargeslipSetting, StoresOrRefusesTheTypedNumber) {
   } else {
     EXPECT_FALSE(f.IsLoaded());
     EXPECT_EQ(ui::form<frmMainMenu>().lblChargeslip->text(), QString::number(c.counterAfter));
-    EXPECT_EQ(modStoredProcs::Get_NextChargeSlip(), QStringLiteral("C%1R").arg(c.counterAfter));
+    // a counter at the end of its column hands out nothing more
+    if (c.counterAfter < 2147483647) {
+      EXPECT_EQ(modStoredProcs::Get_NextChargeSlip(), QStringLiteral("C%1R").arg(c.counterAfter));
+    }
   }
 }
 
@@ -106,17 +123,18 @@ INSTANTIATE_TEST_SUITE_P(Cases, ChargeslipSetting, ::testing::ValuesIn(kCases),
 
 class ChargeslipSettingAlone : public testsupport::AppTest {};
 
-// The check of issued slips reads only the index of slip numbers, whatever the number's length.
-TEST_F(ChargeslipSettingAlone, TheIssuedCheckReadsRangesOfTheIndex) {
+// The check of an issued slip reads only the index of slip numbers.
+TEST_F(ChargeslipSettingAlone, TheIssuedCheckReadsTheIndex) {
   testsupport::StatementLog log;
-  EXPECT_GT(frmChargeslipsetting::IssuedFrom(7), 7);  // the demo's request slips
+  EXPECT_TRUE(hospital_db::DepartmentSlipIssued(*gConn, 1041));  // a demo request slip
+  EXPECT_FALSE(hospital_db::DepartmentSlipIssued(*gConn, 1048));
   int checked = 0;
   for (const auto& [engineSql, original] : log.statements()) {
-    if (!original.contains(QLatin1String("RefNum LIKE"))) continue;
+    if (!original.contains(QLatin1String("RefNum IN"))) continue;
     ++checked;
     for (const QString& line : testsupport::QueryPlan(*gConn, engineSql)) EXPECT_FALSE(line.startsWith(QLatin1String("SCAN"))) << line.toStdString();
   }
-  EXPECT_GE(checked, 3);
+  EXPECT_GE(checked, 1);
 }
 
 // A slip whose rows are only bills (a doctor's fee) or heart-station requests is issued as well.
@@ -124,9 +142,32 @@ TEST_F(ChargeslipSettingAlone, SlipsOnBillsAndHeartStationRequestsCount) {
   gConn->Execute("INSERT INTO BILLING..tbBillDailyBill (PatientType, IdNum, RefNum, RevenueID, ItemID, Amount) "
                  "VALUES ('I', '240103', 'C7001PA', 'MD', 'D1', 500)");
   gConn->Execute("INSERT INTO CARDIO..tbHrtMaster (RequestNum, IdNum, RefNum) VALUES ('H1', '240103', 'C7005PA')");
-  EXPECT_EQ(frmChargeslipsetting::IssuedFrom(7000), 7005);
-  EXPECT_EQ(frmChargeslipsetting::IssuedFrom(7002), 7005);
-  EXPECT_EQ(frmChargeslipsetting::IssuedFrom(7006), -1);
+  EXPECT_TRUE(hospital_db::DepartmentSlipIssued(*gConn, 7001));
+  EXPECT_TRUE(hospital_db::DepartmentSlipIssued(*gConn, 7005));
+  EXPECT_FALSE(hospital_db::DepartmentSlipIssued(*gConn, 7002));
+  EXPECT_FALSE(hospital_db::DepartmentSlipIssued(*gConn, 700));
+}
+
+// Set back below issued slips, the counter hands out the free numbers and passes over the issued
+// ones, whichever screen draws ("C<n>R" or "C<n>PA"), and whatever form the issued slip has.
+TEST_F(ChargeslipSettingAlone, TheCounterSetBackPassesOverIssuedSlips) {
+  gConn->Execute("INSERT INTO CLINICAL_AREA..tbPulmoMaster (RequestNum, HospNum, IdNum, RefNum, RequestStatus) "
+                 "VALUES ('T1', '100231', '240101', 'C1056R', 'X')");
+  gConn->Execute("INSERT INTO BILLING..tbBillDailyBill (PatientType, IdNum, RefNum, RevenueID, ItemID, Amount) "
+                 "VALUES ('I', '240103', 'C1057PA', 'MD', 'D1', 500)");
+  gConn->Execute("INSERT INTO CARDIO..tbHrtMaster (RequestNum, IdNum, RefNum) VALUES ('H1', '240103', 'C1059W')");
+  testsupport::OwnerConnection(*gConn)->Execute("UPDATE CLINICAL_AREA..tbPulmoSlip SET ChargeSlip = 2000000000");
+  auto& f = ui::form<frmChargeslipsetting>();
+  f.Show();
+  f.txtChargeslip->setText("1055");
+  QTest::keyClick(f.txtChargeslip, Qt::Key_Return);
+  EXPECT_FALSE(f.IsLoaded());
+  EXPECT_EQ(modStoredProcs::Get_NextChargeSlip(), "C1055R");
+  gConn->BeginTrans();
+  EXPECT_EQ(posting::NextDepartmentSlip(*gConn), "C1058PA");
+  gConn->CommitTrans();
+  EXPECT_EQ(modStoredProcs::Get_NextChargeSlip(), "C1060R");
+  EXPECT_EQ(scalar("SELECT ChargeSlip FROM CLINICAL_AREA..tbPulmoSlip").toInt(), 1061);
 }
 
 // Clicking the label is Proceed; the mouse over it swaps its colour between navy and purple.

@@ -368,8 +368,9 @@ TEST_F(WalkInTest, BoxesHoldNoMoreThanTheirColumns) {
     QTest::keyClicks(b.box, longName);
     EXPECT_EQ(b.box->text().size(), b.length);
   }
-  // what the boxes took is saved whole
+  // what the boxes took is saved whole (the age a number of years)
   f.txtFirstName->setText("LIAM");
+  f.txtAge->setText("40");
   f.cmdSave->click();
   EXPECT_EQ(column("W1004", "LastName"), QString(50, QLatin1Char('A')));
   ui::script().expectMsgBox("Are you sure you want to exit?", "Message", ui::vbYes);

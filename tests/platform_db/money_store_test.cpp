@@ -42,6 +42,43 @@ TEST_F(MoneyStore, PastTheRangeIsTheServersOverflowError) {
   }
 }
 
+// Money worked out in a plain SELECT is money too: past its range the same error on both engines,
+// not a number money cannot hold.
+TEST_F(MoneyStore, PastTheRangeInASelectIsTheServersOverflowError) {
+  conn->Execute("INSERT INTO CLINICAL_AREA..tbTestMoneyStore (Kind, Amount, Quantity) VALUES ('C', 461168601842739.25, 2)");
+  struct Case {
+    const char* sql;
+    const char* value;  // nullptr: the overflow error
+  };
+  const Case cases[] = {
+      {"SELECT Amount * 2 FROM CLINICAL_AREA..tbTestMoneyStore WHERE Kind = 'C'", nullptr},
+      {"SELECT Amount + Amount FROM CLINICAL_AREA..tbTestMoneyStore WHERE Kind = 'C'", nullptr},
+      {"SELECT Amount - (0 - Amount) FROM CLINICAL_AREA..tbTestMoneyStore WHERE Kind = 'C'", nullptr},
+      {"SELECT 0 - Amount - Amount FROM CLINICAL_AREA..tbTestMoneyStore WHERE Kind = 'C'", nullptr},
+      {"SELECT sum(Amount) FROM CLINICAL_AREA..tbTestMoneyStore", nullptr},
+      {"SELECT sum(Amount) * 2 FROM CLINICAL_AREA..tbTestMoneyStore WHERE Kind = 'C'", nullptr},
+      {"SELECT Amount FROM CLINICAL_AREA..tbTestMoneyStore WHERE Amount * 2 > 0 AND Kind = 'C'", nullptr},
+      // a value worked out on the way, though the end is within the range
+      {"SELECT Amount * 2 - Amount FROM CLINICAL_AREA..tbTestMoneyStore WHERE Kind = 'A'", nullptr},
+      // within the range
+      {"SELECT Amount + 22337203685477 FROM CLINICAL_AREA..tbTestMoneyStore WHERE Kind = 'A'", "922337203685477.0000"},
+      {"SELECT Amount - Amount - Amount FROM CLINICAL_AREA..tbTestMoneyStore WHERE Kind = 'A'", "-900000000000000.0000"},
+      {"SELECT sum(Amount) FROM CLINICAL_AREA..tbTestMoneyStore WHERE Kind = 'C'", "461168601842739.2500"},
+      {"SELECT Amount / 2 FROM CLINICAL_AREA..tbTestMoneyStore WHERE Kind = 'C'", "230584300921369.6250"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.sql);
+    try {
+      const QVariant v = scalar(QString::fromLatin1(c.sql));
+      if (!c.value) ADD_FAILURE() << "gave " << v.toString().toStdString();
+      else EXPECT_EQ(db::Currency::fromVariant(v).toString(4).toStdString(), c.value);
+    } catch (const db::DbError& e) {
+      if (c.value) ADD_FAILURE() << e.message.toStdString();
+      else EXPECT_EQ(e.message, "Arithmetic overflow error converting expression to data type money.");
+    }
+  }
+}
+
 TEST_F(MoneyStore, WithinTheRangeIsStored) {
   conn->Execute("UPDATE CLINICAL_AREA..tbTestMoneyStore SET Amount = Amount + 22337203685477 WHERE Kind = 'A'");
   EXPECT_EQ(db::Number(amount()), 922337203685477.0);

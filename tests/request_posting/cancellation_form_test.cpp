@@ -327,6 +327,7 @@ TEST_F(CancellationForm, TwoWorkstationsRevokingOneRequestMakeOneReversal) {
 TEST_F(CancellationForm, AReasonHoldingANulIsRefusedNamingItsBox) {
   const QString requestNum = postExam();
   frmCancel& f = openAdmitted(requestNum);
+  f.Show();  // the box is named as the window on screen shows it
   const testsupport::Snapshot before(*gConn, kEverything);
   f.txtReason->setText(QStringLiteral("double") + QChar(0) + QStringLiteral("entry"));
   ui::script().expectMsgBox(QStringLiteral("Data Not Successfully Revoked!") + db::UnstorableTextError::Text(QStringLiteral("Reason for Cancellation")),

@@ -59,6 +59,30 @@ void SetWorkstationID(db::Connection& conn, const QString& name) {
   conn.engine().setWorkstation(name.left(64));
 }
 
+bool DepartmentSlipIssued(db::Connection& conn, qlonglong number) {
+  const QString n = QStringLiteral("C") + QString::number(number);
+  const QString r = n + QStringLiteral("R"), pa = n + QStringLiteral("PA"), w = n + QStringLiteral("W");
+  return !conn.Execute(db::Sql(u"SELECT RefNum FROM CLINICAL_AREA..tbPulmoMaster WHERE RefNum IN (%1, %2, %3) UNION ALL "
+                               u"SELECT RefNum FROM BILLING..tbBillDailyBill WHERE RefNum IN (%1, %2, %3) UNION ALL "
+                               u"SELECT RefNum FROM CARDIO..tbHrtMaster WHERE RefNum IN (%1, %2, %3)",
+                               r, pa, w))
+              .Eof();
+}
+
+qlonglong NextDepartmentSlip(db::Connection& conn, bool take) {
+  conn.BeginTrans();
+  try {
+    qlonglong next = db::AdvanceCounter(conn, kDepartmentSlipCounter, 0);
+    while (DepartmentSlipIssued(conn, next)) next = db::AdvanceCounter(conn, kDepartmentSlipCounter) + 1;
+    if (take) db::AdvanceCounter(conn, kDepartmentSlipCounter);
+    conn.CommitTrans();
+    return next;
+  } catch (...) {
+    conn.RollbackTrans();
+    throw;
+  }
+}
+
 void AddChargeSlipLine(db::Connection& conn, const ChargeSlipLine& line) {
   conn.Execute(db::Sql(QStringLiteral("INSERT INTO CLINICAL_AREA..tbPulmoChargeSlip (Workstation, Code, Description, Quantity, RoutinePrice, "
                               "Amount, ProcessedBy, Remarks, WrittenDate) VALUES (%1, %2, %3, %4, %5, %6, %7, %8, getdate())"),
@@ -98,7 +122,7 @@ KAVDELL_PROCEDURE("Clinical_Area", "spGenerateChargeSlipFormat", generateChargeS
 // The department's own slip counter: read (and held) by the get, then advanced by the inc, inside
 // the caller's transaction.
 db::Recordset getRefNum(db::Connection& conn, const db::Args&) {
-  return db::Recordset::FromRows({QStringLiteral("ChargeSlip")}, {{db::AdvanceCounter(conn, hospital_db::kDepartmentSlipCounter, 0)}});
+  return db::Recordset::FromRows({QStringLiteral("ChargeSlip")}, {{hospital_db::NextDepartmentSlip(conn, false)}});
 }
 KAVDELL_PROCEDURE("CLINICAL_AREA", "sp_pulmogetrefnum", getRefNum);
 

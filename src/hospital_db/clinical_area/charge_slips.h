@@ -27,4 +27,14 @@ struct ChargeSlipLine {
 };
 void AddChargeSlipLine(db::Connection& conn, const ChargeSlipLine& line);
 
+// Whether a slip numbered `number` of the department's own counter is issued: "C<n>R", "C<n>PA"
+// or "C<n>W" on a request row, a bill or a heart-station request.
+bool DepartmentSlipIssued(db::Connection& conn, qlonglong number);
+
+// The number the department's counter gives the next slip, passing over the numbers of slips
+// already issued (a counter set back below them meets them again); with `take` the counter also
+// moves past it. Inside the caller's transaction (or one of its own): the counter's row is held
+// until it ends, so no other workstation draws the same number.
+qlonglong NextDepartmentSlip(db::Connection& conn, bool take);
+
 }  // namespace hospital_db

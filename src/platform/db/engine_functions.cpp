@@ -15,6 +15,7 @@
 #include "platform/db/datetime.h"
 #include "platform/db/registry.h"
 #include "platform/db/text_order.h"
+#include "platform/db/values.h"
 
 namespace db {
 
@@ -446,6 +447,17 @@ void callRound(sqlite3_context* ctx, int, sqlite3_value** argv) {
   }
 }
 
+// Money worked out by a statement: past the money range an error, as the server's money is; the
+// value passes through otherwise.
+void callMoney(sqlite3_context* ctx, int, sqlite3_value** argv) {
+  const int t = sqlite3_value_type(argv[0]);
+  if ((t == SQLITE_INTEGER || t == SQLITE_FLOAT) && !Currency::fits(sqlite3_value_double(argv[0]))) {
+    sqlite3_result_error(ctx, "Arithmetic overflow error converting expression to data type money.", -1);
+    return;
+  }
+  sqlite3_result_value(ctx, argv[0]);
+}
+
 // Divide by zero is an error, as on the server; the value passes through otherwise.
 void callNz(sqlite3_context* ctx, int, sqlite3_value** argv) {
   const int t = sqlite3_value_type(argv[0]);
@@ -776,7 +788,7 @@ void InstallEngineFunctions(sqlite3* handle, Connection* conn) {
   static const Raw raws[] = {
       {"tsql_convert", 4, callConvert}, {"tsql_store", 5, callStore}, {"tsql_dadd", 5, callDadd},
       {"tsql_dsub", 5, callDsub},       {"tsql_dmul", 5, callDmul},   {"tsql_ddiv", 5, callDdiv},
-      {"tsql_round", 3, callRound},     {"tsql_nz", 1, callNz},       {"like", 2, callLike},
+      {"tsql_round", 3, callRound},     {"tsql_nz", 1, callNz},       {"tsql_money", 1, callMoney}, {"like", 2, callLike},
       {"like", 3, callLike},            {"tsql_like_lo", 1, callLikeLow}, {"tsql_like_lo", 2, callLikeLow},
       {"tsql_like_hi", 1, callLikeHigh}, {"tsql_like_hi", 2, callLikeHigh}, {"tsql_like_from", 1, callLikeLow},
       {"tsql_like_from", 2, callLikeLow}, {"tsql_like_upto", 1, callLikeUpto}, {"tsql_like_upto", 2, callLikeUpto},

@@ -1084,8 +1084,12 @@ class Typer {
         r.sql = QStringLiteral("(%1 %2 tsql_nz(%3))").arg(a.sql, op, b.sql);
         break;
     }
+    if (exact && r.type.kind == SqlType::Money) r.sql = moneyRange(r.sql);
     return r;
   }
+
+  // Money worked out past the money range fails as the server's money does, on both engines.
+  static QString moneyRange(const QString& sql) { return QStringLiteral("tsql_money(%1)").arg(sql); }
 
   // Operators of one precedence, left to right: + and - over terms, * / % over primaries.
   template <class Operand>
@@ -1484,10 +1488,11 @@ class Typer {
           const bool column = close == b + 1 && (t_[b].kind == K::Word || t_[b].kind == K::Raw);
           const QString value = column ? x.sql : QStringLiteral("round(%1, %2)").arg(x.sql, QString::number(places));
           const QString sum = QStringLiteral("sum(%1%2)").arg(distinct, value);
-          if (name == u"sum") return {sum, type, -1};
+          if (name == u"sum") return {type.kind == SqlType::Money ? moneyRange(sum) : sum, type, -1};
           return {QStringLiteral("trunc(%1 / count(%2%3), %4)").arg(sum, distinct, value, QString::number(places)), type, -1};
         }
-        return {QStringLiteral("tsql_d%1_%2(%3)").arg(name, QString::number(places), inner), type, -1};
+        const QString aggregate = QStringLiteral("tsql_d%1_%2(%3)").arg(name, QString::number(places), inner);
+        return {name == u"sum" && type.kind == SqlType::Money ? moneyRange(aggregate) : aggregate, type, -1};
       }
       if (x.type.isInteger()) {
         const SqlType type = SqlType::of(x.type.kind == SqlType::BigInt ? SqlType::BigInt : SqlType::Int);
