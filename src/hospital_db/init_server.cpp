@@ -1,5 +1,7 @@
 #include "hospital_db/init_server.h"
 
+#include <libpq-fe.h>
+
 #include <cstdio>
 #include <optional>
 
@@ -35,6 +37,37 @@ bool setUp(db::Connection& conn, bool demo, bool fresh) {
   if (!demo || !fresh) return false;
   db::RunSeeds(conn);
   return true;
+}
+
+// The settings the workstation role carries of its own (ALTER ROLE ... SET, which anyone holding
+// its password can do), for every database or this one: the program sets its own over them when
+// it connects, but another tool signing in as that role takes them. One line for each, naming the
+// statement that clears them; nothing when there are none.
+QStringList roleSettingsNotes(db::Connection& conn) {
+  PGconn* pg = db::ServerHandle(conn.engine());
+  if (!pg) return {};
+  const QByteArray role(kWorkstationRole);
+  const char* values[] = {role.constData()};
+  PGresult* r = PQexecParams(pg,
+                             "SELECT d.setdatabase <> 0, quote_ident(current_database()), array_to_string(d.setconfig, ', ') "
+                             "FROM pg_db_role_setting d JOIN pg_roles r ON r.oid = d.setrole "
+                             "WHERE r.rolname = $1 AND d.setdatabase IN (0, (SELECT oid FROM pg_database WHERE datname = current_database())) "
+                             "ORDER BY d.setdatabase",
+                             1, nullptr, values, nullptr, nullptr, 0);
+  QStringList notes;
+  for (int i = 0; PQresultStatus(r) == PGRES_TUPLES_OK && i < PQntuples(r); ++i) {
+    const bool here = PQgetvalue(r, i, 0)[0] == 't';
+    const QString clear = QStringLiteral("ALTER ROLE %1%2 RESET ALL")
+                              .arg(QLatin1String(kWorkstationRole),
+                                   here ? QStringLiteral(" IN DATABASE ") + QString::fromUtf8(PQgetvalue(r, i, 1)) : QString());
+    notes << QStringLiteral("The workstation role %1 carries settings of its own%2: %3. The program sets its own over them when "
+                            "it connects, but other tools signing in as %1 take them. Clear them as the server's administrator: "
+                            "sudo -u postgres psql -d %4 -c '%5'")
+                 .arg(QLatin1String(kWorkstationRole), here ? QStringLiteral(" in this database") : QStringLiteral(" in every database"),
+                      QString::fromUtf8(PQgetvalue(r, i, 2)), QString::fromUtf8(PQgetvalue(r, i, 1)), clear);
+  }
+  PQclear(r);
+  return notes;
 }
 
 }  // namespace
@@ -81,6 +114,7 @@ bool InitServer(const QString& uri, bool demo, QTextStream& out, QTextStream& er
     else if (demo)
       out << QStringLiteral("No demo rows were added: they go into a database set up anew, and this one was set up before.")
           << Qt::endl;
+    for (const QString& note : roleSettingsNotes(*conn)) out << note << Qt::endl;
     return true;
   } catch (const std::exception& e) {
     err << QStringLiteral("The department server's database was not set up; it is left as it was.") << Qt::endl

@@ -498,14 +498,34 @@ class PgEngine : public Engine {
     }
     return Outcome::Unknown;
   }
-  // What every session of the program is told when it connects: messages and dates as the program
-  // reads them, whatever the server's defaults, and read committed (a save reads what the save
-  // before it left, see begin). No JIT: its compiling costs a screenful's statement hundreds of
-  // milliseconds for a millisecond of work.
+  // What every session of the program is told when it connects, whatever the server's defaults and
+  // whatever the workstation role carries of its own (anyone holding its password can ALTER ROLE
+  // ... SET): the program's functions and the "tsql" collation found in public, where the set-up
+  // makes them, behind pg_catalog's names (first when the path leaves them out); dates, numbers,
+  // literals and messages as the program writes and reads them; read committed (a save reads what
+  // the save before it left, see begin), and writable (syncSettings sends only what differs from
+  // that). No JIT: its compiling costs a screenful's statement hundreds of milliseconds for a
+  // millisecond of work.
+  // The rest are the server's to choose, not the role's: the time zone (getdate() is the hospital's
+  // wall clock in it), timeouts, the end of a session at an error, the wait for a commit to reach
+  // the disk. A value the role or the connection set gives way to the database's own (ALTER
+  // DATABASE, which only its owner can do) or the cluster-wide one, else to the server's built-in
+  // default; the zone to log_timezone, which initdb writes with the machine's zone beside the
+  // configured one and which no session can change. One message, one round trip.
   void startSession() {
-    exec(QStringLiteral("SET client_encoding = 'UTF8'; SET DateStyle = 'ISO, YMD'; SET client_min_messages = warning; "
-                        "SET default_transaction_isolation = 'read committed'; SET tcp_keepalives_idle = %1; "
-                        "SET tcp_keepalives_interval = %2; SET tcp_keepalives_count = %3; SET tcp_user_timeout = %4; SET jit = off")
+    exec(QStringLiteral("SET search_path = public, pg_temp; SET client_encoding = 'UTF8'; SET DateStyle = 'ISO, YMD'; "
+                        "SET IntervalStyle = 'postgres'; SET extra_float_digits = 1; SET standard_conforming_strings = on; "
+                        "SET transform_null_equals = off; SET plpgsql.extra_errors = 'none'; SET client_min_messages = warning; "
+                        "SET default_transaction_isolation = 'read committed'; SET default_transaction_read_only = off; "
+                        "SET tcp_keepalives_idle = %1; SET tcp_keepalives_interval = %2; SET tcp_keepalives_count = %3; "
+                        "SET tcp_user_timeout = %4; SET jit = off; "
+                        "SELECT set_config(s.name, coalesce((SELECT substr(c, strpos(c, '=') + 1) FROM pg_db_role_setting d, unnest(d.setconfig) c "
+                        "WHERE d.setrole = 0 AND d.setdatabase IN (0, (SELECT oid FROM pg_database WHERE datname = current_database())) "
+                        "AND lower(split_part(c, '=', 1)) = lower(s.name) ORDER BY d.setdatabase DESC LIMIT 1), "
+                        "CASE s.name WHEN 'TimeZone' THEN current_setting('log_timezone') ELSE s.boot_val END), false) "
+                        "FROM pg_settings s WHERE s.source IN ('user', 'database user', 'client') AND s.name IN ('TimeZone', "
+                        "'statement_timeout', 'idle_in_transaction_session_timeout', 'idle_session_timeout', 'exit_on_error', "
+                        "'synchronous_commit')")
              .arg(QString::number(kKeepaliveIdle), QString::number(kKeepaliveInterval), QString::number(kKeepaliveCount),
                   QString::number(kTcpUserTimeoutMs)));
   }
