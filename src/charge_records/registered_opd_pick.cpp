@@ -1,7 +1,6 @@
 #include "charge_records/registered_opd_pick.h"
 
 #include <QLineEdit>
-#include <QSignalBlocker>
 
 #include "core/globals.h"
 #include "core/modMain_lookups.h"
@@ -25,12 +24,8 @@ bool SearchRegisteredOPD(const QString& entryText, const RegisteredOpdPick& pick
   list.Mode = 1;
   if (pick.proc) list.Proc = *pick.proc;
   list.Neb = pick.neb;
-  // Writing the box is what loads the pick list with the text and lists its matches; the same
-  // text left there by the last use would not count as written.
-  if (!list.IsLoaded() && list.txtSearchStr->text() == entryText) {
-    const QSignalBlocker quiet(list.txtSearchStr);
-    list.txtSearchStr->clear();
-  }
+  // The list is loaded (empty box) before the text is written: writing it lists its matches.
+  list.Load();
   list.txtSearchStr->setText(entryText);
   list.ShowModal();
   return true;

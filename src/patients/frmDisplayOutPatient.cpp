@@ -7,6 +7,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QSignalBlocker>
 #include <QVBoxLayout>
 
 #include "core/globals.h"
@@ -93,13 +94,11 @@ frmDisplayOutPatient::frmDisplayOutPatient() : ui::Form(QStringLiteral("frmDispl
 }
 
 void frmDisplayOutPatient::Form_Load() {
-  m_searchFlag = true;
   m_chosen = false;
   gOPDRowChosen = false;
-  // The box and the check box open as designed, unless the caller's text is what loads the window.
   m_searchFlag = false;
   chkAutoSearch->setChecked(true);
-  if (!m_keepText) txtSearchStr->clear();
+  txtSearchStr->clear();
   m_searchFlag = true;
   Init_Grid();
   txtSearchStr->end(false);
@@ -122,10 +121,11 @@ void frmDisplayOutPatient::Init_Grid() {
 
 void frmDisplayOutPatient::txtSearchStr_Change() {
   if (!IsLoaded()) {
-    // Writing the box loads the window with the text the caller has just put in.
-    m_keepText = true;
+    // Writing the box loads the window first; the text the caller wrote then goes in.
+    const QString written = txtSearchStr->text();
     Load();
-    m_keepText = false;
+    const QSignalBlocker quiet(txtSearchStr);
+    txtSearchStr->setText(written);
   }
   if (m_searchFlag && chkAutoSearch->isChecked()) Data_Displayer();
 }

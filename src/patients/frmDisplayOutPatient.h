@@ -63,7 +63,6 @@ class frmDisplayOutPatient : public ui::Form {
   void txtSearchStr_Change();
 
   bool m_searchFlag = true;
-  bool m_keepText = false;
   bool m_chosen = false;
   db::Recordset m_rows;  // the visits listed; the visit number is the second column
 };

@@ -1,8 +1,11 @@
 // The registered out-patient pick as its three callers use it: each shows the pick list with its
 // own settings, acts on a chosen row, and acts on nothing of an earlier pick when the list is
 // left without a choice; a pick always comes back to the form that asked for it.
+#include <QApplication>
 #include <QLabel>
 #include <QPushButton>
+
+#include <functional>
 
 #include "charge_records/charge_records_fixture.h"
 #include "charge_records/frmPatientLedger.h"
@@ -139,6 +142,85 @@ TEST_F(PickProtocolTest, AReprintPickAfterANebulizationPickComesBackToTheReprint
   expectPick(QStringLiteral("56002B"));
   enter(reprint.txtRequestEntry_0, QStringLiteral("56002B"));
   EXPECT_EQ(reprint.grdInput->TextMatrix(1, 1), "C1046PA");
+}
+
+// What the pick list looked like as it came up, its window active.
+struct Opening {
+  bool focusInSearch = false;
+  QString text, selected, caption, title, hint;
+};
+
+class PickShownAgainTest : public PickProtocolTest {
+ protected:
+  // The caller searches the visit's number; the pick list is answered by `answer`.
+  void ask(Caller caller, const QString& visit, bool choose, const std::function<void(frmDisplayOutPatient&)>& answer) {
+    ui::script().expectModal(QStringLiteral("frmDisplayOutPatient"), [answer](ui::Form& f) {
+      QApplication::setActiveWindow(&f);  // as the window system does when it comes up
+      answer(static_cast<frmDisplayOutPatient&>(f));
+    });
+    if (caller == Caller::RePrinting) {
+      auto& f = ui::form<frmRePrinting>();
+      f.Load();
+      chooseType(f.cboPatientType, 1);
+      if (!choose) ui::script().expectMsgBox(QStringLiteral("No Charges."), QStringLiteral("Message"), ui::vbOK);
+      enter(f.txtRequestEntry_0, visit);
+      f.Unload();
+    } else if (caller == Caller::Ledger) {
+      auto& f = ui::form<frmPatientLedger>();
+      f.Load();
+      chooseType(f.cboPatientType, 1);
+      testsupport::ShownReport shown;
+      if (choose) testsupport::expectReportViewer(shown);
+      enter(f.txtRequestEntry, visit);
+      f.Unload();
+    } else {
+      auto& f = ui::form<frmNebulization>();
+      f.Load();
+      chooseType(f.cboPatientType, 1);
+      enter(f.txtRequestEntry, visit);
+      f.Unload();
+    }
+  }
+};
+
+// Each use of the pick list starts with the focus, text and captions its load and its caller
+// give it, whatever the last use left: the focus in the grid, another caller's title and hint.
+TEST_F(PickShownAgainTest, EachShowingStartsInTheSearchBoxWithItsOwnCallersTextAndCaptions) {
+  const QString visit = QStringLiteral("56002B");
+  struct Case {
+    Caller first, second;
+    const char* name;
+  };
+  const Case cases[] = {{Caller::Ledger, Caller::RePrinting, "ledger, then reprint"},
+                        {Caller::Nebulization, Caller::RePrinting, "nebulization, then reprint"},
+                        {Caller::RePrinting, Caller::Ledger, "reprint, then ledger"},
+                        {Caller::RePrinting, Caller::Nebulization, "reprint, then nebulization"},
+                        {Caller::Ledger, Caller::Ledger, "ledger twice"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    // The first use ends in the grid: the row is taken there with Enter.
+    ask(c.first, visit, true, [visit](frmDisplayOutPatient& w) {
+      w.grdDispWindow->setFocus();
+      for (int r = w.grdDispWindow->FixedRows(); r < w.grdDispWindow->Rows(); ++r)
+        if (w.grdDispWindow->TextMatrix(r, 1) == visit || w.grdDispWindow->TextMatrix(r, 2) == visit) w.grdDispWindow->setRow(r);
+      QTest::keyClick(w.grdDispWindow, Qt::Key_Return);
+    });
+    ASSERT_TRUE(gOPDRowChosen);
+
+    Opening seen;
+    ask(c.second, visit, false, [&seen](frmDisplayOutPatient& w) {
+      seen = {QApplication::focusWidget() == w.txtSearchStr, w.txtSearchStr->text(), w.txtSearchStr->selectedText(),
+              w.windowTitle(), w.lblTitle->text(), w.lblHelpTip->text()};
+      QTest::keyClick(&w, Qt::Key_Escape);
+    });
+    EXPECT_TRUE(seen.focusInSearch);
+    EXPECT_EQ(seen.text, visit) << "the caller's text, not a row's";
+    EXPECT_EQ(seen.selected, "") << "a key typed adds to the text";
+    const bool laidOut = c.second != Caller::RePrinting;
+    EXPECT_EQ(seen.caption, laidOut ? "Registered OPD List" : "Displayer Window");
+    EXPECT_EQ(seen.title, laidOut ? "Registered OPD List   " : "");
+    EXPECT_EQ(seen.hint, laidOut ? "Up,Down,PgUp & PgDown Keys to Scroll" : "");
+  }
 }
 
 TEST_F(PickProtocolTest, NoMatchingRegistrationIsToldByTheReprintAndTheLedger) {

@@ -5,6 +5,9 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
+#include <QWindow>
+
+#include <functional>
 
 #include "core/globals.h"
 #include "core/report_runner.h"
@@ -162,13 +165,24 @@ TEST_F(CommListTest, RowsArePinkWhenPrintedAndGreenRedBoldWhenStatGreenWinning) 
   for (int col : {0, 1, 3, 5, 6, 7}) EXPECT_FALSE(grid.isColumnHidden(col)) << col;
 }
 
+// F1 opens the list without looking first: with nothing waiting it closes itself as it comes up
+// and leaves no window on screen.
 TEST_F(CommListTest, OpensWithNothingWaitingCloseItself) {
   gConn->Execute("UPDATE STATION..tbNurseCommunicationFile SET RecordStatus = 'X'");
-  const QString before = loginRemarks();
-  frmCommunication& f = open();
-  EXPECT_FALSE(f.IsLoaded());
-  EXPECT_FALSE(f.isVisible());
-  EXPECT_EQ(loginRemarks(), before + "Open Communication File Form; Exit Communication File Form; ");
+  frmMainMenu& w = ui::form<frmMainMenu>();
+  const std::pair<const char*, std::function<void()>> roads[] = {{"opened", [this] { open(); }},
+                                                                 {"F1", [&w] { w.mnuPending->trigger(); }}};
+  for (const auto& [road, go] : roads) {
+    SCOPED_TRACE(road);
+    const QString before = loginRemarks();
+    go();
+    QCoreApplication::processEvents();
+    frmCommunication& f = list();
+    EXPECT_FALSE(f.IsLoaded());
+    EXPECT_FALSE(f.isVisible());
+    EXPECT_FALSE(f.windowHandle() && f.windowHandle()->isVisible()) << "an empty frame is left on screen";
+    EXPECT_EQ(loginRemarks(), before + "Open Communication File Form; Exit Communication File Form; ");
+  }
 }
 
 TEST_F(CommListTest, ProcessHandsTheInPatientRequestToTheRequestScreenAndCloses) {

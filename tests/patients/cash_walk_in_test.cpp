@@ -184,6 +184,44 @@ TEST_F(CashWalkInTest, AnyCharacterTypedInTheListChoosesWhileMovingKeysMove) {
   }
 }
 
+// Shown again, the list starts in its search box with the opener's text, whatever the last use
+// left: a key typed there narrows the search and takes no patient.
+TEST_F(CashWalkInTest, ShownAgainTheListStartsInItsSearchBox) {
+  gCashSearchText = "DELA";
+  bool startedInSearch = false;
+  ui::script().expectModal("frmCashWalkIn", [&](ui::Form& f) {
+    auto& list = static_cast<frmCashWalkIn&>(f);
+    QApplication::setActiveWindow(&f);  // as the window system does when it comes up
+    startedInSearch = QApplication::focusWidget() == list.txtCash;
+    // This use ends in the grid: the patient is taken there with Enter.
+    pick(list, "240101");
+    list.MSHflexCash->setFocus();
+    QTest::keyClick(list.MSHflexCash, Qt::Key_Return);
+  });
+  ui::form<frmCashWalkIn>().ShowModal();
+  EXPECT_TRUE(startedInSearch);
+  ASSERT_EQ(assessment().text("txtIdNum"), "240101");
+  assessment().reset();
+
+  gCashSearchText = "D";
+  ui::script().expectModal("frmCashWalkIn", [](ui::Form& f) {
+    auto& list = static_cast<frmCashWalkIn&>(f);
+    QApplication::setActiveWindow(&f);
+    ASSERT_EQ(QApplication::focusWidget(), list.txtCash);
+    EXPECT_EQ(list.txtCash->text(), "D");
+    const int rows = list.MSHflexCash->Rows();
+    QTest::keyClicks(QApplication::focusWidget(), "e");
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    EXPECT_TRUE(list.IsLoaded());
+    EXPECT_EQ(gCashSearchKey, "DE");
+    EXPECT_GT(list.MSHflexCash->Rows(), 1);
+    EXPECT_LT(list.MSHflexCash->Rows(), rows);
+    list.cmdCancel->click();
+  });
+  ui::form<frmCashWalkIn>().ShowModal();
+  EXPECT_EQ(assessment().text("txtIdNum"), "OLD");
+}
+
 TEST_F(CashWalkInTest, ExitWritesNothing) {
   auto& list = open("DELA");
   list.cmdCancel->click();

@@ -4,11 +4,18 @@
 #include "platform/ui/script.h"
 #include "support/ui_script_fixture.h"
 
+#include <QApplication>
+#include <QGroupBox>
+#include <QLabel>
 #include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
 #include <QVBoxLayout>
+#include <QWindow>
+
+#include <functional>
 
 #include <gtest/gtest.h>
 
@@ -68,6 +75,46 @@ protected:
             cancel = ui::MsgBox("Are you sure you want to exit?", ui::vbYesNo, "Message") == ui::vbNo;
     }
 };
+
+// A pick list as the program writes them: captions and boxes a use changes, and a load that
+// leaves them alone (it relies on how the form was made).
+class frmKept : public ui::Form {
+public:
+    frmKept() : Form("frmKept")
+    {
+        setWindowTitle("Kept");
+        auto* layout = new QVBoxLayout(this);
+        lblTitle = new QLabel("PATIENT'S LIST", this);
+        txtSearch = new QLineEdit(this);
+        txtNote = new QLineEdit("NOTE", this);
+        fraList = new QGroupBox("Patients Table", this);
+        txtRemarks = new QPlainTextEdit(fraList);
+        cmdGo = new QPushButton("&Go", this);
+        for (QWidget* w : std::initializer_list<QWidget*>{lblTitle, txtSearch, txtNote, fraList, cmdGo})
+            layout->addWidget(w);
+    }
+    bool CloseOnActivate = false;
+    int Loads = 0;
+    QLabel* lblTitle;
+    QLineEdit* txtSearch;
+    QLineEdit* txtNote;
+    QGroupBox* fraList;
+    QPlainTextEdit* txtRemarks;
+    QPushButton* cmdGo;
+
+protected:
+    void Form_Load() override { ++Loads; }
+    void Form_Activate() override
+    {
+        if (CloseOnActivate)
+            Unload();
+    }
+};
+
+bool onScreen(const QWidget& w)
+{
+    return w.isVisible() || (w.windowHandle() && w.windowHandle()->isVisible());
+}
 
 class frmRegistered : public ui::Form {
 public:
@@ -288,6 +335,98 @@ TEST(Form, RealModalShowingEndsWhenTheFormUnloads)
     EXPECT_TRUE(f.IsLoaded());  // hidden, not unloaded
     EXPECT_EQ(f.Unloads, 2);
     f.Unload();
+}
+
+TEST(Form, EveryLoadStartsWithTheCaptionsTextsAndFocusTheFormWasMadeWith)
+{
+    frmKept& f = form<frmKept>();
+    f.Show();
+    QApplication::setActiveWindow(&f);  // as the window system does when it comes up
+    EXPECT_EQ(QApplication::focusWidget(), f.txtSearch);
+
+    // A use that leaves its marks everywhere.
+    f.setWindowTitle("Registered OPD List");
+    f.lblTitle->setText("REGISTERED OPD LIST");
+    f.txtSearch->setText("DELA");
+    f.txtNote->clear();
+    f.fraList->setTitle("Other");
+    f.txtRemarks->setPlainText("ASTHMA");
+    f.cmdGo->setText("&Stop");
+    f.txtNote->setFocus();
+
+    // Hidden, still loaded: the form is shown again as it was left.
+    f.Hide();
+    f.Show();
+    QApplication::setActiveWindow(&f);
+    EXPECT_EQ(f.txtSearch->text(), "DELA");
+    EXPECT_EQ(QApplication::focusWidget(), f.txtNote);
+
+    f.Unload();
+    int changes = 0;
+    QObject::connect(f.txtSearch, &QLineEdit::textChanged, [&] { ++changes; });
+    f.Show();
+    QApplication::setActiveWindow(&f);
+    EXPECT_EQ(f.Loads, 2);
+    EXPECT_EQ(f.windowTitle(), "Kept");
+    EXPECT_EQ(f.lblTitle->text(), "PATIENT'S LIST");
+    EXPECT_EQ(f.txtSearch->text(), "");
+    EXPECT_EQ(f.txtNote->text(), "NOTE");
+    EXPECT_EQ(f.fraList->title(), "Patients Table");
+    EXPECT_EQ(f.txtRemarks->toPlainText(), "");
+    EXPECT_EQ(f.cmdGo->text(), "&Go");
+    EXPECT_EQ(changes, 0) << "putting the design back is no change of the user's";
+    EXPECT_EQ(QApplication::focusWidget(), f.txtSearch);
+    EXPECT_EQ(f.txtNote->selectedText(), "");
+    f.Unload();
+}
+
+TEST(Form, AFormThatClosesItselfAsItComesUpLeavesNoWindow)
+{
+    frmKept& f = form<frmKept>();
+    f.CloseOnActivate = true;
+    bool modal = false;
+    struct Case {
+        const char* how;
+        std::function<void()> show;
+    };
+    const Case cases[] = {
+        {"Show", [&] { f.Show(); }},
+        {"show()", [&] { f.show(); }},
+        {"ShowModal, for real",
+         [&] {
+             testsupport::RealDialogs real;
+             // Should the showing not end by itself, this ends it (after anything it queued).
+             QTimer::singleShot(0, &f, [&] {
+                 QTimer::singleShot(0, &f, [&] {
+                     if (modal) {
+                         ADD_FAILURE() << "the modal showing went on";
+                         f.CloseOnActivate = false;
+                         f.show();
+                         f.Hide();
+                     }
+                 });
+             });
+             modal = true;
+             f.ShowModal();
+             modal = false;
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.how);
+        const int loads = f.Loads;
+        c.show();
+        QCoreApplication::processEvents();
+        EXPECT_EQ(f.Loads, loads + 1);
+        EXPECT_FALSE(f.IsLoaded());
+        EXPECT_FALSE(onScreen(f));
+    }
+
+    // Brought up again with something to show, it stays.
+    f.CloseOnActivate = false;
+    f.Show();
+    EXPECT_TRUE(f.isVisible() && f.windowHandle()->isVisible());
+    f.Unload();
+    EXPECT_FALSE(onScreen(f));
 }
 
 TEST(FormRegistry, ByNameGivesTheSameInstance)

@@ -4,10 +4,18 @@
 #include "platform/ui/handler.h"
 #include "platform/ui/script.h"
 
+#include <QAbstractButton>
+#include <QAbstractSpinBox>
 #include <QCloseEvent>
+#include <QComboBox>
 #include <QCoreApplication>
+#include <QGroupBox>
 #include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QPushButton>
+#include <QSignalBlocker>
 
 #include <map>
 #include <memory>
@@ -15,12 +23,75 @@
 
 namespace ui {
 
+struct Form::Design {
+    struct Text {
+        QPointer<QObject> object;
+        const char* property;
+        QVariant value;
+    };
+    std::vector<Text> texts;
+    QPointer<QWidget> focus;
+};
+
 Form::Form(const QString& name, QWidget* parent) : QDialog(parent)
 {
     setObjectName(name);
 }
 
 Form::~Form() = default;
+
+namespace {
+
+// The property that holds what a control shows as its caption or text, if it has one.
+const char* textProperty(const QWidget& w)
+{
+    // The parts Qt builds inside its own controls belong to those controls.
+    const QWidget* parent = w.parentWidget();
+    if (w.objectName().startsWith(QLatin1String("qt_")) || qobject_cast<const QAbstractSpinBox*>(parent)
+        || qobject_cast<const QComboBox*>(parent))
+        return nullptr;
+    if (qobject_cast<const QLineEdit*>(&w) || qobject_cast<const QLabel*>(&w) || qobject_cast<const QAbstractButton*>(&w))
+        return "text";
+    if (qobject_cast<const QGroupBox*>(&w))
+        return "title";
+    if (qobject_cast<const QPlainTextEdit*>(&w))
+        return "plainText";
+    return nullptr;
+}
+
+}  // namespace
+
+void Form::rememberDesign()
+{
+    auto design = std::make_unique<Design>();
+    design->texts.push_back({this, "windowTitle", windowTitle()});
+    for (QWidget* w : findChildren<QWidget*>()) {
+        if (w->window() != this)
+            continue;
+        if (const char* property = textProperty(*w))
+            design->texts.push_back({w, property, w->property(property)});
+    }
+    design->focus = focusWidget();
+    m_design = std::move(design);
+}
+
+void Form::restoreDesign()
+{
+    if (!m_design)
+        return;
+    for (const Design::Text& text : m_design->texts) {
+        if (!text.object || text.object->property(text.property) == text.value)
+            continue;
+        // Not a change the user made: no handler hears of it.
+        const QSignalBlocker quiet(text.object);
+        text.object->setProperty(text.property, text.value);
+    }
+    // Qt would hand the focus back to the control used last; a fresh form starts where it was made to.
+    if (m_design->focus)
+        m_design->focus->setFocus(Qt::OtherFocusReason);
+    else if (QWidget* last = focusWidget())
+        last->clearFocus();
+}
 
 namespace {
 EntryGate& entryGate()
@@ -44,6 +115,7 @@ void Form::Load()
     m_loading = true;
     m_loaded = true;
     try {
+        restoreDesign();
         Form_Load();
     } catch (...) {
         // A load that fails leaves the form unloaded, ready to be loaded again.
@@ -60,6 +132,8 @@ void Form::Show()
     if (!m_loaded)
         return;
     show();
+    if (!isVisible())
+        return;  // it closed itself as it came up
     raise();
     activateWindow();
 }
@@ -96,6 +170,50 @@ bool Form::Unload()
     return true;
 }
 
+void Form::setVisible(bool visible)
+{
+    if (!visible) {
+        // Hidden in the middle of its own showing, the window would still be put on screen after
+        // its show event, empty and never painted: it goes once it is up.
+        if (m_showing) {
+            m_hideWhenShown = true;
+            return;
+        }
+        m_hideQueued = false;
+        QDialog::setVisible(false);
+        return;
+    }
+    if (m_showing)
+        return;
+    m_hideWhenShown = m_hideQueued = false;
+    m_showing = true;
+    QDialog::setVisible(true);
+    m_showing = false;
+    if (m_hideWhenShown) {
+        m_hideWhenShown = false;
+        hideOnceShown();
+    }
+}
+
+void Form::hideOnceShown()
+{
+    if (!testAttribute(Qt::WA_ShowModal)) {
+        QDialog::setVisible(false);
+        return;
+    }
+    // A modal showing waits in an event loop that starts only after the show: the hide that ends
+    // it has to come from inside that loop.
+    m_hideQueued = true;
+    QMetaObject::invokeMethod(
+        this, [this] {
+            if (!m_hideQueued)
+                return;
+            m_hideQueued = false;
+            QDialog::setVisible(false);
+        },
+        Qt::QueuedConnection);
+}
+
 void Form::reject()
 {
     RunHandler([this] { Unload(); });
@@ -107,7 +225,7 @@ void Form::showEvent(QShowEvent* event)
     RunHandler([this] { Load(); });
     if (!m_loaded) {
         // Refused at the gate: the form does not stay on screen.
-        QMetaObject::invokeMethod(this, &QWidget::hide, Qt::QueuedConnection);
+        hide();
         return;
     }
     QDialog::showEvent(event);
@@ -196,6 +314,7 @@ Form& instance(std::type_index type, FormFactory create)
         r.cleanupHooked = true;
     }
     std::unique_ptr<Form> made(create());
+    made->rememberDesign();
     Form& result = *made;
     r.instances.emplace_back(type, std::move(made));
     return result;

@@ -13,9 +13,11 @@
 //   auto& f = ui::form<frmDateEntry>();          // created on first use, then the same object
 //   f.DateFrom = "...";  f.ShowModal();  read f's result properties
 //
-// Controls are built once, in the constructor, and are not rebuilt by a new Load: Form_Load
-// puts them in their opening state. Unload hides the form and marks it unloaded; the object
-// lives on. The close box and reject() go through Unload; Esc does nothing unless the form
+// Controls are built once, in the constructor, and are not rebuilt by a new Load: every Load
+// first puts back the captions, texts and focus the form had when it was made (as a fresh VB
+// form would have them), then Form_Load puts the rest in its opening state. Unload hides the
+// form and marks it unloaded; the object lives on. A form that unloads or hides itself while it
+// is being shown (in Form_Activate, say) leaves no window on screen. The close box and reject() go through Unload; Esc does nothing unless the form
 // names a cancel button or asks for Esc to unload. Enter clicks the default button, if set.
 // Never call exec()/open(): modal showing goes through ShowModal so tests can script it.
 // Report viewers and the like, made anew each time, are constructed directly.
@@ -27,6 +29,7 @@
 #include <QPushButton>
 #include <QStringList>
 
+#include <memory>
 #include <optional>
 #include <type_traits>
 #include <typeindex>
@@ -34,6 +37,10 @@
 namespace ui {
 
 class Form;
+
+namespace detail {
+Form& instance(std::type_index type, Form* (*create)());
+}
 
 // Loads the form and shows it modally; returns when it is hidden or unloaded.
 void ShowModal(Form& form);
@@ -67,6 +74,8 @@ public:
     void setDefaultButton(QPushButton* button) { m_defaultButton = button; }
     QPushButton* defaultButton() const { return m_defaultButton; }
 
+    void setVisible(bool visible) override;
+
 public slots:
     void reject() override;
 
@@ -81,9 +90,20 @@ protected:
 
 private:
     friend void ui::ShowModal(Form& form);
+    friend Form& detail::instance(std::type_index type, Form* (*create)());
     using QDialog::exec;
     using QDialog::open;
 
+    // What a fresh load starts from: taken once the form is built, put back by every Load.
+    struct Design;
+    void rememberDesign();
+    void restoreDesign();
+    void hideOnceShown();
+
+    std::unique_ptr<Design> m_design;
+    bool m_showing = false;
+    bool m_hideWhenShown = false;
+    bool m_hideQueued = false;
     bool m_loaded = false;
     bool m_loading = false;
     bool m_unloading = false;
