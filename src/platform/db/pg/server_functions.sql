@@ -528,7 +528,7 @@ END $$;
 
 -- Money worked out by a statement: past the money range an error, as the server's money is. The
 -- check inlines; only a value past the range calls the failing function.
-CREATE OR REPLACE FUNCTION tsql_money_overflow(v numeric) RETURNS numeric LANGUAGE plpgsql STABLE AS $$
+CREATE OR REPLACE FUNCTION tsql_money_overflow(v numeric) RETURNS numeric LANGUAGE plpgsql IMMUTABLE AS $$
 BEGIN PERFORM tsql_fail('Arithmetic overflow error converting expression to data type money.', '22003'); RETURN v; END $$;
 CREATE OR REPLACE FUNCTION tsql_money(v numeric) RETURNS numeric
 LANGUAGE sql IMMUTABLE AS $$ SELECT CASE WHEN abs($1) > 922337203685477.5807 THEN tsql_money_overflow($1) ELSE $1 END $$;
