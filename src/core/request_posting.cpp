@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QHash>
+#include <QTimer>
 
 #include "core/charge_rule.h"
 #include "core/clsGlobal.h"
@@ -17,7 +18,9 @@
 #include "platform/components/current_user.h"
 #include "platform/db/conversions.h"
 #include "platform/db/datetime.h"
+#include "platform/db/pg_engine.h"
 #include "platform/db/quote.h"
+#include "platform/db/server_address.h"
 #include "platform/db/values.h"
 #include "platform/ui/form.h"
 #include "platform/ui/msgbox.h"
@@ -57,10 +60,36 @@ qlonglong drawCounter(db::Connection& conn, const QString& get, const QString& c
   return n;
 }
 
-// Runs `step` and tells why it failed ("" when it did not).
-QString failureOf(const std::function<void()>& step) {
+// The saves whose COMMIT lost its connection and whose outcome the server could not be asked, by
+// transaction: what the user was told to look up. Told by themselves once the server answers.
+QHash<QByteArray, QString>& pendingSaves() {
+  static QHash<QByteArray, QString> saves;
+  return saves;
+}
+
+void tellOutcome(const QByteArray& xid, bool committed) {
+  const QString what = pendingSaves().take(xid);
+  if (what.isEmpty()) return;
+  // told once the statement that reached the server is over, not from inside it
+  QTimer::singleShot(0, qApp, [what, committed] {
+    if (committed)
+      ui::MsgBox(QStringLiteral("Data Successfully Saved! The server now answers: %1 was saved. Do not save it again.").arg(what),
+                 ui::vbInformation, kMessage);
+    else
+      ui::MsgBox(kNotSaved + QStringLiteral("The server now answers: %1 was not saved, nothing of it was written. Save it again.")
+                                 .arg(what),
+                 ui::vbCritical, kMessage);
+  });
+}
+
+// Runs `step` and tells why it failed ("" when it did not); `unknown` gets the transaction of a
+// save whose outcome could not be learnt.
+QString failureOf(const std::function<void()>& step, QByteArray* unknown = nullptr) {
   try {
     step();
+  } catch (const db::UnknownOutcomeError& e) {
+    if (unknown) *unknown = e.xid;
+    return e.message;
   } catch (const std::exception& e) {
     const QString reason = errorText(e);
     return reason.isEmpty() ? QStringLiteral("The save failed") : reason;
@@ -301,20 +330,29 @@ QDateTime ServerTime(db::Connection& conn) {
 
 QString FailureText(const std::exception& e) { return errorText(e); }
 
-QString InTransaction(const std::function<void(db::Connection&)>& statements) {
+QString InTransaction(const std::function<void(db::Connection&)>& statements, QByteArray* unknownOutcome) {
   if (!gConn) return QStringLiteral("No user is signed in");
   db::Connection& conn = *gConn;
   WaitCursor wait;
-  return failureOf([&] {
-    conn.BeginTrans();
-    try {
-      statements(conn);
-      conn.CommitTrans();
-    } catch (...) {
-      conn.RollbackTrans();
-      throw;
-    }
-  });
+  return failureOf(
+      [&] {
+        conn.BeginTrans();
+        try {
+          statements(conn);
+          conn.CommitTrans();
+        } catch (...) {
+          conn.RollbackTrans();
+          throw;
+        }
+      },
+      unknownOutcome);
+}
+
+QString UnknownOutcomeText(const QByteArray& xid, const QString& what) {
+  pendingSaves().insert(xid, what);
+  db::SetOutcomeNotice(tellOutcome);
+  return QStringLiteral("Save Not Confirmed! The server could not be asked whether %1 was saved. ").arg(what) +
+         db::UnknownSaveOutcomeText();
 }
 
 bool Line::IsEmpty() const { return code.trimmed().isEmpty(); }
@@ -370,8 +408,22 @@ Outcome Post(const Request& request, const std::vector<Line>& lines, const QStri
     WaitCursor wait;
     out.error = failureOf([&] { formTypes = formTypesOf(*gConn, posted); });
   }
+  QByteArray unknown;
   if (out.error.isEmpty())
-    out.error = InTransaction([&](db::Connection& conn) { Save(conn, request, processedBy, formTypes, out).run(posted); });
+    out.error = InTransaction([&](db::Connection& conn) { Save(conn, request, processedBy, formTypes, out).run(posted); }, &unknown);
+  if (!unknown.isEmpty()) {
+    // maybe saved: the headline says neither, and names what to look up
+    const QString what = !out.chargeSlipNum.isEmpty() ? QStringLiteral("charge slip ") + out.chargeSlipNum
+                         : !request.cashOrNum.trimmed().isEmpty()
+                             ? QStringLiteral("the charges of %1, %2 on receipt %3").arg(request.lastName, request.firstName, request.cashOrNum.trimmed())
+                             : QStringLiteral("the charges of %1, %2").arg(request.lastName, request.firstName);
+    const QString told = UnknownOutcomeText(unknown, what);
+    out = Outcome();
+    out.examFormType = request.examFormType;
+    out.error = told;
+    ui::MsgBox(told, ui::vbExclamation, kMessage);
+    return out;
+  }
   if (!out.error.isEmpty()) {
     const QString reason = out.error;
     out = Outcome();

@@ -14,6 +14,7 @@
 //
 // Post never shows a window while its transaction is open; a failure of any step rolls the whole
 // save back (request rows, bills, nurse rows, stock movements, audit, log, counters).
+#include <QByteArray>
 #include <QDateTime>
 #include <QString>
 #include <QStringList>
@@ -126,7 +127,14 @@ bool PrintChargeSlip(const SlipPrint& slip, const std::vector<Line>& lines);
 
 // The save frame every posting shares: runs the statements in one transaction on gConn, under the
 // wait cursor, and rolls all back when one throws. "" when committed, else why it failed.
-QString InTransaction(const std::function<void(db::Connection&)>& statements);
+// `unknownOutcome` gets the transaction of a save whose COMMIT lost its connection and whose
+// outcome the server could not be asked (db::UnknownOutcomeError): it may have been made.
+QString InTransaction(const std::function<void(db::Connection&)>& statements, QByteArray* unknownOutcome = nullptr);
+
+// What the user reads of a save that may have been made (InTransaction's unknownOutcome), `what`
+// naming it as the user looks it up ("charge slip C123PA"); its outcome is told by itself once the
+// server answers again.
+QString UnknownOutcomeText(const QByteArray& xid, const QString& what);
 
 // Refills this workstation's charge-slip work table with the non-empty lines (code, description,
 // quantity, amount, the user) and returns their codes. Throws when a statement fails or a line's

@@ -3,6 +3,7 @@
 
 #include "core/clsCheckAccess.h"
 #include "core/globals.h"
+#include "platform/db/connection.h"
 #include "platform/db/quote.h"
 #include "support/app_fixture.h"
 #include "support/test_database.h"
@@ -45,6 +46,26 @@ TEST_F(RightsCheck, FollowsTheSavedRightsAtEachCall) {
   saveRights("1002", "");
   EXPECT_FALSE(access.WithRights("1002", "12"));
   EXPECT_EQ(scalar("SELECT count(*) FROM CLINICAL_AREA..tbPulmoDumpUserRights WHERE EmployeeID = '1002'").toInt(), 0);
+}
+
+// Opening a window checks a right: that writes nothing and so never waits for, or takes, the save
+// lock, here held by another workstation in the middle of a save. Only rights saved since the last
+// check are expanded again, as a save of their own.
+TEST_F(RightsCheck, ACheckOfUnchangedRightsTakesNoSaveLock) {
+  EXPECT_TRUE(access.WithRights("1002", "3"));
+  saveRights("1003", "|10|11");
+  db::ConnectionPtr other = openSecondConnection();
+  other->BeginTrans();
+  {
+    db::NoWaiting noWaiting(*gConn);
+    EXPECT_TRUE(access.WithRights("1002", "3"));
+    EXPECT_FALSE(access.WithRights("1002", "1"));
+    EXPECT_FALSE(access.WithRights("9999", "1"));  // nothing saved, nothing to expand
+    EXPECT_THROW(access.WithRights("1003", "11"), db::BusyError) << "rights saved since need their rows";
+  }
+  other->RollbackTrans();
+  EXPECT_TRUE(access.WithRights("1003", "11"));
+  EXPECT_EQ(scalar("SELECT count(*) FROM CLINICAL_AREA..tbPulmoDumpUserRights WHERE EmployeeID = '1003'").toInt(), 2);
 }
 
 TEST_F(RightsCheck, ThePieceBeforeTheFirstBarIsNoRight) {

@@ -1,6 +1,7 @@
 // The statement layer on the department server: a connection opened by URI runs the program's
 // statements with their values bound, reads rows back in the program's types, nests transactions,
 // and says so clearly when another workstation holds a row or the server cannot be reached.
+#include <functional>
 #include <optional>
 #include <gtest/gtest.h>
 
@@ -89,6 +90,46 @@ TEST_F(ServerEngine, TransactionsNestAndRollBackWhole) {
   conn_->RollbackTrans();
   EXPECT_EQ(count(), 1);
   EXPECT_EQ(conn_->TransactionLevel(), 0);
+}
+
+// A session that took the save lock for itself (psql's pg_advisory_lock, then idle) is ended by no
+// timeout: the save that cannot get the lock names it, so that the department knows whom to stop.
+// Another workstation's save in progress is only the busy message (it ends by itself).
+TEST_F(ServerEngine, ASessionHoldingTheSaveLockIsNamed) {
+  PgConnection psql(uri_);
+  ASSERT_TRUE(psql.ok()) << psql.error().toStdString();
+  const auto pid = psql.run(QStringLiteral("SET application_name = 'psql'; SELECT pg_advisory_lock(7266, 1); SELECT pg_backend_pid()"));
+  ASSERT_FALSE(pid.error) << pid.text.toStdString();
+  conn_->setBusyTimeout(50);
+  const struct {
+    const char* what;
+    std::function<void()> save;
+  } saves[] = {{"a transaction", [&] { conn_->BeginTrans(); }},
+               {"a statement", [&] { conn_->Execute(QStringLiteral("INSERT INTO Clinical_Area..tbItem (Code, Qty) VALUES ('A', 1)")); }}};
+  for (const auto& save : saves) {
+    SCOPED_TRACE(save.what);
+    try {
+      save.save();
+      ADD_FAILURE() << "saved under the held lock";
+    } catch (const db::BusyError& e) {
+      EXPECT_TRUE(e.message.startsWith(db::BusyError::Text() + QStringLiteral(" The save lock is held for "))) << e.message.toStdString();
+      for (const QString& part : {QStringLiteral("by the program \"psql\" from the server itself signed in as "),
+                                  QStringLiteral("(server process %1), which is not saving").arg(pid.text)})
+        EXPECT_TRUE(e.message.contains(part)) << e.message.toStdString();
+    }
+  }
+  ASSERT_FALSE(psql.run(QStringLiteral("SELECT pg_advisory_unlock(7266, 1)")).error);
+  db::ConnectionPtr other = db::Connection::Open(uri_);
+  other->BeginTrans();
+  try {
+    conn_->BeginTrans();
+    ADD_FAILURE() << "saved under another workstation's save";
+  } catch (const db::BusyError& e) {
+    EXPECT_EQ(e.message, db::BusyError::Text());
+  }
+  other->RollbackTrans();
+  conn_->Execute(QStringLiteral("INSERT INTO Clinical_Area..tbItem (Code, Qty) VALUES ('A', 1)"));
+  EXPECT_EQ(count(), 1);
 }
 
 TEST_F(ServerEngine, ARowHeldByAnotherWorkstationIsTheBusyMessage) {

@@ -260,4 +260,6 @@ void SocketRelay::setRefusing(bool on) {
   state_->seen.wait(lock, [&] { return state_->wakesSeen >= wake; });
 }
 
+void SocketRelay::refuseNewConnections() { state_->refusing = true; }
+
 }  // namespace testsupport

@@ -35,6 +35,9 @@ class SocketRelay {
   bool cutDone() const;
   // While on, every connection is cut and new ones are closed at once (a server out of reach).
   void setRefusing(bool on);
+  // New connections are closed at once from now on, until setRefusing(false); the open ones stay
+  // (a server that goes away under the next cut).
+  void refuseNewConnections();
 
   // What the workstations sent since the last clearSent(): the texts of their simple queries
   // and unnamed statements (BEGIN, SET ..., COMMIT), and their round trips (each simple query,

@@ -6,6 +6,7 @@
 // restarts while a workstation is idle or saving costs at most that save, never the program.
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QLineEdit>
@@ -733,6 +734,71 @@ TEST_F(RelayedServer, ASaveWhoseCommitAnswerIsLostIsToldAsItEnded) {
   ledger.check(*gConn, {inPatientSave(0)});
   std::cout << "[ lost answers ] " << saves << " saves whose COMMIT answer was lost, " << falselyNotSaved
             << " told \"not saved\", 0 double charges (every slip's rows checked once)" << std::endl;
+}
+
+// The server is out of reach when the answer to a save's COMMIT is lost (it restarts): the workstation
+// keeps asking it, a bounded time, and tells the truth once it answers. Asked past the bound, the
+// user reads no "not saved" headline but the slip to look up, and is told the outcome by itself once
+// the server answers again. Pauses are the test's: the server comes back at the third.
+TEST_F(RelayedServer, ASaveWhoseServerIsOutOfReachIsToldOnceItAnswers) {
+  const struct {
+    const char* name;
+    testsupport::SocketRelay::Cut cut;
+    int pausesUntilBack;  // -1: not within the wait
+  } runs[] = {{"answer lost, server back within the wait", testsupport::SocketRelay::Cut::Answer, 3},
+              {"COMMIT lost, server back within the wait", testsupport::SocketRelay::Cut::Commit, 3},
+              {"answer lost, server back after the wait", testsupport::SocketRelay::Cut::Answer, -1},
+              {"COMMIT lost, server back after the wait", testsupport::SocketRelay::Cut::Commit, -1}};
+  for (const auto& run : runs) {
+    SCOPED_TRACE(run.name);
+    Ledger ledger(*gConn);
+    int pauses = 0;
+    db::SetOutcomeWait([&](int) {
+      if (++pauses == run.pausesUntilBack) relay_->setRefusing(false);
+      return run.pausesUntilBack > 0;
+    });
+    // the open connection stays; the server takes no new one until it is back
+    relay_->refuseNewConnections();
+    relay_->cutNextCommit(run.cut);
+    std::vector<posting::Line> lines = {line(1, "PA", "1001", "1", "1560.00"), line(2, "CS", "20001", "1", "185.00")};
+    posting::CheckRevenues(lines);
+    const bool committed = run.cut == testsupport::SocketRelay::Cut::Answer;
+    if (run.pausesUntilBack < 0)
+      ui::script().expectMsgBoxPrefix(QStringLiteral("Save Not Confirmed! The server could not be asked whether charge slip "),
+                                      QStringLiteral("Message"), ui::vbOK);
+    else if (committed) ui::script().expectMsgBoxPrefix(QStringLiteral("Data Successfully Saved!"), QStringLiteral("Message"), ui::vbOK);
+    else ui::script().expectMsgBox(QStringLiteral("Data Not Successfully Saved! ") + db::LostServerText(), QStringLiteral("Message"), ui::vbOK);
+    const posting::Outcome out = posting::Post(admittedPatient(), lines, QString::fromLatin1(kNurse.employeeCode));
+    db::SetOutcomeWait({});
+    ASSERT_EQ(ui::script().pending(), 0);
+    EXPECT_TRUE(relay_->cutDone());
+    QString slip = out.chargeSlipNum;
+    if (run.pausesUntilBack < 0) {
+      EXPECT_EQ(pauses, 1);
+      EXPECT_FALSE(out.saved);
+      EXPECT_FALSE(out.error.contains(QStringLiteral("Not Successfully")));
+      slip = out.error.section(QStringLiteral("whether charge slip "), 1).section(QLatin1Char(' '), 0, 0);
+      ASSERT_FALSE(slip.isEmpty()) << out.error.toStdString();
+      relay_->setRefusing(false);
+      // the next statement reaches the server: the outcome is told by itself
+      if (committed)
+        ui::script().expectMsgBox(
+            QStringLiteral("Data Successfully Saved! The server now answers: charge slip %1 was saved. Do not save it again.").arg(slip),
+            QStringLiteral("Message"), ui::vbOK);
+      else
+        ui::script().expectMsgBox(QStringLiteral("Data Not Successfully Saved! The server now answers: charge slip %1 was not saved, "
+                                                 "nothing of it was written. Save it again.").arg(slip),
+                                  QStringLiteral("Message"), ui::vbOK);
+      scalar(QStringLiteral("SELECT count(*) FROM CLINICAL_AREA..tbPulmoSlip"));
+      QCoreApplication::processEvents();
+      ASSERT_EQ(ui::script().pending(), 0);
+    } else {
+      EXPECT_EQ(pauses, 3);
+      EXPECT_EQ(out.saved, committed) << out.error.toStdString();
+    }
+    if (committed) EXPECT_EQ(ledger.check(*gConn, {{QStringLiteral("IPD"), slip, 2, 1745}}), 2);
+    else EXPECT_EQ(ledger.check(*gConn, {}), 0);
+  }
 }
 
 // A restart while the workstation's poll (which waits for no lock) met the server out of reach:

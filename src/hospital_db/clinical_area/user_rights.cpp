@@ -1,7 +1,6 @@
 // The department's user rights. The rights editor saves each user's rights as one text, the IDs
 // of the held rights each preceded by "|" (|1|3|12); the rights check reads them expanded to
 // one row per right.
-#include <QSet>
 #include <QStringList>
 
 #include "platform/db/connection.h"
@@ -21,28 +20,46 @@ KAVDELL_SCHEMA("CREATE INDEX ixPasswordMaster_LastName ON Password..tbPasswordMa
 
 namespace {
 
-// Argument: employee. Replaces the employee's rows of the dump table with one row per right in
-// the saved rights text. The piece before the first "|" is never an ID.
+// Argument: employee. Leaves in the dump table the employee's rows, one per right in the saved
+// rights text (the piece before the first "|" is never an ID). Run before every rights check, that
+// is whenever a window opens: rows that already hold the saved rights are left alone, so the check
+// reads only, takes no save lock and has no save whose outcome could be lost. Only rows behind the
+// saved rights (changed since, or never expanded) are replaced, as a save.
 db::Recordset getSavedUserRights(db::Connection& conn, const db::Args& a) {
   const db::SqlValue employee(a.text(0));
+  db::Recordset saved =
+      conn.Execute(db::Sql(u"SELECT EmployeeID, EmployeeRights FROM CLINICAL_AREA..tbPulmoUserRights WHERE EmployeeID = %1", employee));
+  QString owner;
+  QStringList ids;
+  if (!saved.Eof()) {
+    owner = saved["EmployeeID"].Text();
+    QStringList pieces = saved["EmployeeRights"].Text().split(QLatin1Char('|'));
+    pieces.removeFirst();
+    for (const QString& piece : pieces) {
+      const QString id = piece.trimmed();
+      if (!id.isEmpty() && !ids.contains(id)) ids << id;
+    }
+  }
+  db::Recordset dumped =
+      conn.Execute(db::Sql(u"SELECT EmployeeID, RightsID FROM CLINICAL_AREA..tbPulmoDumpUserRights WHERE EmployeeID = %1", employee));
+  QStringList held;
+  bool current = true;
+  for (; !dumped.Eof(); dumped.MoveNext()) {
+    current = current && dumped["EmployeeID"].Text() == owner;
+    held << dumped["RightsID"].Text();
+  }
+  QStringList wanted = ids;
+  wanted.sort();
+  held.sort();
+  if (current && held == wanted) return db::Recordset();
+  if (conn.ReadsOnly()) throw db::WritesNeeded();
   conn.BeginTrans();
   try {
-    db::Recordset saved =
-        conn.Execute(db::Sql(u"SELECT EmployeeID, EmployeeRights FROM CLINICAL_AREA..tbPulmoUserRights WHERE EmployeeID = %1", employee));
     conn.Execute(db::Sql(u"DELETE FROM CLINICAL_AREA..tbPulmoDumpUserRights WHERE EmployeeID = %1", employee));
-    if (!saved.Eof()) {
-      const db::SqlValue owner(saved["EmployeeID"].Text());
-      QStringList pieces = saved["EmployeeRights"].Text().split(QLatin1Char('|'));
-      pieces.removeFirst();
-      QSet<QString> done;
-      for (const QString& piece : pieces) {
-        const QString id = piece.trimmed();
-        if (id.isEmpty() || done.contains(id)) continue;
-        done.insert(id);
-        conn.Execute(db::Sql(QStringLiteral("INSERT INTO CLINICAL_AREA..tbPulmoDumpUserRights (EmployeeID, RightsID) VALUES (%1, %2)"),
-        owner, id));
-      }
-    }
+    const db::SqlValue rowOwner(owner);
+    for (const QString& id : ids)
+      conn.Execute(db::Sql(QStringLiteral("INSERT INTO CLINICAL_AREA..tbPulmoDumpUserRights (EmployeeID, RightsID) VALUES (%1, %2)"),
+                           rowOwner, id));
     conn.CommitTrans();
   } catch (...) {
     conn.RollbackTrans();
@@ -50,7 +67,7 @@ db::Recordset getSavedUserRights(db::Connection& conn, const db::Args& a) {
   }
   return db::Recordset();
 }
-KAVDELL_PROCEDURE("CLINICAL_AREA", "spPulmo_GetSavedUserRights", getSavedUserRights);
+KAVDELL_READING_PROCEDURE("CLINICAL_AREA", "spPulmo_GetSavedUserRights", getSavedUserRights);
 
 // Arguments: department, search text. The hospital's users whose last name, sign-in ID or
 // employee code begins with the text (every user for an empty text): 0 the employee code,

@@ -150,7 +150,8 @@ int topLevelFrom(const QString& sql) {
 
 // The engine's failure, named by the statement the program sent.
 [[noreturn]] void rethrowFor(const DbError& e, const QString& original) {
-  if (dynamic_cast<const BusyError*>(&e)) throw BusyError(original);
+  if (const auto* busy = dynamic_cast<const BusyError*>(&e)) throw BusyError(original, busy->holder);
+  if (const auto* unknown = dynamic_cast<const UnknownOutcomeError*>(&e)) throw UnknownOutcomeError(unknown->xid, original);
   if (dynamic_cast<const ConflictError*>(&e)) throw ConflictError(original);
   throw DbError(e.message, original);
 }
@@ -353,7 +354,10 @@ void Connection::setBusyTimeout(int msecs) {
   engine_->setBusyTimeout(msecs);
 }
 
-BusyError::BusyError(const QString& stmt) : DbError(Text()) { statement = stmt; }
+BusyError::BusyError(const QString& stmt, const QString& heldBy)
+    : DbError(heldBy.isEmpty() ? Text() : Text() + QLatin1Char(' ') + heldBy), holder(heldBy) {
+  statement = stmt;
+}
 QString BusyError::Text() { return QStringLiteral("The database is busy; another workstation is saving. Try again."); }
 ConflictError::ConflictError(const QString& stmt) : DbError(Text()) { statement = stmt; }
 QString ConflictError::Text() {
@@ -638,15 +642,21 @@ Recordset Connection::runProcedure(const ProcedureCall& call, const std::vector<
   if (!proc) throw DbError(QStringLiteral("Could not find stored procedure '%1..%2'").arg(call.database, call.name), original);
   // A procedure that only reads takes no write lock, so it never waits for another workstation's
   // save (the polls run every second).
+  bool readsOnly = proc->readsOnly;
   std::optional<ReadingOnly> reading;
-  if (proc->readsOnly) reading.emplace(*this);
+  if (readsOnly) reading.emplace(*this);
   const Args args(call.argsWith(literals));
   // A procedure is atomic on its own, and joins the caller's transaction when there is one. On its
   // own, one the engine undid for a conflict with another save runs again from its start.
   const bool own = level_ == 0;
   for (int failedTry = 1;; ++failedTry) {
     try {
-      return runProcedureOnce(proc->fn, proc->readsOnly, args, own, original);
+      return runProcedureOnce(proc->fn, readsOnly, args, own, original);
+    } catch (const WritesNeeded&) {
+      if (!readsOnly) throw DbError(QStringLiteral("The procedure asked to write while saving"), original);
+      reading.reset();
+      readsOnly = false;
+      --failedTry;
     } catch (const ConflictError&) {
       if (!own || failedTry >= kBusyTries) throw;
       if (busyRetryHook()) busyRetryHook()(failedTry);
@@ -689,6 +699,11 @@ Recordset Connection::runProcedureOnce(const std::function<Recordset(Connection&
     undoProcedure(own, sp);
     if (e.statement == original) throw;
     rethrowFor(e, original);
+  } catch (const WritesNeeded&) {
+    level_ = savedLevel;
+    readingProcedure_ = savedLater;
+    undoProcedure(own, sp);
+    throw;
   } catch (const std::exception& e) {
     level_ = savedLevel;
     readingProcedure_ = savedLater;
@@ -830,7 +845,7 @@ Recordset Connection::runStatement(CompiledStatement& cs, const std::vector<Para
     } catch (const DbError& e) {
       rethrowFor(e, original);
     }
-    if (rc == Step::Busy) throw BusyError(original);
+    if (rc == Step::Busy) throw BusyError(original, engine_->lockHolder());
     if (rc == Step::Conflict) throw ConflictError(original);
     if (auto later = st.changesLater()) changesLater_.push_back(std::move(later));
     else recordsAffected_ += st.changes();

@@ -30,8 +30,11 @@ enum class IfMissing { Create, Fail };
 // The write lock could not be had within the busy timeout: another workstation is saving.
 class BusyError : public DbError {
  public:
-  explicit BusyError(const QString& statement = QString());
+  // `holder`: who holds the lock, when the engine can tell and it is no save that ends by itself
+  // (Engine::lockHolder); said after the busy message.
+  explicit BusyError(const QString& statement = QString(), const QString& holder = QString());
   static QString Text();
+  QString holder;
 };
 
 // The engine undid a save to settle a conflict with another save (a deadlock, a serialization
@@ -76,6 +79,8 @@ class Connection : public std::enable_shared_from_this<Connection> {
   void CommitTrans();
   void RollbackTrans();
   int TransactionLevel() const { return level_; }
+  // True while the engine refuses every write on the connection (a reading procedure, a reading).
+  bool ReadsOnly() const { return readingOnly_; }
 
   QString DefaultDatabase() const { return defaultDb_; }
   void setDefaultDatabase(const QString& database);

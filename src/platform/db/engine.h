@@ -132,6 +132,10 @@ class Engine {
   // True once after the engine connected again by itself (a server that restarted or was cut off):
   // what the connection checked when it was opened may have changed meanwhile.
   virtual bool takeReconnected() { return false; }
+  // Who held the save lock when the engine last could not get it, where that is no save ending by
+  // itself (a session holding it outside any save, or idle in one past the idle-save timeout): its
+  // address, program and how long it has held it, as a sentence; "" when there is nothing to name.
+  virtual QString lockHolder() const { return QString(); }
 };
 
 }  // namespace db

@@ -4,7 +4,9 @@
 
 #include <QHash>
 #include <QLocale>
+#include <QElapsedTimer>
 #include <QSet>
+#include <QThread>
 #include <algorithm>
 #include <cmath>
 #include <optional>
@@ -70,6 +72,21 @@ QString unreachableText(PGconn* conn) {
     PQconninfoFree(options);
   }
   return UnreachableServerText(reason, file.isEmpty() ? QString() : PasswordFileNote(file));
+}
+
+OutcomeWait& outcomeWait() {
+  static OutcomeWait wait;
+  return wait;
+}
+OutcomeNotice& outcomeNotice() {
+  static OutcomeNotice notice;
+  return notice;
+}
+// The pause between tries to reach the server for a save's outcome, and the bound of them all.
+bool pauseForOutcome(int waitedMsecs) {
+  if (waitedMsecs >= OutcomeWaitMsecs()) return false;
+  QThread::msleep(500);
+  return true;
 }
 
 // The transaction ids the server no longer knows of, or never recorded.
@@ -403,10 +420,13 @@ class PgEngine : public Engine {
     if (!xid.isEmpty() && lost()) {
       // The server may have committed before the connection went: the save is told as it ended.
       inside_ = lostSave_ = false;
-      switch (outcomeOf(xid)) {
+      switch (waitForOutcome(xid)) {
         case Outcome::Committed: return;
         case Outcome::NotCommitted: throw DbError(LostServerText(), sql);
-        case Outcome::Unknown: throw DbError(UnknownSaveOutcomeText(), sql);
+        case Outcome::Unknown:
+          // asked again once the server can be reached (askPending)
+          pending_.emplace_back(xid, savePid_);
+          throw UnknownOutcomeError(xid, sql);
       }
     }
     const QString message = failure(r.r);
@@ -465,36 +485,68 @@ class PgEngine : public Engine {
     sessionReadOnly_ = false;
     reconnected_ = true;
     startSession();
+    askPending();
     return true;
   }
   bool takeReconnected() override { return std::exchange(reconnected_, false); }
 
   enum class Outcome : std::uint8_t { Committed, NotCommitted, Unknown };
+  // A server restarting takes a few seconds: its answer is waited for, a bounded time
+  // (SetOutcomeWait), trying to reach it again after each pause.
+  Outcome waitForOutcome(const QByteArray& xid) {
+    QElapsedTimer clock;
+    clock.start();
+    for (;;) {
+      const Outcome o = outcomeOf(xid);
+      if (o != Outcome::Unknown || !lost()) return o;
+      const OutcomeWait& wait = outcomeWait();
+      if (!(wait ? wait(int(clock.elapsed())) : pauseForOutcome(int(clock.elapsed())))) return Outcome::Unknown;
+    }
+  }
+  // The saves whose outcome could not be learnt, asked again on every new connection: each one
+  // learnt is told (SetOutcomeNotice) and forgotten.
+  void askPending() {
+    for (auto it = pending_.begin(); it != pending_.end();) {
+      const Outcome o = askOutcome(it->first, it->second);
+      if (o == Outcome::Unknown) {
+        ++it;
+        continue;
+      }
+      const QByteArray xid = it->first;
+      it = pending_.erase(it);
+      if (const OutcomeNotice& notice = outcomeNotice()) notice(xid, o == Outcome::Committed);
+    }
+  }
   // The outcome of the save whose COMMIT lost its connection, asked of the server on a new one (the
   // server keeps every transaction's outcome by its id). A save still in progress there is one
   // whose COMMIT never reached the server: its old session is ended, which rolls it back.
   Outcome outcomeOf(const QByteArray& xid) {
     try {
       if (!connectAgain()) return Outcome::Unknown;
-      for (int ask = 0; ask < 2; ++ask) {
-        const char* values[] = {xid.constData()};
-        Result r(PQexecParams(conn_, "SELECT pg_xact_status($1::xid8)", 1, nullptr, values, nullptr, nullptr, 0));
-        if (PQresultStatus(r.r) != PGRES_TUPLES_OK) {
-          // an id past the server's last one: a crash took the save before its commit was recorded
-          if (isUnknownTransaction(PQresultErrorField(r.r, PG_DIAG_SQLSTATE)) && !lost()) return Outcome::NotCommitted;
-          return Outcome::Unknown;
-        }
-        const QByteArray status(PQgetvalue(r.r, 0, 0));
-        if (status == "committed") return Outcome::Committed;
-        if (status == "aborted") return Outcome::NotCommitted;
-        if (status != "in progress" || ask > 0) return Outcome::Unknown;
-        const QByteArray pid = QByteArray::number(savePid_);
-        const char* pids[] = {pid.constData()};
-        Result ended(PQexecParams(conn_, "SELECT pg_terminate_backend($1::int, 10000)", 1, nullptr, pids, nullptr, nullptr, 0));
-        if (PQresultStatus(ended.r) != PGRES_TUPLES_OK) return Outcome::Unknown;
-      }
+      return askOutcome(xid, savePid_);
     } catch (const DbError&) {
       // the new connection failed under the question
+    }
+    return Outcome::Unknown;
+  }
+  // ... asked on the connection there is; `pid` the server session the save ran in.
+  Outcome askOutcome(const QByteArray& xid, int pid) {
+    for (int ask = 0; ask < 2; ++ask) {
+      const char* values[] = {xid.constData()};
+      Result r(PQexecParams(conn_, "SELECT pg_xact_status($1::xid8)", 1, nullptr, values, nullptr, nullptr, 0));
+      if (PQresultStatus(r.r) != PGRES_TUPLES_OK) {
+        // an id past the server's last one: a crash took the save before its commit was recorded
+        if (isUnknownTransaction(PQresultErrorField(r.r, PG_DIAG_SQLSTATE)) && !lost()) return Outcome::NotCommitted;
+        return Outcome::Unknown;
+      }
+      const QByteArray status(PQgetvalue(r.r, 0, 0));
+      if (status == "committed") return Outcome::Committed;
+      if (status == "aborted") return Outcome::NotCommitted;
+      if (status != "in progress" || ask > 0) return Outcome::Unknown;
+      const QByteArray session = QByteArray::number(pid);
+      const char* pids[] = {session.constData()};
+      Result ended(PQexecParams(conn_, "SELECT pg_terminate_backend($1::int, 10000)", 1, nullptr, pids, nullptr, nullptr, 0));
+      if (PQresultStatus(ended.r) != PGRES_TUPLES_OK) return Outcome::Unknown;
     }
     return Outcome::Unknown;
   }
@@ -560,7 +612,7 @@ class PgEngine : public Engine {
       exec(QStringLiteral("BEGIN"));
       return;
     }
-    if (!beginSave()) throw BusyError(QString::fromLatin1(beginSaveText()));
+    if (!beginSave()) throw BusyError(QString::fromLatin1(beginSaveText()), lockHolder_);
   }
   // Opens a save holding the save lock; false (nothing left open) when another workstation held
   // the lock past the busy timeout.
@@ -569,6 +621,7 @@ class PgEngine : public Engine {
     readOnlyBegun_ = false;
     reading_ = false;
     Result r(PQexec(conn_, beginSaveText().constData()));
+    lockHolder_.clear();
     if (PQresultStatus(r.r) == PGRES_TUPLES_OK) {
       inside_ = true;
       saveXid_ = QByteArray(PQgetvalue(r.r, 0, 1));
@@ -578,8 +631,34 @@ class PgEngine : public Engine {
     const bool busy = isLockWait(PQresultErrorField(r.r, PG_DIAG_SQLSTATE));
     const QString message = failure(r.r);
     if (inTransaction()) quietly("ROLLBACK");
-    if (busy) return false;
+    if (busy) {
+      lockHolder_ = saveLockHolder();
+      return false;
+    }
     throw DbError(message, QString::fromLatin1(beginSaveText()));
+  }
+  QString lockHolder() const override { return lockHolder_; }
+  // The session that holds the save lock without a save the server ends by itself: one holding it
+  // outside any transaction (pg_advisory_lock), or idle inside one past the idle-save timeout, or
+  // one the workstation's role may not look into (no program save runs under another role). Its
+  // address, program, role and how long it has held it, as far as the server shows them to the
+  // workstation's role (pg_read_all_stats shows all); "" when the holder is a save in progress.
+  QString saveLockHolder() {
+    if (lost()) return QString();
+    const QByteArray idle = QByteArray::number(IdleSaveTimeout());
+    const char* values[] = {idle.constData()};
+    Result r(PQexecParams(
+        conn_,
+        "SELECT a.pid, coalesce(host(a.client_addr), CASE WHEN a.state IS NOT NULL THEN 'the server itself' END), "
+        "a.application_name, a.usename, floor(extract(epoch FROM now() - coalesce(a.xact_start, a.query_start)))::bigint "
+        "FROM pg_locks l JOIN pg_stat_activity a ON a.pid = l.pid "
+        "WHERE l.locktype = 'advisory' AND l.granted AND l.classid = 7266 AND l.objid = 1 AND l.objsubid = 2 "
+        "AND (a.state IS NULL OR a.state = 'idle' OR (a.state LIKE 'idle in transaction%' "
+        "AND now() - a.state_change > $1::int * interval '1 millisecond')) LIMIT 1",
+        1, nullptr, values, nullptr, nullptr, 0));
+    if (PQresultStatus(r.r) != PGRES_TUPLES_OK || PQntuples(r.r) == 0) return QString();
+    const auto cell = [&](int c) { return PQgetisnull(r.r, 0, c) ? QString() : QString::fromUtf8(PQgetvalue(r.r, 0, c)); };
+    return SaveLockHolderText(cell(0), cell(1), cell(2), cell(3), PQgetisnull(r.r, 0, 4) ? -1 : cell(4).toLongLong());
   }
   // A reading's transaction begins with its first statement: its BEGIN goes to the server in one
   // message with that statement (sendAndRead), not a round trip of its own. A server already gone
@@ -1113,6 +1192,8 @@ class PgEngine : public Engine {
   bool workstationTold_ = false;
   QString programUser_;
   int lockTimeout_ = 1;
+  std::vector<std::pair<QByteArray, int>> pending_;  // saves (and their sessions) whose COMMIT lost its connection, their outcome not learnt yet
+  QString lockHolder_;  // who held the save lock when the last save could not get it (lockHolder)
   QByteArray saveXid_;  // the open save's transaction id (beginSave)
   int savePid_ = 0;     // ... and the server session it runs in
   bool reconnected_ = false;
@@ -1309,6 +1390,13 @@ bool IsServerUri(const QString& source) {
   return source.startsWith(QLatin1String("postgresql://"), Qt::CaseInsensitive) ||
          source.startsWith(QLatin1String("postgres://"), Qt::CaseInsensitive);
 }
+
+void SetOutcomeWait(OutcomeWait wait) { outcomeWait() = std::move(wait); }
+bool PauseForOutcome(int waitedMsecs) { return pauseForOutcome(waitedMsecs); }
+void SetOutcomeNotice(OutcomeNotice notice) { outcomeNotice() = std::move(notice); }
+
+UnknownOutcomeError::UnknownOutcomeError(const QByteArray& id, const QString& statement)
+    : DbError(UnknownSaveOutcomeText(), statement), xid(id) {}
 
 void SetIdleSaveTimeout(int msecs) { idleSaveTimeout() = std::max(msecs, 1); }
 int IdleSaveTimeout() { return idleSaveTimeout(); }

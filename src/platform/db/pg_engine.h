@@ -2,6 +2,8 @@
 // The department server: the hospital database on PostgreSQL, shared by every workstation, the
 // nurse stations and billing. Reached by a connection URI (postgresql://…); the password comes
 // from libpq's own means (a password or service file), never from the program.
+#include <QByteArray>
+#include <functional>
 #include <memory>
 
 #include "platform/db/engine.h"
@@ -21,6 +23,30 @@ std::unique_ptr<Engine> OpenServerEngine(const QString& uri);
 // tests shorten it.
 void SetIdleSaveTimeout(int msecs);
 int IdleSaveTimeout();
+
+// The connection was lost under a save's COMMIT and the server could not be asked, within the
+// bounded wait, whether it was made: it may have been. `xid` names it to the outcome notice
+// (SetOutcomeNotice), which tells it once the server can be asked.
+class UnknownOutcomeError : public DbError {
+ public:
+  UnknownOutcomeError(const QByteArray& xid, const QString& statement);
+  QByteArray xid;
+};
+
+// How long the workstation tries to reach the server again for the outcome of a save whose COMMIT
+// lost its connection (a restart takes seconds), in milliseconds.
+constexpr int OutcomeWaitMsecs() { return 20000; }
+// Called between those tries with the milliseconds waited so far: the pause before the next try;
+// false stops trying (the outcome is then unknown). The program's shows the user what it waits
+// for; tests stand in for the pause. An empty function: PauseForOutcome.
+using OutcomeWait = std::function<bool(int waitedMsecs)>;
+void SetOutcomeWait(OutcomeWait wait);
+// Half a second's pause while less than OutcomeWaitMsecs() has passed.
+bool PauseForOutcome(int waitedMsecs);
+// Called, on the connection's next reaching the server, with each save whose outcome was unknown
+// (UnknownOutcomeError::xid) and whether it was made.
+using OutcomeNotice = std::function<void(const QByteArray& xid, bool committed)>;
+void SetOutcomeNotice(OutcomeNotice notice);
 
 // The server engine's own connection, for tools that load rows below the statement layer (COPY);
 // nullptr when the engine is another. Asked for again before each use: the engine's statements may

@@ -5,6 +5,7 @@
 #include <QString>
 #include <QStringList>
 #include <QVariant>
+#include <exception>
 #include <functional>
 #include <vector>
 
@@ -39,9 +40,18 @@ using ScalarFn = std::function<QVariant(Connection&, const Args&)>;
 // Demo rows: run once into a newly created demo database.
 using SeedFn = std::function<void(Connection&)>;
 
+// A reading procedure that finds it must write after all (a work table it keeps no longer holds
+// what it stands for) throws this while it runs reading (Connection::ReadsOnly): the connection
+// undoes the reading and runs it again as a save. Where nothing is stale it writes nothing and
+// takes no write lock.
+class WritesNeeded : public std::exception {
+ public:
+  const char* what() const noexcept override { return "the procedure writes"; }
+};
+
 struct Registry {
   // A procedure that only reads runs without the write lock, so it never waits for another
-  // workstation's save; the engine refuses any write it tries.
+  // workstation's save; the engine refuses any write it tries (WritesNeeded aside).
   static void addProcedure(const QString& database, const QString& name, ProcedureFn fn, bool readsOnly = false);
   static void addFunction(const QString& database, const QString& name, int argCount, ScalarFn fn);
   static void addSchema(const QString& ddl);

@@ -128,8 +128,22 @@ QString LostServerText() {
 
 QString UnknownSaveOutcomeText() {
   return QStringLiteral("The connection to the department server was lost while the save was being completed, and the server "
-                        "cannot be asked yet whether it was made. It may have been saved: once the server can be reached, look it "
-                        "up before saving it again.");
+                        "could not be asked whether it was made. It may have been saved: do not save it again before the program "
+                        "tells you whether it was saved, which it does as soon as the server answers, or before you have looked "
+                        "it up.");
+}
+
+QString SaveLockHolderText(const QString& pid, const QString& address, const QString& application, const QString& role,
+                           qint64 seconds) {
+  QStringList who;
+  who << (application.isEmpty() ? QStringLiteral("a session") : QStringLiteral("the program \"%1\"").arg(application));
+  if (!address.isEmpty()) who << QStringLiteral("from %1").arg(address);
+  if (!role.isEmpty()) who << QStringLiteral("signed in as %1").arg(role);
+  who << QStringLiteral("(server process %1)").arg(pid);
+  const QString held = seconds >= 0 ? QStringLiteral(" for %1 s").arg(seconds) : QString();
+  return QStringLiteral("The save lock is held%1 by %2, which is not saving: nothing can be saved until it lets the lock go or "
+                        "the server's administrator ends it.")
+      .arg(held, who.join(QLatin1Char(' ')));
 }
 
 }  // namespace db

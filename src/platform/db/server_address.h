@@ -43,4 +43,10 @@ QString LostServerText();
 // is made again.
 QString UnknownSaveOutcomeText();
 
+// What a user reads after the busy message when the department's save lock is held by a session
+// that does not let it go by itself (Engine::lockHolder): the server's process `pid`, and as far as
+// the server shows them the address, program, role and seconds held ("" and -1 for unknown).
+QString SaveLockHolderText(const QString& pid, const QString& address, const QString& application, const QString& role,
+                           qint64 seconds);
+
 }  // namespace db
