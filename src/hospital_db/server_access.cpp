@@ -18,14 +18,6 @@ struct Table {
   const char* table;
 };
 
-// The tables whose rows the program changes in place, whole: requests, results and the nurses'
-// records, which its forms edit in many columns.
-const Table kUpdated[] = {
-    {"CLINICAL_AREA", "tbPulmoMaster"},           {"CLINICAL_AREA", "tbPulmoResult"},
-    {"STATION", "tbNurseCommunicationFile"},      {"STATION", "tbNurseLogBook"},
-    {"PATIENT_DATA", "tbCashPatient"},
-};
-
 // The tables whose rows the program changes only in these columns; the grant goes no further.
 struct ColumnUpdate {
   const char* database;
@@ -33,6 +25,15 @@ struct ColumnUpdate {
   std::vector<const char*> columns;
 };
 const ColumnUpdate kColumnUpdates[] = {
+    // a request is revoked, resulted or cancelled, and its slip marked printed; never rewritten
+    {"CLINICAL_AREA", "tbPulmoMaster", {"RequestStatus", "ReasonCancellation", "Printed"}},
+    // the station's rows of a request: revoked, posted (under the slip), resulted, printed
+    {"STATION", "tbNurseCommunicationFile", {"RecordStatus", "ReferenceNum", "Printed"}},
+    {"STATION", "tbNurseLogBook",
+     {"RecordStatus", "ReferenceNum", "ProcessBy", "ProcessDate", "ResultBy", "ResultDate", "RequestPrintedBy", "RequestPrintDate"}},
+    // a walk-in patient's particulars, not his number nor when he was registered
+    {"PATIENT_DATA", "tbCashPatient",
+     {"LastName", "FirstName", "MiddleName", "Address1", "Address2", "Address3", "ZipCode", "Sex", "BirthDate", "CivilStatusID", "Age"}},
     // the sign-in log: a session's row is closed at sign-out, and its remarks kept up to date
     {"CLINICAL_AREA", "tbKVD_UserLogin", {"Remarks", "LogOutDate"}},
     // the number series
@@ -55,6 +56,10 @@ const ColumnUpdate kColumnUpdates[] = {
     {"PATIENT_DATA", "tbPatientHistory", {"Precautions"}},
     {"PATIENT_DATA", "tbOutpatientHistory", {"Precautions"}},
 };
+
+// The tables whose every column but these the program writes: a result, which each result form
+// fills in its own shape (results.cpp), is never moved to another request.
+const ColumnUpdate kUpdatedAllBut[] = {{"CLINICAL_AREA", "tbPulmoResult", {"RequestNum"}}};
 
 // The tables the program removes rows from: work tables it refills, and the one result a
 // cancellation takes back.
@@ -159,6 +164,12 @@ REVOKE ALL ON FUNCTION clinical_area.kvd_record_access_change() FROM PUBLIC;
 const Table kAccessTables[] = {
     {"CLINICAL_AREA", "tbPulmoUserRights"}, {"STATION", "tbUserDepartmentAccess"}, {"PASSWORD", "tbPasswordMaster"}};
 
+QStringList columnList(const ColumnUpdate& t) {
+  QStringList columns;
+  for (const char* c : t.columns) columns << QString::fromLatin1(c).toLower();
+  return columns;
+}
+
 QString serverTable(db::Connection& conn, const char* database, const char* table) {
   return conn.engine().tableText(db::EngineName(QLatin1String(database), QLatin1String(table)));
 }
@@ -199,11 +210,13 @@ void GrantWorkstationAccess(db::Connection& conn) {
              "END LOOP; END $$").replace(QLatin1String("%2"), kRole);
   sql << QStringLiteral("REVOKE ALL ON clinical_area.tbkvd_accesschanges FROM ") + kRole;
   for (const Table& t : kReadOnly) sql << QStringLiteral("REVOKE INSERT ON %1 FROM %2").arg(serverTable(conn, t.database, t.table), kRole);
-  for (const Table& t : kUpdated) sql << QStringLiteral("GRANT UPDATE ON %1 TO %2").arg(serverTable(conn, t.database, t.table), kRole);
-  for (const ColumnUpdate& t : kColumnUpdates) {
-    QStringList columns;
-    for (const char* c : t.columns) columns << QString::fromLatin1(c).toLower();
-    sql << QStringLiteral("GRANT UPDATE (%1) ON %2 TO %3").arg(columns.join(QStringLiteral(", ")), serverTable(conn, t.database, t.table), kRole);
+  for (const ColumnUpdate& t : kColumnUpdates)
+    sql << QStringLiteral("GRANT UPDATE (%1) ON %2 TO %3").arg(columnList(t).join(QStringLiteral(", ")), serverTable(conn, t.database, t.table), kRole);
+  for (const ColumnUpdate& t : kUpdatedAllBut) {
+    const QString table = serverTable(conn, t.database, t.table);
+    sql << QStringLiteral("DO $$ BEGIN EXECUTE (SELECT format('GRANT UPDATE (%s) ON %1 TO %2', string_agg(quote_ident(attname), ', ' ORDER BY attnum)) "
+                          "FROM pg_attribute WHERE attrelid = '%1'::regclass AND attnum > 0 AND NOT attisdropped AND attname <> ALL ('{%3}')); END $$")
+               .arg(table, kRole, (columnList(t) << QLatin1String(db::kRowKeyColumn)).join(QLatin1Char(',')));
   }
   for (const Table& t : kDeleted) sql << QStringLiteral("GRANT DELETE ON %1 TO %2").arg(serverTable(conn, t.database, t.table), kRole);
   conn.ExecEngine(sql.join(QStringLiteral(";\n")));

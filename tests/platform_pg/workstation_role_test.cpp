@@ -106,6 +106,18 @@ TEST_F(WorkstationRole, IsRefusedEverythingTheProgramNeverDoes) {
        "SELECT md5(string_agg(passwordhash, '' ORDER BY userid)) FROM password.tbpasswordmaster"},
       {"open a department to a user", "INSERT INTO station.tbuserdepartmentaccess (employeeid, departmentid) VALUES ('1003', '31')",
        "SELECT count(*) FROM station.tbuserdepartmentaccess"},
+      {"rewrite the amounts of the requests", "UPDATE clinical_area.tbpulmomaster SET amount = 0.01",
+       "SELECT md5(string_agg(amount::text, ',' ORDER BY requestnum)) FROM clinical_area.tbpulmomaster"},
+      {"move requests to another slip", "UPDATE clinical_area.tbpulmomaster SET refnum = 'C0001PA'",
+       "SELECT md5(string_agg(refnum, ',' ORDER BY requestnum)) FROM clinical_area.tbpulmomaster"},
+      {"rewrite who made the requests and when", "UPDATE clinical_area.tbpulmomaster SET userid = 'CLERK', transdate = '2020-01-01'",
+       "SELECT md5(string_agg(userid || transdate::text, ',' ORDER BY requestnum)) FROM clinical_area.tbpulmomaster"},
+      {"zero the log book's amounts", "UPDATE station.tbnurselogbook SET amount = 0, quantity = 0",
+       "SELECT md5(string_agg(amount::text || quantity::text, ',' ORDER BY kv_row)) FROM station.tbnurselogbook"},
+      {"move a result to another request", "UPDATE clinical_area.tbpulmoresult SET requestnum = requestnum || 'X'",
+       "SELECT md5(string_agg(requestnum, ',' ORDER BY requestnum)) FROM clinical_area.tbpulmoresult"},
+      {"renumber a walk-in patient", "UPDATE patient_data.tbcashpatient SET hospnum = 'W0001'",
+       "SELECT md5(string_agg(hospnum, ',' ORDER BY hospnum)) FROM patient_data.tbcashpatient"},
       {"change the schema version", "UPDATE clinical_area.tbkvd_schemaversion SET schemaversion = 0",
        "SELECT max(schemaversion) FROM clinical_area.tbkvd_schemaversion"},
       {"give itself more", "ALTER ROLE kavdell_workstation CREATEDB", "SELECT rolcreatedb FROM pg_roles WHERE rolname = 'kavdell_workstation'"},
@@ -121,6 +133,46 @@ TEST_F(WorkstationRole, IsRefusedEverythingTheProgramNeverDoes) {
   }
   EXPECT_EQ(ownerValue(QStringLiteral("SELECT count(*) FROM clinical_area.tbuserlogs")), QStringLiteral("1"));
   EXPECT_EQ(ownerValue(QStringLiteral("SELECT count(*) FROM clinical_area.tbkvd_userlogin")), QStringLiteral("1"));
+}
+
+// The tables the program changes only in part: the columns it writes are the workstation role's
+// to change, and each other column is refused.
+struct ColumnGrant {
+  const char* table;
+  const char* writable;  // comma-separated; "*" every column but the key
+  const char* key;
+};
+
+TEST_F(WorkstationRole, ChangesOnlyTheColumnsTheProgramWrites) {
+  const ColumnGrant cases[] = {
+      {"clinical_area.tbpulmomaster", "requeststatus,reasoncancellation,printed", "requestnum"},
+      {"station.tbnursecommunicationfile", "recordstatus,referencenum,printed", "requestnum"},
+      {"station.tbnurselogbook",
+       "recordstatus,referencenum,processby,processdate,resultby,resultdate,requestprintedby,requestprintdate", "requestnum"},
+      {"patient_data.tbcashpatient", "lastname,firstname,middlename,address1,address2,address3,zipcode,sex,birthdate,civilstatusid,age",
+       "hospnum"},
+      {"clinical_area.tbpulmoresult", "*", "requestnum"},
+      {"clinical_area.tbkvd_userlogin", "remarks,logoutdate", "logsequence"},
+  };
+  for (const ColumnGrant& c : cases) {
+    const QString table = QString::fromLatin1(c.table);
+    const QStringList writable = QString::fromLatin1(c.writable).split(QLatin1Char(','));
+    const QStringList columns =
+        ownerValue(QStringLiteral("SELECT string_agg(attname, ',' ORDER BY attnum) FROM pg_attribute WHERE attrelid = '%1'::regclass "
+                                  "AND attnum > 0 AND NOT attisdropped AND attname <> 'kv_row'").arg(table))
+            .split(QLatin1Char(','));
+    ASSERT_TRUE(columns.contains(QLatin1String(c.key))) << c.table;
+    for (const QString& column : columns) {
+      SCOPED_TRACE((table + QLatin1Char('.') + column).toStdString());
+      const bool allowed = column != QLatin1String(c.key) && (writable == QStringList{QStringLiteral("*")} || writable.contains(column));
+      // refused when the statement is planned, so that no row needs to match
+      const pgtest::Outcome tried = workstation_->run(QStringLiteral("UPDATE %1 SET %2 = %2 WHERE false").arg(table, column));
+      EXPECT_EQ(tried.error, !allowed) << tried.text.toStdString();
+      if (tried.error) EXPECT_TRUE(tried.text.startsWith(QStringLiteral("permission denied"))) << tried.text.toStdString();
+    }
+    for (const QString& column : writable)
+      if (column != QLatin1String("*")) EXPECT_TRUE(columns.contains(column)) << c.table << " has no column " << column.toStdString();
+  }
 }
 
 // What the program does, the workstation role may: open and close a sign-in row, draw a number,

@@ -106,7 +106,7 @@ TEST_F(CancelResultTest, RefusalsWriteNothing) {
     EXPECT_EQ(stored("RequestNum", kStored), kStored);
     EXPECT_EQ(status(kStored), statusBefore);
     EXPECT_EQ(cancelledRows(), 0);
-    gConn->Execute(QStringLiteral("UPDATE CLINICAL_AREA..tbPulmoMaster SET RequestStatus = %1, RefNum = 'C1041PA' WHERE RequestNum = '30032'")
+    testsupport::OwnerConnection(*gConn)->Execute(QStringLiteral("UPDATE CLINICAL_AREA..tbPulmoMaster SET RequestStatus = %1, RefNum = 'C1041PA' WHERE RequestNum = '30032'")
                        .arg(db::Quote(before)));
   }
 }
