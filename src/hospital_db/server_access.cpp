@@ -18,14 +18,6 @@ struct Table {
   const char* table;
 };
 
-// The tables whose rows the program changes in place, whole: requests, results and the nurses'
-// records, which its forms edit in many columns.
-const Table kUpdated[] = {
-    {"CLINICAL_AREA", "tbPulmoMaster"},           {"CLINICAL_AREA", "tbPulmoResult"},
-    {"STATION", "tbNurseCommunicationFile"},      {"STATION", "tbNurseLogBook"},
-    {"PATIENT_DATA", "tbCashPatient"},
-};
-
 // The tables whose rows the program changes only in these columns; the grant goes no further.
 struct ColumnUpdate {
   const char* database;
@@ -33,6 +25,15 @@ struct ColumnUpdate {
   std::vector<const char*> columns;
 };
 const ColumnUpdate kColumnUpdates[] = {
+    // a request is revoked, resulted or cancelled, and its slip marked printed; never rewritten
+    {"CLINICAL_AREA", "tbPulmoMaster", {"RequestStatus", "ReasonCancellation", "Printed"}},
+    // the station's rows of a request: revoked, posted (under the slip), resulted, printed
+    {"STATION", "tbNurseCommunicationFile", {"RecordStatus", "ReferenceNum", "Printed"}},
+    {"STATION", "tbNurseLogBook",
+     {"RecordStatus", "ReferenceNum", "ProcessBy", "ProcessDate", "ResultBy", "ResultDate", "RequestPrintedBy", "RequestPrintDate"}},
+    // a walk-in patient's particulars, not his number nor when he was registered
+    {"PATIENT_DATA", "tbCashPatient",
+     {"LastName", "FirstName", "MiddleName", "Address1", "Address2", "Address3", "ZipCode", "Sex", "BirthDate", "CivilStatusID", "Age"}},
     // the sign-in log: a session's row is closed at sign-out, and its remarks kept up to date
     {"CLINICAL_AREA", "tbKVD_UserLogin", {"Remarks", "LogOutDate"}},
     // the number series
@@ -56,6 +57,10 @@ const ColumnUpdate kColumnUpdates[] = {
     {"PATIENT_DATA", "tbOutpatientHistory", {"Precautions"}},
 };
 
+// The tables whose every column but these the program writes: a result, which each result form
+// fills in its own shape (results.cpp), is never moved to another request.
+const ColumnUpdate kUpdatedAllBut[] = {{"CLINICAL_AREA", "tbPulmoResult", {"RequestNum"}}};
+
 // The tables the program removes rows from: work tables it refills, and the one result a
 // cancellation takes back.
 const Table kDeleted[] = {
@@ -63,21 +68,35 @@ const Table kDeleted[] = {
     {"CLINICAL_AREA", "tbPulmoResult"},     {"BILLING", "tbReceivableOtherInfo"},       {"PATIENT_DATA", "tbAdmCensus"},
 };
 
-// Tables a workstation only reads: the version it was built for, and the hospital's user master
-// and department access (kept by the hospital, not by this program).
+// Tables a workstation only reads: the version it was built for, the hospital's user master and
+// department access (kept by the hospital, not by this program), and what only the set-up writes:
+// the holidays, the doctors and the hospital's and department's settings (site code, passwords).
 const Table kReadOnly[] = {
-    {"CLINICAL_AREA", "tbKVD_SchemaVersion"}, {"PASSWORD", "tbPasswordMaster"}, {"STATION", "tbUserDepartmentAccess"}};
+    {"CLINICAL_AREA", "tbKVD_SchemaVersion"}, {"PASSWORD", "tbPasswordMaster"},    {"STATION", "tbUserDepartmentAccess"},
+    {"BUILD_FILE", "tbCoHoliday"},            {"BUILD_FILE", "tbCoDoctor"},         {"PATIENT_DATA", "tbHospitalInfo"},
+    {"CLINICAL_AREA", "tbHospitalInfo"}};
 
 // The record of changes to users' rights, department access and passwords. The trigger function
 // runs as its owner (the set-up's role), so the workstation role needs no grant on the table: what
 // it does to a user's rights is written for it, and it can neither add its own rows nor remove any.
+// The columns every record of the server starts with: when, and who (kvd_change_origin).
+const char kOriginColumns[] =
+    "changedon timestamptz NOT NULL DEFAULT clock_timestamp(), sessionrole text NOT NULL, clientaddress text NOT NULL, "
+    "programuser text, workstation text,";
+
 const char kAccessChangesSql[] = R"SQL(
+-- who made a change: the server session's role and address, and the program's user and workstation
+-- when the program made it
+CREATE OR REPLACE FUNCTION clinical_area.kvd_change_origin(OUT sessionrole text, OUT clientaddress text, OUT programuser text,
+                                                           OUT workstation text)
+LANGUAGE sql STABLE SET search_path = pg_catalog, pg_temp AS $$
+  SELECT session_user::text, coalesce(host(inet_client_addr()), 'local'), nullif(current_setting('kavdell.user', true), ''),
+         nullif(current_setting('kavdell.workstation', true), '')
+$$;
+REVOKE ALL ON FUNCTION clinical_area.kvd_change_origin() FROM PUBLIC;
+
 CREATE TABLE IF NOT EXISTS clinical_area.tbkvd_accesschanges (
-    changedon timestamptz NOT NULL DEFAULT clock_timestamp(),
-    sessionrole text NOT NULL,
-    clientaddress text NOT NULL,
-    programuser text,
-    workstation text,
+    @origin@
     tablename text NOT NULL,
     employeeid text,
     change text NOT NULL);
@@ -148,16 +167,88 @@ BEGIN
   END IF;
   INSERT INTO clinical_area.tbkvd_accesschanges
       (sessionrole, clientaddress, programuser, workstation, tablename, employeeid, change)
-  VALUES (session_user, coalesce(host(inet_client_addr()), 'local'), nullif(current_setting('kavdell.user', true), ''),
-          nullif(current_setting('kavdell.workstation', true), ''), TG_TABLE_SCHEMA || '.' || TG_TABLE_NAME, employee, what);
+  SELECT o.sessionrole, o.clientaddress, o.programuser, o.workstation, TG_TABLE_SCHEMA || '.' || TG_TABLE_NAME, employee, what
+  FROM clinical_area.kvd_change_origin() o;
   RETURN NULL;
 END $$;
 REVOKE ALL ON FUNCTION clinical_area.kvd_record_access_change() FROM PUBLIC;
+
+-- The record of what was changed or removed in the requests, results and the nurses' records: the
+-- row as it was, and for a change the columns it changed with their new values.
+CREATE TABLE IF NOT EXISTS clinical_area.tbkvd_rowchanges (
+    @origin@
+    tablename text NOT NULL,
+    operation text NOT NULL,
+    before jsonb,
+    changed jsonb);
+REVOKE ALL ON clinical_area.tbkvd_rowchanges FROM PUBLIC;
+
+CREATE OR REPLACE FUNCTION clinical_area.kvd_record_row_change() RETURNS trigger
+LANGUAGE plpgsql SECURITY DEFINER SET search_path = pg_catalog, pg_temp AS $$
+DECLARE
+  was jsonb;
+  now_ jsonb;
+BEGIN
+  IF TG_LEVEL = 'ROW' THEN
+    was := to_jsonb(OLD);
+  END IF;
+  IF TG_OP = 'UPDATE' THEN
+    -- compared as stored: the tables' own collation ignores case, a changed name's case is a change
+    SELECT jsonb_object_agg(n.key, n.value) INTO now_ FROM jsonb_each(to_jsonb(NEW)) n WHERE n.value IS DISTINCT FROM was -> n.key;
+    IF now_ IS NULL THEN RETURN NULL; END IF;
+  END IF;
+  INSERT INTO clinical_area.tbkvd_rowchanges (sessionrole, clientaddress, programuser, workstation, tablename, operation, before, changed)
+  SELECT o.sessionrole, o.clientaddress, o.programuser, o.workstation, TG_TABLE_SCHEMA || '.' || TG_TABLE_NAME, TG_OP, was, now_
+  FROM clinical_area.kvd_change_origin() o;
+  RETURN NULL;
+END $$;
+REVOKE ALL ON FUNCTION clinical_area.kvd_record_row_change() FROM PUBLIC;
 )SQL";
 
 // The tables whose rows are a user's rights, department access or password.
 const Table kAccessTables[] = {
     {"CLINICAL_AREA", "tbPulmoUserRights"}, {"STATION", "tbUserDepartmentAccess"}, {"PASSWORD", "tbPasswordMaster"}};
+
+// The tables whose changed and removed rows are recorded in clinical_area.tbkvd_rowchanges.
+const Table kRecordedTables[] = {
+    {"CLINICAL_AREA", "tbPulmoMaster"}, {"CLINICAL_AREA", "tbPulmoResult"}, {"STATION", "tbNurseLogBook"},
+    {"STATION", "tbNurseCommunicationFile"}};
+
+// The server's records, written only by the owner's triggers: the workstation role gets nothing on them.
+const char* const kServerRecords[] = {"clinical_area.tbkvd_accesschanges", "clinical_area.tbkvd_rowchanges"};
+
+// The triggers on `table` that hand each row `events` touches, and its emptying, to `function`.
+QStringList recordingTriggers(const QString& table, const char* name, const char* events, const char* function) {
+  return {QStringLiteral("CREATE OR REPLACE TRIGGER %1_changes AFTER %2 ON %3 FOR EACH ROW EXECUTE FUNCTION %4()")
+              .arg(QLatin1String(name), QLatin1String(events), table, QLatin1String(function)),
+          QStringLiteral("CREATE OR REPLACE TRIGGER %1_truncated AFTER TRUNCATE ON %2 FOR EACH STATEMENT EXECUTE FUNCTION %3()")
+              .arg(QLatin1String(name), table, QLatin1String(function))};
+}
+
+// The sign-in log: a workstation reads every session's row and adds its own, and changes a row
+// only while it is open; a closed session's remarks and sign-out time stay as they were.
+const char kOpenSessionsOnlySql[] = R"SQL(
+ALTER TABLE clinical_area.tbkvd_userlogin ENABLE ROW LEVEL SECURITY;
+DROP POLICY IF EXISTS kvd_read ON clinical_area.tbkvd_userlogin;
+DROP POLICY IF EXISTS kvd_add ON clinical_area.tbkvd_userlogin;
+DROP POLICY IF EXISTS kvd_open_session ON clinical_area.tbkvd_userlogin;
+CREATE POLICY kvd_read ON clinical_area.tbkvd_userlogin FOR SELECT TO %1 USING (true);
+CREATE POLICY kvd_add ON clinical_area.tbkvd_userlogin FOR INSERT TO %1 WITH CHECK (true);
+CREATE POLICY kvd_open_session ON clinical_area.tbkvd_userlogin FOR UPDATE TO %1 USING (logoutdate IS NULL) WITH CHECK (true);
+-- Large objects are none of the program's: a superuser's set-up takes their making away (an owner
+-- that is no superuser cannot; see the README).
+DO $$ BEGIN
+  IF (SELECT rolsuper FROM pg_roles WHERE rolname = current_user) THEN
+    REVOKE EXECUTE ON FUNCTION lo_create(oid), lo_creat(integer), lo_from_bytea(oid, bytea), lo_import(text), lo_import(text, oid) FROM PUBLIC;
+  END IF;
+END $$
+)SQL";
+
+QStringList columnList(const ColumnUpdate& t) {
+  QStringList columns;
+  for (const char* c : t.columns) columns << QString::fromLatin1(c).toLower();
+  return columns;
+}
 
 QString serverTable(db::Connection& conn, const char* database, const char* table) {
   return conn.engine().tableText(db::EngineName(QLatin1String(database), QLatin1String(table)));
@@ -180,15 +271,13 @@ void GrantWorkstationAccess(db::Connection& conn) {
                                          "(sudo -u postgres createuser --pwprompt %1), then run the set-up again.").arg(kRole);
   conn.ExecEngine(db::Sql(u"DO $$ BEGIN IF NOT EXISTS (SELECT FROM pg_roles WHERE rolname = %1) THEN RAISE EXCEPTION %2; END IF; END $$",
                           kRole, missing).text());
-  conn.ExecEngine(QString::fromLatin1(kAccessChangesSql));
+  conn.ExecEngine(QString::fromLatin1(kAccessChangesSql).replace(QStringLiteral("@origin@"), QLatin1String(kOriginColumns)));
   QStringList sql;
-  for (const Table& t : kAccessTables) {
-    const QString table = serverTable(conn, t.database, t.table);
-    sql << QStringLiteral("CREATE OR REPLACE TRIGGER kvd_access_changes AFTER INSERT OR UPDATE OR DELETE ON %1 FOR EACH ROW "
-                          "EXECUTE FUNCTION clinical_area.kvd_record_access_change()").arg(table)
-        << QStringLiteral("CREATE OR REPLACE TRIGGER kvd_access_truncated AFTER TRUNCATE ON %1 FOR EACH STATEMENT "
-                          "EXECUTE FUNCTION clinical_area.kvd_record_access_change()").arg(table);
-  }
+  for (const Table& t : kAccessTables)
+    sql << recordingTriggers(serverTable(conn, t.database, t.table), "kvd_access", "INSERT OR UPDATE OR DELETE",
+                             "clinical_area.kvd_record_access_change");
+  for (const Table& t : kRecordedTables)
+    sql << recordingTriggers(serverTable(conn, t.database, t.table), "kvd_row", "UPDATE OR DELETE", "clinical_area.kvd_record_row_change");
   sql << databaseAccess(QStringLiteral("current_database()")) << QStringLiteral("REVOKE CREATE ON SCHEMA public FROM PUBLIC");
   // Every grant is made anew, so that a run after an update leaves exactly this program's list.
   sql << QStringLiteral(
@@ -197,15 +286,18 @@ void GrantWorkstationAccess(db::Connection& conn) {
              "EXECUTE format('GRANT USAGE ON SCHEMA %1$I TO %2; REVOKE ALL ON ALL TABLES IN SCHEMA %1$I FROM %2; "
              "REVOKE ALL ON ALL SEQUENCES IN SCHEMA %1$I FROM %2; GRANT SELECT, INSERT ON ALL TABLES IN SCHEMA %1$I TO %2', s); "
              "END LOOP; END $$").replace(QLatin1String("%2"), kRole);
-  sql << QStringLiteral("REVOKE ALL ON clinical_area.tbkvd_accesschanges FROM ") + kRole;
+  for (const char* record : kServerRecords) sql << QStringLiteral("REVOKE ALL ON %1 FROM %2").arg(QLatin1String(record), kRole);
   for (const Table& t : kReadOnly) sql << QStringLiteral("REVOKE INSERT ON %1 FROM %2").arg(serverTable(conn, t.database, t.table), kRole);
-  for (const Table& t : kUpdated) sql << QStringLiteral("GRANT UPDATE ON %1 TO %2").arg(serverTable(conn, t.database, t.table), kRole);
-  for (const ColumnUpdate& t : kColumnUpdates) {
-    QStringList columns;
-    for (const char* c : t.columns) columns << QString::fromLatin1(c).toLower();
-    sql << QStringLiteral("GRANT UPDATE (%1) ON %2 TO %3").arg(columns.join(QStringLiteral(", ")), serverTable(conn, t.database, t.table), kRole);
+  for (const ColumnUpdate& t : kColumnUpdates)
+    sql << QStringLiteral("GRANT UPDATE (%1) ON %2 TO %3").arg(columnList(t).join(QStringLiteral(", ")), serverTable(conn, t.database, t.table), kRole);
+  for (const ColumnUpdate& t : kUpdatedAllBut) {
+    const QString table = serverTable(conn, t.database, t.table);
+    sql << QStringLiteral("DO $$ BEGIN EXECUTE (SELECT format('GRANT UPDATE (%s) ON %1 TO %2', string_agg(quote_ident(attname), ', ' ORDER BY attnum)) "
+                          "FROM pg_attribute WHERE attrelid = '%1'::regclass AND attnum > 0 AND NOT attisdropped AND attname <> ALL ('{%3}')); END $$")
+               .arg(table, kRole, (columnList(t) << QLatin1String(db::kRowKeyColumn)).join(QLatin1Char(',')));
   }
   for (const Table& t : kDeleted) sql << QStringLiteral("GRANT DELETE ON %1 TO %2").arg(serverTable(conn, t.database, t.table), kRole);
+  sql << QString::fromLatin1(kOpenSessionsOnlySql).arg(kRole);
   conn.ExecEngine(sql.join(QStringLiteral(";\n")));
 }
 

@@ -298,7 +298,7 @@ TEST_F(RequestTransactions, AClosedWindowGivesItsRowsBack) {
 }
 
 TEST_F(RequestTransactions, ARowWithoutHospitalNumberIsRefusedBeforeTheEmptySearchMark) {
-  gConn->Execute("UPDATE CLINICAL_AREA..tbPulmoMaster SET HospNum = '' WHERE RefNum = 'C1001R'");
+  testsupport::OwnerConnection(*gConn)->Execute("UPDATE CLINICAL_AREA..tbPulmoMaster SET HospNum = '' WHERE RefNum = 'C1001R'");
   auto& f = open();
   f.txtTextSearch->setText("NOBODY");
   ui::script().expectMsgBox("No Patient Found.", "Message", ui::vbOK, ui::vbInformation);

@@ -106,6 +106,33 @@ TEST_F(WorkstationRole, IsRefusedEverythingTheProgramNeverDoes) {
        "SELECT md5(string_agg(passwordhash, '' ORDER BY userid)) FROM password.tbpasswordmaster"},
       {"open a department to a user", "INSERT INTO station.tbuserdepartmentaccess (employeeid, departmentid) VALUES ('1003', '31')",
        "SELECT count(*) FROM station.tbuserdepartmentaccess"},
+      {"rewrite the amounts of the requests", "UPDATE clinical_area.tbpulmomaster SET amount = 0.01",
+       "SELECT md5(string_agg(amount::text, ',' ORDER BY requestnum)) FROM clinical_area.tbpulmomaster"},
+      {"move requests to another slip", "UPDATE clinical_area.tbpulmomaster SET refnum = 'C0001PA'",
+       "SELECT md5(string_agg(refnum, ',' ORDER BY requestnum)) FROM clinical_area.tbpulmomaster"},
+      {"rewrite who made the requests and when", "UPDATE clinical_area.tbpulmomaster SET userid = 'CLERK', transdate = '2020-01-01'",
+       "SELECT md5(string_agg(userid || transdate::text, ',' ORDER BY requestnum)) FROM clinical_area.tbpulmomaster"},
+      {"zero the log book's amounts", "UPDATE station.tbnurselogbook SET amount = 0, quantity = 0",
+       "SELECT md5(string_agg(amount::text || quantity::text, ',' ORDER BY kv_row)) FROM station.tbnurselogbook"},
+      {"move a result to another request", "UPDATE clinical_area.tbpulmoresult SET requestnum = requestnum || 'X'",
+       "SELECT md5(string_agg(requestnum, ',' ORDER BY requestnum)) FROM clinical_area.tbpulmoresult"},
+      {"renumber a walk-in patient", "UPDATE patient_data.tbcashpatient SET hospnum = 'W0001'",
+       "SELECT md5(string_agg(hospnum, ',' ORDER BY hospnum)) FROM patient_data.tbcashpatient"},
+      {"add a holiday", "INSERT INTO build_file.tbcoholiday (holidaydate, holidayname) VALUES ('2026-02-02', 'kv_probe')",
+       "SELECT count(*) FROM build_file.tbcoholiday"},
+      {"add a doctor", "INSERT INTO build_file.tbcodoctor (doctorid, lastname) VALUES ('D9999', 'KV_PROBE')",
+       "SELECT count(*) FROM build_file.tbcodoctor"},
+      {"add a second hospital row (site code, passwords)", "INSERT INTO patient_data.tbhospitalinfo (clientname) VALUES ('KOV')",
+       "SELECT count(*) FROM patient_data.tbhospitalinfo"},
+      {"add a second department settings row", "INSERT INTO clinical_area.tbhospitalinfo (ismarkup) VALUES (0)",
+       "SELECT count(*) FROM clinical_area.tbhospitalinfo"},
+      {"read the record of changed rows", "SELECT * FROM clinical_area.tbkvd_rowchanges", "SELECT count(*) FROM clinical_area.tbkvd_rowchanges"},
+      {"add to the record of changed rows",
+       "INSERT INTO clinical_area.tbkvd_rowchanges (sessionrole, clientaddress, tablename, operation) VALUES ('x', 'x', 'x', 'x')",
+       "SELECT count(*) FROM clinical_area.tbkvd_rowchanges"},
+      {"clear the record of changed rows", "DELETE FROM clinical_area.tbkvd_rowchanges", "SELECT count(*) FROM clinical_area.tbkvd_rowchanges"},
+      {"ALTER away the record of changed rows", "ALTER TABLE clinical_area.tbpulmoresult DISABLE TRIGGER kvd_row_changes",
+       "SELECT tgenabled FROM pg_trigger WHERE tgname = 'kvd_row_changes' AND tgrelid = 'clinical_area.tbpulmoresult'::regclass"},
       {"change the schema version", "UPDATE clinical_area.tbkvd_schemaversion SET schemaversion = 0",
        "SELECT max(schemaversion) FROM clinical_area.tbkvd_schemaversion"},
       {"give itself more", "ALTER ROLE kavdell_workstation CREATEDB", "SELECT rolcreatedb FROM pg_roles WHERE rolname = 'kavdell_workstation'"},
@@ -123,12 +150,127 @@ TEST_F(WorkstationRole, IsRefusedEverythingTheProgramNeverDoes) {
   EXPECT_EQ(ownerValue(QStringLiteral("SELECT count(*) FROM clinical_area.tbkvd_userlogin")), QStringLiteral("1"));
 }
 
+// The tables the program changes only in part: the columns it writes are the workstation role's
+// to change, and each other column is refused.
+struct ColumnGrant {
+  const char* table;
+  const char* writable;  // comma-separated; "*" every column but the key
+  const char* key;
+};
+
+TEST_F(WorkstationRole, ChangesOnlyTheColumnsTheProgramWrites) {
+  const ColumnGrant cases[] = {
+      {"clinical_area.tbpulmomaster", "requeststatus,reasoncancellation,printed", "requestnum"},
+      {"station.tbnursecommunicationfile", "recordstatus,referencenum,printed", "requestnum"},
+      {"station.tbnurselogbook",
+       "recordstatus,referencenum,processby,processdate,resultby,resultdate,requestprintedby,requestprintdate", "requestnum"},
+      {"patient_data.tbcashpatient", "lastname,firstname,middlename,address1,address2,address3,zipcode,sex,birthdate,civilstatusid,age",
+       "hospnum"},
+      {"clinical_area.tbpulmoresult", "*", "requestnum"},
+      {"clinical_area.tbkvd_userlogin", "remarks,logoutdate", "logsequence"},
+  };
+  for (const ColumnGrant& c : cases) {
+    const QString table = QString::fromLatin1(c.table);
+    const QStringList writable = QString::fromLatin1(c.writable).split(QLatin1Char(','));
+    const QStringList columns =
+        ownerValue(QStringLiteral("SELECT string_agg(attname, ',' ORDER BY attnum) FROM pg_attribute WHERE attrelid = '%1'::regclass "
+                                  "AND attnum > 0 AND NOT attisdropped AND attname <> 'kv_row'").arg(table))
+            .split(QLatin1Char(','));
+    ASSERT_TRUE(columns.contains(QLatin1String(c.key))) << c.table;
+    for (const QString& column : columns) {
+      SCOPED_TRACE((table + QLatin1Char('.') + column).toStdString());
+      const bool allowed = column != QLatin1String(c.key) && (writable == QStringList{QStringLiteral("*")} || writable.contains(column));
+      // refused when the statement is planned, so that no row needs to match
+      const pgtest::Outcome tried = workstation_->run(QStringLiteral("UPDATE %1 SET %2 = %2 WHERE false").arg(table, column));
+      EXPECT_EQ(tried.error, !allowed) << tried.text.toStdString();
+      if (tried.error) EXPECT_TRUE(tried.text.startsWith(QStringLiteral("permission denied"))) << tried.text.toStdString();
+    }
+    for (const QString& column : writable)
+      if (column != QLatin1String("*")) EXPECT_TRUE(columns.contains(column)) << c.table << " has no column " << column.toStdString();
+  }
+}
+
+// A change or removal of a request, a result or a nurses' record, by hand or by the program: the
+// server's record keeps the row as it was, the columns changed, and who.
+struct RowChange {
+  const char* what;
+  const char* statement;  // run as the workstation role
+  int recorded;           // rows it adds to the record
+  const char* newest;     // the newest of them: table | operation | the row's request | what changed
+};
+
+TEST_F(WorkstationRole, EveryChangeOrRemovalOfRequestsResultsAndNursesRecordsIsRecorded) {
+  const QString role = QString::fromLatin1(hospital_db::kWorkstationRole);
+  const QString results = ownerValue(QStringLiteral("SELECT count(*) FROM clinical_area.tbpulmoresult"));
+  ASSERT_GT(results.toInt(), 0);
+  const RowChange cases[] = {
+      {"a request's status by hand", "UPDATE clinical_area.tbpulmomaster SET requeststatus = 'R' WHERE requestnum = '30001'", 1,
+       "clinical_area.tbpulmomaster | UPDATE | 30001 | {\"requeststatus\": \"R\"}"},
+      {"nothing changed is no change", "UPDATE clinical_area.tbpulmomaster SET requeststatus = requeststatus WHERE requestnum = '30001'", 0, ""},
+      {"the log book's status", "UPDATE station.tbnurselogbook SET recordstatus = 'Z' WHERE requestnum = (SELECT min(requestnum) FROM station.tbnurselogbook)", 1,
+       "station.tbnurselogbook | UPDATE | L | {\"recordstatus\": \"Z\"}"},
+      {"the communication file's status",
+       "UPDATE station.tbnursecommunicationfile SET printed = 'Z' WHERE requestnum = (SELECT min(requestnum) FROM station.tbnursecommunicationfile)", 1,
+       "station.tbnursecommunicationfile | UPDATE | C | {\"printed\": \"Z\"}"},
+      {"every result removed", "DELETE FROM clinical_area.tbpulmoresult", results.toInt(), "clinical_area.tbpulmoresult | DELETE | * | -"},
+  };
+  for (const RowChange& c : cases) {
+    SCOPED_TRACE(c.what);
+    const int before = ownerValue(QStringLiteral("SELECT count(*) FROM clinical_area.tbkvd_rowchanges")).toInt();
+    const pgtest::Outcome done = workstation_->run(QString::fromLatin1(c.statement));
+    ASSERT_FALSE(done.error) << done.text.toStdString();
+    EXPECT_EQ(ownerValue(QStringLiteral("SELECT count(*) FROM clinical_area.tbkvd_rowchanges")).toInt(), before + c.recorded);
+    if (c.recorded == 0) continue;
+    const QString request = QStringLiteral("| %1 |");
+    const QString expected = role + QStringLiteral(" | local | ") +
+                             QString::fromLatin1(c.newest)
+                                 .replace(request.arg(QLatin1Char('L')), request.arg(ownerValue(QStringLiteral("SELECT min(requestnum) FROM station.tbnurselogbook"))))
+                                 .replace(request.arg(QLatin1Char('C')),
+                                          request.arg(ownerValue(QStringLiteral("SELECT min(requestnum) FROM station.tbnursecommunicationfile"))));
+    const bool many = expected.contains(request.arg(QLatin1Char('*')));
+    const QString newest = ownerValue(
+        QStringLiteral("SELECT concat_ws(' | ', sessionrole, clientaddress, tablename, operation, %1, coalesce(changed::text, '-')) "
+                       "FROM (SELECT * FROM clinical_area.tbkvd_rowchanges ORDER BY changedon DESC LIMIT 1) r")
+            .arg(QLatin1String(many ? "'*'" : "before ->> 'requestnum'")));
+    EXPECT_EQ(newest.toStdString(), expected.toStdString());
+  }
+  // what was removed can be read back whole from the record
+  EXPECT_EQ(ownerValue(QStringLiteral("SELECT count(DISTINCT before ->> 'requestnum') FROM clinical_area.tbkvd_rowchanges WHERE operation = 'DELETE' "
+                                      "AND before ? 'interpretation'")),
+            results);
+}
+
+// The sign-in log holds what the program writes, the way it writes it: a closed session stays as
+// it was closed.
+TEST_F(WorkstationRole, ChangesOnlyAnOpenSessionsSignInRow) {
+  const auto value = [this](const char* sql) {
+    const pgtest::Outcome done = workstation_->run(QString::fromLatin1(sql));
+    EXPECT_FALSE(done.error) << sql << ": " << done.text.toStdString();
+    return done.text;
+  };
+  value("INSERT INTO clinical_area.tbkvd_userlogin (logsequence, employeeid, logaction, remarks) VALUES (990002, '1001', 'LOGIN', 'LogIn:')");
+  // the open session's remarks and sign-out as the program writes them; then the session is closed
+  EXPECT_EQ(value("WITH u AS (UPDATE clinical_area.tbkvd_userlogin SET remarks = 'LogIn: Open Form;' WHERE employeeid = '1001' AND logoutdate IS NULL "
+                  "RETURNING 1) SELECT count(*) FROM u"),
+            QStringLiteral("1"));
+  EXPECT_EQ(value("WITH u AS (UPDATE clinical_area.tbkvd_userlogin SET logoutdate = getdate() WHERE employeeid = '1001' AND logoutdate IS NULL "
+                  "RETURNING 1) SELECT count(*) FROM u"),
+            QStringLiteral("1"));
+  const QString closed = QStringLiteral("SELECT md5(string_agg(concat_ws('/', remarks, logoutdate), ',' ORDER BY logsequence)) "
+                                        "FROM clinical_area.tbkvd_userlogin");
+  const QString before = ownerValue(closed);
+  EXPECT_EQ(value("WITH u AS (UPDATE clinical_area.tbkvd_userlogin SET remarks = 'nothing happened', logoutdate = '2020-01-01' "
+                  "WHERE logoutdate IS NOT NULL RETURNING 1) SELECT count(*) FROM u"),
+            QStringLiteral("0"));
+  EXPECT_EQ(ownerValue(closed), before);
+}
+
 // What the program does, the workstation role may: open and close a sign-in row, draw a number,
 // clear its work rows, call the server functions.
 TEST_F(WorkstationRole, DoesWhatTheProgramDoes) {
   const char* allowed[] = {
       "INSERT INTO clinical_area.tbkvd_userlogin (logsequence, employeeid, remarks) VALUES (990001, '1001', 'LogIn:')",
-      "UPDATE clinical_area.tbkvd_userlogin SET remarks = 'LogIn: LogOut:', logoutdate = getdate() WHERE logsequence = 990001",
+      "UPDATE clinical_area.tbkvd_userlogin SET remarks = 'LogIn: LogOut:', logoutdate = getdate() WHERE employeeid = '1001' AND logoutdate IS NULL",
       "UPDATE clinical_area.tbpulmorequestnum SET requestnum = requestnum + 1",
       "DELETE FROM clinical_area.tbpulmochargeslip WHERE workstation = 'kv_probe'",
       "SELECT tsql_fold('Ñandú'), getdate(), count(*) FROM patient_data.tbmaster",

@@ -515,7 +515,7 @@ TEST_F(LegacyEntryTest, RefusalsWriteNothing) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.message);
-    if (*c.before) gConn->Execute(QLatin1String(c.before));
+    if (*c.before) testsupport::OwnerConnection(*gConn)->Execute(QLatin1String(c.before));
     F& f = open("240110", false, *c.before != 0);
     doctor(QLatin1String(c.doctorId), QLatin1String(c.doctorName));
     c.lines();

@@ -13,6 +13,7 @@
 #include "platform/db/values.h"
 #include "posting_fixture.h"
 #include "support/table_snapshot.h"
+#include "support/test_database.h"
 
 extern bool gIsCancelMode;
 
@@ -200,7 +201,7 @@ INSTANTIATE_TEST_SUITE_P(Typed, CancelQuantity, ::testing::Values("0", "-2", "",
 
 TEST_F(CancellationForm, AStoredQuantityOfNothingOpensAndIsRefusedAtCancel) {
   const QString requestNum = postExam();
-  gConn->Execute(QStringLiteral("UPDATE CLINICAL_AREA..tbPulmoMaster SET Quantity = NULL WHERE RequestNum = ") + db::Quote(requestNum));
+  testsupport::OwnerConnection(*gConn)->Execute(QStringLiteral("UPDATE CLINICAL_AREA..tbPulmoMaster SET Quantity = NULL WHERE RequestNum = ") + db::Quote(requestNum));
   frmCancel& f = openAdmitted(requestNum);
   EXPECT_EQ(f.ChargedQuantity, 0);
   const testsupport::Snapshot before(*gConn, kEverything);

@@ -80,7 +80,7 @@ TEST_F(CancelResultTest, RefusalsWriteNothing) {
   const Case cases[] = {
       {"empty number", "", "X", [] {}, {"Enter Transaction Number.", "No Data Found.", "Incomplete Data. Enter correct transaction number."}, true},
       {"request without a stored result", "30038", "X", [] {}, {"No Data Found.", "Incomplete Data. Enter correct transaction number."}, true},
-      {"no reference number", "30032", "X", [] { gConn->Execute("UPDATE CLINICAL_AREA..tbPulmoMaster SET RefNum = NULL WHERE RequestNum = '30032'"); },
+      {"no reference number", "30032", "X", [] { testsupport::OwnerConnection(*gConn)->Execute("UPDATE CLINICAL_AREA..tbPulmoMaster SET RefNum = NULL WHERE RequestNum = '30032'"); },
        {"Incomplete Data. Enter correct transaction number."}, true},
       {"revoked request", "30032", "X", [] { gConn->Execute("UPDATE CLINICAL_AREA..tbPulmoMaster SET RequestStatus = 'R' WHERE RequestNum = '30032'"); },
        {"This request was revoked: its result cannot be cancelled."}, true},
@@ -106,7 +106,7 @@ TEST_F(CancelResultTest, RefusalsWriteNothing) {
     EXPECT_EQ(stored("RequestNum", kStored), kStored);
     EXPECT_EQ(status(kStored), statusBefore);
     EXPECT_EQ(cancelledRows(), 0);
-    gConn->Execute(QStringLiteral("UPDATE CLINICAL_AREA..tbPulmoMaster SET RequestStatus = %1, RefNum = 'C1041PA' WHERE RequestNum = '30032'")
+    testsupport::OwnerConnection(*gConn)->Execute(QStringLiteral("UPDATE CLINICAL_AREA..tbPulmoMaster SET RequestStatus = %1, RefNum = 'C1041PA' WHERE RequestNum = '30032'")
                        .arg(db::Quote(before)));
   }
 }
