@@ -51,6 +51,12 @@ class ScratchDatabase {
   std::unique_ptr<PgConnection> admin_;
 };
 
+// Drops `database` as `admin`'s role (its owner): first ends that role's own sessions on it, then
+// waits, as the server does for a few seconds, for the other sessions, which their clients have
+// closed, to end (the owner may not end another role's sessions, so a session a test left open
+// fails the drop rather than being cut). "" when it is gone, else why not and who is still on it.
+QString DropDatabase(const PgConnection& admin, const QString& database);
+
 // The server drops every other session of the program's role on the database at `uri`, as when it
 // stops (its own background workers, such as autovacuum, are not ours to stop). "" when it did,
 // else the server's error.
