@@ -120,6 +120,10 @@ EOF
     psql=("$bin/psql" -X -q -v ON_ERROR_STOP=1 -h "$dir" -p "$port" -U "$super")
     "${psql[@]}" -d postgres -c "CREATE ROLE $TEST_ROLE LOGIN CREATEDB" -c "CREATE ROLE $WORKSTATION_ROLE LOGIN" \
       -c "CREATE DATABASE $TEST_DB OWNER $TEST_ROLE" >&2
+    # The owner drops the test databases, ending the workstation sessions still on them: the server
+    # lets a role end only the sessions of roles it is a member of. The owner gains no right by it:
+    # the workstation role has nothing the owner's own objects do not give the owner already.
+    "${psql[@]}" -d postgres -c "GRANT $WORKSTATION_ROLE TO $TEST_ROLE" >&2
     # The server's text comparison needs ICU's nondeterministic collations: refuse to go on without.
     "${psql[@]}" -d "$TEST_DB" -c "CREATE COLLATION pg_temp.probe (provider = icu, locale = 'und-u-ks-level2', deterministic = false)" >&2
     uri="postgresql:///$TEST_DB?host=$dir&port=$port&user=$TEST_ROLE"

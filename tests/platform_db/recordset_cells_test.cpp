@@ -11,7 +11,7 @@ using testsupport::DbTest;
 namespace {
 
 KAVDELL_SCHEMA("CREATE TABLE Clinical_Area..tbTestCell (LineNo int, Name varchar(20), Price money)");
-KAVDELL_TEST_GRANT("Clinical_Area", "tbTestCell", "UPDATE");
+KAVDELL_TEST_GRANT("Clinical_Area", "tbTestCell", "UPDATE, DELETE");
 
 class RecordsetCellsTest : public DbTest {
  protected:

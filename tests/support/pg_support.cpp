@@ -51,13 +51,10 @@ QString EndOtherSessions(const QString& uri) {
 }
 
 QString DropDatabase(const PgConnection& admin, const QString& database) {
-  const QString on = QStringLiteral("FROM pg_stat_activity WHERE datname = '%1' AND pid <> pg_backend_pid()").arg(database);
-  const Outcome ended = admin.run(QStringLiteral("SELECT count(pg_terminate_backend(pid)) ") + on + QStringLiteral(" AND usename = current_user"));
-  if (ended.error) return ended.text;
-  const Outcome dropped = admin.run(QStringLiteral("DROP DATABASE IF EXISTS ") + database);
+  const Outcome dropped = admin.run(QStringLiteral("DROP DATABASE IF EXISTS ") + database + QStringLiteral(" WITH (FORCE)"));
   if (!dropped.error) return QString();
-  const Outcome still = admin.run(QStringLiteral("SELECT string_agg(format('%s (%s, %s)', usename, coalesce(nullif(application_name, ''), "
-                                                 "backend_type), state), '; ') ") + on);
+  const Outcome still = admin.run(
+      QStringLiteral("SELECT string_agg(format('%s (process %s)', usename, pid), '; ') FROM pg_stat_activity WHERE datname = '%1'").arg(database));
   return QStringLiteral("database %1 cannot be dropped: %2").arg(database, dropped.text) +
          (still.null || still.error ? QString() : QStringLiteral(" Still on it: ") + still.text);
 }

@@ -51,10 +51,9 @@ class ScratchDatabase {
   std::unique_ptr<PgConnection> admin_;
 };
 
-// Drops `database` as `admin`'s role (its owner): first ends that role's own sessions on it, then
-// waits, as the server does for a few seconds, for the other sessions, which their clients have
-// closed, to end (the owner may not end another role's sessions, so a session a test left open
-// fails the drop rather than being cut). "" when it is gone, else why not and who is still on it.
+// Drops `database` as `admin`'s role (its owner), ending the sessions still on it: the owner's own,
+// and the workstation role's, whose sessions the test cluster lets the owner end (the owner is a
+// member of it). "" when it is gone, else why not and who is still on it.
 QString DropDatabase(const PgConnection& admin, const QString& database);
 
 // The server drops every other session of the program's role on the database at `uri`, as when it
