@@ -2,7 +2,9 @@
 # A throwaway PostgreSQL cluster for the tests, in a folder of its own.
 #
 #   scripts/pg-cluster.sh start <dir>       initdb + start; prints the connection URI (also in <dir>/uri)
-#   scripts/pg-cluster.sh stop <dir>        stops it and removes <dir>
+#   scripts/pg-cluster.sh stop <dir> [--none-left]
+#                                           stops it and removes <dir>; with --none-left it first
+#                                           names the databases the tests left on it and then fails
 #   scripts/pg-cluster.sh restart <dir>     stops and starts it again (same socket and port); the
 #                                           connections it had are cut, as when a server restarts
 #   scripts/pg-cluster.sh run <dir> cmd...  runs cmd with KAVDELL_TEST_PG_URI set to the cluster's URI
@@ -58,6 +60,20 @@ free_port() {
 
 ours() { [ -f "$1/data/PG_VERSION" ] || [ -f "$1/uri" ]; }
 
+# The superuser initdb made: the server's own OS user.
+superuser() { [ "$(id -u)" = 0 ] && echo postgres || id -un; }
+
+# The databases on the running cluster in <dir> beyond its own (postgres, the templates, the
+# owner's), one a line: what a test made and did not drop.
+leftovers() {
+  local d=$1 port
+  [ -f "$d/data/postmaster.pid" ] || return 0
+  port=$(sed -n 's/^port = //p' "$d/data/postgresql.conf" | tail -1)
+  "$(bindir)/psql" -X -q -At -h "$d" -p "$port" -U "$(superuser)" -d postgres \
+    -c "SELECT datname || ' (' || pg_size_pretty(pg_database_size(oid)) || ')' FROM pg_database
+        WHERE datname NOT IN ('postgres', 'template0', 'template1', '$TEST_DB') ORDER BY datname"
+}
+
 stop_cluster() {
   local d=$1
   [ -d "$d" ] || return 0
@@ -85,7 +101,7 @@ case "$cmd" in
     fi
     bin=$(bindir)
     port=$(free_port)
-    super=$([ "$(id -u)" = 0 ] && echo postgres || id -un)
+    super=$(superuser)
     cd "$dir"
     as_owner "$bin/initdb" -D "$dir/data" -U "$super" -A trust -E UTF8 --locale=C \
       --locale-provider=icu --icu-locale=und --no-sync --no-instructions >"$dir/initdb.log" 2>&1 ||
@@ -104,6 +120,10 @@ EOF
     psql=("$bin/psql" -X -q -v ON_ERROR_STOP=1 -h "$dir" -p "$port" -U "$super")
     "${psql[@]}" -d postgres -c "CREATE ROLE $TEST_ROLE LOGIN CREATEDB" -c "CREATE ROLE $WORKSTATION_ROLE LOGIN" \
       -c "CREATE DATABASE $TEST_DB OWNER $TEST_ROLE" >&2
+    # The owner drops the test databases, ending the workstation sessions still on them: the server
+    # lets a role end only the sessions of roles it is a member of. The owner gains no right by it:
+    # the workstation role has nothing the owner's own objects do not give the owner already.
+    "${psql[@]}" -d postgres -c "GRANT $WORKSTATION_ROLE TO $TEST_ROLE" >&2
     # The server's text comparison needs ICU's nondeterministic collations: refuse to go on without.
     "${psql[@]}" -d "$TEST_DB" -c "CREATE COLLATION pg_temp.probe (provider = icu, locale = 'und-u-ks-level2', deterministic = false)" >&2
     uri="postgresql:///$TEST_DB?host=$dir&port=$port&user=$TEST_ROLE"
@@ -112,7 +132,17 @@ EOF
     ;;
   stop)
     [ -d "$dir" ] || exit 0
-    stop_cluster "$(cd "$dir" && pwd)"
+    dir=$(cd "$dir" && pwd)
+    left=""
+    if [ "${1:-}" = --none-left ] && ours "$dir"; then
+      left=$(leftovers "$dir") || left="(the cluster could not be asked: $left)"
+    fi
+    stop_cluster "$dir"
+    if [ -n "$left" ]; then
+      echo "pg-cluster: $(echo "$left" | wc -l) test database(s) were left on the cluster:" >&2
+      echo "$left" >&2
+      exit 1
+    fi
     ;;
   restart)
     dir=$(cd "$dir" && pwd)

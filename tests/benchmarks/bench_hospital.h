@@ -47,7 +47,7 @@ class BenchDemoDatabases {
     if (!admin_->ok()) qFatal("bench: the server cannot be reached: %s", qPrintable(admin_->error()));
     admin_->run(QStringLiteral("SET client_min_messages = warning"));
     const QString name = QStringLiteral("kv_bench_demo_%1_%2").arg(QString::number(QCoreApplication::applicationPid()), QString::number(names_.size() + 1));
-    admin_->run(QStringLiteral("DROP DATABASE IF EXISTS %1 WITH (FORCE)").arg(name));
+    pgtest::DropDatabase(*admin_, name);
     const pgtest::Outcome created =
         admin_->run(QStringLiteral("CREATE DATABASE %1 TEMPLATE template0 ENCODING 'UTF8' LOCALE 'C.UTF-8'").arg(name));
     if (created.error) qFatal("bench: database %s cannot be made: %s", qPrintable(name), qPrintable(created.text));
@@ -59,7 +59,8 @@ class BenchDemoDatabases {
     return uri;
   }
   ~BenchDemoDatabases() {
-    for (const QString& name : names_) admin_->run(QStringLiteral("DROP DATABASE IF EXISTS %1 WITH (FORCE)").arg(name));
+    for (const QString& name : names_)
+      if (const QString failed = pgtest::DropDatabase(*admin_, name); !failed.isEmpty()) qWarning("bench: %s", qPrintable(failed));
   }
 
  private:

@@ -13,6 +13,7 @@
 #include "platform/db/quote.h"
 #include "platform/db/statement.h"
 #include "support/test_database.h"
+#include "support/workstation_grant.h"
 
 namespace {
 
@@ -171,6 +172,7 @@ TEST_F(MenuReportsTest, StationRequestStatusesAreNeverBrokenOverTwoLines) {
 // goes onto two lines.
 TEST_F(MenuReportsTest, LongNamesWrapAndDatesKeepTheirWidth) {
   testsupport::OwnerConnection(*gConn)->Execute(QStringLiteral("CREATE TABLE Clinical_Area..tbWideTest (PatientName varchar(200), Seen datetime, Amount money)"));
+  testsupport::GrantWorkstation(*gConn, QStringLiteral("SELECT, INSERT"), QStringLiteral("Clinical_Area"), QStringLiteral("tbWideTest"));
   const QString longName = QStringLiteral("VILLANUEVA-DELA CRUZ Y SANTISTEBAN, MARIA CONCEPCION ESPERANZA DE LOS REYES");
   gConn->Execute(QStringLiteral("INSERT INTO Clinical_Area..tbWideTest VALUES (%1, '12/07/2026 12:25', 123456789.5)").arg(db::Quote(longName)));
   gConn->Execute(QStringLiteral("INSERT INTO Clinical_Area..tbWideTest VALUES ('CRUZ, ANA', '12/08/2026 08:05', 10)"));

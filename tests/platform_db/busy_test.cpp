@@ -8,12 +8,14 @@
 #include "platform/db/registry.h"
 #include "support/db_fixture.h"
 #include "support/test_database.h"
+#include "support/workstation_grant.h"
 
 using testsupport::DbTest;
 
 namespace {
 
 KAVDELL_SCHEMA("CREATE TABLE Clinical_Area..tbBusyItem (Code varchar(10), Qty int)");
+KAVDELL_TEST_GRANT("Clinical_Area", "tbBusyItem", "UPDATE, DELETE");
 
 db::Recordset countItems(db::Connection& c, const db::Args&) {
   return c.Execute("SELECT count(*) AS n FROM Clinical_Area..tbBusyItem");

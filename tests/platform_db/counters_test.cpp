@@ -24,12 +24,14 @@
 #include "platform/db/values.h"
 #include "support/db_fixture.h"
 #include "support/worker_process.h"
+#include "support/workstation_grant.h"
 
 namespace {
 
 // Every number a worker drew, written in the transaction that drew it, as a save writes the rows
 // that carry its number.
 KAVDELL_SCHEMA("CREATE TABLE CLINICAL_AREA..tbTestNumberDrawn (Counter varchar(20) NOT NULL, Number int NOT NULL, Worker int NOT NULL)");
+KAVDELL_TEST_GRANT("CLINICAL_AREA", "tbTestNumberDrawn", "DELETE");
 
 // ---- The database the workstations share -------------------------------------------------------
 
@@ -227,6 +229,7 @@ TEST(Counters, FourWorkstationsNeverShareANumber) {
 // ---- The one way to take a number -------------------------------------------------------------------
 
 KAVDELL_SCHEMA("CREATE TABLE CLINICAL_AREA..tbTestCounter (Kind varchar(5) NOT NULL, Number int)");
+KAVDELL_TEST_GRANT("CLINICAL_AREA", "tbTestCounter", "UPDATE");
 
 class TakeNumber : public testsupport::DbTest {
  protected:

@@ -11,12 +11,14 @@
 #include "platform/db/registry.h"
 #include "support/db_fixture.h"
 #include "support/test_database.h"
+#include "support/workstation_grant.h"
 
 using testsupport::DbTest;
 
 namespace {
 
 KAVDELL_SCHEMA("CREATE TABLE Clinical_Area..tbDiskItem (Code varchar(10), Note varchar(2000))");
+KAVDELL_TEST_GRANT("Clinical_Area", "tbDiskItem", "UPDATE, DELETE");
 KAVDELL_PROCEDURE("Clinical_Area", "spFailedSave_Add", [](db::Connection& c, const db::Args& a) {
   c.Execute("INSERT INTO Clinical_Area..tbDiskItem (Code, Note) VALUES (" + db::Quote(a.text(0)) + ", 'x')");
   return db::Recordset();

@@ -9,12 +9,14 @@
 #include "platform/db/server_address.h"
 #include "support/db_fixture.h"
 #include "support/test_database.h"
+#include "support/workstation_grant.h"
 
 using testsupport::DbTest;
 
 namespace {
 
 KAVDELL_SCHEMA("CREATE TABLE Clinical_Area..tbTestLine (LineNo int, Name varchar(20))");
+KAVDELL_TEST_GRANT("Clinical_Area", "tbTestLine", "UPDATE");
 
 db::Recordset listLines(db::Connection& conn, const db::Args&) {
   return conn.Execute("SELECT LineNo, Name FROM Clinical_Area..tbTestLine ORDER BY LineNo");

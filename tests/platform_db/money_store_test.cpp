@@ -6,10 +6,12 @@
 #include "platform/db/registry.h"
 #include "platform/db/values.h"
 #include "support/db_fixture.h"
+#include "support/workstation_grant.h"
 
 namespace {
 
 KAVDELL_SCHEMA("CREATE TABLE CLINICAL_AREA..tbTestMoneyStore (Kind varchar(5) NOT NULL, Amount money, Quantity float, Big bigint)");
+KAVDELL_TEST_GRANT("CLINICAL_AREA", "tbTestMoneyStore", "UPDATE");
 
 class MoneyStore : public testsupport::DbTest {
  protected:

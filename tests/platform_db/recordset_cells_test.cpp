@@ -4,12 +4,14 @@
 
 #include "platform/db/registry.h"
 #include "support/db_fixture.h"
+#include "support/workstation_grant.h"
 
 using testsupport::DbTest;
 
 namespace {
 
 KAVDELL_SCHEMA("CREATE TABLE Clinical_Area..tbTestCell (LineNo int, Name varchar(20), Price money)");
+KAVDELL_TEST_GRANT("Clinical_Area", "tbTestCell", "UPDATE, DELETE");
 
 class RecordsetCellsTest : public DbTest {
  protected:

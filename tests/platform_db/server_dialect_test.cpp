@@ -14,6 +14,7 @@
 #include "support/db_fixture.h"
 #include "support/query_plan.h"
 #include "support/test_database.h"
+#include "support/workstation_grant.h"
 
 using testsupport::DbTest;
 
@@ -22,6 +23,7 @@ namespace {
 KAVDELL_SCHEMA(R"(CREATE TABLE Clinical_Area..tbTestCharge (
     Code varchar(10), Name varchar(20), Initial char(1), Price money, Rate decimal(10,2), Qty int,
     Counter int, Flag bit, Stamp datetime, Factor float))");
+KAVDELL_TEST_GRANT("Clinical_Area", "tbTestCharge", "UPDATE");
 
 struct Case {
   const char* statement;
@@ -247,6 +249,7 @@ TEST_F(ServerDialect, LikeComparesAsEqualsDoes) {
 TEST_F(ServerDialect, LikeOnAnIndexedColumnFindsWhatTheScanFinds) {
   testsupport::OwnerConnection(*conn)->Execute("CREATE TABLE Clinical_Area..tbTestName (Last varchar(30))");
   testsupport::OwnerConnection(*conn)->Execute("CREATE INDEX ixTestName_Last ON Clinical_Area..tbTestName (Last)");
+  testsupport::GrantWorkstation(*conn, QStringLiteral("SELECT, INSERT"), QStringLiteral("Clinical_Area"), QStringLiteral("tbTestName"));
   conn->SchemaChanged();
   const char* names[] = {"DE GUZMAN", "de leon", "DEL ROSARIO", "DELA CRUZ", "Dela Paz", "DELOS SANTOS", "D'ANGELO",
                          "DE", "DE   ", "DF", "DEZ", "DE~", "De{", "PEÑA", "PENA", "peñafrancia", "ÑEBUL", "SAN JOSE",
@@ -306,6 +309,7 @@ TEST_F(ServerDialect, ABinaryKeyMatchesTheSameBytesOnly) {
 
   testsupport::OwnerConnection(*conn)->Execute("CREATE TABLE Clinical_Area..tbTestKey (Num varchar(10), Last varchar(30))");
   testsupport::OwnerConnection(*conn)->Execute("CREATE INDEX ixTestKey_Num ON Clinical_Area..tbTestKey (Num COLLATE Latin1_General_BIN, Last)");
+  testsupport::GrantWorkstation(*conn, QStringLiteral("SELECT, INSERT"), QStringLiteral("Clinical_Area"), QStringLiteral("tbTestKey"));
   conn->SchemaChanged();
   conn->Execute("INSERT INTO tbTestKey (Num, Last) VALUES ('A100', 'DELA CRUZ')");
   conn->Execute("INSERT INTO tbTestKey (Num, Last) VALUES ('a100', 'SANTOS')");

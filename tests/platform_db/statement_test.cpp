@@ -9,6 +9,7 @@
 #include "platform/db/registry.h"
 #include "platform/db/statement.h"
 #include "support/db_fixture.h"
+#include "support/workstation_grant.h"
 
 using testsupport::DbTest;
 
@@ -16,6 +17,7 @@ namespace {
 
 KAVDELL_SCHEMA(R"(CREATE TABLE Clinical_Area..tbTestValues (
     Id int NOT NULL, Txt varchar(300), Other varchar(300), Num float, Amt money, Stamp datetime))");
+KAVDELL_TEST_GRANT("Clinical_Area", "tbTestValues", "UPDATE");
 
 // Texts a careless or hostile user types: placeholders, wildcards, quotes, a comment, accents,
 // control characters, a long text.

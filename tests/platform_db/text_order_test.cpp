@@ -19,6 +19,7 @@
 #include "platform/db/text_order.h"
 #include "support/db_fixture.h"
 #include "support/test_database.h"
+#include "support/workstation_grant.h"
 
 namespace {
 
@@ -104,6 +105,7 @@ class NameOrder : public testsupport::DbTest {
     const db::ConnectionPtr owner = testsupport::OwnerConnection(*conn);  // tables are the owner's to make
     owner->Execute("CREATE TABLE Clinical_Area..tbTestSurname (Last varchar(30), Visits int)");
     owner->Execute("CREATE INDEX ixTestSurname_Last ON Clinical_Area..tbTestSurname (Last)");
+    testsupport::GrantWorkstation(*conn, QStringLiteral("SELECT, INSERT"), QStringLiteral("Clinical_Area"), QStringLiteral("tbTestSurname"));
     conn->SchemaChanged();
     const char* names[] = {"PEÑA",  "ZAMORA", "IBAÑEZ",   "PENA",   "ÁLVAREZ", "MUÑOZ",   "Peña",   "BAUTISTA", "ALVARADO",
                            "IBARRA", "NUÑEZ", "ÑANDU",    "MUNOZ",  "PEREZ",   "MURILLO", "álvarez", "DE-LEON", "DE LEON",

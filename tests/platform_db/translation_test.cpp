@@ -9,6 +9,7 @@
 #include "platform/db/values.h"
 #include "support/db_fixture.h"
 #include "support/test_database.h"
+#include "support/workstation_grant.h"
 
 using testsupport::DbTest;
 
@@ -45,6 +46,7 @@ KAVDELL_FUNCTION("Clinical_Area", "fn_TestUpper", 1, [](db::Connection&, const d
 KAVDELL_SCHEMA(R"(CREATE TABLE Clinical_Area..tbTestItem (
     Code varchar(10), Name varchar(40), OnHand int, Price money, Active bit, Stamp datetime))");
 KAVDELL_SCHEMA(R"(CREATE TABLE Patient_Data..tbTestItem (Code varchar(10), Name varchar(40)))");
+KAVDELL_TEST_GRANT("Clinical_Area", "tbTestItem", "UPDATE, DELETE");
 
 class Translation : public DbTest {
  protected:

@@ -8,10 +8,12 @@
 #include "platform/db/unstorable_text.h"
 #include "platform/db/values.h"
 #include "support/db_fixture.h"
+#include "support/workstation_grant.h"
 
 namespace {
 
 KAVDELL_SCHEMA("CREATE TABLE CLINICAL_AREA..tbTestFreeText (Kind varchar(5) NOT NULL, Remarks varchar(200))");
+KAVDELL_TEST_GRANT("CLINICAL_AREA", "tbTestFreeText", "UPDATE");
 
 class UnstorableText : public testsupport::DbTest {
  protected:

@@ -17,6 +17,7 @@
 #include "platform/ui/script.h"
 #include "reports/report_fixture.h"
 #include "support/test_database.h"
+#include "support/workstation_grant.h"
 
 namespace {
 
@@ -89,6 +90,7 @@ class DailyReportTest : public PromptTest {
       conn->Execute("SELECT count(*) FROM BUILD_FILE..tbCoKVDExam");
     } catch (const db::DbError&) {
       testsupport::OwnerConnection(*conn)->Execute("CREATE TABLE BUILD_FILE..tbCoKVDExam (KVDExamID varchar(10), KVDExam varchar(100))");
+      testsupport::GrantWorkstation(*conn, QStringLiteral("SELECT, INSERT"), QStringLiteral("BUILD_FILE"), QStringLiteral("tbCoKVDExam"));
     }
     conn->Execute("INSERT INTO BUILD_FILE..tbCoKVDExam (KVDExamID, KVDExam) VALUES ('12', 'X')");
     conn->Execute("INSERT INTO BUILD_FILE..tbCoKVDExam (KVDExamID, KVDExam) VALUES ('PA001', 'ARTERIAL BLOOD GAS')");

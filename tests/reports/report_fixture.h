@@ -14,6 +14,7 @@
 #include "platform/reports/view.h"
 #include "support/db_fixture.h"
 #include "support/test_database.h"
+#include "support/workstation_grant.h"
 
 namespace reporttest {
 
@@ -53,6 +54,9 @@ class ReportTest : public testsupport::DbTest {
   void makeTable(const QString& database) {
     testsupport::OwnerConnection(*conn)->Execute(QStringLiteral("CREATE TABLE %1..tbReportTest (Station varchar(20), Patient varchar(60), ExamDate datetime, "
                                  "Amount money, Qty int)").arg(database));
+    // every right a workstation may have on a table, so that a report's refused statement is refused
+    // by the report engine, not by the server
+    testsupport::GrantWorkstation(*conn, QStringLiteral("SELECT, INSERT, UPDATE, DELETE"), database, QStringLiteral("tbReportTest"));
   }
   void insert(const std::vector<Row>& rows, const QString& database = QStringLiteral("Clinical_Area")) {
     for (const Row& r : rows)

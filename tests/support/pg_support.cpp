@@ -50,6 +50,15 @@ QString EndOtherSessions(const QString& uri) {
   return ended.error ? ended.text : QString();
 }
 
+QString DropDatabase(const PgConnection& admin, const QString& database) {
+  const Outcome dropped = admin.run(QStringLiteral("DROP DATABASE IF EXISTS ") + database + QStringLiteral(" WITH (FORCE)"));
+  if (!dropped.error) return QString();
+  const Outcome still = admin.run(
+      QStringLiteral("SELECT string_agg(format('%s (process %s)', usename, pid), '; ') FROM pg_stat_activity WHERE datname = '%1'").arg(database));
+  return QStringLiteral("database %1 cannot be dropped: %2").arg(database, dropped.text) +
+         (still.null || still.error ? QString() : QStringLiteral(" Still on it: ") + still.text);
+}
+
 std::optional<QString> TestUri() {
   const QString uri = qEnvironmentVariable("KAVDELL_TEST_PG_URI");
   if (uri.isEmpty()) return std::nullopt;
@@ -63,7 +72,7 @@ ScratchDatabase::ScratchDatabase(const QString& prefix, Contents contents) {
   if (!admin_->ok()) { error = admin_->error(); return; }
   admin_->run(QStringLiteral("SET client_min_messages = warning"));
   name = prefix + QString::number(QCoreApplication::applicationPid());
-  admin_->run(QStringLiteral("DROP DATABASE IF EXISTS ") + name);
+  DropDatabase(*admin_, name);
   const Outcome created = admin_->run(QStringLiteral("CREATE DATABASE ") + name);
   if (created.error) { error = created.text; return; }
   uri = UriOfDatabase(*server, name);
@@ -78,7 +87,8 @@ ScratchDatabase::ScratchDatabase(const QString& prefix, Contents contents) {
 }
 
 ScratchDatabase::~ScratchDatabase() {
-  if (admin_ && admin_->ok() && !name.isEmpty()) admin_->run(QStringLiteral("DROP DATABASE IF EXISTS %1 WITH (FORCE)").arg(name));
+  if (!admin_ || !admin_->ok() || name.isEmpty()) return;
+  if (const QString failed = DropDatabase(*admin_, name); !failed.isEmpty()) qWarning("%s", qPrintable(failed));
 }
 
 QString UriOfDatabase(const QString& uri, const QString& database) {

@@ -51,6 +51,11 @@ class ScratchDatabase {
   std::unique_ptr<PgConnection> admin_;
 };
 
+// Drops `database` as `admin`'s role (its owner), ending the sessions still on it: the owner's own,
+// and the workstation role's, whose sessions the test cluster lets the owner end (the owner is a
+// member of it). "" when it is gone, else why not and who is still on it.
+QString DropDatabase(const PgConnection& admin, const QString& database);
+
 // The server drops every other session of the program's role on the database at `uri`, as when it
 // stops (its own background workers, such as autovacuum, are not ours to stop). "" when it did,
 // else the server's error.

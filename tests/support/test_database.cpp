@@ -4,23 +4,61 @@
 #include <QFile>
 #include <QTemporaryDir>
 #include <QTextStream>
+#include <QStringList>
 #include <atomic>
 #include <memory>
+#include <vector>
+
+#include <gtest/gtest.h>
 
 #include "hospital_db/init_server.h"
 #include "hospital_db/server_access.h"
 #include "platform/components/current_user.h"
 #include "platform/db/pg_engine.h"
+#include "platform/db/translator.h"
 #include "support/pg_support.h"
 #include "support/refused_inserts.h"
+#include "support/workstation_grant.h"
 
 namespace testsupport {
 
 namespace {
 
-// The server side of a test program: a template database with the server functions, every
-// registered table and the schema version (and the demo rows, for Demo), made at the first test
-// that needs it and dropped when the program ends.
+struct Grant {
+  QString database, table, privileges;
+};
+std::vector<Grant>& testTableGrants() {
+  static std::vector<Grant> grants;
+  return grants;
+}
+
+QString grantSql(const QString& privileges, const QString& database, const QString& table) {
+  return QStringLiteral("GRANT %1 ON %2 TO %3")
+      .arg(privileges, db::ServerTableName(db::EngineName(database, table)), QLatin1String(hospital_db::kWorkstationRole));
+}
+
+// A drop that failed is the test's fault (a connection it left open) and is told, never passed over:
+// the database would stay on the cluster.
+void tellFailedDrop(const QString& failed) {
+  if (failed.isEmpty()) return;
+  if (::testing::UnitTest::GetInstance()->current_test_info()) ADD_FAILURE() << failed.toStdString();
+  else qWarning("Test cluster: %s", qPrintable(failed));
+}
+
+// The owner connection OwnerConnection keeps for the next arrangement on the same database.
+struct KeptOwner {
+  QString uri;
+  db::ConnectionPtr conn;
+};
+KeptOwner& keptOwner() {
+  static auto* kept = new KeptOwner;  // never destroyed: a database may still go after the statics do
+  return *kept;
+}
+
+// The server side of a test program: a template database set up exactly as `kavdell --init-server`
+// sets one up (the server functions, every registered table, the schema version, the workstation
+// role's grants, and the demo rows for Demo), made at the first test that needs it and dropped when
+// the program ends.
 class ServerTemplate {
  public:
   explicit ServerTemplate(TestDatabase::Contents contents) : admin_(*pgtest::TestUri()) {
@@ -29,22 +67,17 @@ class ServerTemplate {
     const bool demo = contents == TestDatabase::Contents::Demo;
     name_ = QString::fromLatin1(demo ? "kvd_" : "kvt_") + QString::number(QCoreApplication::applicationPid());
     create(name_, QString());
-    // set up as a department server is: a workstation may sign in on a copy
     QString out, err;
     QTextStream outStream(&out), errStream(&err);
     if (!hospital_db::InitServer(uriOf(name_), demo, outStream, errStream)) throw db::DbError(QStringLiteral("Test cluster: ") + err);
-    // The tests' own tables (tbTest..., tbBusyItem, tbDiskItem, and those a test makes as the owner)
-    // are no program's: their tests change and clear them as they please.
-    const QString role = QLatin1String(hospital_db::kWorkstationRole);
+    if (testTableGrants().empty()) return;
+    QStringList sql;
+    for (const Grant& g : testTableGrants()) sql << grantSql(g.privileges, g.database, g.table);
     const pgtest::PgConnection owner(uriOf(name_));
-    const pgtest::Outcome granted = owner.run(
-        QStringLiteral("DO $$ DECLARE t regclass; BEGIN FOR t IN SELECT c.oid FROM pg_class c WHERE c.relkind = 'r' AND (c.relname LIKE 'tbtest%' "
-                       "OR c.relname IN ('tbbusyitem', 'tbdiskitem')) LOOP EXECUTE format('GRANT UPDATE, DELETE ON %s TO ") + role +
-        QStringLiteral("', t); END LOOP; END $$; ALTER DEFAULT PRIVILEGES GRANT ALL ON TABLES TO ") + role +
-        QStringLiteral("; ALTER DEFAULT PRIVILEGES GRANT ALL ON SEQUENCES TO ") + role);
+    const pgtest::Outcome granted = owner.run(sql.join(QStringLiteral(";\n")));
     if (granted.error) throw db::DbError(QStringLiteral("Test cluster: ") + granted.text);
   }
-  ~ServerTemplate() { drop(name_); }
+  ~ServerTemplate() { tellFailedDrop(drop(name_)); }
 
   // A new database copied from the template.
   QString copy() {
@@ -57,13 +90,13 @@ class ServerTemplate {
     return name;
   }
   QString uriOf(const QString& database) const { return pgtest::UriOfDatabase(*pgtest::TestUri(), database); }
-  void drop(const QString& database) {
-    admin_.run(QStringLiteral("DROP DATABASE IF EXISTS ") + database + QStringLiteral(" WITH (FORCE)"));
-  }
+  // "" when `database` is gone, else why not.
+  QString drop(const QString& database) { return pgtest::DropDatabase(admin_, database); }
 
  private:
   void create(const QString& database, const QString& from) {
-    drop(database);
+    // one an earlier program of the same process number left
+    if (const QString failed = drop(database); !failed.isEmpty()) throw db::DbError(QStringLiteral("Test cluster: ") + failed);
     QString sql = QStringLiteral("CREATE DATABASE ") + database;
     if (!from.isEmpty()) sql += QStringLiteral(" TEMPLATE ") + from;
     const pgtest::Outcome made = admin_.run(sql);
@@ -122,7 +155,9 @@ TestDatabase::TestDatabase(const QString& file, Contents contents) : contents_(c
 QString TestDatabase::ownerSource() const { return serverName_.isEmpty() ? source_ : pgtest::OwnerUri(source_); }
 
 TestDatabase::~TestDatabase() {
-  if (!serverName_.isEmpty()) serverTemplate(contents_).drop(serverName_);
+  if (serverName_.isEmpty()) return;
+  keptOwner() = KeptOwner();  // of no use on the next test's database
+  tellFailedDrop(serverTemplate(contents_).drop(serverName_));
 }
 
 db::ConnectionPtr TestDatabase::open() const {
@@ -133,15 +168,23 @@ db::ConnectionPtr TestDatabase::open() const {
 db::ConnectionPtr OwnerConnection(db::Connection& conn) {
   if (!OnServer() || !db::IsServerUri(conn.DataSource())) return conn.shared_from_this();
   // one at a time, kept for the next arrangement on the same database
-  static QString uri;
-  static db::ConnectionPtr owner;
+  KeptOwner& kept = keptOwner();
   const QString wanted = pgtest::OwnerUri(conn.DataSource());
-  if (!owner || uri != wanted) {
-    owner.reset();
-    owner = db::Connection::Open(wanted);
-    uri = wanted;
+  if (!kept.conn || kept.uri != wanted) {
+    kept = KeptOwner();
+    kept.conn = db::Connection::Open(wanted);
+    kept.uri = wanted;
   }
-  return owner;
+  return kept.conn;
+}
+
+void GrantWorkstation(db::Connection& conn, const QString& privileges, const QString& database, const QString& table) {
+  if (!OnServer() || !db::IsServerUri(conn.DataSource())) return;
+  OwnerConnection(conn)->ExecEngine(grantSql(privileges, database, table));
+}
+
+TestTableGrant::TestTableGrant(const char* database, const char* table, const char* privileges) {
+  testTableGrants().push_back({QLatin1String(database), QLatin1String(table), QLatin1String(privileges)});
 }
 
 void RefuseInserts(db::Connection& conn, const QString& database, const QString& table, const QString& name, const QString& column,
