@@ -244,6 +244,12 @@ DO $$ BEGIN
 END $$
 )SQL";
 
+// UPDATE on every column of table %1 but those named in %3 (the key among them), to role %2: the
+// program's own names, never a user's value.
+const char kUpdateAllButSql[] =
+    "DO $$ BEGIN EXECUTE (SELECT format('GRANT UPDATE (%s) ON %1 TO %2', string_agg(quote_ident(attname), ', ' ORDER BY attnum)) "
+    "FROM pg_attribute WHERE attrelid = '%1'::regclass AND attnum > 0 AND NOT attisdropped AND attname <> ALL ('{%3}')); END $$";
+
 QStringList columnList(const ColumnUpdate& t) {
   QStringList columns;
   for (const char* c : t.columns) columns << QString::fromLatin1(c).toLower();
@@ -292,9 +298,7 @@ void GrantWorkstationAccess(db::Connection& conn) {
     sql << QStringLiteral("GRANT UPDATE (%1) ON %2 TO %3").arg(columnList(t).join(QStringLiteral(", ")), serverTable(conn, t.database, t.table), kRole);
   for (const ColumnUpdate& t : kUpdatedAllBut) {
     const QString table = serverTable(conn, t.database, t.table);
-    sql << QStringLiteral("DO $$ BEGIN EXECUTE (SELECT format('GRANT UPDATE (%s) ON %1 TO %2', string_agg(quote_ident(attname), ', ' ORDER BY attnum)) "
-                          "FROM pg_attribute WHERE attrelid = '%1'::regclass AND attnum > 0 AND NOT attisdropped AND attname <> ALL ('{%3}')); END $$")
-               .arg(table, kRole, (columnList(t) << QLatin1String(db::kRowKeyColumn)).join(QLatin1Char(',')));
+    sql << QString::fromLatin1(kUpdateAllButSql).arg(table, kRole, (columnList(t) << QLatin1String(db::kRowKeyColumn)).join(QLatin1Char(',')));
   }
   for (const Table& t : kDeleted) sql << QStringLiteral("GRANT DELETE ON %1 TO %2").arg(serverTable(conn, t.database, t.table), kRole);
   sql << QString::fromLatin1(kOpenSessionsOnlySql).arg(kRole);

@@ -48,10 +48,10 @@ TEST_F(NoticeTest, PendingRequestsAreThoseWithoutStatus) {
   gConn->Execute("UPDATE STATION..tbNurseCommunicationFile SET RecordStatus = 'X' WHERE RequestNum = 'NC-000304'");
   gConn->Execute("UPDATE STATION..tbNurseCommunicationFile SET RecordStatus = 'R' WHERE RequestNum = 'NC-000305'");
   gConn->Execute("UPDATE STATION..tbNurseCommunicationFile SET Printed = 'P' WHERE RequestNum = 'NC-000303'");
-  gConn->Execute("UPDATE STATION..tbNurseCommunicationFile SET RequestDate = dateadd(mi, -5, RequestDate) "
+  testsupport::OwnerConnection(*gConn)->Execute("UPDATE STATION..tbNurseCommunicationFile SET RequestDate = dateadd(mi, -5, RequestDate) "
                  "WHERE RequestNum = 'NC-000303'");
   // another department's request
-  gConn->Execute("UPDATE STATION..tbNurseCommunicationFile SET RevenueID = 'LB' WHERE RequestNum = 'NC-000301'");
+  testsupport::OwnerConnection(*gConn)->Execute("UPDATE STATION..tbNurseCommunicationFile SET RevenueID = 'LB' WHERE RequestNum = 'NC-000301'");
   addPendingRequest("NC-000301", "STAT ABG, ON VENTILATOR");
 
   EXPECT_EQ(scalar("Clinical_area..sp_PulmoCheckPending").toInt(), 3);

@@ -51,10 +51,15 @@ QString EndOtherSessions(const QString& uri) {
 }
 
 QString DropDatabase(const PgConnection& admin, const QString& database) {
-  const Outcome dropped = admin.run(QStringLiteral("DROP DATABASE IF EXISTS ") + database + QStringLiteral(" WITH (FORCE)"));
+  // The sessions left on it are the owner's and the workstation role's, which the owner may end
+  // (waiting for each to go). FORCE is not used: it also tries to end the server's own vacuum
+  // worker, which only a superuser may; a plain drop cancels that worker itself.
+  const Outcome ended = admin.run(QStringLiteral("SELECT count(pg_terminate_backend(pid, 10000)) FROM pg_stat_activity "
+                                                 "WHERE datname = '%1' AND backend_type = 'client backend'").arg(database));
+  const Outcome dropped = ended.error ? ended : admin.run(QStringLiteral("DROP DATABASE IF EXISTS ") + database);
   if (!dropped.error) return QString();
   const Outcome still = admin.run(
-      QStringLiteral("SELECT string_agg(format('%s (process %s)', usename, pid), '; ') FROM pg_stat_activity WHERE datname = '%1'").arg(database));
+      QStringLiteral("SELECT string_agg(format('%s %s (process %s)', backend_type, usename, pid), '; ') FROM pg_stat_activity WHERE datname = '%1'").arg(database));
   return QStringLiteral("database %1 cannot be dropped: %2").arg(database, dropped.text) +
          (still.null || still.error ? QString() : QStringLiteral(" Still on it: ") + still.text);
 }

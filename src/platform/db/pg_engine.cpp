@@ -653,6 +653,7 @@ class PgEngine : public Engine {
         "a.application_name, a.usename, floor(extract(epoch FROM now() - coalesce(a.xact_start, a.query_start)))::bigint "
         "FROM pg_locks l JOIN pg_stat_activity a ON a.pid = l.pid "
         "WHERE l.locktype = 'advisory' AND l.granted AND l.classid = 7266 AND l.objid = 1 AND l.objsubid = 2 "
+        "AND l.database = (SELECT oid FROM pg_database WHERE datname = current_database()) "
         "AND (a.state IS NULL OR a.state = 'idle' OR (a.state LIKE 'idle in transaction%' "
         "AND now() - a.state_change > $1::int * interval '1 millisecond')) LIMIT 1",
         1, nullptr, values, nullptr, nullptr, 0));
