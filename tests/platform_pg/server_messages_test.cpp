@@ -8,6 +8,7 @@
 
 #include "hospital_db/init_server.h"
 #include "hospital_db/schema_version.h"
+#include "hospital_db/server_access.h"
 #include "platform/components/current_user.h"
 #include "platform/db/connection.h"
 #include "platform/db/server_address.h"
@@ -70,11 +71,14 @@ TEST_F(ServerMessages, AMissingRightNamesTheRightAndTheRole) {
       {"REVOKE SELECT ON clinical_area.tbkvd_schemaversion FROM CURRENT_USER",
        "GRANT SELECT ON clinical_area.tbkvd_schemaversion TO CURRENT_USER", "permission denied for table tbkvd_schemaversion"},
   };
+  // the test cluster's owner is a member of the workstation role (to end its sessions): the right
+  // goes from both, or the owner would keep it through the workstation's
+  const QString both = QStringLiteral(" CURRENT_USER, ") + QLatin1String(hospital_db::kWorkstationRole);
   for (const Case& c : cases) {
     SCOPED_TRACE(c.revoke);
-    run(QString::fromLatin1(c.revoke));
+    run(QString::fromLatin1(c.revoke).replace(QLatin1String(" CURRENT_USER"), both));
     const QString refusal = signInRefusal();
-    run(QString::fromLatin1(c.grant));
+    run(QString::fromLatin1(c.grant).replace(QLatin1String(" CURRENT_USER"), both));
     EXPECT_EQ(refusal, db::MissingPermissionText(role(), QString::fromLatin1(c.denied)));
   }
   EXPECT_EQ(signInRefusal(), QStringLiteral("(signed in)"));
