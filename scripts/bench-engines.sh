@@ -14,6 +14,11 @@
 # the file's value, the server's, their ratio, the budget and whether both meet it. A benchmark
 # that did not run on an engine fails its line. Exit code 1 when a line fails. Needs a build
 # (scripts/build.sh) with Google Benchmark. Everything it makes is removed at the end.
+#
+# The server is measured as a department gets it: its planner at the built-in defaults (costs,
+# planner switches), whatever the server's configuration or the environment set; the benchmarks'
+# sessions are told the defaults back where a reused server was tuned, and the run says which.
+# (The throwaway cluster's own settings are for speed on a test machine: fsync and the like.)
 set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$PWD
@@ -52,6 +57,20 @@ else
   echo "-- server"
   "$build/tests/kavdell_generate" "$uri" "$scale" | tail -1
 fi
+
+# The planner's settings that differ from the server's built-in ones (its configuration file, the
+# database's or the role's), put back for the benchmarks' sessions.
+planner=$(PGOPTIONS= psql -X -At -F ' ' "$uri" -c "SELECT name, boot_val, setting, source FROM pg_settings
+  WHERE category LIKE 'Query Tuning%' AND setting IS DISTINCT FROM boot_val ORDER BY name")
+options=
+while read -r name default value source; do
+  [ -n "$name" ] || continue
+  options+=" -c $name=$default"
+  echo "== the server's $name is $value ($source): the benchmarks' sessions take the default, $default"
+done <<<"$planner"
+export PGOPTIONS="${options# }"
+echo "== the server's planner at its defaults: $(psql -X -At "$uri" -c "SELECT string_agg(name || ' = ' || current_setting(name), ', ' ORDER BY name)
+  FROM pg_settings WHERE name IN ('random_page_cost', 'seq_page_cost', 'cpu_tuple_cost', 'effective_cache_size', 'cursor_tuple_fraction')")"
 
 # One program on one engine, into <engine>-<program>.json; what it says into <engine>-<program>.log.
 run() {

@@ -380,6 +380,24 @@ TEST_F(ServerDialect, TopAndUnionBranches) {
   }
 }
 
+// A derived table run for each row before it: the rows it gives for that row, in the order asked;
+// the file has no such join and says so rather than answer something else.
+TEST_F(ServerDialect, CrossApplyRunsItsTableForEachRowBefore) {
+  conn->Execute("insert into Patient_Data..tbTestItem (Code, Name) values ('ABG', 'a1')");
+  conn->Execute("insert into Patient_Data..tbTestItem (Code, Name) values ('ABG', 'a2')");
+  conn->Execute("insert into Patient_Data..tbTestItem (Code, Name) values ('PEF', 'p1')");
+  const char* statement =
+      "select C.Code, I.Name from tbTestCharge C cross apply (select X.Name from Patient_Data..tbTestItem X "
+      "where X.Code = C.Code offset 0 rows) I order by C.Code, I.Name desc";
+  if (!testsupport::OnServer()) {
+    refuse({statement, "CROSS APPLY"});
+    return;
+  }
+  QStringList rows;
+  for (db::Recordset rs = conn->Execute(statement); !rs.Eof(); rs.MoveNext()) rows << rs.Fields(0).Text() + '/' + rs.Fields(1).Text();
+  EXPECT_EQ(rows.join(','), QStringLiteral("ABG/a2,ABG/a1,PEF/p1"));
+}
+
 TEST_F(ServerDialect, StatementsWithOtherValuesReuseOneTranslation) {
   // the literals are values of their own, whatever the statement looked like before
   for (const char* code : {"ABG", "PEF", "NEB", "NONE", "A'B"}) {

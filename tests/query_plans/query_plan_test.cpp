@@ -802,6 +802,68 @@ TEST_F(QueryPlans, TheNameSearchesOfOpenVisitsReadTheNameIndexAndLookUpOpenVisit
   }
 }
 
+// The searches whose walk a server chose by its guess of how many rows a name or a flag holds: as
+// the program runs them (its values, through a cursor), at the server's own costs and with the
+// statistics it gathers, none reads the request lines or the patients whole before its first
+// screenful (on a hospital where reading a table whole costs the server less than its look-ups
+// do); the station's search looks a patient's name up only for a visit found.
+TEST_F(QueryPlans, TheNameAndInHouseSearchesWalkWhateverTheServerGuesses) {
+  struct Case {
+    const char* call;
+    const char* part;   // a text of the statement to plan
+    QStringList reads;  // where given, the tables read, in the order the plan reads them
+  };
+  const Case cases[] = {
+      {"Clinical_area..spPulmo_RequestTransaction 'PA', 'SANTOS'", "UNION ALL", {}},
+      {"Clinical_area..spPulmo_RequestTransaction_chargeslip 'PA', 'SANTOS'", "UNION ALL", {}},
+      {"Clinical_Area..sp_pulmoget_cashinpatient", "tbPatient2", {}},
+      {"STATION..spKidney_GetPatient 'O', 'DE', '', ''", "tbOutPatient", {"tbmaster", "tboutpatient", "tbmaster"}},
+  };
+  if (onServer()) {
+    // the server's own costs, and statistics as its autovacuum takes them
+    auto cost = conn_->engine().prepare(QStringLiteral("SHOW random_page_cost"));
+    ASSERT_EQ(cost->step(), db::EngineStatement::Step::Row);
+    ASSERT_EQ(cost->value(0, db::ColKind::Text).toString(), QStringLiteral("4"));
+    QStringList tables;
+    for (const char* table : {"CLINICAL_AREA..tbPulmoMaster", "BILLING..tbCashAssessment", "PATIENT_DATA..tbMaster", "PATIENT_DATA..tbPatient",
+                              "PATIENT_DATA..tbPatient2", "PATIENT_DATA..tbOutPatient"})
+      tables << db::ServerTableName(engineTable(QString::fromLatin1(table)));
+    testsupport::OwnerConnection(*conn_)->ExecEngine(QStringLiteral("ANALYZE ") + tables.join(QStringLiteral(", ")));
+  }
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.call);
+    testsupport::StatementLog log;
+    conn_->SchemaChanged();  // prepared afresh, so that the log sees it
+    conn_->Execute(QString::fromLatin1(c.call));
+    QString engineSql, original;
+    for (const auto& [sql, text] : log.statements())
+      if (text.contains(QLatin1String(c.part), Qt::CaseInsensitive)) std::tie(engineSql, original) = std::tie(sql, text);
+    ASSERT_FALSE(engineSql.isEmpty());
+    if (!onServer()) {
+      QString plan;
+      const auto scans = fullScans(engineSql, &plan);
+      QStringList growing;
+      for (const auto& [line, name] : scans)
+        if (!tableOf(name, engineSql).isEmpty()) growing << line;
+      EXPECT_TRUE(growing.isEmpty()) << plan.toStdString();
+      continue;
+    }
+    QString plan;
+    QStringList whole, reads;
+    for (const testsupport::PlanNode& n : testsupport::ServerCursorPlanNodes(*conn_, engineSql, original, &plan)) {
+      const QString table = n.table.section(QStringLiteral("__"), 1);
+      if (!n.table.isEmpty() && n.type != QLatin1String("Bitmap Heap Scan")) reads << table;
+      if (n.type == QLatin1String("Seq Scan") || n.wholeIndex) {
+        for (const QString& grow : kGrowing)
+          if (engineTable(grow).compare(n.table, Qt::CaseInsensitive) == 0) whole << n.type + QStringLiteral(" on ") + grow;
+      }
+    }
+    EXPECT_FALSE(reads.isEmpty()) << plan.toStdString();
+    EXPECT_TRUE(whole.isEmpty()) << whole.join(QStringLiteral(", ")).toStdString() << "\n" << plan.toStdString();
+    if (!c.reads.isEmpty()) EXPECT_EQ(reads.join(QLatin1Char(' ')), c.reads.join(QLatin1Char(' '))) << plan.toStdString();
+  }
+}
+
 // The rule itself: a search by a column no index has, and one by a column only a later key of an
 // index holds, are reported, naming the table they read whole.
 TEST_F(QueryPlans, AFullScanOfAGrowingTableIsFound) {

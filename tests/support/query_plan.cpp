@@ -10,6 +10,7 @@
 #include <set>
 
 #include "platform/db/engine.h"
+#include "platform/db/literals.h"
 
 #include <sqlite3.h>
 
@@ -141,11 +142,11 @@ std::vector<PerRowCall> ServerPerRowCalls(db::Connection& conn, const QString& e
   return out;
 }
 
-std::vector<PlanNode> ServerPlanNodes(db::Connection& conn, const QString& engineSql, bool* explained) {
-  const QStringList lines = serverPlan(conn, engineSql, true);
+namespace {
+// The table-reading nodes of a plan the server wrote as JSON, each index read marked where it reads
+// the index whole.
+std::vector<PlanNode> nodesOf(db::Connection& conn, const QJsonDocument& doc) {
   std::vector<PlanNode> nodes;
-  const QJsonDocument doc = QJsonDocument::fromJson(lines.join(QLatin1Char('\n')).toUtf8());
-  if (explained) *explained = doc.isArray();
   for (const QJsonValue& plan : doc.array()) planNodes(plan.toObject().value(QLatin1String("Plan")).toObject(), QString(), nodes);
   for (PlanNode& n : nodes) {
     // an index read in its order with no condition feeds a merge or stops at a limit: the plan's choice
@@ -157,6 +158,41 @@ std::vector<PlanNode> ServerPlanNodes(db::Connection& conn, const QString& engin
     });
   }
   return nodes;
+}
+}  // namespace
+
+std::vector<PlanNode> ServerPlanNodes(db::Connection& conn, const QString& engineSql, bool* explained) {
+  const QJsonDocument doc = QJsonDocument::fromJson(serverPlan(conn, engineSql, true).join(QLatin1Char('\n')).toUtf8());
+  if (explained) *explained = doc.isArray();
+  return nodesOf(conn, doc);
+}
+
+std::vector<PlanNode> ServerCursorPlanNodes(db::Connection& conn, const QString& engineSql, const QString& original, QString* planText) {
+  // ?N is the original's literal N-1, written into the text as the program binds it
+  const db::ScannedText scan = db::ScanLiterals(original);
+  static const QRegularExpression kParameter(QStringLiteral("\\?(\\d+)"));
+  QString sql;
+  int last = 0;
+  for (auto m = kParameter.globalMatch(engineSql); m.hasNext();) {
+    const auto hit = m.next();
+    const size_t n = size_t(hit.captured(1).toInt() - 1);
+    const QString value = n < scan.literals.size() ? db::LiteralValue(scan.literals[n]).toString() : QString();
+    sql += engineSql.mid(last, hit.capturedStart() - last) + QLatin1Char('\'') + QString(value).replace(QLatin1Char('\''), QStringLiteral("''")) +
+           QLatin1Char('\'');
+    last = hit.capturedEnd();
+  }
+  sql += engineSql.mid(last);
+  // planned as a cursor is (cursor_tuple_fraction), without opening one
+  QStringList lines;
+  try {
+    auto st = conn.engine().prepare(QStringLiteral("EXPLAIN (VERBOSE, FORMAT JSON) DECLARE kv_plan NO SCROLL CURSOR FOR ") + sql);
+    while (st->step() == db::EngineStatement::Step::Row) lines << st->value(0, db::ColKind::Text).toString();
+  } catch (const db::DbError& e) {
+    lines << QStringLiteral("cannot explain: ") + e.message;
+  }
+  const QJsonDocument doc = QJsonDocument::fromJson(lines.join(QLatin1Char('\n')).toUtf8());
+  if (planText) *planText = doc.isArray() ? QString::fromUtf8(doc.toJson(QJsonDocument::Compact)) : lines.join(QLatin1Char('\n'));
+  return nodesOf(conn, doc);
 }
 
 QStringList QueryPlan(db::Connection& conn, const QString& engineSql) {

@@ -27,6 +27,13 @@ struct PlanNode {
 // only where no index can serve); `explained` false when the server cannot explain the statement.
 std::vector<PlanNode> ServerPlanNodes(db::Connection& conn, const QString& engineSql, bool* explained = nullptr);
 
+// The table-reading nodes of the plan the server makes for a statement as the program runs it: the
+// values `original` (the text the engine SQL was translated from) holds, read through a cursor, at
+// the costs the session has (the server's own unless a test sets others). Nothing is priced out: a
+// full scan shows where the server would choose one.
+std::vector<PlanNode> ServerCursorPlanNodes(db::Connection& conn, const QString& engineSql, const QString& original,
+                                            QString* planText = nullptr);
+
 // A function of the program's own (PL/pgSQL, SQL or an aggregate of them) that the server's plan of
 // a statement calls on every row a node reads: in its filter, join or sort keys, or as the
 // aggregate the node adds up. (A function the planner wrote into the statement is no call.)

@@ -64,14 +64,16 @@ db::Recordset byHospNum(db::Connection& conn, const db::Args& a) {
 KAVDELL_READING_PROCEDURE("Clinical_Area", "sp_pulmoget_patientbyhospnum", byHospNum);
 
 // No arguments. Confined patients whose account has been placed under cash basis; the admission
-// number is the second column.
+// number is the second column. The patients in the house are read, and each one's account looked
+// up by its admission (one row an admission): a look-up in the condition runs for each row read,
+// where a join would let the server read every account of every stay against the few in the house.
 db::Recordset cashInpatients(db::Connection& conn, const db::Args&) {
   return conn.Execute(
       db::Sql(QStringLiteral("SELECT P.HospNum AS [Hosp. No.], P.IdNum AS [Adm. No.], %1 AS [Patient Name], P.RoomID AS [Room No.], "
                      "P.AdmDate AS [Admission Date] "
-                     "FROM PATIENT_DATA..tbPatient P JOIN PATIENT_DATA..tbPatient2 B ON B.IdNum = P.IdNum "
-                     "LEFT JOIN PATIENT_DATA..tbMaster M ON M.HospNum = P.HospNum "
-                     "WHERE P.DcrDate IS NULL AND B.Askcashbasis = 1 ORDER BY M.LastName, M.FirstName"),
+                     "FROM PATIENT_DATA..tbPatient P LEFT JOIN PATIENT_DATA..tbMaster M ON M.HospNum = P.HospNum "
+                     "WHERE P.DcrDate IS NULL AND (SELECT B.Askcashbasis FROM PATIENT_DATA..tbPatient2 B WHERE B.IdNum = P.IdNum) = 1 "
+                     "ORDER BY M.LastName, M.FirstName"),
         patientsql::FullName(QStringLiteral("M"))));
 }
 KAVDELL_READING_PROCEDURE("Clinical_Area", "sp_pulmoget_cashinpatient", cashInpatients);

@@ -26,7 +26,7 @@ namespace {
 // of the patients whose last name starts with it, patient by patient. Every part is
 // grouped in the order its index reads (no part is sorted whole), so a common surname shows its
 // first slips before the last are read, and the list reads on as it is scrolled.
-db::SqlText slipStatement(const QString& dept, const QString& text, bool cash, bool slipBeforeAmount) {
+db::SqlText slipStatement(const QString& dept, const QString& text, bool cash, bool slipBeforeAmount, bool server) {
   const db::SqlValue quotedDept(dept);
   const db::SqlValue today(QDateTime(clk::serverNow().date(), QTime(0, 0)));
   const db::SqlValue number(text);
@@ -71,6 +71,12 @@ db::SqlText slipStatement(const QString& dept, const QString& text, bool cash, b
   // order. The key's columns follow it, as the columns shown beside the key need.
   const db::SqlText requestKey(u"P.RefNum + '|' + P.HospNum, P.RefNum, P.HospNum"), receiptKey(u"C.ORNumber + '|' + C.HospNum, C.ORNumber, C.HospNum");
   const db::SqlText unionAll(u" UNION ALL ");
+  // The columns of a part read from a derived table U, as they were named there; the patient and
+  // the printed mark as given.
+  auto passOn = [&](const db::SqlText& patient, const db::SqlText& printed) {
+    return db::Sql(u"SELECT U.[Key], U.[Hosp. No.], U.[Adm. No.], %1, U.[Type], U.[Date], U.[Items], %2, %3 ", patient,
+                   db::SqlText(slipBeforeAmount ? u"U.[Slip No.], U.[Amount]" : u"U.[Amount], U.[Slip No.]"), printed);
+  };
   if (text.isEmpty()) {
     // The whole day is grouped before its newest slip shows; a slip's patient (one without a row
     // of his own shows as he does on a line) and its printed receipt are looked up above the
@@ -88,9 +94,8 @@ db::SqlText slipStatement(const QString& dept, const QString& text, bool cash, b
         cash ? db::Sql(u"CASE WHEN U.[Type] = 'CASH' THEN U.[Printed] WHEN (%1 AND Y.Printed = 'Y') > 0 THEN 'Y' ELSE U.[Printed] END AS [Printed]",
                        receiptOf(u"U.[Hosp. No.]", u"U.[Slip No.]"))
              : db::SqlText(u"U.[Printed]");
-    return db::Sql(u"SELECT U.[Key], U.[Hosp. No.], U.[Adm. No.], %1, U.[Type], U.[Date], U.[Items], %2, %3 FROM (%4) U ORDER BY 6 DESC",
-                   patient, db::SqlText(slipBeforeAmount ? u"U.[Slip No.], U.[Amount]" : u"U.[Amount], U.[Slip No.]"), printed,
-                   cash ? requestsToday + unionAll + receiptsToday : requestsToday);
+    return passOn(patient, printed) +
+           db::Sql(u"FROM (%1) U ORDER BY 6 DESC", cash ? requestsToday + unionAll + receiptsToday : requestsToday);
   }
   auto byNumber = [&](const db::SqlText& alias, const db::SqlText& slipColumn) {
     return db::Sql(u"(%1.HospNum = %2 OR %3 = %2)", alias, number, slipColumn);
@@ -101,28 +106,41 @@ db::SqlText slipStatement(const QString& dept, const QString& text, bool cash, b
   if (cash)
     all += unionAll + receipts +
            db::Sql(u"FROM BILLING..tbCashAssessment C WHERE %1 AND %2 GROUP BY %3", byNumber(u"C", u"C.ORNumber"), receiptLine, receiptKey);
-  // The patients of the name are gathered first, in hospital-number order (DISTINCT: the server
-  // then sorts their numbers, tens of thousands for a common surname, rather than read and sort
-  // every line of theirs); their lines are then read in hospital-number and slip order, each slip
-  // whole before the next.
+  // The patients of the name are gathered first, in hospital-number order (the server then sorts
+  // their numbers, tens of thousands for a common surname, rather than read and sort every line of
+  // theirs); their lines are then read in hospital-number and slip order, each slip whole before
+  // the next.
+  const auto requestsOfName = u"FROM CLINICAL_AREA..tbPulmoMaster P LEFT JOIN PATIENT_DATA..tbMaster M ON M.HospNum = P.HospNum "
+                              u"WHERE %1 AND %2 AND NOT %3 GROUP BY P.HospNum, P.RefNum";
+  const auto receiptsOfName = u"FROM BILLING..tbCashAssessment C WHERE %1 AND %2 AND NOT %3 GROUP BY C.HospNum, C.ORNumber";
+  if (server) {
+    // The server would choose between this walk and reading the whole history by its guess of the
+    // name's patients: each patient's slips are a derived table of his row (grouped, so never
+    // merged into a join of the server's choosing), read patient by patient.
+    const db::SqlText patients =
+        db::Sql(u"FROM (SELECT HospNum FROM PATIENT_DATA..tbMaster WHERE LastName LIKE %1 ORDER BY HospNum OFFSET 0 ROWS) N CROSS APPLY ", name);
+    auto ofPatient = [&](const db::SqlText& part, const char16_t* from, const db::SqlText& alias, const db::SqlText& line,
+                         const db::SqlText& slip) {
+      return passOn(u"U.[Patient Name]", u"U.[Printed]") + patients +
+             db::Sql(u"(%1%2 ORDER BY %3 OFFSET 0 ROWS) U", part,
+                     db::Sql(from, db::Sql(u"%1.HospNum = N.HospNum", alias), line, byNumber(alias, slip)), slip);
+    };
+    all += unionAll + ofPatient(requests, requestsOfName, u"P", requestLine, u"P.RefNum");
+    if (cash) all += unionAll + ofPatient(receipts, receiptsOfName, u"C", receiptLine, u"C.ORNumber");
+    return all;
+  }
   auto ofName = [&](const db::SqlText& alias) {
     return db::Sql(u"%1.HospNum IN (SELECT DISTINCT HospNum FROM PATIENT_DATA..tbMaster WHERE LastName LIKE %2)", alias, name);
   };
-  all += unionAll + requests +
-         db::Sql(u"FROM CLINICAL_AREA..tbPulmoMaster P LEFT JOIN PATIENT_DATA..tbMaster M ON M.HospNum = P.HospNum "
-                 u"WHERE %1 AND %2 AND NOT %3 GROUP BY P.HospNum, P.RefNum",
-                 ofName(u"P"), requestLine, byNumber(u"P", u"P.RefNum"));
-  if (cash)
-    all += unionAll + receipts +
-           db::Sql(u"FROM BILLING..tbCashAssessment C WHERE %1 AND %2 AND NOT %3 GROUP BY C.HospNum, C.ORNumber", ofName(u"C"), receiptLine,
-                   byNumber(u"C", u"C.ORNumber"));
+  all += unionAll + requests + db::Sql(requestsOfName, ofName(u"P"), requestLine, byNumber(u"P", u"P.RefNum"));
+  if (cash) all += unionAll + receipts + db::Sql(receiptsOfName, ofName(u"C"), receiptLine, byNumber(u"C", u"C.ORNumber"));
   return all;
 }
 
 // The rows of a list: 0 key, 1 hospital number, 2 admission number, 3 name, 4 kind, 5 date,
 // 6 items, then the slip number and the amount (in the order asked), 9 printed flag.
 db::Recordset slipList(db::Connection& conn, const db::Args& a, bool cash, bool slipBeforeAmount) {
-  return conn.Execute(slipStatement(a.key(0), a.text(1).trimmed(), cash, slipBeforeAmount));
+  return conn.Execute(slipStatement(a.key(0), a.text(1).trimmed(), cash, slipBeforeAmount, conn.engine().dialect() == db::Dialect::Server));
 }
 
 // Arguments: department code, search text. Request slips and receipts; the slip number is

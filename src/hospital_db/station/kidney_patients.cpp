@@ -26,11 +26,25 @@ db::Recordset getPatient(db::Connection& conn, const db::Args& a) {
       const db::SqlText name = db::SqlText::Trusted(QStringLiteral("N.") + column);
       return a.text(i).trimmed().isEmpty() ? db::Sql(u"%1 IS NOT NULL", name) : db::Sql(u"%1 LIKE %2", name, startsWith(i));
     };
+    const db::SqlText names = nameIs(QStringLiteral("LastName"), 1), firstNames = nameIs(QStringLiteral("FirstName"), 2);
+    if (conn.engine().dialect() == db::Dialect::Server) {
+      // The server would reorder the joins by its guess (the name of every patient read looked up
+      // before his visit): each look-up is a derived table of the row before it (OFFSET 0 keeps the
+      // server from merging it into a join of its choosing), so a patient's visit is sought for
+      // each name read and his name only for a visit found.
+      return conn.Execute(db::Sql(u"%1FROM PATIENT_DATA..tbMaster N "
+                                  u"CROSS APPLY (SELECT V.HospNum, V.IdNum, V.AdmDate, V.BillingDate FROM PATIENT_DATA..tbOutPatient V "
+                                  u"WHERE V.HospNum = N.HospNum COLLATE Latin1_General_BIN AND V.DcrDate IS NULL OFFSET 0 ROWS) P "
+                                  u"CROSS APPLY (SELECT W.LastName, W.FirstName, W.MiddleName FROM PATIENT_DATA..tbMaster W "
+                                  u"WHERE W.HospNum = P.HospNum COLLATE Latin1_General_BIN OFFSET 0 ROWS) M "
+                                  u"WHERE %2 AND %3 ORDER BY N.LastName, N.FirstName",
+                                  columns, names, firstNames));
+    }
     return conn.Execute(db::Sql(u"%1FROM PATIENT_DATA..tbMaster N CROSS JOIN PATIENT_DATA..tbOutPatient P CROSS JOIN PATIENT_DATA..tbMaster M "
                                 u"WHERE %2 AND %3 AND P.HospNum = N.HospNum COLLATE Latin1_General_BIN AND P.DcrDate IS NULL "
                                 u"AND M.HospNum = N.HospNum COLLATE Latin1_General_BIN "
                                 u"ORDER BY N.LastName, N.FirstName",
-                                columns, nameIs(QStringLiteral("LastName"), 1), nameIs(QStringLiteral("FirstName"), 2)));
+                                columns, names, firstNames));
   }
   // By number the visits are read by their number's start, and only then is a visit's being
   // open checked (COALESCE keeps the engine from reading every open visit first). A box left empty

@@ -359,6 +359,15 @@ std::vector<Tok> rewriteNames(const std::vector<Tok>& in, Context& cx) {
           mode = Mode::From;
           expectTable = true;
           out.push_back(t);
+        } else if (up == QLatin1String("CROSS") && i + 1 < n && isKeyword(in[i + 1], "APPLY")) {
+          // A derived table run once for each row before it, which the server cannot join any
+          // other way: what forces a walk whatever the planner guesses. The file engine has no such
+          // join; its statements force their order with CROSS JOIN instead.
+          if (cx.dialect != Dialect::Server) throw DbError(QStringLiteral("Unsupported construct 'CROSS APPLY'"), cx.text);
+          out.push_back(raw(QStringLiteral("CROSS JOIN LATERAL")));
+          ++i;
+          mode = Mode::From;
+          expectTable = true;
         } else if (up == QLatin1String("UPDATE") || up == QLatin1String("INTO")) {
           mode = Mode::Target;
           expectTable = true;
