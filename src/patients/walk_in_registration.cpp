@@ -62,7 +62,8 @@ QString Register(db::Connection& conn, const Entry& e, const Statements& texts) 
 
 QString FailureText(const std::exception& error) {
   const QString text = QStringLiteral("Data Not Successfully Saved!");
-  return dynamic_cast<const db::BusyError*>(&error) ? text + QLatin1Char('\n') + db::BusyError::Text() : text;
+  const auto* busy = dynamic_cast<const db::BusyError*>(&error);
+  return busy ? text + QLatin1Char('\n') + busy->message : text;
 }
 
 bool HasNames(const QString& lastName, const QString& firstName) {

@@ -150,7 +150,7 @@ int topLevelFrom(const QString& sql) {
 
 // The engine's failure, named by the statement the program sent.
 [[noreturn]] void rethrowFor(const DbError& e, const QString& original) {
-  if (dynamic_cast<const BusyError*>(&e)) throw BusyError(original);
+  if (dynamic_cast<const BusyError*>(&e)) throw BusyError(original, e.message);
   if (dynamic_cast<const ConflictError*>(&e)) throw ConflictError(original);
   throw DbError(e.message, original);
 }
@@ -161,7 +161,7 @@ bool nextRow(EngineStatement& st, const QString& original) {
     switch (st.step()) {
       case EngineStatement::Step::Row: return true;
       case EngineStatement::Step::Done: return false;
-      case EngineStatement::Step::Busy: throw BusyError(original);
+      case EngineStatement::Step::Busy: throw BusyError(original, st.busyText());
       case EngineStatement::Step::Conflict: throw ConflictError(original);
     }
   } catch (const BusyError&) {
@@ -353,7 +353,7 @@ void Connection::setBusyTimeout(int msecs) {
   engine_->setBusyTimeout(msecs);
 }
 
-BusyError::BusyError(const QString& stmt) : DbError(Text()) { statement = stmt; }
+BusyError::BusyError(const QString& stmt, const QString& text) : DbError(text.isEmpty() ? Text() : text) { statement = stmt; }
 QString BusyError::Text() { return QStringLiteral("The database is busy; another workstation is saving. Try again."); }
 ConflictError::ConflictError(const QString& stmt) : DbError(Text()) { statement = stmt; }
 QString ConflictError::Text() {
@@ -830,7 +830,7 @@ Recordset Connection::runStatement(CompiledStatement& cs, const std::vector<Para
     } catch (const DbError& e) {
       rethrowFor(e, original);
     }
-    if (rc == Step::Busy) throw BusyError(original);
+    if (rc == Step::Busy) throw BusyError(original, st.busyText());
     if (rc == Step::Conflict) throw ConflictError(original);
     if (auto later = st.changesLater()) changesLater_.push_back(std::move(later));
     else recordsAffected_ += st.changes();
@@ -940,10 +940,12 @@ void dropSupersededIndex(Connection& conn, const QString& ddl) {
 }
 }  // namespace
 
-void ApplySchema(Connection& conn) {
+void ApplySchema(Connection& conn, const FormatStepProgressFn& progress) {
+  const Dialect dialect = conn.engine().dialect();
+  std::optional<FormatStepScope> formatStep;
+  if (dialect == Dialect::Embedded && FormatStepDue(conn)) formatStep.emplace(conn);
   conn.BeginTrans();
   try {
-    const Dialect dialect = conn.engine().dialect();
     static const QString kDatabase = QStringLiteral("CLINICAL_AREA");
     auto isTable = [](const QString& ddl) { return ddl.trimmed().startsWith(QLatin1String("CREATE TABLE"), Qt::CaseInsensitive); };
     // what exists already stays as it is
@@ -968,7 +970,7 @@ void ApplySchema(Connection& conn) {
       else if (!isTable(ddl))
         for (const TranslatedStatement& st : Translate(ddl, kDatabase, dialect, &catalog)) run(st);
     }
-    if (dialect == Dialect::Embedded) BringFormatUp(conn);
+    if (dialect == Dialect::Embedded) BringFormatUp(conn, progress);
     conn.CommitTrans();
     conn.SchemaChanged();
   } catch (...) {
