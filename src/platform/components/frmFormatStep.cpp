@@ -9,6 +9,8 @@ frmFormatStep::frmFormatStep() : ui::Form(QStringLiteral("frmFormatStep")), ui_(
   lblWhat = ui_->lblWhat;
   lblStep = ui_->lblStep;
   prgStep = ui_->prgStep;
+  // over the sign-in dialog, which stays open, modal, while the step runs
+  setWindowFlag(Qt::WindowStaysOnTopHint);
 }
 
 frmFormatStep::~frmFormatStep() = default;
