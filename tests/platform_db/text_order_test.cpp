@@ -7,7 +7,9 @@
 #include <QRegularExpression>
 #include <QStringList>
 #include <QTemporaryDir>
+#include <functional>
 #include <random>
+#include <tuple>
 #include <string>
 #include <vector>
 
@@ -246,13 +248,10 @@ TEST(FileFormat, IndexesOfTheEarlierOrderAreRebuiltOnce) {
   EXPECT_EQ(engineText(*again, byIndex), "ALVARADO|ÁLVAREZ|ÑANDU|NUÑEZ");
 }
 
-// A file of format 2 into which a release of format 1 saved (it checked only the mark that format 2
-// left as it was): that release put its names where its own order has them, so a search by the
-// first letters returns a name it should not. The schema step finds the index it wrote into, rebuilds
-// that one alone and marks the file; later starts neither read nor rebuild an index.
-TEST(FileFormat, IndexesAnEarlierReleaseWroteIntoAreFoundAndRebuiltOnce) {
-  QTemporaryDir dir;
-  const QString path = dir.filePath(QStringLiteral("hospital.db"));
+// A file of format 2; with `releaseOneSaved`, a release of format 1 then saved into it (it checked
+// only the mark that format 2 left as it was) a patient and a code, where its own order has them;
+// the wards it left alone.
+void writeFormat2File(const QString& path, bool releaseOneSaved) {
   writeAsRelease(path, todaysOrder,
                  QStringLiteral("PRAGMA application_id = %1; PRAGMA user_version = 2; "
                                 "CREATE TABLE names (Last varchar(30) COLLATE TSQL, First varchar(30) COLLATE TSQL); "
@@ -265,8 +264,17 @@ TEST(FileFormat, IndexesAnEarlierReleaseWroteIntoAreFoundAndRebuiltOnce) {
                                 "CREATE TABLE wards (Name varchar(20) COLLATE TSQL); CREATE INDEX wards_name ON wards (Name); "
                                 "INSERT INTO wards VALUES ('ÑUÑOA'), ('NORTE'), ('ÁREA B'), ('AREA A'), ('PEÑA');")
                      .arg(db::kEarlierApplicationId));
-  // the release of format 1 saves a patient and a code; the wards it leaves alone
-  writeAsRelease(path, earlierOrder, QStringLiteral("INSERT INTO names VALUES ('PÁEZ', 'EVA'); INSERT INTO codes VALUES ('NZ', 1);"));
+  if (releaseOneSaved)
+    writeAsRelease(path, earlierOrder, QStringLiteral("INSERT INTO names VALUES ('PÁEZ', 'EVA'); INSERT INTO codes VALUES ('NZ', 1);"));
+}
+
+// Such a file has the search by the first letters of a name return a name it should not. The
+// schema step finds the indexes that release wrote into, rebuilds those alone and marks the file;
+// later starts neither read nor rebuild an index.
+TEST(FileFormat, IndexesAnEarlierReleaseWroteIntoAreFoundAndRebuiltOnce) {
+  QTemporaryDir dir;
+  const QString path = dir.filePath(QStringLiteral("hospital.db"));
+  writeFormat2File(path, true);
   const char* names = "SELECT Last FROM names WHERE Last >= 'PE' AND Last < 'PF' ORDER BY Last";
   {
     db::ConnectionPtr conn = openExisting(path);
@@ -286,6 +294,112 @@ TEST(FileFormat, IndexesAnEarlierReleaseWroteIntoAreFoundAndRebuiltOnce) {
   const QStringList run = schemaStepStatements(*again);
   EXPECT_TRUE(run.filter(QRegularExpression(QStringLiteral("REINDEX|INDEXED BY|index_xinfo"))).isEmpty()) << run.join('\n').toStdString();
   EXPECT_EQ(engineText(*again, names), "PEÑA|PEREZ|PÉREZ|PÉREZA");
+}
+
+// What the step tells a window, pass by pass: each starts with nothing done, counts up and ends at
+// its total with its last index. A file of format 1 has every index on texts rebuilt; one of
+// format 2 has them read first, and only those found out of order rebuilt.
+TEST(FileFormat, EachPassCountsUpToItsTotal) {
+  const QString checking = QStringLiteral("Checking the order of the indexes"), rebuilding = QStringLiteral("Rebuilding the indexes");
+  const struct {
+    const char* name;
+    int format;
+    bool releaseOneSaved;
+    QStringList passes;
+    int rebuilt;  // -1: every index on texts
+  } cases[] = {
+      {"format 1", 1, false, {rebuilding}, -1},
+      {"format 2", 2, false, {checking}, 0},
+      {"format 2 a release of format 1 saved into", 2, true, {checking, rebuilding}, 3},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("hospital.db"));
+    writeFormat2File(path, c.releaseOneSaved);
+    if (c.format == 1) writeAsRelease(path, earlierOrder, QStringLiteral("PRAGMA user_version = 1"));
+    db::ConnectionPtr conn = openExisting(path);
+    std::vector<db::FormatStepProgress> heard;
+    db::ApplySchema(*conn, [&](const db::FormatStepProgress& now) { heard.push_back(now); });
+    const int onTexts = engineText(*conn,
+                                   "SELECT count(DISTINCT m.name) FROM sqlite_master m, pragma_index_xinfo(m.name) x "
+                                   "WHERE m.type = 'index' AND x.coll = 'TSQL'")
+                            .toInt();
+    QStringList passes;
+    for (size_t i = 0; i < heard.size(); ++i) {
+      const db::FormatStepProgress& now = heard[i];
+      if (i == 0 || now.step != heard[i - 1].step) {
+        passes << now.step;
+        EXPECT_EQ(now.index, 0) << now.step.toStdString();
+        EXPECT_EQ(now.done, 0) << now.step.toStdString();
+        EXPECT_GT(now.total, 0) << now.step.toStdString();
+        EXPECT_EQ(now.indexes, now.step == checking || c.rebuilt < 0 ? onTexts : c.rebuilt) << now.step.toStdString();
+        continue;
+      }
+      const db::FormatStepProgress& before = heard[i - 1];
+      EXPECT_EQ(std::tie(now.indexes, now.total), std::tie(before.indexes, before.total));
+      EXPECT_GE(now.index, before.index);
+      EXPECT_GE(now.done, before.done);
+      EXPECT_LE(now.done, now.total);
+      if (i + 1 == heard.size() || heard[i + 1].step != now.step) {
+        EXPECT_EQ(now.index, now.indexes) << now.step.toStdString();
+        EXPECT_EQ(now.done, now.total) << now.step.toStdString();
+      }
+    }
+    EXPECT_EQ(passes, c.passes);
+    EXPECT_EQ(marks(*conn), kTodaysMarks);
+    EXPECT_EQ(engineText(*conn, "PRAGMA integrity_check"), "ok");
+  }
+}
+
+// Another workstation that meets the step's hold on the file, starting or saving, is told that the
+// file is being brought up to date, not that someone is saving. Meanwhile the step sorts through
+// files, not in memory. Once it is through, the note is gone: a save that meets another save hears
+// that again.
+TEST(FileFormat, OtherWorkstationsAreToldTheFileIsBeingBroughtUpToDate) {
+  QTemporaryDir dir;
+  const QString path = dir.filePath(QStringLiteral("hospital.db"));
+  writeFormat2File(path, true);
+  writeAsRelease(path, todaysOrder, QStringLiteral("CREATE TABLE CLINICAL_AREA__tbTestWard (Name varchar(20) COLLATE TSQL)"));
+  const int wait = db::Connection::defaultBusyTimeout();
+  db::Connection::setDefaultBusyTimeout(20);
+  const QString save = QStringLiteral("INSERT INTO Clinical_Area..tbTestWard (Name) VALUES ('SUR')");
+  db::ConnectionPtr step = openExisting(path), other;
+  QStringList told;
+  auto attempt = [&](const std::function<void()>& work) {
+    try {
+      work();
+      told << QStringLiteral("went through");
+    } catch (const db::DbError& e) {
+      told << e.message;
+    }
+  };
+  QString sortsDuringStep;
+  db::ApplySchema(*step, [&](const db::FormatStepProgress&) {
+    if (other) return;
+    sortsDuringStep = engineText(*step, "PRAGMA temp_store");
+    attempt([&] {
+      other = openExisting(path);
+      db::ApplySchema(*other);
+    });
+    attempt([&] { other->Execute(save); });
+    attempt([&] {
+      other->BeginTrans();
+      other->RollbackTrans();
+    });
+  });
+  EXPECT_EQ(told, QStringList(3, db::FormatStepUnderWayText()));
+  EXPECT_EQ(sortsDuringStep, "1");  // files
+  EXPECT_EQ(engineText(*step, "PRAGMA temp_store"), "2");  // memory again
+
+  EXPECT_FALSE(db::FormatStepUnderWay(step->handle()));
+  told.clear();
+  attempt([&] { db::ApplySchema(*other); });
+  step->BeginTrans();
+  attempt([&] { other->Execute(save); });
+  step->RollbackTrans();
+  EXPECT_EQ(told, QStringList({"went through", db::BusyError::Text()}));
+  db::Connection::setDefaultBusyTimeout(wait);
 }
 
 // What each release makes of each kind of file: a file this release wrote carries a mark no

@@ -2,11 +2,13 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QScopeGuard>
 #include <QStandardPaths>
 
 #include "hospital_db/password/credentials.h"
 #include "hospital_db/schema_version.h"
 #include "hospital_db/station/department_access.h"
+#include "platform/components/frmFormatStep.h"
 #include "platform/components/frmLogin.h"
 #include "platform/db/pg_engine.h"
 #include "platform/db/quote.h"
@@ -50,7 +52,10 @@ void clsCurrentUser::showmain() {
 db::ConnectionPtr clsCurrentUser::OpenDatabase(const QString& database) {
   if (!db::IsServerUri(database)) {
     auto conn = db::Connection::OpenFile(database, QStringLiteral("PASSWORD"), db::IfMissing::Fail);
-    db::ApplySchema(*conn);
+    // A file of an earlier format is brought up to date first: minutes on a large one, shown.
+    auto& window = ui::form<frmFormatStep>();
+    const auto close = qScopeGuard([&window] { window.Unload(); });
+    db::ApplySchema(*conn, [&window](const db::FormatStepProgress& now) { window.Follow(now); });
     return conn;
   }
   // A shared server's tables are changed by its set-up command alone, never by a workstation.

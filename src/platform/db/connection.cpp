@@ -150,7 +150,11 @@ int topLevelFrom(const QString& sql) {
 
 // The engine's failure, named by the statement the program sent.
 [[noreturn]] void rethrowFor(const DbError& e, const QString& original) {
-  if (const auto* busy = dynamic_cast<const BusyError*>(&e)) throw BusyError(original, busy->holder);
+  if (const auto* busy = dynamic_cast<const BusyError*>(&e)) {
+    BusyError named(*busy);
+    named.statement = original;
+    throw named;
+  }
   if (const auto* unknown = dynamic_cast<const UnknownOutcomeError*>(&e)) throw UnknownOutcomeError(unknown->xid, original);
   if (dynamic_cast<const ConflictError*>(&e)) throw ConflictError(original);
   throw DbError(e.message, original);
@@ -162,7 +166,7 @@ bool nextRow(EngineStatement& st, const QString& original) {
     switch (st.step()) {
       case EngineStatement::Step::Row: return true;
       case EngineStatement::Step::Done: return false;
-      case EngineStatement::Step::Busy: throw BusyError(original);
+      case EngineStatement::Step::Busy: throw BusyError(original, QString(), st.busyText());
       case EngineStatement::Step::Conflict: throw ConflictError(original);
     }
   } catch (const BusyError&) {
@@ -354,8 +358,8 @@ void Connection::setBusyTimeout(int msecs) {
   engine_->setBusyTimeout(msecs);
 }
 
-BusyError::BusyError(const QString& stmt, const QString& heldBy)
-    : DbError(heldBy.isEmpty() ? Text() : Text() + QLatin1Char(' ') + heldBy), holder(heldBy) {
+BusyError::BusyError(const QString& stmt, const QString& heldBy, const QString& text)
+    : DbError((text.isEmpty() ? Text() : text) + (heldBy.isEmpty() ? QString() : QLatin1Char(' ') + heldBy)), holder(heldBy) {
   statement = stmt;
 }
 QString BusyError::Text() { return QStringLiteral("The database is busy; another workstation is saving. Try again."); }
@@ -845,7 +849,7 @@ Recordset Connection::runStatement(CompiledStatement& cs, const std::vector<Para
     } catch (const DbError& e) {
       rethrowFor(e, original);
     }
-    if (rc == Step::Busy) throw BusyError(original, engine_->lockHolder());
+    if (rc == Step::Busy) throw BusyError(original, engine_->lockHolder(), st.busyText());
     if (rc == Step::Conflict) throw ConflictError(original);
     if (auto later = st.changesLater()) changesLater_.push_back(std::move(later));
     else recordsAffected_ += st.changes();
@@ -955,10 +959,12 @@ void dropSupersededIndex(Connection& conn, const QString& ddl) {
 }
 }  // namespace
 
-void ApplySchema(Connection& conn) {
+void ApplySchema(Connection& conn, const FormatStepProgressFn& progress) {
+  const Dialect dialect = conn.engine().dialect();
+  std::optional<FormatStepScope> formatStep;
+  if (dialect == Dialect::Embedded && FormatStepDue(conn)) formatStep.emplace(conn);
   conn.BeginTrans();
   try {
-    const Dialect dialect = conn.engine().dialect();
     static const QString kDatabase = QStringLiteral("CLINICAL_AREA");
     auto isTable = [](const QString& ddl) { return ddl.trimmed().startsWith(QLatin1String("CREATE TABLE"), Qt::CaseInsensitive); };
     // what exists already stays as it is
@@ -983,7 +989,7 @@ void ApplySchema(Connection& conn) {
       else if (!isTable(ddl))
         for (const TranslatedStatement& st : Translate(ddl, kDatabase, dialect, &catalog)) run(st);
     }
-    if (dialect == Dialect::Embedded) BringFormatUp(conn);
+    if (dialect == Dialect::Embedded) BringFormatUp(conn, progress);
     conn.CommitTrans();
     conn.SchemaChanged();
   } catch (...) {

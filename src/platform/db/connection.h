@@ -7,6 +7,7 @@
 #include <memory>
 #include <vector>
 
+#include "platform/db/database_file.h"
 #include "platform/db/engine.h"
 #include "platform/db/recordset.h"
 #include "platform/db/translator.h"
@@ -31,8 +32,9 @@ enum class IfMissing { Create, Fail };
 class BusyError : public DbError {
  public:
   // `holder`: who holds the lock, when the engine can tell and it is no save that ends by itself
-  // (Engine::lockHolder); said after the busy message.
-  explicit BusyError(const QString& statement = QString(), const QString& holder = QString());
+  // (Engine::lockHolder); said after the busy message. `text`: what the engine knows of why the
+  // lock is held, when it knows better (a format step); else Text().
+  explicit BusyError(const QString& statement = QString(), const QString& holder = QString(), const QString& text = QString());
   static QString Text();
   QString holder;
 };
@@ -211,8 +213,9 @@ class NoWaiting {
 QString MachineWorkstationName();
 
 // Brings a database file up to the registered tables: creates missing tables, adds missing
-// columns. Existing rows are never touched.
-void ApplySchema(Connection& conn);
+// columns. Existing rows are never touched. A file of an earlier format goes through its format
+// step too (database_file.h), which `progress`, when given, hears about.
+void ApplySchema(Connection& conn, const FormatStepProgressFn& progress = {});
 
 // Runs every registered demo seed, in order, in one transaction.
 void RunSeeds(Connection& conn);

@@ -131,74 +131,120 @@ struct IndexColumn {
   Order order = Order::Binary;
 };
 
-// The indexes on texts whose entries do not stand in today's order of texts: a release of format 1
-// that saved into a file of format 2 put its entries where its own order has them. Each index is
-// read once in its stored order, each entry compared with the one before it, as the engine compares
-// them (every column of the entry, the row's key too). An index the walk cannot read by its columns
-// (one on an expression) is counted among them: it is rebuilt unread.
-QStringList disorderedTextIndexes(sqlite3* handle) {
-  // Runs `each` on the rows of `sql` while it returns true.
-  auto rows = [handle](const QString& sql, const std::function<bool(sqlite3_stmt*)>& each) {
-    sqlite3_stmt* st = nullptr;
-    const QByteArray text = sql.toUtf8();
-    int rc = sqlite3_prepare_v2(handle, text.constData(), int(text.size()), &st, nullptr);
-    while (rc == SQLITE_OK && (rc = sqlite3_step(st)) == SQLITE_ROW) rc = each(st) ? SQLITE_OK : SQLITE_DONE;
-    const QString message = QString::fromUtf8(sqlite3_errmsg(handle));
-    sqlite3_finalize(st);
-    if (rc != SQLITE_DONE) throw DbError(message, sql);
-  };
-  auto text = [](sqlite3_stmt* st, int i) { return QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, i))); };
-  struct Index {
-    QString name, table, where;  // `where`: the rows a partial index holds
-  };
-  std::vector<Index> indexes;
-  rows(QStringLiteral("SELECT name, tbl_name, sql FROM sqlite_master WHERE type = 'index' ORDER BY name"), [&](sqlite3_stmt* st) {
-    const QString sql = text(st, 2);  // "CREATE INDEX name ON table (columns) WHERE condition"
+// Runs `each` on the rows of `sql` while it returns true.
+void forRows(sqlite3* handle, const QString& sql, const std::function<bool(sqlite3_stmt*)>& each) {
+  sqlite3_stmt* st = nullptr;
+  const QByteArray text = sql.toUtf8();
+  int rc = sqlite3_prepare_v2(handle, text.constData(), int(text.size()), &st, nullptr);
+  while (rc == SQLITE_OK && (rc = sqlite3_step(st)) == SQLITE_ROW) rc = each(st) ? SQLITE_OK : SQLITE_DONE;
+  const QString message = QString::fromUtf8(sqlite3_errmsg(handle));
+  sqlite3_finalize(st);
+  if (rc != SQLITE_DONE) throw DbError(message, sql);
+}
+
+QString textOf(sqlite3_stmt* st, int i) { return QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, i))); }
+
+// An index with a column in the order of texts.
+struct TextIndex {
+  QString name, table, where;  // `where`: the rows a partial index holds
+  std::vector<IndexColumn> columns;
+  bool expression = false;
+  qint64 entries = 1;  // about how many: the engine's statistics, else the table's highest row key
+};
+
+std::vector<TextIndex> textIndexes(sqlite3* handle) {
+  std::vector<TextIndex> indexes;
+  forRows(handle, QStringLiteral("SELECT name, tbl_name, sql FROM sqlite_master WHERE type = 'index' ORDER BY name"), [&](sqlite3_stmt* st) {
+    const QString sql = textOf(st, 2);  // "CREATE INDEX name ON table (columns) WHERE condition"
     const int where = sql.indexOf(QLatin1String(" WHERE "), 0, Qt::CaseInsensitive);
-    indexes.push_back({text(st, 0), text(st, 1), where < 0 ? QString() : sql.mid(where)});
+    indexes.push_back({textOf(st, 0), textOf(st, 1), where < 0 ? QString() : sql.mid(where), {}, false, 1});
     return true;
   });
-  QStringList disordered;
-  for (const Index& index : indexes) {
-    std::vector<IndexColumn> columns;
-    bool onTexts = false, expression = false;
-    rows(QStringLiteral("PRAGMA index_xinfo(%1)").arg(quoted(index.name)), [&](sqlite3_stmt* st) {
+  std::vector<TextIndex> onTexts;
+  for (TextIndex& index : indexes) {
+    bool texts = false;
+    forRows(handle, QStringLiteral("PRAGMA index_xinfo(%1)").arg(quoted(index.name)), [&](sqlite3_stmt* st) {
       const int cid = sqlite3_column_int(st, 1);
-      IndexColumn c{cid == -1 ? QStringLiteral("rowid") : text(st, 2), sqlite3_column_int(st, 3) != 0, orderOf(text(st, 4))};
-      expression = expression || cid == -2;
-      onTexts = onTexts || c.order == Order::Text;
-      columns.push_back(c);
+      IndexColumn c{cid == -1 ? QStringLiteral("rowid") : textOf(st, 2), sqlite3_column_int(st, 3) != 0, orderOf(textOf(st, 4))};
+      index.expression = index.expression || cid == -2;
+      texts = texts || c.order == Order::Text;
+      index.columns.push_back(c);
       return true;
     });
-    if (!onTexts) continue;
-    QStringList names;
-    for (const IndexColumn& c : columns) names << quoted(c.name);
-    const QString walk = QStringLiteral("SELECT %1 FROM %2 INDEXED BY %3%4")
-                             .arg(names.join(QLatin1String(", ")), quoted(index.table), quoted(index.name), index.where);
-    sqlite3_stmt* probe = nullptr;
-    const bool walkable = !expression && sqlite3_prepare_v2(handle, walk.toUtf8().constData(), -1, &probe, nullptr) == SQLITE_OK;
-    sqlite3_finalize(probe);
-    if (!walkable) {
-      disordered << index.name;
-      continue;
-    }
-    std::vector<Cell> previous(columns.size()), current(columns.size());
-    bool first = true, inOrder = true;
-    rows(walk, [&](sqlite3_stmt* st) {
-      for (size_t i = 0; i < columns.size(); ++i) current[i] = cellOf(st, int(i));
-      for (size_t i = 0; !first && i < columns.size(); ++i) {
-        const int c = compareCells(previous[i], current[i], columns[i].order) * (columns[i].descending ? -1 : 1);
-        inOrder = c <= 0;
-        if (c != 0) break;
-      }
-      previous.swap(current);
-      first = false;
-      return inOrder;
-    });
-    if (!inOrder) disordered << index.name;
+    if (!texts) continue;
+    int rc = SQLITE_OK;
+    const QByteArray stat = QStringLiteral("SELECT CAST(stat AS INTEGER) FROM sqlite_stat1 WHERE idx = '%1'")
+                                .arg(QString(index.name).replace(QLatin1Char('\''), QLatin1String("''")))
+                                .toUtf8();
+    std::optional<qint64> entries = integerOf(handle, stat.constData(), &rc);
+    if (!entries || *entries <= 0) entries = integerOf(handle, QStringLiteral("SELECT max(rowid) FROM %1").arg(quoted(index.table)).toUtf8().constData(), &rc);
+    index.entries = qMax(qint64(1), entries.value_or(1));
+    onTexts.push_back(std::move(index));
   }
-  return disordered;
+  return onTexts;
 }
+
+// Whether the index's entries stand in today's order of texts: a release of format 1 that saved
+// into a file of format 2 put its entries where its own order has them. The index is read once in
+// its stored order, each entry compared with the one before it, as the engine compares them
+// (every column of the entry, the row's key too); `read` hears every few thousand entries how many
+// are through. An index the walk cannot read by its columns (one on an expression) counts as out
+// of order: it is rebuilt unread.
+bool inTodaysOrder(sqlite3* handle, const TextIndex& index, const std::function<void(qint64 read)>& read) {
+  QStringList names;
+  for (const IndexColumn& c : index.columns) names << quoted(c.name);
+  const QString walk = QStringLiteral("SELECT %1 FROM %2 INDEXED BY %3%4")
+                           .arg(names.join(QLatin1String(", ")), quoted(index.table), quoted(index.name), index.where);
+  sqlite3_stmt* probe = nullptr;
+  const bool walkable = !index.expression && sqlite3_prepare_v2(handle, walk.toUtf8().constData(), -1, &probe, nullptr) == SQLITE_OK;
+  sqlite3_finalize(probe);
+  if (!walkable) return false;
+  const std::vector<IndexColumn>& columns = index.columns;
+  std::vector<Cell> previous(columns.size()), current(columns.size());
+  bool first = true, inOrder = true;
+  qint64 entries = 0;
+  forRows(handle, walk, [&](sqlite3_stmt* st) {
+    for (size_t i = 0; i < columns.size(); ++i) current[i] = cellOf(st, int(i));
+    for (size_t i = 0; !first && i < columns.size(); ++i) {
+      const int c = compareCells(previous[i], current[i], columns[i].order) * (columns[i].descending ? -1 : 1);
+      inOrder = c <= 0;
+      if (c != 0) break;
+    }
+    previous.swap(current);
+    first = false;
+    if (++entries % 4096 == 0) read(entries);
+    return inOrder;
+  });
+  return inOrder;
+}
+
+// Runs `work` on each of `indexes` in turn, telling `progress` how far the pass is; `work` calls
+// its second argument with the entries of its index read so far (0 again: no news, a window may
+// repaint).
+using EntriesRead = std::function<void(qint64)>;
+void pass(const FormatStepProgressFn& progress, const QString& step, const std::vector<const TextIndex*>& indexes,
+          const std::function<void(const TextIndex&, const EntriesRead&)>& work) {
+  FormatStepProgress now{step, 0, int(indexes.size()), 0, 0};
+  for (const TextIndex* index : indexes) now.total += index->entries;
+  auto tell = [&] {
+    if (progress) progress(now);
+  };
+  tell();
+  qint64 base = 0;
+  for (const TextIndex* index : indexes) {
+    ++now.index;
+    tell();
+    work(*index, [&](qint64 read) {
+      now.done = base + qMin(read, index->entries);
+      tell();
+    });
+    base += index->entries;
+    now.done = base;
+  }
+  tell();
+}
+
+const char kStepNote[] = "kavdell_format_step";
 
 }  // namespace
 
@@ -237,26 +283,93 @@ QString LaterFormatText(const QString& path, int format) {
       .arg(path, QString::number(format), QString::number(kFormatVersion));
 }
 
-void BringFormatUp(Connection& conn) {
-  sqlite3* handle = conn.handle();
+namespace {
+// The file's format by its marks; DbError for a later one.
+int formatOf(Connection& conn) {
   int rc = SQLITE_OK;
-  const std::optional<qint64> id = integerOf(handle, "PRAGMA application_id", &rc);
-  const std::optional<qint64> version = integerOf(handle, "PRAGMA user_version", &rc);
+  const std::optional<qint64> id = integerOf(conn.handle(), "PRAGMA application_id", &rc);
+  const std::optional<qint64> version = integerOf(conn.handle(), "PRAGMA user_version", &rc);
   const int format = FormatOf(id.value_or(0), version.value_or(0));
-  if (format == kFormatVersion) return;
   if (format > kFormatVersion) throw DbError(LaterFormatText(conn.DataSource(), format));
-  auto rebuild = [&conn](const QString& what) {
-    try {
-      conn.ExecEngine(QStringLiteral("REINDEX %1").arg(what));
-    } catch (const DbError& e) {
-      // Two keys of a unique index that now compare equal (they differ only in what the order ignores).
-      throw DbError(QStringLiteral("The indexes of the database file cannot be rebuilt in the order of texts of this version: %1")
-                        .arg(e.message));
-    }
+  return format;
+}
+
+// For as long as it lives, `tick` is called every so many steps of the engine's work.
+class EngineTicks {
+ public:
+  EngineTicks(sqlite3* handle, const std::function<void()>& tick) : handle_(handle), tick_(tick) {
+    sqlite3_progress_handler(handle_, 100000, &EngineTicks::call, this);
+  }
+  ~EngineTicks() { sqlite3_progress_handler(handle_, 0, nullptr, nullptr); }
+
+ private:
+  static int call(void* self) {
+    static_cast<EngineTicks*>(self)->tick_();
+    return 0;
+  }
+  sqlite3* handle_;
+  const std::function<void()>& tick_;
+};
+}  // namespace
+
+bool FormatStepDue(Connection& conn) { return formatOf(conn) < kFormatVersion; }
+
+FormatStepScope::FormatStepScope(Connection& conn) : conn_(conn) {
+  conn.BeginTrans();
+  try {
+    conn.ExecEngine(QStringLiteral("CREATE TABLE IF NOT EXISTS %1 (note text)").arg(QLatin1String(kStepNote)));
+    conn.CommitTrans();
+  } catch (...) {
+    conn.RollbackTrans();
+    throw;
+  }
+  // Sorting a whole index in memory held gigabytes on a large file; through files it holds what
+  // the page cache holds.
+  conn.ExecEngine(QStringLiteral("PRAGMA temp_store = FILE"));
+}
+
+FormatStepScope::~FormatStepScope() { sqlite3_exec(conn_.handle(), "PRAGMA temp_store = MEMORY", nullptr, nullptr, nullptr); }
+
+bool FormatStepUnderWay(sqlite3* handle) {
+  int rc = SQLITE_OK;
+  const QByteArray sql = QStringLiteral("SELECT count(*) FROM sqlite_master WHERE type = 'table' AND name = '%1'").arg(QLatin1String(kStepNote)).toUtf8();
+  return integerOf(handle, sql.constData(), &rc).value_or(0) > 0;
+}
+
+QString FormatStepUnderWayText() {
+  return QStringLiteral("The database file is being brought up to date for this version of Kavdell by another workstation. "
+                        "On a large file this takes several minutes; try again in a few minutes.");
+}
+
+void BringFormatUp(Connection& conn, const FormatStepProgressFn& progress) {
+  sqlite3* handle = conn.handle();
+  // also the note of a step another workstation finished first, or of one that was cut off
+  auto removeNote = [&] {
+    if (FormatStepUnderWay(handle)) conn.ExecEngine(QStringLiteral("DROP TABLE %1").arg(QLatin1String(kStepNote)));
   };
-  if (format < 2) rebuild(QStringLiteral("TSQL"));
+  const int format = formatOf(conn);
+  if (format == kFormatVersion) return removeNote();
+  const std::vector<TextIndex> found = textIndexes(handle);
+  std::vector<const TextIndex*> all, rebuild;
+  for (const TextIndex& index : found) all.push_back(&index);
+  if (format < 2) rebuild = all;
   else
-    for (const QString& index : disorderedTextIndexes(handle)) rebuild(quoted(index));
+    pass(progress, QStringLiteral("Checking the order of the indexes"), all, [&](const TextIndex& index, const EntriesRead& read) {
+      if (!inTodaysOrder(handle, index, read)) rebuild.push_back(&index);
+    });
+  if (!rebuild.empty())
+    pass(progress, QStringLiteral("Rebuilding the indexes"), rebuild, [&](const TextIndex& index, const EntriesRead& read) {
+      const std::function<void()> tick = [&read] { read(0); };
+      const EngineTicks ticks(handle, tick);
+      try {
+        conn.ExecEngine(QStringLiteral("REINDEX %1").arg(quoted(index.name)));
+      } catch (const DbError& e) {
+        // Two keys of a unique index that now compare equal (they differ only in what the order ignores).
+        throw DbError(QStringLiteral("The indexes of the database file cannot be rebuilt in the order of texts of this version: %1")
+                          .arg(e.message));
+      }
+    });
+  removeNote();
   conn.ExecEngine(QStringLiteral("PRAGMA application_id = %1").arg(kApplicationId));
   conn.ExecEngine(QStringLiteral("PRAGMA user_version = %1").arg(kFormatVersion));
 }

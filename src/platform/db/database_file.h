@@ -2,6 +2,7 @@
 // The hospital database as a file on disk: made readable by its owner only, marked as ours, and
 // told apart from any other file before the program writes a byte into it.
 #include <QString>
+#include <functional>
 
 struct sqlite3;
 
@@ -38,12 +39,50 @@ void CreatePrivateFile(const QString& path);
 // Marks a database just made in an empty file as this program's.
 void MarkDatabase(sqlite3* handle);
 
+// How far the format step has come, for a window that shows it. `step` says in words what it does;
+// `index` of `indexes` is the index under way (from 1; `indexes` when the step is through), and
+// `done` of `total` its share of the work in index entries, for a percentage (`total` is 0 when
+// there is nothing to do). A step starts at 0 and ends at its total; meanwhile the same figures
+// come again every fraction of a second while one index takes long, so that a window can repaint.
+struct FormatStepProgress {
+  QString step;
+  int index = 0, indexes = 0;
+  qint64 done = 0, total = 0;
+};
+using FormatStepProgressFn = std::function<void(const FormatStepProgress&)>;
+
+// Whether the file carries the marks of an earlier format, and so has the format step ahead of
+// it. Throws DbError for a file of a later format.
+bool FormatStepDue(Connection& conn);
+
+// From before the format step's transaction to after it. A note that the file is being brought up
+// to date is written and committed first, so that other workstations that meet the step's long
+// hold on the file are told why (BringFormatUp removes it with the new marks); and the step's sorts
+// of whole indexes go through temporary files instead of memory.
+class FormatStepScope {
+ public:
+  explicit FormatStepScope(Connection& conn);
+  ~FormatStepScope();
+  FormatStepScope(const FormatStepScope&) = delete;
+  FormatStepScope& operator=(const FormatStepScope&) = delete;
+
+ private:
+  Connection& conn_;
+};
+
+// Whether the file carries the note of a format step under way (or one cut off: the next start
+// runs the step again and removes it).
+bool FormatStepUnderWay(sqlite3* handle);
+// What a workstation that meets the lock of a format step is told.
+QString FormatStepUnderWayText();
+
 // Brings a file of an earlier format up to kFormatVersion, inside the schema step's transaction,
 // once: the file then carries the new marks. A file of format 1 has every index on texts rebuilt
 // in today's order; one of format 2 has each such index read through once, and rebuilt only when
 // a release of format 1 wrote entries into it in its own order (a search through it would miss
-// rows or return wrong ones). Throws DbError for a file of a later format.
-void BringFormatUp(Connection& conn);
+// rows or return wrong ones). `progress`, when given, hears how far it is. Throws DbError for a
+// file of a later format.
+void BringFormatUp(Connection& conn, const FormatStepProgressFn& progress = {});
 
 // Throws DbError naming the file and what is wrong when the file is not one of this program's
 // databases: an empty file, another program's file, a damaged one, one of a later format. Opens it for reading only, so

@@ -61,6 +61,9 @@ class EngineStatement {
   // a transaction such a conflict throws ConflictError. Any other failure throws DbError with the
   // engine's message.
   virtual Step step() = 0;
+  // Why the lock was held at the last Step::Busy when the engine knows better than that another
+  // workstation saves (a format step under way); "" otherwise.
+  virtual QString busyText() const { return QString(); }
   // The current row's value of column `i`, handed out as `kind` says.
   virtual QVariant value(int i, ColKind kind) = 0;
   virtual qint64 integer(int i) = 0;

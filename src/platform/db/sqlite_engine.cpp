@@ -14,8 +14,11 @@ namespace db {
 
 namespace {
 
+// Another workstation holds the file's lock: one bringing it up to date says so in the file.
+QString busyTextOf(sqlite3* h) { return FormatStepUnderWay(h) ? FormatStepUnderWayText() : BusyError::Text(); }
+
 QString errmsg(sqlite3* h) {
-  if ((sqlite3_errcode(h) & 0xff) == SQLITE_BUSY) return BusyError::Text();
+  if ((sqlite3_errcode(h) & 0xff) == SQLITE_BUSY) return busyTextOf(h);
   return QString::fromUtf8(sqlite3_errmsg(h));
 }
 
@@ -67,6 +70,7 @@ class SqliteStatement : public EngineStatement {
     if (isBusy(rc)) return Step::Busy;
     throw DbError(errmsg(sqlite3_db_handle(st_)));
   }
+  QString busyText() const override { return busyTextOf(sqlite3_db_handle(st_)); }
 
   QVariant value(int i, ColKind kind) override {
     switch (sqlite3_column_type(st_, i)) {
@@ -160,7 +164,7 @@ class SqliteEngine : public Engine {
     const int rc = sqlite3_exec(db_, s.constData(), nullptr, nullptr, &err);
     if (isBusy(rc)) {
       sqlite3_free(err);
-      throw BusyError(sql);
+      throw BusyError(sql, QString(), busyTextOf(db_));
     }
     if (rc != SQLITE_OK) {
       const QString msg = QString::fromUtf8(err ? err : "error");

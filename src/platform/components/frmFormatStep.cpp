@@ -1,0 +1,32 @@
+#include "platform/components/frmFormatStep.h"
+
+#include <QCoreApplication>
+
+#include "ui_frmFormatStep.h"
+
+frmFormatStep::frmFormatStep() : ui::Form(QStringLiteral("frmFormatStep")), ui_(std::make_unique<Ui::frmFormatStep>()) {
+  ui_->setupUi(this);
+  lblWhat = ui_->lblWhat;
+  lblStep = ui_->lblStep;
+  prgStep = ui_->prgStep;
+  // over the sign-in dialog, which stays open, modal, while the step runs
+  setWindowFlag(Qt::WindowStaysOnTopHint);
+}
+
+frmFormatStep::~frmFormatStep() = default;
+
+void frmFormatStep::Form_Load() {
+  prgStep->reset();
+  repainted_.invalidate();
+}
+
+void frmFormatStep::Follow(const db::FormatStepProgress& now) {
+  if (!isVisible()) Show();
+  lblStep->setText(now.index == 0 ? now.step : QStringLiteral("%1: index %2 of %3").arg(now.step).arg(now.index).arg(now.indexes));
+  prgStep->setValue(now.total > 0 ? int(now.done * 100 / now.total) : 0);
+  if (repainted_.isValid() && repainted_.elapsed() < 100) return;
+  QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents | QEventLoop::X11ExcludeTimers);
+  repainted_.start();
+}
+
+KAVDELL_REGISTER_FORM(frmFormatStep)
