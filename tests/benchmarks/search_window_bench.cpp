@@ -84,6 +84,7 @@ void BM_TransactionsScrolledToTheEnd(benchmark::State& state, const char* text) 
   signedIn();
   auto& f = ui::form<frmTransaction>();
   f.Show();
+  const double before = ResidentMb();
   double most = 0;
   for (auto _ : state) {
     f.txtTextSearch->setText(QString::fromUtf8(text));
@@ -95,6 +96,7 @@ void BM_TransactionsScrolledToTheEnd(benchmark::State& state, const char* text) 
   }
   state.counters["shown"] = f.grdList->Rows() - 1;
   state.counters["resident_mb"] = most;
+  state.counters["before_mb"] = before;  // signed in, the window open with today's slips
   state.counters["budget_mb"] = 150;
   f.Unload();
   state.counters["closed_resident_mb"] = ResidentMb();
