@@ -177,10 +177,15 @@ void frmDisplayOutPatient::Highlight_SelectedRow() {
   if (row >= grdDispWindow->FixedRows() && row < grdDispWindow->Rows()) grdDispWindow->selectRow(row - 1);
 }
 
+int frmDisplayOutPatient::RecordCount() const {
+  return m_rows.IsOpen() && m_rows.FetchedCount() > 0 ? grdDispWindow->Rows() - grdDispWindow->FixedRows() : 0;
+}
+
 void frmDisplayOutPatient::chooseRow() {
   const int index = grdDispWindow->Row() - grdDispWindow->FixedRows();
   if (index < 0 || index >= RecordCount()) return;
-  IDNum = db::Text(m_rows.Cell(index, 1));
+  // the visit number: the bound rows' second column
+  IDNum = grdDispWindow->TextMatrix(grdDispWindow->Row(), grdDispWindow->FixedCols() + 1);
   gOPDRowChosen = true;
   m_chosen = true;
   Unload();

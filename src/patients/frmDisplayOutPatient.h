@@ -49,7 +49,7 @@ class frmDisplayOutPatient : public ui::Form {
   QLabel* lblTotal;
 
   // Data rows listed so far (the rest come as the list scrolls down).
-  int RecordCount() const { return m_rows.IsOpen() ? m_rows.FetchedCount() : 0; }
+  int RecordCount() const;
 
  protected:
   void Form_Load() override;
@@ -64,5 +64,5 @@ class frmDisplayOutPatient : public ui::Form {
 
   bool m_searchFlag = true;
   bool m_chosen = false;
-  db::Recordset m_rows;  // the visits listed; the visit number is the second column
+  db::Recordset m_rows;  // the visits listed (the grid holds the rows around those shown)
 };

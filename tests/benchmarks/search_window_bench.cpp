@@ -6,7 +6,9 @@
 //   build/tests/kavdell_generate /tmp/hospital-3.db 3
 //   KAVDELL_BENCH_DATABASE=/tmp/hospital-3.db build/tests/bench_search_window_bench
 // (without KAVDELL_BENCH_DATABASE a hospital is made at KAVDELL_BENCH_SCALE, else 0.1). Budgets:
-// the transactions' first screen in 200 ms and 200 MB; the billed patients' in 50 ms.
+// the transactions' first screen in 200 ms and 200 MB; the billed patients' in 50 ms; the
+// transactions of a common surname scrolled to their last row, then back to their first, in
+// 150 MB resident.
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
@@ -21,6 +23,7 @@
 #include "platform/ui/form.h"
 #include "platform/ui/script.h"
 #include "receivables/frmReceivableSearch.h"
+#include "support/grid_scroll.h"
 
 namespace {
 
@@ -73,6 +76,32 @@ void BM_TransactionsSearch(benchmark::State& state, const char* text) {
 }
 BENCHMARK_CAPTURE(BM_TransactionsSearch, common_surname, "SANTOS")->Unit(benchmark::kMillisecond)->Iterations(BenchIterations(10));
 BENCHMARK_CAPTURE(BM_TransactionsSearch, today, "")->Unit(benchmark::kMillisecond)->Iterations(BenchIterations(10));
+
+// A common surname's list scrolled to its end as the user would, a page at a time, and back to its
+// first row: what the program holds resident while the window is open (the whole program, as
+// the user's computer sees it).
+void BM_TransactionsScrolledToTheEnd(benchmark::State& state, const char* text) {
+  signedIn();
+  auto& f = ui::form<frmTransaction>();
+  f.Show();
+  const double before = ResidentMb();
+  double most = 0;
+  for (auto _ : state) {
+    f.txtTextSearch->setText(QString::fromUtf8(text));
+    f.ShowList();
+    testsupport::ScrollToTheEnd(*f.grdList);
+    most = std::max(most, ResidentMb());
+    f.grdList->verticalScrollBar()->setValue(0);
+    most = std::max(most, ResidentMb());
+  }
+  state.counters["shown"] = f.grdList->Rows() - 1;
+  state.counters["resident_mb"] = most;
+  state.counters["before_mb"] = before;  // signed in, the window open with today's slips
+  state.counters["budget_mb"] = 150;
+  f.Unload();
+  state.counters["closed_resident_mb"] = ResidentMb();
+}
+BENCHMARK_CAPTURE(BM_TransactionsScrolledToTheEnd, common_surname, "SANTOS")->Unit(benchmark::kMillisecond)->Iterations(1);
 
 void BM_BilledPatientsSearch(benchmark::State& state, const char* text) {
   searchWindow<frmReceivableSearch>(state, &frmReceivableSearch::txtSearch, &frmReceivableSearch::grdTable,

@@ -4,6 +4,8 @@
 
 #include <QCoreApplication>
 #include <QLineEdit>
+#include <QRegularExpression>
+#include <QScrollBar>
 #include <QSet>
 #include <QShortcut>
 #include <QTest>
@@ -273,6 +275,112 @@ TEST_F(RequestTransactions, ACommonSurnameShowsEverySlipOnceAsTheListScrolls) {
       EXPECT_EQ(f.grdList->TextMatrix(r, 8), "700.00");  // amount
     }
   }
+  f.Unload();
+}
+
+// A surname of thousands of slips (one line each, every third printed), inserted a few hundred a
+// statement.
+constexpr int kManySlips = 5000, kManyPatients = 50;
+void addSantiagoSlips() {
+  gConn->BeginTrans();
+  QStringList patients;
+  for (int p = 0; p < kManyPatients; ++p)
+    patients << db::Sql(u"(%1, 'SANTIAGO', %2, 'B')", QStringLiteral("77%1").arg(p, 3, 10, QLatin1Char('0')), QStringLiteral("SON %1").arg(p)).text();
+  gConn->Execute("INSERT INTO PATIENT_DATA..tbMaster (HospNum, LastName, FirstName, MiddleName) VALUES " + patients.join(", "));
+  const int each = kManySlips / kManyPatients;
+  QStringList lines;
+  for (int n = 0; n < kManySlips; ++n) {
+    const int p = n / each, k = n % each;
+    lines << db::Sql(u"(%1, %2, '240101', '1003', 100, 'O', %3, %4, 'X', %5)", QStringLiteral("Q%1").arg(n),
+                     QStringLiteral("77%1").arg(p, 3, 10, QLatin1Char('0')), QStringLiteral("T%1-%2").arg(p, 2, 10, QLatin1Char('0')).arg(k, 3, 10, QLatin1Char('0')),
+                     db::StorageText(QDateTime(QDate(2024, 1, 1).addDays(k), QTime(9, 0))), k % 3 == 0 ? QStringLiteral("Y") : QString())
+                 .text();
+    if (lines.size() == 500 || n == kManySlips - 1) {
+      gConn->Execute("INSERT INTO CLINICAL_AREA..tbPulmoMaster (RequestNum, HospNum, IdNum, ItemID, Amount, PatientType, RefNum, TransDate, "
+                     "RequestStatus, Printed) VALUES " + lines.join(", "));
+      lines.clear();
+    }
+  }
+  gConn->CommitTrans();
+}
+
+// A grid row as the user sees it: hospital number, slip, items, amount and the printed picture.
+QString shownRow(ui::FlexGrid& grid, int row) {
+  const QString text = grid.TextMatrix(row, frmTransaction::kHospNum) + '|' + grid.TextMatrix(row, frmTransaction::kSlip) + '|' +
+                       grid.TextMatrix(row, 7) + '|' + grid.TextMatrix(row, 8);
+  const QTableWidgetItem* picture = grid.item(row - 1, 0);
+  const bool printed = picture && picture->icon().cacheKey() == charge_records::PrintedPicture(2).cacheKey();
+  return text + (printed ? "|printed" : "|");
+}
+
+// Data rows that hold cells.
+int heldRows(ui::FlexGrid& grid) {
+  int held = 0;
+  for (int r = 0; r < grid.rowCount(); ++r) held += grid.item(r, frmTransaction::kSlip) ? 1 : 0;
+  return held;
+}
+
+// A list of thousands of slips, read a screenful at a time, keeps the cells of the rows around
+// those shown only: scrolled to its end and back (keyboard and scroll bar), every row shows what
+// a fresh search shows there, in the same order; a row changed meanwhile shows as it is now.
+TEST_F(RequestTransactions, ALongListKeepsTheRowsAroundThoseShownAndReadsAgainWhatIsScrolledBackTo) {
+  addSantiagoSlips();
+  // what the window shows, read to the end at once
+  QStringList fresh;
+  db::Recordset all = CurrentUserConnection().Execute("Clinical_area..spPulmo_RequestTransaction 'PA', 'SANTIAGO'");
+  for (; !all.Eof(); all.MoveNext())
+    fresh << all.Fields(1).Text() + '|' + all.Fields(8).Text() + '|' + all.Fields(6).Text() + '|' + all.Fields(7).Text() +
+                 (all.Fields(9).Text() == "Y" ? "|printed" : "|");
+  ASSERT_EQ(fresh.size(), kManySlips);
+
+  auto& f = open();
+  f.txtTextSearch->setText("SANTIAGO");
+  f.ShowList();
+  ui::FlexGrid& grid = *f.grdList;
+  testsupport::ScrollToTheEnd(grid);
+  ASSERT_EQ(grid.Rows() - 1, kManySlips);
+  EXPECT_LE(heldRows(grid), ui::kKeptRows);
+  EXPECT_EQ(shownRow(grid, grid.Rows() - 1), fresh.last());
+
+  // Keyboard: Ctrl+End takes the last row, page up a few screenfuls.
+  grid.setFocus();
+  QTest::keyClick(&grid, Qt::Key_Down);  // the first key takes the first row
+  QTest::keyClick(&grid, Qt::Key_End, Qt::ControlModifier);
+  EXPECT_EQ(grid.Row(), kManySlips);
+  for (int i = 0; i < 5; ++i) QTest::keyClick(&grid, Qt::Key_PageUp);
+  const int paged = grid.Row();
+  EXPECT_LT(paged, kManySlips - 5);
+  EXPECT_EQ(shownRow(grid, paged), fresh[paged - 1]);
+
+  // Another statement on the connection meanwhile: the list reads again rather than read all.
+  CurrentUserConnection().Execute("UPDATE CLINICAL_AREA..tbPulmoMaster SET Printed = 'Y' WHERE RefNum = 'T10-001'");
+  const int changed = int(fresh.indexOf(QRegularExpression("^77010\\|T10-001\\|.*"))) + 1;
+  ASSERT_GT(changed, 0);
+  fresh[changed - 1] = fresh[changed - 1].section('|', 0, 3) + "|printed";
+
+  // The scroll bar dragged to the middle, then to the top; Ctrl+Home.
+  QScrollBar* bar = grid.verticalScrollBar();
+  bar->setValue(bar->maximum() / 2);
+  const int middle = grid.rowAt(0) + 1;
+  EXPECT_GT(middle, ui::kKeptRows);
+  EXPECT_EQ(shownRow(grid, middle), fresh[middle - 1]);
+  EXPECT_LE(heldRows(grid), ui::kKeptRows + 1);  // and the current row
+  bar->setValue(0);
+  EXPECT_EQ(shownRow(grid, 1), fresh[0]);
+  QTest::keyClick(&grid, Qt::Key_Home, Qt::ControlModifier);
+  EXPECT_EQ(grid.Row(), 1);
+
+  // Every row, top to bottom, as the fresh search gave it (read again as they are asked for),
+  // the row changed meanwhile with its printed mark.
+  for (int r = 1; r < grid.Rows(); ++r) {
+    ASSERT_EQ(shownRow(grid, r), fresh[r - 1]) << r;
+    ASSERT_LE(heldRows(grid), ui::kKeptRows + 1) << r;
+  }
+  EXPECT_EQ(grid.Rows() - 1, kManySlips);
+  // the colours come with the rows read again
+  EXPECT_EQ(shownRow(grid, changed), fresh[changed - 1]);
+  ASSERT_NE(grid.item(changed - 1, 4), nullptr);
+  EXPECT_EQ(grid.item(changed - 1, 4)->background().color(), QColor(128, 128, 255));
   f.Unload();
 }
 

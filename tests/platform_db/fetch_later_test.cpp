@@ -99,6 +99,38 @@ TEST_F(FetchLaterTest, WhatRunsNextSeesTheDatabaseAsItIsNow) {
   EXPECT_EQ(other->Execute("SELECT count(*) FROM tbTestLine").Fields(0).Value(), QVariant(qlonglong(1003)));
 }
 
+// A long list's holder keeps what it shows: the rows it let go of are no longer held, the cursor
+// on the rest is closed rather than read to its end when the connection is wanted, and the
+// statement (or procedure) runs again on the database as it is now.
+TEST_F(FetchLaterTest, AResultReadAgainLaterLetsGoOfItsRowsAndItsCursor) {
+  for (const char* statement : {"SELECT LineNo, Name FROM tbTestLine ORDER BY LineNo", "Clinical_Area..spTest_ListLines"}) {
+    SCOPED_TRACE(statement);
+    db::Recordset rs;
+    {
+      db::FetchLater later(*conn, 10);
+      rs = conn->Execute(statement);
+    }
+    rs.ReadAgainLater();
+    rs.Fetch(300);
+    rs.Forget(250);
+    EXPECT_EQ(rs.FirstHeld(), 250);
+    EXPECT_THROW(rs.Cell(249, 0), std::out_of_range);
+    EXPECT_EQ(rs.Cell(250, 0).toInt(), 251);
+    // another statement: the rest is let go of, not read
+    conn->Execute("UPDATE tbTestLine SET Name = 'CHANGED' WHERE LineNo = 2");
+    EXPECT_TRUE(rs.Cut());
+    EXPECT_FALSE(rs.AllFetched());
+    EXPECT_EQ(rs.FetchedCount(), 300);
+    db::Recordset again = rs.Requery(10);
+    EXPECT_EQ(again.FetchedCount(), 10);
+    EXPECT_EQ(again.Cell(1, 1).toString(), "CHANGED");
+    EXPECT_EQ(again.RecordCount(), 1000);
+    conn->Execute("UPDATE tbTestLine SET Name = 'LINE 2' WHERE LineNo = 2");
+  }
+  // rows that were all read at once come from no cursor: nothing to read again
+  EXPECT_FALSE(conn->Execute("SELECT LineNo FROM tbTestLine").Requery(10).IsOpen());
+}
+
 TEST_F(FetchLaterTest, InsideATransactionEveryRowAtOnce) {
   db::FetchLater later(*conn, 10);
   conn->BeginTrans();

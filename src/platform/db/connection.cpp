@@ -446,8 +446,16 @@ void Connection::FinishReading() {
   } allow{*engine_};
   auto reading = std::move(reading_);
   reading_.clear();
-  for (const auto& w : reading)
-    if (auto d = w.lock()) d->fetchUpTo(-1);
+  for (const auto& w : reading) {
+    const auto d = w.lock();
+    if (!d) continue;
+    if (d->readAgain && d->pending) {
+      d->pending.reset();
+      d->cut = true;
+    } else {
+      d->fetchUpTo(-1);
+    }
+  }
 }
 
 void Connection::ExecEngine(const QString& sql) {
@@ -594,6 +602,9 @@ Recordset Connection::Execute(const QString& text) {
     if (cs->st.changesSchema) SchemaChanged();
     if (rs.IsOpen()) last = rs;
   }
+  // What is read later can be read again (Recordset::Requery): by the text the caller gave, a
+  // procedure's call rather than the statement inside it.
+  if (last.d_->pending) last.d_->source = text;
   return last;
 }
 

@@ -24,7 +24,7 @@ void RecordsetData::fetchUpTo(int rows) {
 
 namespace {
 const QVariant& currentCell(const RecordsetData& d, int col) {
-  if (d.pos < 0 || d.pos >= d.rowCount) {
+  if (d.pos < d.firstHeld || d.pos >= d.rowCount) {
     throw DbError(QStringLiteral("Either BOF or EOF is True, or the current record has been deleted. (field %1)")
                       .arg(d.names.value(col)));
   }
@@ -105,8 +105,27 @@ int Recordset::RecordCount() const {
   return d_->rowCount;
 }
 int Recordset::FetchedCount() const { return d_->rowCount; }
-bool Recordset::AllFetched() const { return !d_->pending; }
+bool Recordset::AllFetched() const { return !d_->pending && !d_->cut; }
 void Recordset::Fetch(int rows) const { d_->fetchUpTo(rows); }
+void Recordset::Forget(int row) const {
+  row = std::min(row, d_->rowCount);
+  if (row <= d_->firstHeld) return;
+  d_->cells.dropFront(size_t(row) * size_t(d_->names.size()));
+  d_->firstHeld = row;
+}
+int Recordset::FirstHeld() const { return d_->firstHeld; }
+void Recordset::ReadAgainLater() const {
+  if (d_ != closedData()) d_->readAgain = true;
+}
+bool Recordset::Cut() const { return d_->cut; }
+Recordset Recordset::Requery(int firstRows) const {
+  const std::shared_ptr<Connection> conn = d_->conn.lock();
+  if (!conn || d_->source.isEmpty()) return Recordset();
+  FetchLater later(*conn, firstRows);
+  Recordset again = conn->Execute(d_->source);
+  if (d_->readAgain) again.ReadAgainLater();
+  return again;
+}
 int Recordset::AbsolutePosition() const { return (d_->pos >= 0 && d_->pos < d_->rowCount) ? d_->pos + 1 : 0; }
 void Recordset::setAbsolutePosition(int position) {
   detach();
@@ -147,7 +166,7 @@ void Recordset::Close() { d_ = closedData(); }
 
 const QVariant& Recordset::Cell(int row, int column) const {
   if (row >= d_->rowCount) d_->fetchUpTo(row + 1);
-  if (row < 0 || row >= d_->rowCount || column < 0 || column >= d_->names.size()) throw std::out_of_range("Recordset::Cell");
+  if (row < d_->firstHeld || row >= d_->rowCount || column < 0 || column >= d_->names.size()) throw std::out_of_range("Recordset::Cell");
   return d_->cell(row, column);
 }
 

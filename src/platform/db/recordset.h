@@ -9,6 +9,7 @@
 // EOF is a C macro, so the ADO members EOF/BOF are spelt Eof()/Bof().
 #include <QStringList>
 #include <QVariant>
+#include <algorithm>
 #include <memory>
 #include <new>
 #include <vector>
@@ -76,6 +77,19 @@ class Recordset {
   int FetchedCount() const;
   bool AllFetched() const;
   void Fetch(int rows) const;
+  // A long list read a screenful at a time need not hold what it has read. Forget lets go of the
+  // rows before `row` (Cell throws for them; FetchedCount still counts them); FirstHeld is the
+  // first row still held.
+  void Forget(int row) const;
+  int FirstHeld() const;
+  // The holder reads again what it needs (Requery): when the connection is wanted for another
+  // statement, the rows not read yet are let go of rather than all read first, and Cut() is true.
+  void ReadAgainLater() const;
+  bool Cut() const;
+  // Runs the statement that made the rows again, the database as it is now: its first
+  // `firstRows` rows at once and the rest as they are asked for. A closed recordset when the rows
+  // came from no statement read later (FetchLater).
+  Recordset Requery(int firstRows) const;
   // Built by the connection and by procedures that compute their rows.
   static Recordset FromRows(const QStringList& names, std::vector<std::vector<QVariant>> rows);
 
@@ -95,7 +109,7 @@ class CellStore {
   CellStore(const CellStore&) = delete;
   CellStore& operator=(const CellStore&) = delete;
   ~CellStore() {
-    for (size_t i = 0; i < size_; ++i) (*this)[i].~QVariant();
+    for (size_t i = dropped_; i < size_; ++i) (*this)[i].~QVariant();
   }
   void push_back(QVariant v) {
     const size_t at = size_ < kFirst ? size_ : (size_ - kFirst) % kBlock;
@@ -106,6 +120,14 @@ class CellStore {
   QVariant& operator[](size_t i) { return *slot(i); }
   const QVariant& operator[](size_t i) const { return *slot(i); }
   size_t size() const { return size_; }
+  // Lets go of the values before `cells`; a block goes once its last value has.
+  void dropFront(size_t cells) {
+    for (cells = std::min(cells, size_); dropped_ < cells; ++dropped_) {
+      (*this)[dropped_].~QVariant();
+      const bool lastOfBlock = dropped_ < kFirst ? dropped_ == kFirst - 1 : (dropped_ - kFirst) % kBlock == kBlock - 1;
+      if (lastOfBlock) blocks_[dropped_ < kFirst ? 0 : 1 + (dropped_ - kFirst) / kBlock].reset();
+    }
+  }
 
  private:
   struct Slot {
@@ -119,6 +141,7 @@ class CellStore {
   }
   std::vector<std::unique_ptr<Slot[]>> blocks_;
   size_t size_ = 0;
+  size_t dropped_ = 0;
 };
 
 // The engine rows of a result not read yet.
@@ -145,6 +168,10 @@ struct RecordsetData {
   std::vector<QVariant> original;  // the current row as read, once a field of it is changed
   int originalPos = -1;
   std::unique_ptr<PendingRows> pending;
+  int firstHeld = 0;   // rows before it were let go of (Recordset::Forget)
+  QString source;      // the statement text that made a result read later, to read it again
+  bool readAgain = false;
+  bool cut = false;    // the rows not read were let go of: read again (Recordset::Requery)
   // Reads on until `rows` rows are held (or there are no more); -1 reads every row.
   void fetchUpTo(int rows);
 

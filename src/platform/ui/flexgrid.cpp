@@ -40,8 +40,10 @@ int FlexGrid::Rows() const
 
 void FlexGrid::setRows(int rows)
 {
+    const int before = rowCount();
     setRowCount(std::max(0, rows - headerRows()));
-    styleFixedCells();
+    // Rows added at the end: only theirs (a long list grows a screenful at a time).
+    styleFixedCells(rowCount() > before ? before : 0);
 }
 
 int FlexGrid::Cols() const
@@ -97,9 +99,23 @@ QString FlexGrid::TextMatrix(int row, int col) const
         qWarning() << "FlexGrid" << objectName() << "has no cell" << row << col;
         return {};
     }
+    if (m_rowSource && row >= m_fixedRows && !item(row - headerRows(), col))
+        m_rowSource(row);
+    return cellText(row, col);
+}
+
+QString FlexGrid::cellText(int row, int col) const
+{
     const QTableWidgetItem* it = row < headerRows() ? horizontalHeaderItem(col)
                                                     : item(row - headerRows(), col);
     return it ? it->text() : QString();
+}
+
+void FlexGrid::ForgetRows(int first, int last)
+{
+    for (int r = std::max(first, m_fixedRows); r <= last && r < Rows(); ++r)
+        for (int c = 0; c < columnCount(); ++c)
+            delete takeItem(r - headerRows(), c);
 }
 
 QTableWidgetItem* FlexGrid::cell(int row, int col)
@@ -117,8 +133,15 @@ QTableWidgetItem* FlexGrid::cell(int row, int col)
     QTableWidgetItem* it = item(r, col);
     if (!it) {
         it = new QTableWidgetItem;
-        it->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable);
-        it->setTextAlignment(ColAlignment(col));
+        if (row < m_fixedRows || col < m_fixedCols) {
+            // a fixed cell of a row filled again (a long list's)
+            it->setFlags(Qt::ItemIsEnabled);
+            it->setBackground(palette().button());
+            it->setTextAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+        } else {
+            it->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable);
+            it->setTextAlignment(ColAlignment(col));
+        }
         setItem(r, col, it);
     }
     return it;
@@ -235,13 +258,15 @@ void FlexGrid::Clear()
 {
     for (int r = 0; r < Rows(); ++r)
         for (int c = 0; c < Cols(); ++c)
-            if (!TextMatrix(r, c).isEmpty())
+            if (!cellText(r, c).isEmpty())
                 setTextMatrix(r, c, QString());
 }
 
 void FlexGrid::setDataSource(const QStringList& headers, const QList<QStringList>& rows)
 {
+    m_rowSource = {};
     QTableWidget::clearContents();
+    setRowCount(0);  // the rows of a long list before are not styled again on their way out
     for (int c = 0; c < columnCount(); ++c)
         setHorizontalHeaderItem(c, nullptr);
     setCols(m_fixedCols + int(headers.size()));
@@ -270,7 +295,7 @@ void FlexGrid::keyPressEvent(QKeyEvent* event)
     QTableWidget::keyPressEvent(event);
 }
 
-void FlexGrid::styleFixedCells()
+void FlexGrid::styleFixedCells(int fromRow)
 {
     // A heading nobody wrote is empty, as on the grid this stands in for (Qt would number it).
     if (headerRows() > 0)
@@ -278,7 +303,7 @@ void FlexGrid::styleFixedCells()
             if (!horizontalHeaderItem(c))
                 setHorizontalHeaderItem(c, new QTableWidgetItem(QString()));
     const QBrush fixed = palette().button();
-    for (int r = 0; r < rowCount(); ++r) {
+    for (int r = std::max(0, fromRow); r < rowCount(); ++r) {
         const bool fixedRow = r + headerRows() < m_fixedRows;
         for (int c = 0; c < columnCount(); ++c) {
             if (!fixedRow && c >= m_fixedCols)
@@ -297,7 +322,7 @@ QList<QStringList> FlexGrid::snapshot() const
     for (int r = 0; r < Rows(); ++r) {
         QStringList row;
         for (int c = 0; c < Cols(); ++c)
-            row << TextMatrix(r, c);
+            row << cellText(r, c);
         texts << row;
     }
     return texts;

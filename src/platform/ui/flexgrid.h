@@ -17,6 +17,7 @@
 #include <QList>
 #include <QStringList>
 #include <QTableWidget>
+#include <functional>
 
 class QLineEdit;
 
@@ -71,6 +72,13 @@ public:
     // column FixedCols(); Cols and Rows follow, with one empty row when there is no data.
     void setDataSource(const QStringList& headers, const QList<QStringList>& rows);
 
+    // A long list holds the cells of the rows around those shown only (grid_binding.h): a data
+    // row without cells is filled by the source when its text is asked for. Lets go of the cells
+    // of data rows first..last (VB numbers); the rows stay.
+    using RowSource = std::function<void(int row)>;
+    void setRowSource(RowSource source) { m_rowSource = std::move(source); }
+    void ForgetRows(int first, int last);
+
 signals:
     // A data row chosen by double-click or Enter (VB row number).
     void rowChosen(int row);
@@ -82,13 +90,16 @@ private:
     int headerRows() const { return m_fixedRows > 0 ? 1 : 0; }
     bool validCell(int row, int col) const;
     QTableWidgetItem* cell(int row, int col);
-    void styleFixedCells();
+    // The fixed cells of the table rows from `fromRow` on.
+    void styleFixedCells(int fromRow = 0);
+    QString cellText(int row, int col) const;
     QList<QStringList> snapshot() const;
     void restore(const QList<QStringList>& texts);
 
     int m_fixedRows = 1;
     int m_fixedCols = 1;
     QList<Qt::Alignment> m_alignments;
+    RowSource m_rowSource;
 };
 
 // Lays a text box (a child of the grid's window, outside its layouts) over a data cell as its
