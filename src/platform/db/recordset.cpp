@@ -1,6 +1,7 @@
 #include "platform/db/recordset.h"
 
 #include <QDateTime>
+#include <algorithm>
 
 #include "platform/db/connection.h"
 #include "platform/db/values.h"
@@ -19,6 +20,7 @@ void RecordsetData::fetchUpTo(int rows) {
       throw;
     }
     if (!more) pending.reset();
+    if (onRead) onRead();
   }
 }
 
@@ -107,6 +109,14 @@ int Recordset::RecordCount() const {
 int Recordset::FetchedCount() const { return d_->rowCount; }
 bool Recordset::AllFetched() const { return !d_->pending; }
 void Recordset::Fetch(int rows) const { d_->fetchUpTo(rows); }
+
+void Recordset::SetOnRead(std::function<void()> onRead) const {
+  if (d_ != closedData()) d_->onRead = std::move(onRead);
+}
+
+void Recordset::Release(int rows) const {
+  if (d_ != closedData()) d_->cells.release(size_t(std::clamp(rows, 0, d_->rowCount)) * size_t(d_->names.size()));
+}
 int Recordset::AbsolutePosition() const { return (d_->pos >= 0 && d_->pos < d_->rowCount) ? d_->pos + 1 : 0; }
 void Recordset::setAbsolutePosition(int position) {
   detach();
@@ -147,7 +157,9 @@ void Recordset::Close() { d_ = closedData(); }
 
 const QVariant& Recordset::Cell(int row, int column) const {
   if (row >= d_->rowCount) d_->fetchUpTo(row + 1);
-  if (row < 0 || row >= d_->rowCount || column < 0 || column >= d_->names.size()) throw std::out_of_range("Recordset::Cell");
+  if (row < 0 || row >= d_->rowCount || column < 0 || column >= d_->names.size() ||
+      size_t(row) * size_t(d_->names.size()) < d_->cells.released())
+    throw std::out_of_range("Recordset::Cell");
   return d_->cell(row, column);
 }
 

@@ -9,6 +9,7 @@
 // EOF is a C macro, so the ADO members EOF/BOF are spelt Eof()/Bof().
 #include <QStringList>
 #include <QVariant>
+#include <functional>
 #include <memory>
 #include <new>
 #include <vector>
@@ -76,6 +77,11 @@ class Recordset {
   int FetchedCount() const;
   bool AllFetched() const;
   void Fetch(int rows) const;
+  // For a reader that keeps the rows it needs elsewhere (a long report): `onRead` is called after
+  // rows are read on, by anyone (another statement on the connection reads the rest first), and
+  // Release forgets the rows before `rows`, which may no longer be read. Null removes it.
+  void SetOnRead(std::function<void()> onRead) const;
+  void Release(int rows) const;
   // Built by the connection and by procedures that compute their rows.
   static Recordset FromRows(const QStringList& names, std::vector<std::vector<QVariant>> rows);
 
@@ -95,7 +101,7 @@ class CellStore {
   CellStore(const CellStore&) = delete;
   CellStore& operator=(const CellStore&) = delete;
   ~CellStore() {
-    for (size_t i = 0; i < size_; ++i) (*this)[i].~QVariant();
+    for (size_t i = released_; i < size_; ++i) (*this)[i].~QVariant();
   }
   void push_back(QVariant v) {
     const size_t at = size_ < kFirst ? size_ : (size_ - kFirst) % kBlock;
@@ -106,6 +112,18 @@ class CellStore {
   QVariant& operator[](size_t i) { return *slot(i); }
   const QVariant& operator[](size_t i) const { return *slot(i); }
   size_t size() const { return size_; }
+  // Frees the whole blocks below value `upTo`; what they held may no longer be read.
+  void release(size_t upTo) {
+    while (released_ < size_) {
+      const size_t end = released_ < kFirst ? kFirst : released_ + kBlock;
+      if (end > upTo || end > size_) break;
+      for (size_t i = released_; i < end; ++i) (*this)[i].~QVariant();
+      blocks_[released_ < kFirst ? 0 : 1 + (released_ - kFirst) / kBlock].reset();
+      released_ = end;
+    }
+  }
+  // The first value that may still be read.
+  size_t released() const { return released_; }
 
  private:
   struct Slot {
@@ -119,6 +137,7 @@ class CellStore {
   }
   std::vector<std::unique_ptr<Slot[]>> blocks_;
   size_t size_ = 0;
+  size_t released_ = 0;
 };
 
 // The engine rows of a result not read yet.
@@ -145,6 +164,9 @@ struct RecordsetData {
   std::vector<QVariant> original;  // the current row as read, once a field of it is changed
   int originalPos = -1;
   std::unique_ptr<PendingRows> pending;
+  // Called as rows are read on, whoever asks for them: a reader that keeps the rows elsewhere
+  // takes them here and releases them.
+  std::function<void()> onRead;
   // Reads on until `rows` rows are held (or there are no more); -1 reads every row.
   void fetchUpTo(int rows);
 

@@ -63,7 +63,7 @@ class ReportView : public QWidget {
   int CurrentPage() const { return page_ + 1; }  // 1-based
   void ShowPage(int page);                       // 1-based, clamped; laid out as far as the page
   void ShowFirstPage() { ShowPage(1); }
-  void ShowLastPage() { ShowPage(PageCount()); }
+  void ShowLastPage();
   void ShowNextPage() { ShowPage(CurrentPage() + 1); }
   void ShowPreviousPage() { ShowPage(CurrentPage() - 1); }
 
@@ -75,6 +75,9 @@ class ReportView : public QWidget {
 
   // The picture of the page on screen (tests).
   QImage PageImage() const;
+  // How long laying out or printing goes on before its progress shows, with a Cancel that stops it
+  // (tests make it 0).
+  static void SetProgressAfter(int milliseconds);
 
  signals:
   void pageChanged(int page);
@@ -92,6 +95,13 @@ class ReportView : public QWidget {
   void addGroups();
   void showGroup(QTreeWidgetItem* item);
   double zoomFactor() const;
+  // Runs `step` (a little layout or printing, true when done) until it is done; once that has taken
+  // a while, a dialog shows `label()` and its Cancel stops it. False when stopped.
+  bool withProgress(const std::function<bool()>& step, const std::function<QString()>& label);
+  bool layOutUntil(const std::function<bool()>& reached);
+  bool layOutUpTo(int pages);  // every page: INT_MAX
+  bool pagesOut(const std::function<bool(const std::function<bool(int, int)>&)>& out, const QString& doing);
+  QString progressTitle() const;
 
   std::shared_ptr<Report> report_;
   std::shared_ptr<const Document> doc_;  // the pages on show
