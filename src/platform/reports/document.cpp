@@ -4,6 +4,7 @@
 #include <QDateTime>
 #include <QTemporaryFile>
 #include <QFontMetricsF>
+#include <QHash>
 #include <QLocale>
 #include <QPageLayout>
 #include <QPainter>
@@ -37,6 +38,8 @@ constexpr int kReadBlock = 4096;
 constexpr int kPagesPerCheckpoint = 32;
 // Pages whose lines are kept once made again (those on show, around them, being printed).
 constexpr size_t kPagesKept = 4;
+// Texts of a column whose lines are kept once measured.
+constexpr qsizetype kTextsMeasuredKept = 20000;
 
 const QLocale& numberLocale() {
   static const QLocale l(QLocale::English, QLocale::UnitedStates);
@@ -763,6 +766,7 @@ void Document::layOutColumns() {
   const double width = body_.width();
   columnEdges_.assign(n + 1, body_.left());
   wraps_.assign(n, false);
+  wrapped_.assign(n, {});
   headingLines_.assign(n, {});
   if (n == 0) return;
   const QFontMetricsF plain = measure(kDetailPoints, false), bold = measure(kDetailPoints, true);
@@ -832,7 +836,13 @@ QStringList Document::cellLines(int detail, size_t column) const {
   const QString text = FormatValue(cell(detail, int(column)), def_.columns[column].format);
   const double room = columnEdges_[column + 1] - columnEdges_[column] - 2 * kCellPad;
   if (!wraps_[column] || text.size() * widestChar_ <= room) return {text};
-  return wrapLines(measure(tablePoints_, false), text, room);
+  // Measuring is most of laying a line out, and a year's lines name the same exams and patients
+  // over and over: each text is measured once (the cache is let go when it has grown large).
+  QHash<QString, QStringList>& wrapped = wrapped_[column];
+  if (const auto it = wrapped.constFind(text); it != wrapped.cend()) return *it;
+  if (!detailMetrics_) detailMetrics_.emplace(measure(tablePoints_, false));
+  if (wrapped.size() >= kTextsMeasuredKept) wrapped.clear();
+  return *wrapped.insert(text, wrapLines(*detailMetrics_, text, room));
 }
 
 int Document::detailRows(int detail) const {

@@ -24,6 +24,8 @@
 // Otherwise laying out only adds pages and never changes one already laid out, so it counts as
 // reading: the layout's state is mutable and the const members lay out what they need. One thread
 // only.
+#include <QFontMetricsF>
+#include <QHash>
 #include <QImage>
 #include <QPageLayout>
 #include <QSizeF>
@@ -259,6 +261,8 @@ class Document {
   std::vector<double> columnEdges_;
   double tablePoints_ = 8.5;
   std::vector<bool> wraps_;
+  mutable std::vector<QHash<QString, QStringList>> wrapped_;  // per column, texts measured and their lines
+  mutable std::optional<QFontMetricsF> detailMetrics_;
   std::vector<QStringList> headingLines_;
   int headingRows_ = 1;
   double widestChar_ = 0;  // of the detail font: a text this many times its length fits unmeasured
