@@ -60,6 +60,9 @@ class ReportView : public QWidget {
 
   // Every page's count: the rest are laid out first.
   int PageCount() const;
+  // A page not laid out yet is laid out first; once that takes a while (the last page of a year's
+  // report) a dialog shows how far it got, and its Cancel stops at the pages laid out so far, the
+  // last of which is then shown. Printing and saving show their pages the same way.
   int CurrentPage() const { return page_ + 1; }  // 1-based
   void ShowPage(int page);                       // 1-based, clamped; laid out as far as the page
   void ShowFirstPage() { ShowPage(1); }
