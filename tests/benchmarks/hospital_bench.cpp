@@ -1,6 +1,7 @@
 // The program's searches, polls and reports on a hospital of realistic size, each beside its
 // budget: a search a user types into answers in 20 ms, a poll round in 1 ms, a year's report shows
-// its first page in 1 s (and, opened in the viewer, leaves the program under 150 MB), and the statement layer costs at most 1.5x the engine on a 17,000-row
+// its first page in 1 s (and, opened in the viewer, leaves the program under 150 MB) and its last page
+// in 5 s, under 150 MB there, after saving it as PDF and once the viewer is closed, and the statement layer costs at most 1.5x the engine on a 17,000-row
 // result. Reads the hospital named by KAVDELL_BENCH_DATABASE (made by kavdell_generate), or makes
 // one at KAVDELL_BENCH_SCALE (default 0.1) in a temporary folder:
 //   build/tests/kavdell_generate /tmp/hospital-1.db 1
@@ -84,6 +85,52 @@ void BM_YearReportInViewer(benchmark::State& state) {
   state.counters["budget_mb"] = 150;
 }
 BENCHMARK(BM_YearReportInViewer)->Unit(benchmark::kMillisecond)->Iterations(BenchIterations(3));
+
+// A year's report in the viewer, from opening to its last page on screen (where the grand totals
+// stand), which lays out every page: within 5 s, about the time to read the year once. Then saved
+// as PDF, every page. The program's resident memory at the last page, after the PDF and once the
+// viewer is closed and the report let go: each under 150 MB, whatever the report's length.
+void BM_YearReportLastPage(benchmark::State& state, const char* file) {
+  db::Connection& conn = hospital();
+  const double before = ResidentMb();
+  double atLast = 0, afterPdf = 0, closed = 0;
+  int pages = 0;
+  QTemporaryDir dir;
+  for (auto _ : state) try {
+    {
+      const auto report = yearReport(conn, file);
+      reports::ReportView view;
+      view.resize(1000, 700);
+      view.setReportSource(report);
+      view.ViewReport();
+      view.ShowLastPage();
+      pages = view.CurrentPage();
+      atLast = std::max(atLast, ResidentMb());
+      state.PauseTiming();
+      report->SavePdf(dir.filePath(QStringLiteral("year.pdf")));
+      afterPdf = std::max(afterPdf, ResidentMb());
+    }
+    for (int turn = 0; turn < 5; ++turn) QCoreApplication::processEvents();
+    closed = std::max(closed, ResidentMb());
+    state.ResumeTiming();
+  } catch (const std::exception& e) {
+    state.SkipWithError(e.what());
+    break;
+  }
+  state.counters["pages"] = pages;
+  state.counters["resident_before_mb"] = before;
+  state.counters["resident_last_page_mb"] = atLast;
+  state.counters["resident_after_pdf_mb"] = afterPdf;
+  state.counters["resident_closed_mb"] = closed;
+  state.counters["budget_ms"] = 5000;
+  state.counters["budget_mb"] = 150;
+}
+BENCHMARK_CAPTURE(BM_YearReportLastPage, income_detailed, "IncomeReport_Detailed.RPT")->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK_CAPTURE(BM_YearReportLastPage, income_inpatients, "IncomeReport_Newer.rpt")->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK_CAPTURE(BM_YearReportLastPage, income_by_patient_kind, "ReportIncome.rpt")->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK_CAPTURE(BM_YearReportLastPage, income_summary, "IncomeReport_Summary.RPT")->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK_CAPTURE(BM_YearReportLastPage, monthly, "PulmoMonthlyReport.RPT")->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK_CAPTURE(BM_YearReportLastPage, daily_income, "PulmoDailyIncomeReport.RPT")->Unit(benchmark::kMillisecond)->Iterations(1);
 
 // Searches a user types into, as the search windows run them: every keystroke runs the search
 // again, and the list shows its first screenful (the rest is read as the user scrolls).

@@ -1,6 +1,7 @@
 #include "platform/db/recordset.h"
 
 #include <QDateTime>
+#include <algorithm>
 
 #include "platform/db/connection.h"
 #include "platform/db/values.h"
@@ -19,6 +20,7 @@ void RecordsetData::fetchUpTo(int rows) {
       throw;
     }
     if (!more) pending.reset();
+    if (onRead) onRead();
   }
 }
 
@@ -126,6 +128,10 @@ Recordset Recordset::Requery(int firstRows) const {
   if (d_->readAgain) again.ReadAgainLater();
   return again;
 }
+
+void Recordset::SetOnRead(std::function<void()> onRead) const {
+  if (d_ != closedData()) d_->onRead = std::move(onRead);
+}
 int Recordset::AbsolutePosition() const { return (d_->pos >= 0 && d_->pos < d_->rowCount) ? d_->pos + 1 : 0; }
 void Recordset::setAbsolutePosition(int position) {
   detach();
@@ -166,7 +172,7 @@ void Recordset::Close() { d_ = closedData(); }
 
 const QVariant& Recordset::Cell(int row, int column) const {
   if (row >= d_->rowCount) d_->fetchUpTo(row + 1);
-  if (row < d_->firstHeld || row >= d_->rowCount || column < 0 || column >= d_->names.size()) throw std::out_of_range("Recordset::Cell");
+  if (row < 0 || row < d_->firstHeld || row >= d_->rowCount || column < 0 || column >= d_->names.size()) throw std::out_of_range("Recordset::Cell");
   return d_->cell(row, column);
 }
 

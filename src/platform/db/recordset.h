@@ -10,6 +10,7 @@
 #include <QStringList>
 #include <QVariant>
 #include <algorithm>
+#include <functional>
 #include <memory>
 #include <new>
 #include <vector>
@@ -90,6 +91,10 @@ class Recordset {
   // `firstRows` rows at once and the rest as they are asked for. A closed recordset when the rows
   // came from no statement read later (FetchLater).
   Recordset Requery(int firstRows) const;
+  // For a reader that keeps the rows it needs elsewhere (a long report): `onRead` is called after
+  // rows are read on, by anyone (another statement on the connection reads the rest first); the
+  // reader then lets go of them with Forget. Null removes it.
+  void SetOnRead(std::function<void()> onRead) const;
   // Built by the connection and by procedures that compute their rows.
   static Recordset FromRows(const QStringList& names, std::vector<std::vector<QVariant>> rows);
 
@@ -172,6 +177,9 @@ struct RecordsetData {
   QString source;      // the statement text that made a result read later, to read it again
   bool readAgain = false;
   bool cut = false;    // the rows not read were let go of: read again (Recordset::Requery)
+  // Called as rows are read on, whoever asks for them: a reader that keeps the rows elsewhere
+  // takes them here and releases them.
+  std::function<void()> onRead;
   // Reads on until `rows` rows are held (or there are no more); -1 reads every row.
   void fetchUpTo(int rows);
 

@@ -1,7 +1,10 @@
 #include "platform/reports/document.h"
 
+#include <QDataStream>
 #include <QDateTime>
+#include <QTemporaryFile>
 #include <QFontMetricsF>
+#include <QHash>
 #include <QLocale>
 #include <QPageLayout>
 #include <QPainter>
@@ -28,6 +31,15 @@ constexpr double kCellPad = 3, kIndent = 10;
 // Detail rows laid out at a time when going as far as a page or a group: about a page's worth, so
 // that little more than asked for is laid out.
 constexpr int kRowsAtATime = 64;
+// Rows read from the data at a time: each block goes to the spool before the next is read.
+constexpr int kReadBlock = 4096;
+// How the making of lines stood is kept for every so many pages; a page is made again from the
+// last such page before it.
+constexpr int kPagesPerCheckpoint = 32;
+// Pages whose lines are kept once made again (those on show, around them, being printed).
+constexpr size_t kPagesKept = 4;
+// Texts of a column whose lines are kept once measured.
+constexpr qsizetype kTextsMeasuredKept = 20000;
 
 const QLocale& numberLocale() {
   static const QLocale l(QLocale::English, QLocale::UnitedStates);
@@ -299,39 +311,128 @@ QString ExpandText(const QString& text, const NameLookup& lookup, const QString&
   return out;
 }
 
-// How far the layout got: the pass over the sorted rows that makes the lines, and the pagination
-// that puts them on pages.
+// How far the layout got: the lines made from the sorted rows, and the page they are being put on.
 struct Document::Progress {
-  NameLookup names;
-  QStringList fields;  // of the data, for the captions' {Field}
-  size_t levels = 0;   // of grouping
-  // Accumulators per group level, the last one for the grand total.
-  // Sums are kept exactly (money to the ten-thousandth), never as floating-point runs.
-  std::vector<std::vector<db::Currency>> sums;
-  std::vector<std::vector<int>> counts;
-  std::vector<int> openRow;  // per group level, the row that opened the group
-  QString grandTotalCaption;
-  int next = 0;          // the next detail line to make
-  size_t nextGroup = 0;  // in groups_, the next group to open
-  bool made = false;     // every line is made, the closing ones too
-  size_t placed = 0;     // lines put on pages
-  Page page;             // the page being filled
-  double room = 0;       // what is left of it, in points
+  Maker maker;
+  int placed = 0;    // lines put on pages
+  Page page;         // the page being filled
+  double room = 0;   // what is left of it, in points
+};
+
+// The rows read, in the order they came, as the layout reads them again: in blocks of rows, the
+// latest kept as values and the rest written out (to a temporary file once they are many).
+struct Document::Spool {
+  static constexpr int kBlockRows = 256;
+  static constexpr size_t kBlocksKept = 32;
+  static qint64& inMemory() {
+    static qint64 bytes = kDefaultInMemory;
+    return bytes;
+  }
+  static constexpr qint64 kDefaultInMemory = 4 << 20;
+  QString reportName;
+  int fields = 0;
+  int count = 0;
+  std::vector<QVariant> filling;  // the rows of the block being filled
+  std::vector<std::pair<qint64, int>> blocks;  // where each full block was written, and its size
+  QByteArray memory;
+  std::unique_ptr<QTemporaryFile> file;
+  std::vector<std::pair<int, std::shared_ptr<const std::vector<QVariant>>>> kept;  // the latest last
+
+  [[noreturn]] void fail() const {
+    throw ReportError(QStringLiteral("Report %1: its rows cannot be kept in a temporary file (%2).")
+                          .arg(reportName, file ? file->errorString() : QStringLiteral("no room")));
+  }
+  void append(const db::Recordset& data, int row) {
+    for (int c = 0; c < fields; ++c) filling.push_back(data.Cell(row, c));
+    if (++count % kBlockRows == 0) seal();
+  }
+  void seal() {
+    QByteArray bytes;
+    {
+      QDataStream out(&bytes, QIODevice::WriteOnly);
+      out.setVersion(QDataStream::Qt_6_0);
+      for (const QVariant& v : filling) out << v;
+      if (out.status() != QDataStream::Ok) fail();
+    }
+    if (!file && memory.size() + bytes.size() > inMemory()) {
+      file = std::make_unique<QTemporaryFile>();
+      if (!file->open() || file->write(memory) != memory.size()) fail();
+      memory = QByteArray();
+    }
+    qint64 at = 0;
+    if (file) {
+      at = file->size();
+      if (!file->seek(at) || file->write(bytes) != bytes.size()) fail();
+    } else {
+      at = memory.size();
+      memory += bytes;
+    }
+    blocks.emplace_back(at, int(bytes.size()));
+    keep(int(blocks.size() - 1), std::make_shared<const std::vector<QVariant>>(std::move(filling)));
+    filling = {};
+    filling.reserve(size_t(kBlockRows * fields));
+  }
+  void keep(int block, std::shared_ptr<const std::vector<QVariant>> values) {
+    if (kept.size() >= kBlocksKept) kept.erase(kept.begin());
+    kept.emplace_back(block, std::move(values));
+  }
+  const std::vector<QVariant>& blockOf(int block) {
+    for (size_t i = kept.size(); i-- > 0;)
+      if (kept[i].first == block) return *kept[i].second;
+    const auto [at, size] = blocks[size_t(block)];
+    QByteArray bytes;
+    if (file) {
+      if (!file->seek(at)) fail();
+      bytes = file->read(size);
+      if (bytes.size() != size) fail();
+    } else {
+      bytes = memory.mid(at, size);
+    }
+    auto values = std::make_shared<std::vector<QVariant>>(size_t(kBlockRows * fields));
+    QDataStream in(bytes);
+    in.setVersion(QDataStream::Qt_6_0);
+    for (QVariant& v : *values) in >> v;
+    keep(block, values);
+    return *values;
+  }
+  QVariant cell(int row, int field) {
+    const int block = row / kBlockRows;
+    const size_t at = size_t(row % kBlockRows) * size_t(fields) + size_t(field);
+    if (block == int(blocks.size())) return filling[at];
+    return blockOf(block)[at];
+  }
 };
 
 Document::Document(const Definition& def, const db::Recordset& data, NameLookup names, const QPageLayout& layout)
-    : def_(def), data_(data), progress_(std::make_unique<Progress>()) {
+    : def_(def), data_(data), spool_(std::make_unique<Spool>()), progress_(std::make_unique<Progress>()), names_(std::move(names)) {
   pageSize_ = layout.fullRect(QPageLayout::Point).size();
   body_ = layout.paintRect(QPageLayout::Point);
-  progress_->names = std::move(names);
   prepare();
 }
 
-Document::~Document() = default;
+Document::~Document() {
+  if (spooling_) data_.SetOnRead(nullptr);
+}
+
+void Document::SetSpoolInMemory(qint64 bytes) { Spool::inMemory() = bytes < 0 ? Spool::kDefaultInMemory : bytes; }
+
+QVariant Document::rowCell(int row, int field) const { return spooling_ ? spool_->cell(row, field) : data_.Cell(row, field); }
+
+int Document::rowsRead() const { return spooling_ ? spool_->count : data_.FetchedCount(); }
 
 QVariant Document::cell(int detail, int column) const {
-  const int col = columnIndex_[size_t(column)];
-  return data_.Cell(order_[size_t(detail)], col);
+  return rowCell(order_[size_t(detail)], columnIndex_[size_t(column)]);
+}
+
+// Moves the rows read since into the spool, in whole blocks while more are to come, and lets the
+// data forget them.
+void Document::spoolRead() const {
+  if (!spooling_) return;
+  Spool& sp = *spool_;
+  const int have = data_.FetchedCount();
+  if (!data_.AllFetched() && have - sp.count < Spool::kBlockRows) return;
+  for (int row = sp.count; row < have; ++row) sp.append(data_, row);
+  data_.Forget(have);
 }
 
 QStringList Document::DetailTexts(int detail) const {
@@ -342,17 +443,23 @@ QStringList Document::DetailTexts(int detail) const {
 
 NameLookup Document::rowNames(int row) const {
   return [this, row](const QString& name) -> std::optional<QVariant> {
-    const QStringList& fields = progress_->fields;
-    for (int i = 0; i < fields.size(); ++i)
-      if (fields[i].compare(name, Qt::CaseInsensitive) == 0) return data_.Cell(row, i);
-    return progress_->names(name);
+    for (int i = 0; i < fields_.size(); ++i)
+      if (fields_[i].compare(name, Qt::CaseInsensitive) == 0) return rowCell(row, i);
+    return names_(name);
   };
 }
 
 void Document::prepare() {
-  Progress& pr = *progress_;
-  const NameLookup& names = pr.names;
+  const NameLookup& names = names_;
   const QString& rn = def_.name;
+  fields_ = data_.IsOpen() ? data_.FieldNames() : QStringList();
+  spool_->reportName = rn;
+  spool_->fields = int(fields_.size());
+  // Rows still to be read go to the spool as they come, whoever reads them (a text naming
+  // {RecordCount}, another statement on the connection that reads them all first, the layout).
+  // Rows read whole before are the caller's, and read where they are.
+  spooling_ = data_.IsOpen() && !data_.AllFetched();
+  if (spooling_) data_.SetOnRead([this] { spoolRead(); });
   company_ = ExpandText(QStringLiteral("{Company}"), names, rn);
   address_ = ExpandText(QStringLiteral("{Address}"), names, rn);
   title_ = ExpandText(def_.title, names, rn);
@@ -361,10 +468,9 @@ void Document::prepare() {
   footerLeft_ = QStringLiteral("Printed ") + QLocale::c().toString(clk::workstationNow(), QStringLiteral("MM/dd/yyyy hh:mm AP"));
 
   // Columns and groups name fields of the data.
-  pr.fields = data_.IsOpen() ? data_.FieldNames() : QStringList();
   auto fieldIndex = [&](const QString& name) {
-    for (int i = 0; i < pr.fields.size(); ++i)
-      if (pr.fields[i].compare(name, Qt::CaseInsensitive) == 0) return i;
+    for (int i = 0; i < fields_.size(); ++i)
+      if (fields_[i].compare(name, Qt::CaseInsensitive) == 0) return i;
     throw ReportError(QStringLiteral("Report %1: the data have no field %2").arg(rn, name));
   };
   if (!def_.data.isEmpty() && data_.IsOpen()) {
@@ -376,12 +482,12 @@ void Document::prepare() {
     for (const reports::Group& g : def_.groups) groupIndex_.push_back(fieldIndex(g.field));
   layOutColumns();
   const size_t ngroup = groupIndex_.size();
-  pr.levels = ngroup;
   openGroups_.assign(ngroup, -1);
   lastKeys_.resize(ngroup);
   // Rows still to be read are taken as they come for as long as they come in order.
   waiting_ = std::make_unique<Waiting>();
   reading_ = data_.IsOpen() && !data_.AllFetched();
+  spoolRead();
   if (!reading_ || !takeRows()) sortAll();
 
   const bool summaries = def_.hasSummaries();
@@ -390,7 +496,7 @@ void Document::prepare() {
   // now, so that laying out cannot fail.
   if (!order_.empty() && summaries)
     for (size_t lv = ngroup; lv-- > 0;) ExpandText(def_.groups[lv].footerCaption, rowNames(order_[0]), rn);
-  if (summaries) pr.grandTotalCaption = ExpandText(def_.grandTotalCaption, names, rn);
+  if (summaries) grandTotalCaption_ = ExpandText(def_.grandTotalCaption, names, rn);
   for (const TextLine& t : def_.footerTexts) footerTexts_.push_back(ExpandText(t.text, names, rn));
   resetLayout();
 }
@@ -421,13 +527,14 @@ bool Document::takeRows() const {
   const size_t ngroup = groupIndex_.size();
   Waiting& w = *waiting_;
   std::vector<GroupKey> keys(ngroup);
-  for (; read_ < data_.FetchedCount(); ++read_) {
+  spoolRead();
+  for (; read_ < rowsRead(); ++read_) {
     const int row = read_;
     if (ngroup == 0) {
       order_.push_back(row);
       continue;
     }
-    for (size_t g = 0; g < ngroup; ++g) keys[g] = GroupKey::of(data_.Cell(row, groupIndex_[g]));
+    for (size_t g = 0; g < ngroup; ++g) keys[g] = GroupKey::of(rowCell(row, groupIndex_[g]));
     if (w.lastOuter && keys[0].compare(*w.lastOuter) < 0) w.turned = true;
     w.lastOuter = keys[0];
     const int outer = order_.empty() ? 1 : keys[0].compare(lastKeys_[0]);
@@ -443,7 +550,7 @@ bool Document::takeRows() const {
     group.rows.push_back(row);
     group.keys.insert(group.keys.end(), keys.begin(), keys.end());
   }
-  if (data_.AllFetched()) {
+  if (data_.AllFetched() && read_ == rowsRead()) {
     reading_ = false;
     while (!w.groups.empty()) takeWaiting();
   } else if (order_.empty() && !w.groups.empty()) {
@@ -490,7 +597,10 @@ void Document::moveOn() const {
 // Reads every row and sorts them into their groups (stably, so that a group's rows keep the order
 // they came in), and finds the groups afresh.
 void Document::sortAll() const {
-  const int rowCount = data_.IsOpen() ? data_.RecordCount() : 0;
+  if (data_.IsOpen())
+    while (!data_.AllFetched()) data_.Fetch(data_.FetchedCount() + kReadBlock);
+  spoolRead();
+  const int rowCount = rowsRead();
   reading_ = false;
   waiting_->groups.clear();
   order_.resize(size_t(rowCount));
@@ -503,7 +613,7 @@ void Document::sortAll() const {
   std::vector<GroupKey> keys;
   keys.reserve(size_t(rowCount) * ngroup);
   for (int r = 0; r < rowCount; ++r)
-    for (size_t g = 0; g < ngroup; ++g) keys.push_back(GroupKey::of(data_.Cell(r, groupIndex_[g])));
+    for (size_t g = 0; g < ngroup; ++g) keys.push_back(GroupKey::of(rowCell(r, groupIndex_[g])));
   auto keysOf = [&](int row) { return keys.data() + size_t(row) * ngroup; };
   std::stable_sort(order_.begin(), order_.end(), [&](int a, int b) { return compareKeys(keysOf(a), keysOf(b), ngroup, nullptr) < 0; });
   // A group starts where its key or an outer one changes.
@@ -517,28 +627,34 @@ void Document::sortAll() const {
 // Nothing laid out: the first line goes on the first page.
 void Document::resetLayout() const {
   Progress& pr = *progress_;
-  const size_t ngroup = pr.levels;
-  lines_.clear();
-  summaries_.clear();
+  const size_t ngroup = groupIndex_.size();
   pages_.clear();
+  checkpoints_.clear();
+  replay_.reset();
+  kept_.clear();
   groupsPlaced_ = 0;
-  pr.sums.assign(ngroup + 1, std::vector<db::Currency>(def_.columns.size()));
-  pr.counts.assign(ngroup + 1, std::vector<int>(def_.columns.size(), 0));
-  pr.openRow.assign(ngroup, -1);
-  pr.next = 0;
-  pr.nextGroup = 0;
-  pr.made = false;
-  pr.placed = 0;
-  pr.page = Page();
+  pr = Progress();
+  Maker& m = pr.maker;
+  m.sums.assign(ngroup + 1, std::vector<db::Currency>(def_.columns.size()));
+  m.counts.assign(ngroup + 1, std::vector<int>(def_.columns.size(), 0));
+  m.openRow.assign(ngroup, -1);
   pr.room = body_.height() - headerHeight(0) - kPageFooter;
-  lines_.reserve(order_.size() + 16);
+  checkpoints_.push_back(m);
 }
 
 // Reads up to `rows` more rows and takes them; rows out of order sort them all and start the
 // layout afresh.
 void Document::readOn(int rows) const {
-  const int have = data_.FetchedCount();
-  data_.Fetch(rows > INT_MAX - have ? INT_MAX : have + rows);
+  // In blocks, each taken before the next is read: the rows go to the spool as they come.
+  for (int left = rows; left > 0 && !data_.AllFetched(); left -= kReadBlock) {
+    data_.Fetch(data_.FetchedCount() + std::clamp(left, int(Spool::kBlockRows), kReadBlock));
+    if (!takeRows()) {
+      sortAll();
+      resetLayout();
+      ++restarts_;
+      return;
+    }
+  }
   if (takeRows()) return;
   sortAll();
   resetLayout();
@@ -550,80 +666,74 @@ int Document::DetailCount() const {
   return int(order_.size());
 }
 
-Document::Summary Document::takeSummary(size_t level, const QString& caption) const {
-  Progress& pr = *progress_;
-  Summary s;
-  s.caption = caption;
-  s.values.resize(def_.columns.size());
+std::shared_ptr<const Document::Summary> Document::takeSummary(Maker& m, size_t level, const QString& caption) const {
+  auto s = std::make_shared<Summary>();
+  s->caption = caption;
+  s->values.resize(def_.columns.size());
   for (size_t c = 0; c < def_.columns.size(); ++c) {
-    if (def_.columns[c].total) s.values[c] = pr.sums[level][c].toDouble();
-    else if (def_.columns[c].count) s.values[c] = pr.counts[level][c];
+    if (def_.columns[c].total) s->values[c] = m.sums[level][c].toDouble();
+    else if (def_.columns[c].count) s->values[c] = m.counts[level][c];
   }
-  std::fill(pr.sums[level].begin(), pr.sums[level].end(), db::Currency());
-  std::fill(pr.counts[level].begin(), pr.counts[level].end(), 0);
+  std::fill(m.sums[level].begin(), m.sums[level].end(), db::Currency());
+  std::fill(m.counts[level].begin(), m.counts[level].end(), 0);
   return s;
 }
 
-void Document::closeGroups(size_t downTo) const {
-  Progress& pr = *progress_;
-  for (size_t lv = pr.levels; lv-- > downTo;) {
+void Document::closeGroups(Maker& m, size_t downTo) const {
+  for (size_t lv = groupIndex_.size(); lv-- > downTo;) {
     if (def_.hasSummaries()) {
-      summaries_.push_back(takeSummary(lv, ExpandText(def_.groups[lv].footerCaption, rowNames(pr.openRow[lv]), def_.name)));
-      lines_.push_back({Kind::GroupFooter, quint8(lv), int(summaries_.size() - 1)});
+      auto summary = takeSummary(m, lv, ExpandText(def_.groups[lv].footerCaption, rowNames(m.openRow[lv]), def_.name));
+      m.lines.push_back({Kind::GroupFooter, quint8(lv), -1, 1, std::move(summary)});
     } else if (lv == 0) {
-      lines_.push_back({Kind::Blank, 0, -1});
+      m.lines.push_back({Kind::Blank, 0, -1});
     }
   }
 }
 
 // Makes the lines of the next `rows` detail rows, and after the last row the report's closing lines.
-void Document::makeLines(int rows) const {
-  Progress& pr = *progress_;
+void Document::makeLines(Maker& m, int rows) const {
   const size_t ncol = def_.columns.size();
-  const size_t ngroup = pr.levels;
+  const size_t ngroup = groupIndex_.size();
   const bool summaries = def_.hasSummaries();
   const int rowCount = int(order_.size());
-  const int end = pr.next + std::min(rows, rowCount - pr.next);
-  for (int d = pr.next; d < end; ++d) {
+  const int end = m.next + std::min(rows, rowCount - m.next);
+  for (int d = m.next; d < end; ++d) {
     const int row = order_[size_t(d)];
     // The groups starting here: the outermost one's level closes the groups at and inside it.
-    if (pr.nextGroup < groups_.size() && groups_[pr.nextGroup].detail == d) {
-      if (d > 0) closeGroups(groups_[pr.nextGroup].level);
-      for (; pr.nextGroup < groups_.size() && groups_[pr.nextGroup].detail == d; ++pr.nextGroup) {
-        const size_t g = groups_[pr.nextGroup].level;
-        pr.openRow[g] = row;
-        lines_.push_back({Kind::GroupHeader, quint8(g), int(pr.nextGroup)});
+    if (m.nextGroup < groups_.size() && groups_[m.nextGroup].detail == d) {
+      if (d > 0) closeGroups(m, groups_[m.nextGroup].level);
+      for (; m.nextGroup < groups_.size() && groups_[m.nextGroup].detail == d; ++m.nextGroup) {
+        const size_t g = groups_[m.nextGroup].level;
+        m.openRow[g] = row;
+        m.lines.push_back({Kind::GroupHeader, quint8(g), int(m.nextGroup)});
       }
     }
-    lines_.push_back({Kind::Detail, quint8(ngroup), d, detailRows(d)});
+    m.lines.push_back({Kind::Detail, quint8(ngroup), d, detailRows(d)});
     if (summaries) {
       for (size_t c = 0; c < ncol; ++c) {
         const Column& col = def_.columns[c];
         if (!col.total && !col.count) continue;
-        const QVariant v = data_.Cell(row, columnIndex_[c]);
+        const QVariant v = rowCell(row, columnIndex_[c]);
         db::Currency n;
         if (col.total && asNumber(v)) n = db::Currency::fromVariant(v);
         const bool present = !v.isNull() && !db::Text(v).trimmed().isEmpty();
         for (size_t lv = 0; lv <= ngroup; ++lv) {
-          pr.sums[lv][c] += n;
-          if (present) ++pr.counts[lv][c];
+          m.sums[lv][c] += n;
+          if (present) ++m.counts[lv][c];
         }
       }
     }
   }
-  pr.next = end;
+  m.next = end;
   if (end < rowCount || reading_) return;
 
-  if (rowCount > 0) closeGroups(0);
-  if (summaries) {
-    summaries_.push_back(takeSummary(ngroup, pr.grandTotalCaption));
-    lines_.push_back({Kind::GrandTotal, 0, int(summaries_.size() - 1)});
-  }
+  if (rowCount > 0) closeGroups(m, 0);
+  if (summaries) m.lines.push_back({Kind::GrandTotal, 0, -1, 1, takeSummary(m, ngroup, grandTotalCaption_)});
   if (!footerTexts_.empty()) {
-    lines_.push_back({Kind::Blank, 0, -1});
-    for (size_t i = 0; i < footerTexts_.size(); ++i) lines_.push_back({Kind::Text, quint8(i), int(i)});
+    m.lines.push_back({Kind::Blank, 0, -1});
+    for (size_t i = 0; i < footerTexts_.size(); ++i) m.lines.push_back({Kind::Text, quint8(i), int(i)});
   }
-  pr.made = true;
+  m.made = true;
 }
 
 double Document::lineHeight(const Line& line) const {
@@ -656,6 +766,7 @@ void Document::layOutColumns() {
   const double width = body_.width();
   columnEdges_.assign(n + 1, body_.left());
   wraps_.assign(n, false);
+  wrapped_.assign(n, {});
   headingLines_.assign(n, {});
   if (n == 0) return;
   const QFontMetricsF plain = measure(kDetailPoints, false), bold = measure(kDetailPoints, true);
@@ -725,7 +836,13 @@ QStringList Document::cellLines(int detail, size_t column) const {
   const QString text = FormatValue(cell(detail, int(column)), def_.columns[column].format);
   const double room = columnEdges_[column + 1] - columnEdges_[column] - 2 * kCellPad;
   if (!wraps_[column] || text.size() * widestChar_ <= room) return {text};
-  return wrapLines(measure(tablePoints_, false), text, room);
+  // Measuring is most of laying a line out, and a year's lines name the same exams and patients
+  // over and over: each text is measured once (the cache is let go when it has grown large).
+  QHash<QString, QStringList>& wrapped = wrapped_[column];
+  if (const auto it = wrapped.constFind(text); it != wrapped.cend()) return *it;
+  if (!detailMetrics_) detailMetrics_.emplace(measure(tablePoints_, false));
+  if (wrapped.size() >= kTextsMeasuredKept) wrapped.clear();
+  return *wrapped.insert(text, wrapLines(*detailMetrics_, text, room));
 }
 
 int Document::detailRows(int detail) const {
@@ -738,20 +855,17 @@ int Document::detailRows(int detail) const {
 // Puts the lines made so far on pages; a page is done when a line no longer fits on it.
 void Document::placeLines() const {
   Progress& pr = *progress_;
-  for (; pr.placed < lines_.size(); ++pr.placed) {
-    const size_t i = pr.placed;
-    const Line& l = lines_[i];
-    double need = lineHeight(l);
+  const Maker& m = pr.maker;
+  for (; pr.placed < m.end(); ++pr.placed) {
+    const int i = pr.placed;
+    double need = lineHeight(m.at(i));
     // A group header never ends a page: it goes along with the line after it.
-    if (l.kind == Kind::GroupHeader) {
-      if (i + 1 < lines_.size()) need += lineHeight(lines_[i + 1]);
-      else if (!pr.made) break;  // that line is not made yet
+    if (m.at(i).kind == Kind::GroupHeader) {
+      if (i + 1 < m.end()) need += lineHeight(m.at(i + 1));
+      else if (!m.made) break;  // that line is not made yet
     }
-    if (need > pr.room && pr.page.count > 0) {
-      pages_.push_back(pr.page);
-      pr.page = Page{int(i), 0};
-      pr.room = body_.height() - headerHeight(int(pages_.size())) - kPageFooter;
-    }
+    if (need > pr.room && pr.page.count > 0) startPage(i);
+    const Line& l = m.at(i);
     ++pr.page.count;
     pr.room -= lineHeight(l);
     if (l.kind == Kind::GroupHeader) {
@@ -759,25 +873,62 @@ void Document::placeLines() const {
       groupsPlaced_ = l.index + 1;
     }
   }
-  if (pr.made && pr.placed == lines_.size()) {
+  if (m.made && pr.placed == m.end()) {
     pages_.push_back(pr.page);
     progress_.reset();
   }
 }
 
+// The page being filled is done; the next starts with line `line`. The lines before it are let go,
+// and every few pages how the making of lines stands is kept, to make the pages again from there.
+void Document::startPage(int line) const {
+  Progress& pr = *progress_;
+  pages_.push_back(pr.page);
+  pr.page = Page{line, 0};
+  pr.room = body_.height() - headerHeight(int(pages_.size())) - kPageFooter;
+  pr.maker.dropBefore(line);
+  if (pages_.size() % kPagesPerCheckpoint == 0) checkpoints_.push_back(pr.maker);
+}
+
+// The lines of a page laid out, made again from the last kept state before it, or going on from the
+// page made last when it comes before this one (pages shown or printed in order).
+const std::vector<Document::Line>& Document::pageLines(int page) const {
+  for (size_t i = kept_.size(); i-- > 0;)
+    if (kept_[i].first == page) return kept_[i].second;
+  const int from = page / kPagesPerCheckpoint * kPagesPerCheckpoint;
+  if (!replay_ || replay_->first > page || replay_->first < from) replay_.emplace(from, checkpoints_[size_t(from / kPagesPerCheckpoint)]);
+  Maker& m = replay_->second;
+  std::vector<Line> lines;
+  for (int& at = replay_->first; at <= page; ++at) {
+    const Page& p = pages_[size_t(at)];
+    while (m.end() < p.first + p.count && !m.made && m.next < int(order_.size())) makeLines(m, kRowsAtATime);
+    if (m.end() < p.first + p.count && !m.made) makeLines(m, 0);  // the closing lines
+    if (at == page) lines.assign(m.lines.begin() + (p.first - m.base), m.lines.begin() + (p.first + p.count - m.base));
+    m.dropBefore(p.first + p.count);
+  }
+  if (kept_.size() >= kPagesKept) kept_.erase(kept_.begin());
+  kept_.emplace_back(page, std::move(lines));
+  return kept_.back().second;
+}
+
 bool Document::LayOutMore(int rows) const {
   if (!progress_) return true;
-  if (reading_ && progress_->next == int(order_.size())) {
+  if (reading_ && progress_->maker.next == int(order_.size())) {
     readOn(rows);
-    if (reading_ && progress_->next == int(order_.size())) moveOn();
+    if (reading_ && progress_->maker.next == int(order_.size())) moveOn();
   }
-  if (!progress_->made) makeLines(rows);
-  placeLines();
+  // Made in bounded steps, so that the lines made and not yet on a page stay few.
+  for (int left = rows; progress_ && !progress_->maker.made && left > 0; left -= kRowsAtATime) {
+    makeLines(progress_->maker, std::min(left, kRowsAtATime));
+    placeLines();
+    if (progress_ && progress_->maker.next == int(order_.size())) break;
+  }
+  if (progress_) placeLines();
   return IsComplete();
 }
 
 void Document::layOutAll() const {
-  while (!LayOutMore(INT_MAX)) {
+  while (!LayOutMore(kReadBlock)) {
   }
 }
 
@@ -800,15 +951,35 @@ int Document::GroupPage(int group) const {
 
 double Document::GroupTop(int group) const {
   const int page = GroupPage(group);
-  if (page < 0) return -1;
-  const Page& on = pages_[size_t(page)];
+  if (page < 0 || !HasPage(page)) return -1;
   double y = body_.top() + headerHeight(page);
-  for (int i = on.first; i < on.first + on.count; ++i) {
-    const Line& l = lines_[size_t(i)];
+  for (const Line& l : pageLines(page)) {
     if (l.kind == Kind::GroupHeader && l.index == group) return y;
     y += lineHeight(l);
   }
   return -1;
+}
+
+QStringList Document::PageTexts(int page) const {
+  QStringList out;
+  if (!HasPage(page)) return out;
+  for (const Line& l : pageLines(page)) {
+    switch (l.kind) {
+      case Kind::Detail: out << DetailTexts(l.index).join(QLatin1Char('\t')); break;
+      case Kind::GroupHeader: out << node(l.index).caption; break;
+      case Kind::GroupFooter:
+      case Kind::GrandTotal: {
+        QStringList cells{l.summary->caption};
+        for (size_t c = 0; c < def_.columns.size(); ++c)
+          cells << FormatValue(l.summary->values[c], def_.columns[c].count ? Format::Number : def_.columns[c].format);
+        out << cells.join(QLatin1Char('\t'));
+        break;
+      }
+      case Kind::Text: out << footerTexts_[size_t(l.index)]; break;
+      case Kind::Blank: out << QString(); break;
+    }
+  }
+  return out;
 }
 
 void Document::PaintPage(QPainter& p, int pageIndex) const {
@@ -818,7 +989,7 @@ void Document::PaintPage(QPainter& p, int pageIndex) const {
 
 void Document::paint(QPainter& p, int pageIndex) const {
   if (pageIndex < 0 || pageIndex >= PagesLaidOut()) return;
-  const Page& page = pages_[size_t(pageIndex)];
+  const std::vector<Line>& lines = pageLines(pageIndex);
   Fonts fonts(p);
   p.setPen(Qt::black);
   const double left = body_.left(), width = body_.width();
@@ -889,8 +1060,7 @@ void Document::paint(QPainter& p, int pageIndex) const {
   };
 
   int fontState = -1;  // detail lines share one font
-  for (int i = page.first; i < page.first + page.count; ++i) {
-    const Line& l = lines_[size_t(i)];
+  for (const Line& l : lines) {
     const double h = lineHeight(l);
     switch (l.kind) {
       case Kind::Detail: {
@@ -911,7 +1081,7 @@ void Document::paint(QPainter& p, int pageIndex) const {
         break;
       case Kind::GroupFooter:
       case Kind::GrandTotal:
-        paintSummary(summaries_[size_t(l.index)], y, h, l.kind == Kind::GrandTotal);
+        paintSummary(*l.summary, y, h, l.kind == Kind::GrandTotal);
         p.setPen(Qt::black);
         fontState = 1;
         break;
@@ -973,9 +1143,10 @@ std::vector<double> Document::SheetColumnWidths() const {
   return out;
 }
 
-std::vector<SheetRow> Document::SheetRows() const {
+std::vector<SheetRow> Document::SheetRows(size_t keepAtMost, size_t* total) const {
   layOutAll();
   std::vector<SheetRow> rows;
+  size_t dropped = 0;
   auto textRow = [](const QString& t, bool bold) {
     return SheetRow{SheetCell{t, bold ? SheetCell::Bold : SheetCell::Plain}};
   };
@@ -1005,7 +1176,13 @@ std::vector<SheetRow> Document::SheetRows() const {
     if (text.isEmpty()) return {};
     return {text, bold ? SheetCell::Bold : SheetCell::Plain};
   };
-  for (const Line& l : lines_) {
+  // Page by page, as printed; past `keepAtMost` the rows are only counted.
+  for (int page = 0; page < PagesLaidOut(); ++page) {
+   for (const Line& l : pageLines(page)) {
+    if (rows.size() >= keepAtMost) {
+      ++dropped;
+      continue;
+    }
     switch (l.kind) {
       case Kind::Detail: {
         SheetRow r;
@@ -1018,7 +1195,7 @@ std::vector<SheetRow> Document::SheetRows() const {
         break;
       case Kind::GroupFooter:
       case Kind::GrandTotal: {
-        const Summary& s = summaries_[size_t(l.index)];
+        const Summary& s = *l.summary;
         SheetRow r(ncol);
         for (size_t c = 0; c < ncol; ++c)
           if (s.values[c].isValid()) r[c] = numeric(c, s.values[c], true);
@@ -1033,7 +1210,9 @@ std::vector<SheetRow> Document::SheetRows() const {
         rows.emplace_back();
         break;
     }
+   }
   }
+  if (total) *total = rows.size() + dropped;
   return rows;
 }
 

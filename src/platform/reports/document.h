@@ -5,6 +5,12 @@
 // Whatever needs every page (the page count, printing, the spreadsheet) lays the rest out first. Pagination is arithmetic
 // over fixed line heights; a page is painted only when it is shown, printed or saved.
 //
+// A year's report runs to tens of thousands of pages, so neither its rows nor its pages' lines are
+// held: the rows read go to a spool (a temporary file once they are many), and laying out keeps
+// where each page starts, with every few pages the running totals and open groups at its start.
+// A page's lines are made again from there when it is shown, printed or saved (pages in order one
+// after the other), and only the last few pages so made are kept.
+//
 // The data may still be being read (db::FetchLater). While the rows come in the order of their
 // groups (as the sort would leave them) the pages and groups are made from the rows read so far
 // and the rest are read as the layout needs them. Rows whose outermost key sorts after the one
@@ -18,17 +24,22 @@
 // Otherwise laying out only adds pages and never changes one already laid out, so it counts as
 // reading: the layout's state is mutable and the const members lay out what they need. One thread
 // only.
+#include <QFontMetricsF>
+#include <QHash>
 #include <QImage>
 #include <QPageLayout>
 #include <QSizeF>
 #include <QString>
 #include <QVariant>
+#include <cstdint>
+#include <deque>
 #include <functional>
 #include <memory>
 #include <optional>
 #include <vector>
 
 #include "platform/db/recordset.h"
+#include "platform/db/values.h"
 #include "platform/reports/definition.h"
 
 class QPainter;
@@ -114,24 +125,35 @@ class Document {
   QImage PreviewImage(int page, double dpi) const;
 
   // The report's rows and columns as a spreadsheet holds them, and the column widths (characters).
-  std::vector<SheetRow> SheetRows() const;
+  // Rows past `keepAtMost` are counted in `total` but not kept (a sheet holds so many).
+  std::vector<SheetRow> SheetRows(size_t keepAtMost = SIZE_MAX, size_t* total = nullptr) const;
   std::vector<double> SheetColumnWidths() const;
 
   // The texts of a detail line, as printed (tests and the spreadsheet's text cells).
   QStringList DetailTexts(int detail) const;
+  // The texts of page `page`'s lines, top to bottom, cells joined by tabs (tests).
+  QStringList PageTexts(int page) const;
+  // How many bytes of rows the spool holds in memory before it writes them to a temporary file
+  // (tests: 0 writes every row out; -1 puts the default back).
+  static void SetSpoolInMemory(qint64 bytes);
+  // How many pages' lines are held now: a page's lines are made when it is shown, printed or
+  // saved, and only the last few are kept.
+  int PagesKept() const { return int(kept_.size()); }
 
  private:
   enum class Kind : quint8 { Detail, GroupHeader, GroupFooter, GrandTotal, Text, Blank };
-  struct Line {
-    Kind kind;
-    quint8 level;
-    int index;  // Detail: position in order_; GroupHeader: groups_; Text: footerTexts_; footers: summaries_
-    int rows = 1;  // Detail: the text lines of its tallest cell (a long name wraps)
-  };
   struct Summary {
     QString caption;
     std::vector<QVariant> values;  // per column; invalid where the column is not summed
   };
+  struct Line {
+    Kind kind;
+    quint8 level;
+    int index;  // Detail: position in order_; GroupHeader: groups_; Text: footerTexts_
+    int rows = 1;  // Detail: the text lines of its tallest cell (a long name wraps)
+    std::shared_ptr<const Summary> summary = nullptr;  // footers
+  };
+  // Lines in the order they are printed, numbered from the report's first.
   struct Page {
     int first = 0;
     int count = 0;
@@ -142,14 +164,33 @@ class Document {
     int parent;    // in groups_; -1 for an outermost group
     int position;  // among its parent's children (or in tree_)
   };
+  // Where the making of lines stands: the running totals and the groups open, and the lines made
+  // and not yet past (from line `base`). Copied, it makes the same lines again from there.
+  struct Maker {
+    std::vector<std::vector<db::Currency>> sums;  // per group level, the last one for the grand total
+    std::vector<std::vector<int>> counts;
+    std::vector<int> openRow;  // per group level, the row that opened the group
+    int next = 0;              // the next detail line to make
+    size_t nextGroup = 0;      // in groups_, the next group to open
+    bool made = false;         // every line is made, the closing ones too
+    int base = 0;
+    std::deque<Line> lines;
+    int end() const { return base + int(lines.size()); }
+    const Line& at(int line) const { return lines[size_t(line - base)]; }
+    void dropBefore(int line) {
+      for (; base < line && !lines.empty(); ++base) lines.pop_front();
+    }
+  };
 
   struct Progress;
   struct GroupKey;
   struct KeyLess;
   struct Waiting;
+  struct Spool;
   static int compareKeys(const GroupKey* a, const GroupKey* b, size_t n, size_t* level);
 
   void prepare();
+  void spoolRead() const;
   bool takeRows() const;
   void takeRow(int row, const GroupKey* keys) const;
   void takeWaiting() const;
@@ -160,11 +201,15 @@ class Document {
   void readOn(int rows) const;
   void resetLayout() const;
   NameLookup rowNames(int row) const;
+  QVariant rowCell(int row, int field) const;
+  int rowsRead() const;
   void layOutAll() const;
-  void makeLines(int rows) const;
-  void closeGroups(size_t downTo) const;
-  Summary takeSummary(size_t level, const QString& caption) const;
+  void makeLines(Maker& m, int rows) const;
+  void closeGroups(Maker& m, size_t downTo) const;
+  std::shared_ptr<const Summary> takeSummary(Maker& m, size_t level, const QString& caption) const;
   void placeLines() const;
+  void startPage(int line) const;
+  const std::vector<Line>& pageLines(int page) const;
   void paint(QPainter& painter, int page) const;
   QImage render(int page, double dpi) const;
   double lineHeight(const Line& line) const;
@@ -176,7 +221,9 @@ class Document {
   QVariant cell(int detail, int column) const;
 
   Definition def_;
-  db::Recordset data_;
+  db::Recordset data_;  // the rows not read yet; those read are in the spool
+  mutable std::unique_ptr<Spool> spool_;
+  bool spooling_ = false;  // the rows were still being read when the document was made
   std::vector<int> columnIndex_;  // per column, the field's index in data_
   std::vector<int> groupIndex_;   // per group level, the field's index in data_
   // The rows taken so far and their groups: they grow as rows are read, and are made afresh when
@@ -190,12 +237,18 @@ class Document {
   mutable std::unique_ptr<Waiting> waiting_;  // rows read whose outer group comes later
   mutable bool reading_ = false;  // rows are still to be read, in the order of their groups so far
   mutable int restarts_ = 0;
-  // Laid out as asked for (see above).
-  mutable std::vector<Line> lines_;
-  mutable std::vector<Summary> summaries_;
+  // Laid out as asked for (see above): where each page starts and ends, and every few pages how
+  // the making of lines stood at the page's first line, from which a page's lines are made again
+  // when it is shown, printed or saved; the last few pages made so are kept.
   mutable std::vector<Page> pages_;  // the pages laid out so far
+  mutable std::vector<Maker> checkpoints_;  // [i]: at page i * kPagesPerCheckpoint
+  mutable std::optional<std::pair<int, Maker>> replay_;  // at the start of that page, after the last page made again
+  mutable std::vector<std::pair<int, std::vector<Line>>> kept_;  // pages made again, the latest last
   mutable int groupsPlaced_ = 0;     // the first of groups_ whose header is not on a page yet
   mutable std::unique_ptr<Progress> progress_;  // how far the layout got; none once it is complete
+  NameLookup names_;
+  QStringList fields_;  // of the data, for the captions' {Field}
+  QString grandTotalCaption_;
   QString title_, company_, address_, footerLeft_;
   std::vector<QString> subtitles_;
   std::vector<QString> headerTexts_;
@@ -208,6 +261,8 @@ class Document {
   std::vector<double> columnEdges_;
   double tablePoints_ = 8.5;
   std::vector<bool> wraps_;
+  mutable std::vector<QHash<QString, QStringList>> wrapped_;  // per column, texts measured and their lines
+  mutable std::optional<QFontMetricsF> detailMetrics_;
   std::vector<QStringList> headingLines_;
   int headingRows_ = 1;
   double widestChar_ = 0;  // of the detail font: a text this many times its length fits unmeasured

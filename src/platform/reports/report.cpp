@@ -1,5 +1,6 @@
 #include "platform/reports/report.h"
 
+#include <QFile>
 #include <QFileInfo>
 #include <QPageSize>
 #include <QPainter>
@@ -304,7 +305,7 @@ std::shared_ptr<const Document> Report::Layout() {
   return doc_;
 }
 
-void Report::SavePdf(const QString& path) {
+bool Report::SavePdf(const QString& path, const PageProgress& progress) {
   const Document& doc = document();
   QPdfWriter writer(path);
   writer.setResolution(600);
@@ -314,7 +315,13 @@ void Report::SavePdf(const QString& path) {
   QPainter p;
   if (!p.begin(&writer)) throw ReportError(QStringLiteral("The file %1 cannot be written.").arg(path));
   const double scale = writer.logicalDpiY() / 72.0;
-  for (int page = 0; page < doc.PageCount(); ++page) {
+  const int count = doc.PageCount();
+  for (int page = 0; page < count; ++page) {
+    if (progress && !progress(page, count)) {
+      p.end();
+      QFile::remove(path);
+      return false;
+    }
     if (page > 0) writer.newPage();
     p.save();
     p.scale(scale, scale);
@@ -322,14 +329,19 @@ void Report::SavePdf(const QString& path) {
     p.restore();
   }
   if (!p.end()) throw ReportError(QStringLiteral("The file %1 cannot be written.").arg(path));
+  return true;
 }
 
 void Report::SaveSpreadsheet(const QString& path) {
   const Document& doc = document();
-  WriteXls(path, QFileInfo(QString(Name())).completeBaseName(), doc.SheetRows(), doc.SheetColumnWidths());
+  // A year's rows are more than a sheet holds: they are counted, not kept.
+  size_t total = 0;
+  const std::vector<SheetRow> rows = doc.SheetRows(XlsMaxRows() + 1, &total);
+  CheckXlsRows(total);
+  WriteXls(path, QFileInfo(QString(Name())).completeBaseName(), rows, doc.SheetColumnWidths());
 }
 
-void Report::Print(QPrinter& printer) {
+bool Report::Print(QPrinter& printer, const PageProgress& progress) {
   const Document& doc = document();
   printer.setFullPage(true);
   printer.setDocName(def_.title.isEmpty() ? Name() : def_.title);
@@ -339,6 +351,11 @@ void Report::Print(QPrinter& printer) {
   const int to = printer.toPage() > 0 ? std::min(printer.toPage(), doc.PageCount()) : doc.PageCount();
   const double sx = printer.logicalDpiX() / 72.0, sy = printer.logicalDpiY() / 72.0;
   for (int page = from; page <= to; ++page) {
+    if (progress && !progress(page - from, to - from + 1)) {
+      printer.abort();
+      p.end();
+      return false;
+    }
     if (page > from) printer.newPage();
     p.save();
     p.scale(sx, sy);
@@ -346,6 +363,7 @@ void Report::Print(QPrinter& printer) {
     p.restore();
   }
   p.end();
+  return true;
 }
 
 void Report::Export(bool promptUser) {

@@ -14,6 +14,7 @@
 #include <QPageLayout>
 #include <QString>
 #include <QVariant>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -126,10 +127,15 @@ class Report {
   // Writes the file ExportOptions() names in the format it names (crEFTExcel, crEFTPortableDocFormat
   // to crEDTDiskFile). A prompting export is not offered: `promptUser` must be false.
   void Export(bool promptUser = false);
-  void SavePdf(const QString& path);
+  // Told of each page as it is printed or saved (0-based, of `count`): false stops, and nothing is
+  // printed or saved (the file is removed). The pages go out one by one, none kept.
+  using PageProgress = std::function<bool(int page, int count)>;
+  // True when saved; false when stopped.
+  bool SavePdf(const QString& path, const PageProgress& progress = {});
   void SaveSpreadsheet(const QString& path);
-  // Prints every page on a printer already set up (the print dialog is the caller's).
-  void Print(QPrinter& printer);
+  // Prints every page on a printer already set up (the print dialog is the caller's). True when
+  // printed; false when stopped.
+  bool Print(QPrinter& printer, const PageProgress& progress = {});
 
   QPageLayout PageLayout() const;
 

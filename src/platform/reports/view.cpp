@@ -1,7 +1,9 @@
 #include "platform/reports/view.h"
 
 #include <QComboBox>
+#include <QApplication>
 #include <QDebug>
+#include <QElapsedTimer>
 #include <QFileInfo>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -11,6 +13,7 @@
 #include <QLineEdit>
 #include <QPrintDialog>
 #include <QPrinter>
+#include <QProgressDialog>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QSplitter>
@@ -35,6 +38,14 @@ PrinterChooser& chooser() {
 }
 
 constexpr double kScreenDpi = 96.0;
+// Detail rows laid out between looks at the clock and the Cancel button: about a page's worth, so
+// that little more than asked for is laid out.
+constexpr int kRowsPerStep = 64;
+
+int& progressAfter() {
+  static int ms = 1000;
+  return ms;
+}
 // A group tree entry's number in the document's order of groups; Qt::UserRole holds its page once
 // the layout has reached it.
 constexpr int kGroupRole = Qt::UserRole + 1;
@@ -58,6 +69,72 @@ QToolButton* toolButton(QWidget* parent, const QString& name, const QString& tip
 }  // namespace
 
 void SetPrinterChooser(PrinterChooser c) { chooser() = std::move(c); }
+
+void ReportView::SetProgressAfter(int milliseconds) { progressAfter() = std::max(milliseconds, 0); }
+
+namespace {
+
+// Shows how far something long has got once it has taken a while, with a Cancel that stops it.
+class ProgressShown {
+ public:
+  ProgressShown(QWidget* parent, QString title) : parent_(parent), title_(std::move(title)) { clock_.start(); }
+  // Between two steps: false once the user has stopped it.
+  bool tick(const std::function<QString()>& label) {
+    if (!dialog_ && clock_.elapsed() >= progressAfter()) {
+      dialog_ = std::make_unique<QProgressDialog>(label(), QStringLiteral("Cancel"), 0, 0, parent_);
+      dialog_->setObjectName(QStringLiteral("dlgReportProgress"));
+      dialog_->setWindowTitle(title_);
+      dialog_->setWindowModality(Qt::WindowModal);
+      dialog_->setMinimumDuration(0);
+      dialog_->setAutoReset(false);
+      dialog_->setAutoClose(false);
+      dialog_->show();
+    }
+    if (!dialog_) return true;
+    dialog_->setLabelText(label());
+    QApplication::processEvents();
+    return !dialog_->wasCanceled();
+  }
+
+ private:
+  QWidget* parent_;
+  QString title_;
+  QElapsedTimer clock_;
+  std::unique_ptr<QProgressDialog> dialog_;
+};
+
+}  // namespace
+
+QString ReportView::progressTitle() const { return report_ ? QFileInfo(report_->Name()).completeBaseName() : QString(); }
+
+bool ReportView::withProgress(const std::function<bool()>& step, const std::function<QString()>& label) {
+  ProgressShown shown(this, progressTitle());
+  while (!step())
+    if (!shown.tick(label)) return false;
+  return true;
+}
+
+// Prints or saves the pages with `out`, showing which page it is at once that takes a while.
+bool ReportView::pagesOut(const std::function<bool(const Report::PageProgress&)>& out, const QString& doing) {
+  ProgressShown shown(this, progressTitle());
+  return out([&](int page, int count) {
+    return shown.tick([&] { return QStringLiteral("%1 page %2 of %3...").arg(doing).arg(page + 1).arg(count); });
+  });
+}
+
+// Lays out until `reached` (or every page), showing how far it got once that takes a while. False
+// when the user stopped it.
+bool ReportView::layOutUntil(const std::function<bool()>& reached) {
+  if (!doc_) return false;
+  const bool done = withProgress([&] { return doc_->IsComplete() || reached() || doc_->LayOutMore(kRowsPerStep); },
+                                 [&] { return QStringLiteral("Laying out page %1...").arg(doc_->PagesLaidOut() + 1); });
+  updateControls();
+  return done;
+}
+
+bool ReportView::layOutUpTo(int pages) {
+  return layOutUntil([&] { return doc_->PagesLaidOut() >= pages; });
+}
 
 bool ChoosePrinter(QPrinter& printer, QWidget* parent) {
   if (chooser()) return chooser()(printer, parent);
@@ -175,9 +252,18 @@ int ReportView::PageCount() const {
   return doc_ ? doc_->PageCount() : 0;
 }
 
+void ReportView::ShowLastPage() {
+  if (!doc_) return;
+  layOutUpTo(INT_MAX);
+  // Stopped, it shows the last page laid out.
+  ShowPage(doc_->PagesLaidOut());
+}
+
 void ReportView::ShowPage(int page) {
   if (!doc_) return;
   page = std::max(page, 1);
+  // Stopped short of the page, the last one laid out is shown.
+  if (!layOutUpTo(page)) page = std::max(doc_->PagesLaidOut(), 1);
   if (!doc_->HasPage(page - 1)) page = doc_->PageCount();
   if (page - 1 == page_ && !pageLabel_->pixmap().isNull()) {
     updateControls();
@@ -272,6 +358,7 @@ void ReportView::addGroups() {
 void ReportView::showGroup(QTreeWidgetItem* item) {
   if (!doc_) return;
   const int group = item->data(0, kGroupRole).toInt();
+  if (!layOutUntil([&] { return doc_->GroupsLaidOut() > group; })) return;
   const int page = doc_->GroupPage(group);
   if (page < 0) return;
   ShowPage(page + 1);
@@ -281,13 +368,15 @@ void ReportView::showGroup(QTreeWidgetItem* item) {
 
 bool ReportView::PrintReport() {
   if (!report_ || !doc_) return false;
+  if (!layOutUpTo(INT_MAX)) return false;
   QPrinter printer(QPrinter::HighResolution);
   printer.setPageLayout(report_->PageLayout());
   printer.setFromTo(1, PageCount());
   updateControls();  // every row is read now: the page on show may have been laid out afresh
   if (!ChoosePrinter(printer, this)) return false;
   try {
-    report_->Print(printer);
+    if (!pagesOut([&](const Report::PageProgress& progress) { return report_->Print(printer, progress); }, QStringLiteral("Printing")))
+      return false;
   } catch (const ReportError& e) {
     ui::MsgBox(e.message, ui::vbCritical, QStringLiteral("Message"));
     return false;
@@ -302,8 +391,10 @@ bool ReportView::ExportPdf() {
                                      QStringLiteral("PDF Files (*.pdf)|*.pdf"));
   if (path.isEmpty()) return false;
   if (QFileInfo(path).suffix().isEmpty()) path += QStringLiteral(".pdf");
+  if (!layOutUpTo(INT_MAX)) return false;
   try {
-    report_->SavePdf(path);
+    if (!pagesOut([&](const Report::PageProgress& progress) { return report_->SavePdf(path, progress); }, QStringLiteral("Saving")))
+      return false;
   } catch (const ReportError& e) {
     ui::MsgBox(e.message, ui::vbCritical, QStringLiteral("Export Report to Disk"));
     return false;

@@ -60,10 +60,13 @@ class ReportView : public QWidget {
 
   // Every page's count: the rest are laid out first.
   int PageCount() const;
+  // A page not laid out yet is laid out first; once that takes a while (the last page of a year's
+  // report) a dialog shows how far it got, and its Cancel stops at the pages laid out so far, the
+  // last of which is then shown. Printing and saving show their pages the same way.
   int CurrentPage() const { return page_ + 1; }  // 1-based
   void ShowPage(int page);                       // 1-based, clamped; laid out as far as the page
   void ShowFirstPage() { ShowPage(1); }
-  void ShowLastPage() { ShowPage(PageCount()); }
+  void ShowLastPage();
   void ShowNextPage() { ShowPage(CurrentPage() + 1); }
   void ShowPreviousPage() { ShowPage(CurrentPage() - 1); }
 
@@ -75,6 +78,9 @@ class ReportView : public QWidget {
 
   // The picture of the page on screen (tests).
   QImage PageImage() const;
+  // How long laying out or printing goes on before its progress shows, with a Cancel that stops it
+  // (tests make it 0).
+  static void SetProgressAfter(int milliseconds);
 
  signals:
   void pageChanged(int page);
@@ -92,6 +98,13 @@ class ReportView : public QWidget {
   void addGroups();
   void showGroup(QTreeWidgetItem* item);
   double zoomFactor() const;
+  // Runs `step` (a little layout or printing, true when done) until it is done; once that has taken
+  // a while, a dialog shows `label()` and its Cancel stops it. False when stopped.
+  bool withProgress(const std::function<bool()>& step, const std::function<QString()>& label);
+  bool layOutUntil(const std::function<bool()>& reached);
+  bool layOutUpTo(int pages);  // every page: INT_MAX
+  bool pagesOut(const std::function<bool(const std::function<bool(int, int)>&)>& out, const QString& doing);
+  QString progressTitle() const;
 
   std::shared_ptr<Report> report_;
   std::shared_ptr<const Document> doc_;  // the pages on show

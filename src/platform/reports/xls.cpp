@@ -230,9 +230,15 @@ QByteArray compoundFile(QByteArray stream) {
 
 }  // namespace
 
+size_t XlsMaxRows() { return kMaxRows; }
+
+void CheckXlsRows(size_t rows) {
+  if (rows > size_t(kMaxRows))
+    throw ReportError(QStringLiteral("The report has %1 rows; a spreadsheet sheet holds %2.").arg(QString::number(rows), QString::number(kMaxRows)));
+}
+
 QByteArray XlsWorkbook(const QString& sheetName, const std::vector<SheetRow>& rows, const std::vector<double>& columnWidths) {
-  if (int(rows.size()) > kMaxRows)
-    throw ReportError(QStringLiteral("The report has %1 rows; a spreadsheet sheet holds %2.").arg(QString::number(rows.size()), QString::number(kMaxRows)));
+  CheckXlsRows(rows.size());
   int cols = int(columnWidths.size());
   for (const SheetRow& r : rows) cols = std::max(cols, int(r.size()));
   if (cols > kMaxCols)

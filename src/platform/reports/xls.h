@@ -9,6 +9,9 @@
 
 namespace reports {
 
+// The rows a sheet holds, and the failure for a report of more (ReportError).
+size_t XlsMaxRows();
+void CheckXlsRows(size_t rows);
 // The workbook's bytes. Throws ReportError when the rows do not fit a sheet (65,536 rows,
 // 256 columns).
 QByteArray XlsWorkbook(const QString& sheetName, const std::vector<SheetRow>& rows, const std::vector<double>& columnWidths);
