@@ -27,22 +27,6 @@ enum CursorLocation { adUseServer = 2, adUseClient = 3 };
 // What opening a database file that is not there does.
 enum class IfMissing { Create, Fail };
 
-// The write lock could not be had within the busy timeout: another workstation is saving.
-class BusyError : public DbError {
- public:
-  explicit BusyError(const QString& statement = QString());
-  static QString Text();
-};
-
-// The engine undid a save to settle a conflict with another save (a deadlock, a serialization
-// failure): nothing of it is kept. Saves the layer runs whole (a statement on its own, a
-// procedure outside a transaction) are tried again first (Connection::kBusyTries).
-class ConflictError : public DbError {
- public:
-  explicit ConflictError(const QString& statement = QString());
-  static QString Text();
-};
-
 class Connection : public std::enable_shared_from_this<Connection> {
  public:
   // "Data Source=<file or server URI>;Initial Catalog=<database>" (other keys are kept but
@@ -200,10 +184,6 @@ class NoWaiting {
   Connection& conn_;
   const int wait_;
 };
-
-// This computer's name as a connection's work-table rows carry it until the program names the
-// connection otherwise: the host name in capitals, at most 64 characters.
-QString MachineWorkstationName();
 
 // Brings a database file up to the registered tables: creates missing tables, adds missing
 // columns. Existing rows are never touched.
