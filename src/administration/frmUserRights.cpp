@@ -6,7 +6,7 @@
 #include "core/clsGlobal.h"
 #include "core/globals.h"
 #include "core/user_update_log.h"
-#include "platform/components/current_user.h"
+#include "components/current_user.h"
 #include "platform/db/quote.h"
 #include "platform/ui/flexgrid.h"
 #include "platform/ui/grid_binding.h"

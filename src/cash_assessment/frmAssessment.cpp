@@ -38,7 +38,7 @@
 #include "platform/clock.h"
 #include "platform/db/quote.h"
 #include "platform/db/values.h"
-#include "platform/components/current_user.h"
+#include "components/current_user.h"
 #include "platform/ui/charge_grid.h"
 #include "platform/ui/flexgrid.h"
 #include "platform/ui/hand_over.h"

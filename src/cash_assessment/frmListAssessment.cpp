@@ -12,7 +12,7 @@
 #include "core/report_runner.h"
 #include "core/request_posting.h"
 #include "core/user_update_log.h"
-#include "platform/components/current_user.h"
+#include "components/current_user.h"
 #include "platform/db/connection.h"
 #include "platform/db/datetime.h"
 #include "platform/db/quote.h"

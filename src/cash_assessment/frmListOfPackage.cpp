@@ -9,7 +9,7 @@
 #include "core/globals.h"
 #include "core/modMain_lookups.h"
 #include "core/report_runner.h"
-#include "platform/components/current_user.h"
+#include "components/current_user.h"
 #include "platform/db/connection.h"
 #include "platform/db/datetime.h"
 #include "platform/db/quote.h"

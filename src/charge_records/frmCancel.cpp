@@ -10,7 +10,7 @@
 #include "core/request_revocation.h"
 #include "platform/clock.h"
 #include "platform/components/code_search.h"
-#include "platform/components/patient_search.h"
+#include "components/patient_search.h"
 #include "platform/db/datetime.h"
 #include "platform/db/quote.h"
 #include "platform/db/values.h"

@@ -6,7 +6,7 @@
 #include "charge_records/label_button.h"
 #include "core/modStoredProcs.h"
 #include "core/globals.h"
-#include "platform/components/current_user.h"
+#include "components/current_user.h"
 #include "platform/db/quote.h"
 #include "platform/ui/handler.h"
 #include "platform/ui/msgbox.h"

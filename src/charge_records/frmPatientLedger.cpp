@@ -10,7 +10,7 @@
 #include "core/report_runner.h"
 #include "patients/frmDisplayOutPatient.h"
 #include "patients/patient_globals.h"
-#include "platform/components/patient_search.h"
+#include "components/patient_search.h"
 #include "platform/ui/msgbox.h"
 #include "ui_frmPatientLedger.h"
 

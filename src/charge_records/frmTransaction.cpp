@@ -7,7 +7,7 @@
 #include "charge_records/request_transaction_list.h"
 #include "core/globals.h"
 #include "core/report_runner.h"
-#include "platform/components/current_user.h"
+#include "components/current_user.h"
 #include "platform/components/key_press.h"
 #include "platform/db/quote.h"
 #include "platform/ui/flexgrid.h"

@@ -8,7 +8,7 @@
 #include <QPixmap>
 
 #include "core/globals.h"
-#include "platform/components/current_user.h"
+#include "components/current_user.h"
 #include "platform/db/connection.h"
 #include "platform/db/quote.h"
 #include "platform/ui/flexgrid.h"

@@ -2,7 +2,7 @@
 
 #include "core/globals.h"
 #include "core/run_instance.h"
-#include "platform/components/current_user.h"
+#include "components/current_user.h"
 #include "platform/db/quote.h"
 #include "platform/db/values.h"
 #include "platform/db/statement.h"

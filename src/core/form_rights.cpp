@@ -7,7 +7,7 @@
 
 #include "core/clsCheckAccess.h"
 #include "core/globals.h"
-#include "platform/components/current_user.h"
+#include "components/current_user.h"
 #include "platform/ui/entry_gate.h"
 #include "platform/ui/form.h"
 #include "platform/ui/input.h"

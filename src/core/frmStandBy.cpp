@@ -6,7 +6,7 @@
 #include "core/modMain.h"
 #include "main_window/frmMainMenu.h"
 #include "platform/clock.h"
-#include "platform/components/current_user.h"
+#include "components/current_user.h"
 #include "platform/db/datetime.h"
 #include "platform/db/server_address.h"
 #include "platform/ui/handler.h"

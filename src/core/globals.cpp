@@ -7,9 +7,9 @@
 #include "core/report_globals.h"
 
 #include "core/validation_globals.h"
-#include "platform/components/current_user.h"
+#include "components/current_user.h"
 #include "platform/components/drug_list.h"
-#include "platform/components/patient.h"
+#include "components/patient.h"
 
 QString gDeptCode;
 QString gDeptCode2;

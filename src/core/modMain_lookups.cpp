@@ -6,7 +6,7 @@
 
 #include "core/globals.h"
 #include "platform/clock.h"
-#include "platform/components/current_user.h"
+#include "components/current_user.h"
 #include "platform/components/drug.h"
 #include "platform/db/datetime.h"
 #include "platform/db/quote.h"

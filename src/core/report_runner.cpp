@@ -6,7 +6,7 @@
 
 #include "core/frmReportViewer.h"
 #include "core/globals.h"
-#include "platform/components/current_user.h"
+#include "components/current_user.h"
 #include "platform/reports/report.h"
 #include "platform/ui/msgbox.h"
 

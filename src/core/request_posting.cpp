@@ -15,7 +15,7 @@
 #include "core/report_runner.h"
 #include "core/user_update_log.h"
 #include "core/validation_globals.h"
-#include "platform/components/current_user.h"
+#include "components/current_user.h"
 #include "platform/db/conversions.h"
 #include "platform/db/datetime.h"
 #include "platform/db/pg_engine.h"

@@ -5,8 +5,8 @@
 
 #include "core/globals.h"
 #include "platform/clock.h"
-#include "platform/components/patient.h"
-#include "platform/components/patient_search.h"
+#include "components/patient.h"
+#include "components/patient_search.h"
 #include "platform/db/datetime.h"
 #include "platform/db/quote.h"
 #include "platform/db/statement.h"

@@ -20,7 +20,7 @@
 #include "patients/clsCashPatientSearch.h"
 #include "platform/agent/agent.h"
 #include "platform/clock.h"
-#include "platform/components/current_user.h"
+#include "components/current_user.h"
 #include "platform/components/drug.h"
 #include "platform/components/drug_list.h"
 #include "platform/db/quote.h"

@@ -7,7 +7,7 @@
 #include "core/globals.h"
 #include "main_window/frmMainMenu.h"
 #include "platform/ui/hand_over.h"
-#include "platform/components/current_user.h"
+#include "components/current_user.h"
 #include "platform/ui/handler.h"
 #include "platform/ui/msgbox.h"
 

@@ -5,7 +5,7 @@
 #include "core/report_runner.h"
 #include "main_window/excel_export.h"
 #include "platform/ui/hand_over.h"
-#include "platform/components/current_user.h"
+#include "components/current_user.h"
 #include "platform/ui/msgbox.h"
 
 namespace reportlaunchers {

@@ -11,7 +11,7 @@
 #include "core/modStoredProcs.h"
 #include "core/request_posting.h"
 #include "patients/clsCashPatientSearch.h"
-#include "platform/components/current_user.h"
+#include "components/current_user.h"
 #include "platform/db/connection.h"
 #include "platform/db/quote.h"
 #include "platform/db/values.h"

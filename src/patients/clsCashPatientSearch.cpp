@@ -3,7 +3,7 @@
 #include <memory>
 
 #include "core/globals.h"
-#include "platform/components/current_user.h"
+#include "components/current_user.h"
 #include "platform/db/quote.h"
 #include "platform/db/statement.h"
 

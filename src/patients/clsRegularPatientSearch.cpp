@@ -1,7 +1,7 @@
 #include "patients/clsRegularPatientSearch.h"
 
 #include "core/globals.h"
-#include "platform/components/current_user.h"
+#include "components/current_user.h"
 
 clsRegularPatientSearch::clsRegularPatientSearch() {
   if (gCurrentUser) m_conn = gCurrentUser->sqlconnection();

@@ -16,7 +16,7 @@
 #include "patients/form_helpers.h"
 #include "patients/frmAddWalkIn.h"
 #include "platform/ui/grid_binding.h"
-#include "platform/components/sivrane.h"
+#include "components/sivrane.h"
 #include "platform/db/connection.h"
 #include "platform/db/datetime.h"
 #include "platform/db/quote.h"

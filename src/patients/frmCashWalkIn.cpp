@@ -9,7 +9,7 @@
 #include "core/globals.h"
 #include "patients/form_helpers.h"
 #include "patients/patient_globals.h"
-#include "platform/components/patient_search.h"
+#include "components/patient_search.h"
 #include "platform/db/connection.h"
 #include "platform/db/conversions.h"
 #include "platform/db/quote.h"

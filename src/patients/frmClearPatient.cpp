@@ -12,7 +12,7 @@
 #include "core/validation_globals.h"
 #include "patients/clsCashPatientSearch.h"
 #include "patients/form_helpers.h"
-#include "platform/components/current_user.h"
+#include "components/current_user.h"
 #include "platform/db/connection.h"
 #include "platform/db/quote.h"
 #include "platform/db/values.h"

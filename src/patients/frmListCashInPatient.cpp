@@ -9,7 +9,7 @@
 #include "patients/form_helpers.h"
 #include "patients/frmListPatient.h"
 #include "platform/ui/grid_binding.h"
-#include "platform/components/patient_search.h"
+#include "components/patient_search.h"
 #include "platform/ui/flexgrid.h"
 #include "platform/ui/handler.h"
 #include "platform/ui/msgbox.h"

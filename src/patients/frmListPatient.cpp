@@ -16,7 +16,7 @@
 #include "patients/clsCashPatientSearch.h"
 #include "patients/form_helpers.h"
 #include "platform/ui/grid_binding.h"
-#include "platform/components/patient.h"
+#include "components/patient.h"
 #include "platform/db/quote.h"
 #include "platform/ui/flexgrid.h"
 #include "platform/ui/handler.h"

@@ -8,7 +8,7 @@
 #include "core/globals.h"
 #include "core/validation_globals.h"
 #include "patients/clsCashPatientSearch.h"
-#include "platform/components/current_user.h"
+#include "components/current_user.h"
 #include "platform/db/connection.h"
 #include "platform/db/quote.h"
 #include "platform/ui/handler.h"

@@ -10,8 +10,8 @@
 
 #include "core/globals.h"
 #include "patients/patient_globals.h"
-#include "platform/components/patient_search.h"
-#include "platform/components/current_user.h"
+#include "components/patient_search.h"
+#include "components/current_user.h"
 #include "platform/db/connection.h"
 #include "platform/db/quote.h"
 #include "platform/db/values.h"

@@ -15,7 +15,7 @@
 #include "patients/clsCashPatientSearch.h"
 #include "patients/walk_in_registration.h"
 #include "platform/components/code_search.h"
-#include "platform/components/current_user.h"
+#include "components/current_user.h"
 #include "platform/db/connection.h"
 #include "platform/db/quote.h"
 #include "platform/db/values.h"

@@ -10,7 +10,7 @@
 
 #include "patients/form_helpers.h"
 #include "core/globals.h"
-#include "platform/components/current_user.h"
+#include "components/current_user.h"
 #include "platform/db/conversions.h"
 #include "platform/db/quote.h"
 #include "platform/ui/flexgrid.h"

@@ -1,7 +1,7 @@
 #include "receivables/late_charges.h"
 
 #include "core/globals.h"
-#include "platform/components/current_user.h"
+#include "components/current_user.h"
 #include "platform/db/conversions.h"
 #include "platform/db/quote.h"
 #include "platform/db/recordset.h"

@@ -6,7 +6,7 @@
 #include "core/clsGlobal.h"
 #include "core/globals.h"
 #include "core/request_posting.h"
-#include "platform/components/current_user.h"
+#include "components/current_user.h"
 #include "platform/db/connection.h"
 #include "platform/db/quote.h"
 #include "platform/db/recordset.h"

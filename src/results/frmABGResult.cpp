@@ -9,7 +9,7 @@
 #include "core/globals.h"
 #include "core/request_posting.h"
 #include "core/validation_globals.h"
-#include "platform/components/current_user.h"
+#include "components/current_user.h"
 #include "platform/db/connection.h"
 #include "platform/db/datetime.h"
 #include "platform/db/quote.h"

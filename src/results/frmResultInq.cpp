@@ -6,7 +6,7 @@
 #include <QToolButton>
 
 #include "core/globals.h"
-#include "platform/components/patient_search.h"
+#include "components/patient_search.h"
 #include "platform/db/connection.h"
 #include "platform/db/quote.h"
 #include "platform/ui/flexgrid.h"

@@ -12,7 +12,7 @@
 #include "core/report_runner.h"
 #include "core/user_update_log.h"
 #include "patients/clsCashPatientSearch.h"
-#include "platform/components/current_user.h"
+#include "components/current_user.h"
 #include "platform/db/quote.h"
 #include "platform/db/values.h"
 #include "platform/ui/handler.h"

@@ -9,7 +9,7 @@
 #include "patients/clsCashPatientSearch.h"
 #include "core/globals.h"
 #include "platform/components/key_press.h"
-#include "platform/components/patient_search.h"
+#include "components/patient_search.h"
 #include "platform/db/quote.h"
 #include "platform/ui/flexgrid.h"
 #include "platform/ui/grid_binding.h"

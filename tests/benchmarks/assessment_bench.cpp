@@ -23,7 +23,7 @@
 #include "platform/components/code_search.h"
 #include "platform/components/drug.h"
 #include "platform/components/drug_list.h"
-#include "platform/components/current_user.h"
+#include "components/current_user.h"
 #include "platform/db/connection.h"
 #include "platform/db/datetime.h"
 #include "platform/db/quote.h"

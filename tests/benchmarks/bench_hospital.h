@@ -26,7 +26,7 @@
 #include "benchmarks/bench_main.h"
 #include "generator/hospital_generator.h"
 #include "hospital_db/init_server.h"
-#include "platform/components/current_user.h"
+#include "components/current_user.h"
 #include "platform/db/connection.h"
 #include "platform/db/registry.h"
 #include "support/pg_support.h"

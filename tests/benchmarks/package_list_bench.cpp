@@ -9,7 +9,7 @@
 #include <QTemporaryDir>
 
 #include "benchmarks/bench_main.h"
-#include "platform/components/current_user.h"
+#include "components/current_user.h"
 #include "platform/db/connection.h"
 
 namespace {

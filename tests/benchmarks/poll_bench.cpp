@@ -11,7 +11,7 @@
 
 #include "core/globals.h"
 #include "main_window/frmMainMenu.h"
-#include "platform/components/current_user.h"
+#include "components/current_user.h"
 #include "platform/db/connection.h"
 #include "benchmarks/bench_main.h"
 

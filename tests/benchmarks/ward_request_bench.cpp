@@ -20,7 +20,7 @@
 #include "benchmarks/bench_main.h"
 #include "core/globals.h"
 #include "generator/hospital_generator.h"
-#include "platform/components/current_user.h"
+#include "components/current_user.h"
 #include "platform/components/drug.h"
 #include "platform/components/drug_list.h"
 #include "platform/db/connection.h"

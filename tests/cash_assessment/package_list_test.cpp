@@ -18,7 +18,7 @@
 #include "core/globals.h"
 #include "core/report_runner.h"
 #include "main_window/frmMainMenu.h"
-#include "platform/components/current_user.h"
+#include "components/current_user.h"
 #include "platform/clock.h"
 #include "platform/db/registry.h"
 #include "platform/reports/report.h"

@@ -11,7 +11,7 @@
 
 #include "charge_records/charge_records_fixture.h"
 #include "platform/clock.h"
-#include "platform/components/current_user.h"
+#include "components/current_user.h"
 #include "platform/db/datetime.h"
 #include "platform/db/registry.h"
 #include "ward_requests/frmNebulization.h"

@@ -10,7 +10,7 @@
 #include "core/request_posting.h"
 #include "hospital_db/clinical_area/charge_slips.h"
 #include "platform/clock.h"
-#include "platform/components/current_user.h"
+#include "components/current_user.h"
 #include "platform/db/datetime.h"
 #include "platform/db/registry.h"
 

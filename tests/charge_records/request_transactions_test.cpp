@@ -14,7 +14,7 @@
 #include "charge_records/frmTransaction.h"
 #include "charge_records/request_transaction_list.h"
 #include "core/globals.h"
-#include "platform/components/current_user.h"
+#include "components/current_user.h"
 #include "main_window/frmMainMenu.h"
 #include "platform/clock.h"
 #include "platform/db/datetime.h"

@@ -16,7 +16,7 @@
 #include "platform/ui/charge_grid.h"
 #include "main_window/frmMainMenu.h"
 #include "platform/ui/hand_over.h"
-#include "platform/components/current_user.h"
+#include "components/current_user.h"
 #include "platform/db/quote.h"
 #include "platform/reports/document.h"
 #include "platform/reports/report.h"

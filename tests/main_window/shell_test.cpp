@@ -4,7 +4,7 @@
 #include "main_window_fixture.h"
 #include <QFileInfo>
 
-#include "platform/components/current_user.h"
+#include "components/current_user.h"
 #include "platform/db/pg_engine.h"
 #include "support/test_database.h"
 

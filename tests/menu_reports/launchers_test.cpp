@@ -8,7 +8,7 @@
 #include "core/report_globals.h"
 #include "main_window/report_launchers.h"
 #include "menu_reports_fixture.h"
-#include "platform/components/current_user.h"
+#include "components/current_user.h"
 #include "platform/reports/view.h"
 
 namespace {

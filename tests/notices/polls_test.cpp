@@ -5,7 +5,7 @@
 #include <QTimer>
 
 #include "notices_fixture.h"
-#include "platform/components/current_user.h"
+#include "components/current_user.h"
 #include "support/test_database.h"
 
 namespace {

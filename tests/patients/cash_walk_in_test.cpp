@@ -6,7 +6,7 @@
 #include <QToolButton>
 
 #include "patients/frmCashWalkIn.h"
-#include "platform/components/patient_search.h"
+#include "components/patient_search.h"
 #include "patients_fixture.h"
 #include "platform/clock.h"
 #include "platform/db/quote.h"

@@ -8,9 +8,9 @@
 #include "platform/clock.h"
 #include "platform/components/code_search.h"
 #include "platform/components/listing_window.h"
-#include "platform/components/patient.h"
-#include "platform/components/patient_search.h"
-#include "platform/components/sivrane.h"
+#include "components/patient.h"
+#include "components/patient_search.h"
+#include "components/sivrane.h"
 
 namespace {
 

@@ -13,7 +13,7 @@
 #include "patients/frmClearPatient.h"
 #include "patients/frmDischargeNotice.h"
 #include "patients_fixture.h"
-#include "platform/components/current_user.h"
+#include "components/current_user.h"
 #include "platform/db/registry.h"
 #include "platform/ui/msgbox.h"
 

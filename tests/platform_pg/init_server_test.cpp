@@ -15,8 +15,8 @@
 
 #include "hospital_db/init_server.h"
 #include "hospital_db/schema_version.h"
-#include "platform/components/current_user.h"
-#include "platform/components/frmLogin.h"
+#include "components/current_user.h"
+#include "components/frmLogin.h"
 #include "platform/db/connection.h"
 #include "platform/db/registry.h"
 #include "platform/db/server_address.h"

@@ -10,7 +10,7 @@
 
 #include "hospital_db/init_server.h"
 #include "hospital_db/server_access.h"
-#include "platform/components/current_user.h"
+#include "components/current_user.h"
 #include "platform/db/connection.h"
 #include "platform/db/pg_engine.h"
 #include "support/pg_support.h"

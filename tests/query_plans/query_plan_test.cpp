@@ -30,7 +30,7 @@
 #include "platform/ui/charge_grid.h"
 #include "platform/clock.h"
 #include "platform/components/listing_window.h"
-#include "platform/components/sivrane.h"
+#include "components/sivrane.h"
 #include "platform/ui/script.h"
 #include "platform/db/datetime.h"
 #include "platform/db/quote.h"

@@ -8,7 +8,7 @@
 #include <QTest>
 
 #include "core/validation_globals.h"
-#include "platform/components/current_user.h"
+#include "components/current_user.h"
 #include "platform/db/registry.h"
 #include "platform/db/unstorable_text.h"
 #include "platform/ui/flexgrid.h"

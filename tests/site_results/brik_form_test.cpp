@@ -10,7 +10,7 @@
 #include <optional>
 
 #include "core/globals.h"
-#include "platform/components/current_user.h"
+#include "components/current_user.h"
 #include "platform/db/recordset.h"
 #include "platform/db/registry.h"
 #include "platform/ui/msgbox.h"

@@ -9,7 +9,7 @@
 
 #include "core/globals.h"
 #include "core/validation_globals.h"
-#include "platform/components/current_user.h"
+#include "components/current_user.h"
 #include "platform/db/datetime.h"
 #include "platform/db/registry.h"
 #include "platform/ui/msgbox.h"

@@ -6,7 +6,7 @@
 #include <QPushButton>
 
 #include "core/globals.h"
-#include "platform/components/current_user.h"
+#include "components/current_user.h"
 #include "platform/db/datetime.h"
 #include "platform/db/registry.h"
 #include "platform/ui/msgbox.h"

@@ -7,9 +7,9 @@
 #include "core/globals.h"
 #include "core/modMain.h"
 #include "platform/clock.h"
-#include "platform/components/current_user.h"
-#include "platform/components/frmLogin.h"
-#include "platform/components/patient_search.h"
+#include "components/current_user.h"
+#include "components/frmLogin.h"
+#include "components/patient_search.h"
 #include "platform/ui/form.h"
 #include "platform/ui/script.h"
 

@@ -10,7 +10,7 @@
 #include <QRegularExpression>
 
 #include "core/modMain.h"
-#include "platform/components/frmFormatStep.h"
+#include "components/frmFormatStep.h"
 #include "platform/components/frmLogin.h"
 #include "platform/db/connection.h"
 #include "platform/db/database_file.h"

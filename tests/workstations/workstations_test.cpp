@@ -32,7 +32,7 @@
 #include "hospital_db/password/credentials.h"
 #include "outpatient_requests/frmOutRequest.h"
 #include "platform/clock.h"
-#include "platform/components/current_user.h"
+#include "components/current_user.h"
 #include "platform/components/listing_window.h"
 #include "platform/db/connection.h"
 #include "platform/db/pg_engine.h"

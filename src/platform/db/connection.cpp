@@ -3,7 +3,6 @@
 #include <QFileInfo>
 #include <QRegularExpression>
 #include <QStringList>
-#include <QSysInfo>
 #include <algorithm>
 #include <optional>
 #include <unordered_map>
@@ -35,27 +34,6 @@ class EngineCatalog : public Catalog {
   Engine& engine_;
   mutable std::unordered_map<QString, std::unique_ptr<TableInfo>> tables_;
 };
-
-QVariant TextCellValue(const char* text, int n, ColKind kind) {
-  if (kind == ColKind::Date || kind == ColKind::Auto) {
-    if (auto d = ParseStorageText(text, n)) return *d;
-  }
-  const QString s = QString::fromUtf8(text, n);
-  if (kind == ColKind::Bit)
-    return s.trimmed() == QLatin1String("1") || s.trimmed().compare(QLatin1String("true"), Qt::CaseInsensitive) == 0;
-  return s;
-}
-
-ColKind KindOf(const SqlType& t) {
-  switch (t.kind) {
-    case SqlType::Text: return ColKind::Text;
-    case SqlType::Int: case SqlType::BigInt: return ColKind::Integer;
-    case SqlType::Money: case SqlType::Decimal: case SqlType::Float: return ColKind::Number;
-    case SqlType::Bit: return ColKind::Bit;
-    case SqlType::Date: return ColKind::Date;
-    default: return ColKind::Auto;
-  }
-}
 
 namespace {
 
@@ -287,7 +265,7 @@ ConnectionPtr Connection::OpenFile(const QString& path, const QString& defaultDa
     CheckWritable(path);
     CheckDatabase(path);
   }
-  c->engine_ = OpenSqliteEngine(path, fresh, c.get());
+  c->engine_ = OpenSqliteEngine(path, fresh, defaultBusyTimeout(), c.get());
   c->setBusyTimeout(defaultBusyTimeout());
   c->cache_ = std::make_unique<StatementCache>();
   c->catalog_ = std::make_unique<EngineCatalog>(*c->engine_);
@@ -356,16 +334,6 @@ int Connection::defaultBusyTimeout() { return defaultBusy(); }
 void Connection::setBusyTimeout(int msecs) {
   busyTimeout_ = msecs;
   engine_->setBusyTimeout(msecs);
-}
-
-BusyError::BusyError(const QString& stmt, const QString& heldBy, const QString& text)
-    : DbError((text.isEmpty() ? Text() : text) + (heldBy.isEmpty() ? QString() : QLatin1Char(' ') + heldBy)), holder(heldBy) {
-  statement = stmt;
-}
-QString BusyError::Text() { return QStringLiteral("The database is busy; another workstation is saving. Try again."); }
-ConflictError::ConflictError(const QString& stmt) : DbError(Text()) { statement = stmt; }
-QString ConflictError::Text() {
-  return QStringLiteral("The save met another workstation's save and was undone; nothing of it was written. Try again.");
 }
 
 namespace {
@@ -945,11 +913,6 @@ class ConnectionCatalog : public Catalog {
   Connection& conn_;
 };
 }  // namespace
-
-QString MachineWorkstationName() {
-  const QString host = QSysInfo::machineHostName().trimmed().toUpper();
-  return host.isEmpty() ? QStringLiteral("LOCALHOST") : host.left(64);
-}
 
 namespace {
 // `DROP INDEX name ON DB..table`: an index a later one replaced, gone where an earlier version made

@@ -28,26 +28,6 @@ enum CursorLocation { adUseServer = 2, adUseClient = 3 };
 // What opening a database file that is not there does.
 enum class IfMissing { Create, Fail };
 
-// The write lock could not be had within the busy timeout: another workstation is saving.
-class BusyError : public DbError {
- public:
-  // `holder`: who holds the lock, when the engine can tell and it is no save that ends by itself
-  // (Engine::lockHolder); said after the busy message. `text`: what the engine knows of why the
-  // lock is held, when it knows better (a format step); else Text().
-  explicit BusyError(const QString& statement = QString(), const QString& holder = QString(), const QString& text = QString());
-  static QString Text();
-  QString holder;
-};
-
-// The engine undid a save to settle a conflict with another save (a deadlock, a serialization
-// failure): nothing of it is kept. Saves the layer runs whole (a statement on its own, a
-// procedure outside a transaction) are tried again first (Connection::kBusyTries).
-class ConflictError : public DbError {
- public:
-  explicit ConflictError(const QString& statement = QString());
-  static QString Text();
-};
-
 class Connection : public std::enable_shared_from_this<Connection> {
  public:
   // "Data Source=<file or server URI>;Initial Catalog=<database>" (other keys are kept but
@@ -207,10 +187,6 @@ class NoWaiting {
   Connection& conn_;
   const int wait_;
 };
-
-// This computer's name as a connection's work-table rows carry it until the program names the
-// connection otherwise: the host name in capitals, at most 64 characters.
-QString MachineWorkstationName();
 
 // Brings a database file up to the registered tables: creates missing tables, adds missing
 // columns. Existing rows are never touched. A file of an earlier format goes through its format

@@ -12,6 +12,9 @@
 // An engine is made by Connection::Open from the data source it is given (today: a database file,
 // the embedded engine, sqlite_engine.h). Statements reach an engine only as the translator's
 // output, with their values as numbered parameters (?N is the N-th value bound).
+//
+// What an engine needs of the layer above it (its errors, the cell helpers, this computer's name)
+// is declared here, so that no engine includes the connection that opens it.
 #include <QString>
 #include <QStringList>
 #include <QVariant>
@@ -29,6 +32,30 @@ ColKind KindOf(const SqlType& type);
 // A value the engine handed out as text, as `kind` says: a date in the stored form, a Boolean,
 // or the text itself.
 QVariant TextCellValue(const char* text, int n, ColKind kind);
+
+// The write lock could not be had within the busy timeout: another workstation is saving.
+class BusyError : public DbError {
+ public:
+  // `holder`: who holds the lock, when the engine can tell and it is no save that ends by itself
+  // (Engine::lockHolder); said after the busy message. `text`: what the engine knows of why the
+  // lock is held, when it knows better (a format step); else Text().
+  explicit BusyError(const QString& statement = QString(), const QString& holder = QString(), const QString& text = QString());
+  static QString Text();
+  QString holder;
+};
+
+// The engine undid a save to settle a conflict with another save (a deadlock, a serialization
+// failure): nothing of it is kept. Saves the layer runs whole (a statement on its own, a
+// procedure outside a transaction) are tried again first (Connection::kBusyTries).
+class ConflictError : public DbError {
+ public:
+  explicit ConflictError(const QString& statement = QString());
+  static QString Text();
+};
+
+// This computer's name as a connection's work-table rows carry it until the program names the
+// connection otherwise: the host name in capitals, at most 64 characters.
+QString MachineWorkstationName();
 
 // A result column as the engine describes it after preparing a statement.
 struct EngineColumn {

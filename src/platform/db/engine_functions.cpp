@@ -10,11 +10,11 @@
 #include <string>
 
 #include "platform/clock.h"
-#include "platform/db/connection.h"
 #include "platform/db/conversions.h"
 #include "platform/db/datetime.h"
 #include "platform/db/registry.h"
 #include "platform/db/text_order.h"
+#include "platform/db/translator.h"
 #include "platform/db/values.h"
 
 namespace db {

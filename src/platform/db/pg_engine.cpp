@@ -13,7 +13,6 @@
 #include <utility>
 
 #include "platform/clock.h"
-#include "platform/db/connection.h"
 #include "platform/db/datetime.h"
 #include "platform/db/server_address.h"
 

@@ -5,7 +5,6 @@
 #include <QElapsedTimer>
 #include <unordered_set>
 
-#include "platform/db/connection.h"
 #include "platform/db/database_file.h"
 #include "platform/db/datetime.h"
 #include "platform/db/engine_functions.h"
@@ -259,7 +258,7 @@ class SqliteEngine : public Engine {
 
 }  // namespace
 
-std::unique_ptr<Engine> OpenSqliteEngine(const QString& path, bool fresh, Connection* conn) {
+std::unique_ptr<Engine> OpenSqliteEngine(const QString& path, bool fresh, int busyTimeout, Connection* conn) {
   sqlite3* db = nullptr;
   const QByteArray p = path.toUtf8();
   if (sqlite3_open_v2(p.constData(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_FULLMUTEX, nullptr) != SQLITE_OK) {
@@ -269,7 +268,7 @@ std::unique_ptr<Engine> OpenSqliteEngine(const QString& path, bool fresh, Connec
   }
   auto engine = std::make_unique<SqliteEngine>(db);
   // The set-up below reads the file too: while other workstations save it waits as a save would.
-  engine->setBusyTimeout(Connection::defaultBusyTimeout());
+  engine->setBusyTimeout(busyTimeout);
   if (fresh) MarkDatabase(db);
   InstallEngineFunctions(db, conn);
   engine->exec(QStringLiteral("PRAGMA journal_mode=WAL"));

@@ -1,4 +1,4 @@
-#include "platform/components/patient.h"
+#include "components/patient.h"
 
 #include <QLocale>
 

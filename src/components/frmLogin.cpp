@@ -1,4 +1,4 @@
-#include "platform/components/frmLogin.h"
+#include "components/frmLogin.h"
 
 #include <QFileInfo>
 #include <QFormLayout>
@@ -7,7 +7,7 @@
 #include <QVBoxLayout>
 #include <algorithm>
 
-#include "platform/components/current_user.h"
+#include "components/current_user.h"
 #include "platform/db/database_file.h"
 #include "platform/db/pg_engine.h"
 #include "platform/ui/handler.h"

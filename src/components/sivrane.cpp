@@ -1,4 +1,4 @@
-#include "platform/components/sivrane.h"
+#include "components/sivrane.h"
 
 #include <QLocale>
 

@@ -8,7 +8,7 @@
 #include <QString>
 #include <memory>
 
-#include "platform/components/patient.h"
+#include "components/patient.h"
 #include "platform/db/connection.h"
 
 class clsPatientSearch {

@@ -1,4 +1,4 @@
-#include "platform/components/patient_search.h"
+#include "components/patient_search.h"
 
 #include "platform/db/quote.h"
 #include "platform/db/statement.h"

@@ -1,4 +1,4 @@
-#include "platform/components/frmFormatStep.h"
+#include "components/frmFormatStep.h"
 
 #include <QCoreApplication>
 

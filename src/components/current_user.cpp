@@ -1,4 +1,4 @@
-#include "platform/components/current_user.h"
+#include "components/current_user.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -8,8 +8,8 @@
 #include "hospital_db/password/credentials.h"
 #include "hospital_db/schema_version.h"
 #include "hospital_db/station/department_access.h"
-#include "platform/components/frmFormatStep.h"
-#include "platform/components/frmLogin.h"
+#include "components/frmFormatStep.h"
+#include "components/frmLogin.h"
 #include "platform/db/pg_engine.h"
 #include "platform/db/quote.h"
 #include "platform/db/server_address.h"
