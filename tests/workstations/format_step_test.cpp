@@ -11,7 +11,7 @@
 
 #include "core/modMain.h"
 #include "components/frmFormatStep.h"
-#include "platform/components/frmLogin.h"
+#include "components/frmLogin.h"
 #include "platform/db/connection.h"
 #include "platform/db/database_file.h"
 #include "platform/ui/form.h"
