@@ -5,6 +5,7 @@
 #include "administration/admin_forms.h"
 #include "core/clsGlobal.h"
 #include "core/globals.h"
+#include "core/request_posting.h"
 #include "core/user_update_log.h"
 #include "components/current_user.h"
 #include "platform/db/quote.h"
@@ -177,8 +178,8 @@ void frmUserRights::cmdSave_Click() {
   } catch (const std::exception& e) {
     conn.RollbackTrans();
     const auto* dbError = dynamic_cast<const db::DbError*>(&e);
-    ui::MsgBox(QStringLiteral("User rights were not saved. ") + (dbError ? dbError->message : QString::fromUtf8(e.what())), ui::vbCritical,
-               QStringLiteral("Message"));
+    posting::TellSaveFailure(QStringLiteral("User rights were not saved. "), dbError ? dbError->message : QString::fromUtf8(e.what()), e,
+                             QStringLiteral("the user rights of employee ") + employee, ui::vbCritical, QStringLiteral("Message"));
     admin::Log(QStringLiteral("Click Save; "));
     return;
   }

@@ -758,6 +758,7 @@ bool frmAssessment::Save_Assessment(QString& AssessmentNum) {
 
   const QString today = clk::workstationNow().date().toString(QStringLiteral("MM/dd/yyyy"));
   QString number;
+  QByteArray unknown;
   const QString failure = posting::InTransaction([&](db::Connection& conn) {
     number = Get_AssessmentNum(conn);
     for (const Entry& e : entries) {
@@ -770,9 +771,10 @@ bool frmAssessment::Save_Assessment(QString& AssessmentNum) {
                                                number + QStringLiteral(" - ") + e.code + QStringLiteral(" ) "));
     }
     LogUserUpdate(conn, ProcessedBy, gDeptCode, QStringLiteral("SAVE ASSESSMENT ") + number);
-  });
+  }, &unknown);
   if (!failure.isEmpty()) {
-    ui::MsgBox(QStringLiteral("Data Not Successfully Saved! ") + failure, ui::vbCritical, kMessage);
+    posting::TellSaveFailure(QStringLiteral("Data Not Successfully Saved! "), failure, unknown, QStringLiteral("assessment ") + number,
+                             ui::vbCritical, kMessage);
     return false;
   }
   ui::MsgBox(QStringLiteral("Data Successfully Saved!"), ui::vbOKOnly, kMessage);

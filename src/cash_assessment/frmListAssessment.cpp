@@ -151,12 +151,14 @@ void frmListAssessment::cmdRevoke_Click() {
     return;
   }
   const QString number = mfgrdPatient->TextMatrix(row, kAssessNum);
+  QByteArray unknown;
   const QString failure = posting::InTransaction([&](db::Connection& conn) {
     conn.Execute(db::CallText(QStringLiteral("Clinical_Area..sp_PulmoAssessmentByAssessnum"), {number}));
     gGlobal().SaveAuditTrail_UserLogFile(QStringLiteral("PA"), employeeCode(), QStringLiteral("Cancel Assessment : ") + number + QLatin1Char(';'));
-  });
+  }, &unknown);
   if (!failure.isEmpty()) {
-    ui::MsgBox(QStringLiteral("Data Not Successfully Revoked! ") + failure, ui::vbCritical, kMessage);
+    posting::TellSaveFailure(QStringLiteral("Data Not Successfully Revoked! "), failure, unknown,
+                             QStringLiteral("the revocation of assessment ") + number, ui::vbCritical, kMessage);
     return;
   }
   ui::MsgBox(QStringLiteral("Data is Successfully Revoked."), ui::vbOKOnly, kMessage);

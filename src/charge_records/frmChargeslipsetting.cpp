@@ -6,8 +6,10 @@
 #include "charge_records/label_button.h"
 #include "core/modStoredProcs.h"
 #include "core/globals.h"
+#include "core/request_posting.h"
 #include "components/current_user.h"
 #include "platform/db/quote.h"
+#include "platform/db/pg_engine.h"
 #include "platform/ui/handler.h"
 #include "platform/ui/msgbox.h"
 #include "ui_frmChargeslipsetting.h"
@@ -87,6 +89,11 @@ void frmChargeslipsetting::Label2_Click() {
       conn.Execute(db::Sql(QStringLiteral("Update  CLINICAL_AREA..tbPulmoSlip set chargeslip = %1"), QString::number(number)));
       conn.CommitTrans();
     }
+  } catch (const db::UnknownOutcomeError& e) {
+    conn.RollbackTrans();
+    posting::TellSaveFailure(QString(), QString(), e.xid, QStringLiteral("the next charge slip number %1").arg(number), ui::vbExclamation,
+                             QStringLiteral("Message"));
+    return;
   } catch (...) {
     conn.RollbackTrans();
     throw;

@@ -355,6 +355,22 @@ QString UnknownOutcomeText(const QByteArray& xid, const QString& what) {
          db::UnknownSaveOutcomeText();
 }
 
+void TellSaveFailure(const QString& headline, const QString& reason, const QByteArray& unknownOutcome, const QString& what,
+                     int style, const QString& title) {
+  if (unknownOutcome.isEmpty()) ui::MsgBox(headline + reason, style, title);
+  else ui::MsgBox(UnknownOutcomeText(unknownOutcome, what), ui::vbOKOnly | ui::vbExclamation, title);
+}
+
+void TellSaveFailure(const QString& headline, const QString& reason, const std::exception& error, const QString& what,
+                     int style, const QString& title) {
+  TellSaveFailure(headline, reason, UnknownOutcomeOf(error), what, style, title);
+}
+
+QByteArray UnknownOutcomeOf(const std::exception& error) {
+  const auto* unknown = dynamic_cast<const db::UnknownOutcomeError*>(&error);
+  return unknown ? unknown->xid : QByteArray();
+}
+
 bool Line::IsEmpty() const { return code.trimmed().isEmpty(); }
 
 std::optional<QString> ProcessedBy() {

@@ -136,6 +136,18 @@ QString InTransaction(const std::function<void(db::Connection&)>& statements, QB
 // server answers again.
 QString UnknownOutcomeText(const QByteArray& xid, const QString& what);
 
+// Tells the user a save or revocation that failed: the screen's own `headline` and `reason`, or, for
+// one that may have been made (`unknownOutcome`, as InTransaction gives it), UnknownOutcomeText
+// naming `what` as the user looks it up, whose headline does not say it was not made.
+void TellSaveFailure(const QString& headline, const QString& reason, const QByteArray& unknownOutcome, const QString& what,
+                     int style, const QString& title);
+// The same for the failure caught from the save's statements (its COMMIT included).
+void TellSaveFailure(const QString& headline, const QString& reason, const std::exception& error, const QString& what,
+                     int style, const QString& title);
+// The transaction of a save that may have been made, when `error` says so (db::UnknownOutcomeError);
+// else empty.
+QByteArray UnknownOutcomeOf(const std::exception& error);
+
 // Refills this workstation's charge-slip work table with the non-empty lines (code, description,
 // quantity, amount, the user) and returns their codes. Throws when a statement fails or a line's
 // quantity or amount is not a number.

@@ -176,8 +176,8 @@ void inTransaction(db::Connection& conn, Work&& work) {
   }
 }
 
-void tellFailure(const QString& reason) {
-  ui::MsgBox(QStringLiteral("Data Not Successfully Revoked!") + reason, ui::vbOKOnly, QStringLiteral("Warning"));
+void tellFailure(const QString& reason, const QByteArray& unknownOutcome = QByteArray(), const QString& what = QString()) {
+  TellSaveFailure(QStringLiteral("Data Not Successfully Revoked!"), reason, unknownOutcome, what, ui::vbOKOnly, QStringLiteral("Warning"));
 }
 
 }  // namespace
@@ -251,6 +251,7 @@ Revocation Revoke(const ChargedRequest& request, const QString& quantityText, co
 
   const double quantity = *RevocableQuantity(request, quantityText);
   QString failure;
+  QByteArray unknown;
   bool notWaiting = false;
   {
     WaitCursor wait;
@@ -264,6 +265,7 @@ Revocation Revoke(const ChargedRequest& request, const QString& quantityText, co
     } catch (const std::exception& e) {
       failure = FailureText(e);
       if (failure.isEmpty()) failure = QStringLiteral("unknown error");
+      unknown = UnknownOutcomeOf(e);
     }
   }
   if (notWaiting) {
@@ -271,7 +273,7 @@ Revocation Revoke(const ChargedRequest& request, const QString& quantityText, co
     return Revocation::NotFound;
   }
   if (!failure.isEmpty()) {
-    tellFailure(failure);
+    tellFailure(failure, unknown, QStringLiteral("the revocation of request %1 (charge slip %2)").arg(request.requestNum.trimmed(), request.slip.trimmed()));
     return Revocation::Failed;
   }
   if (settlement == Settlement::ClosedAccount) {

@@ -23,6 +23,7 @@
 #include "components/current_user.h"
 #include "platform/components/drug.h"
 #include "platform/components/drug_list.h"
+#include "platform/db/pg_engine.h"
 #include "platform/db/quote.h"
 #include "platform/db/values.h"
 #include "platform/ui/hand_over.h"
@@ -269,10 +270,30 @@ frmMainMenu::frmMainMenu() : ui::Form(QStringLiteral("frmMainMenu")) {
   Agent1 = m_agent1.get();
   Agent2 = m_agent2.get();
 
+  // The wait line goes once the program runs its event loop again: the wait is over then.
+  m_outcomeWaitOver = new QTimer(this);
+  m_outcomeWaitOver->setSingleShot(true);
+  m_outcomeWaitOver->setInterval(0);
+  connect(m_outcomeWaitOver, &QTimer::timeout, StatusBar1, &QStatusBar::clearMessage);
+  db::SetOutcomeWait([this](int waitedMsecs) { return Show_OutcomeWait(waitedMsecs); });
+
   resize(1024, 720);
 }
 
-frmMainMenu::~frmMainMenu() = default;
+frmMainMenu::~frmMainMenu() { db::SetOutcomeWait({}); }
+
+bool frmMainMenu::Show_OutcomeWait(int waitedMsecs) {
+  StatusBar1->showMessage(QStringLiteral("The connection to the department server was lost as the save was completing: asking the "
+                                         "server whether it was saved\u2026 (%1 s)")
+                              .arg(waitedMsecs / 1000));
+  // Painted at once, not through the event loop: the timers' handlers must not reach the
+  // connection while it waits inside the save.
+  StatusBar1->repaint();
+  m_outcomeWaitOver->start();
+  if (db::PauseForOutcome(waitedMsecs)) return true;
+  StatusBar1->clearMessage();
+  return false;
+}
 
 bool frmMainMenu::AtQasSite() {
   return gClientName == QLatin1String("QASLEN") || gClientName == QLatin1String("QASTOR");

@@ -245,6 +245,9 @@ class frmMainMenu : public ui::Form {
   void Run_StatisticalReport();
 
   void Update_StatusClock();
+  // Shows, in the status bar, that a save's outcome is being asked of the server, then pauses
+  // before the next try (the server engine's outcome wait).
+  bool Show_OutcomeWait(int waitedMsecs);
 
   std::unique_ptr<clsCheckAccess> m_checkAccess;
   std::unique_ptr<agent::Agent> m_agent1, m_agent2;
@@ -252,6 +255,7 @@ class frmMainMenu : public ui::Form {
   QPixmap m_background;
   QString m_subMenuBack;
   QTimer* m_statusClock = nullptr;
+  QTimer* m_outcomeWaitOver = nullptr;
   QMenu* m_lastPopup = nullptr;
   int m_category = 0;
   int m_categoryCode = 1;

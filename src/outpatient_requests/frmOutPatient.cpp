@@ -233,9 +233,10 @@ bool frmOutPatient::Save_Requests(QString& RefNo) {
       throw;
     }
   } catch (const std::exception& e) {
-    RefNo.clear();
-    ui::MsgBox(QStringLiteral("Data Not Successfully Saved! ") + posting::FailureText(e), ui::vbOKOnly | ui::vbCritical,
-               QStringLiteral("Message"));
+    const QString slip = std::exchange(RefNo, QString()).trimmed();
+    posting::TellSaveFailure(QStringLiteral("Data Not Successfully Saved! "), posting::FailureText(e), e,
+                             byReceipt || slip.isEmpty() ? QStringLiteral("the requests on receipt ") + txtOrNo->text().trimmed() : QStringLiteral("charge slip ") + slip,
+                             ui::vbOKOnly | ui::vbCritical, QStringLiteral("Message"));
     return false;
   }
   ui::MsgBox(QStringLiteral("Requests has been saved."), ui::vbOKOnly | ui::vbInformation);

@@ -220,7 +220,7 @@ void frmAddWalkIn::cmdSave_Click() {
                                 QStringLiteral("SELECT * FROM PATIENT_DATA..tbCashPatient WHERE hospnum=%1"),
                                 QStringLiteral("CLINICAL_AREA..sp_Pulmoaddcashpatient")});
   } catch (const std::exception& e) {
-    ui::MsgBox(walkin::FailureText(e), ui::vbOKOnly, QStringLiteral("Warning"));
+    walkin::TellFailure(e, QStringLiteral("the walk-in registration of %1, %2").arg(entry.lastName.trimmed(), entry.firstName.trimmed()), ui::vbOKOnly);
     return;
   }
   m_changed = false;

@@ -8,6 +8,7 @@
 
 #include "core/clsGlobal.h"
 #include "core/globals.h"
+#include "core/request_posting.h"
 #include "core/user_update_log.h"
 #include "core/validation_globals.h"
 #include "patients/clsCashPatientSearch.h"
@@ -137,6 +138,7 @@ void frmClearPatient::cmdSave_Click() {
   const QString admission = txtAdmNo->text();
   const QString user = UserID();
   QString failure;
+  QByteArray unknown;
   {
     QApplication::setOverrideCursor(Qt::WaitCursor);
     struct RestoreCursor {
@@ -155,10 +157,13 @@ void frmClearPatient::cmdSave_Click() {
     } catch (const std::exception& e) {
       conn.RollbackTrans();
       failure = QString::fromUtf8(e.what());
+      unknown = posting::UnknownOutcomeOf(e);
     }
   }
   if (!failure.isNull()) {
-    ui::MsgBox(QStringLiteral("Data Not Successfully Saved!\n") + failure, ui::vbOKOnly | ui::vbCritical, QStringLiteral("Warning"));
+    posting::TellSaveFailure(QStringLiteral("Data Not Successfully Saved!\n"), failure, unknown,
+                             QStringLiteral("the clearance for discharge of admission ") + admission.trimmed(), ui::vbOKOnly | ui::vbCritical,
+                             QStringLiteral("Warning"));
     return;
   }
   log("Click Save; ");

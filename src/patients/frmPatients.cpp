@@ -180,7 +180,7 @@ void frmPatients::cmdSave_Click() {
                                 QStringLiteral("radiology..sp_nucaddcashpatient")});
   } catch (const std::exception& e) {
     QApplication::restoreOverrideCursor();
-    ui::MsgBox(walkin::FailureText(e), ui::vbOKOnly, QStringLiteral("Warning"));
+    walkin::TellFailure(e, QStringLiteral("the walk-in registration of %1, %2").arg(entry.lastName.trimmed(), entry.firstName.trimmed()), ui::vbOKOnly);
     return;
   }
   QApplication::restoreOverrideCursor();

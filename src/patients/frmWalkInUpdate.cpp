@@ -199,7 +199,7 @@ void frmWalkInUpdate::cmdSave_Click() {
     conn.CommitTrans();
   } catch (const std::exception& e) {
     conn.RollbackTrans();
-    ui::MsgBox(walkin::FailureText(e), ui::vbOKOnly | ui::vbCritical, QStringLiteral("Warning"));
+    walkin::TellFailure(e, QStringLiteral("the update of walk-in patient ") + hospNum.trimmed(), ui::vbOKOnly | ui::vbCritical);
     return;
   }
   log("Click Save; ");

@@ -4,6 +4,7 @@
 #include <QRegularExpression>
 
 
+#include "core/request_posting.h"
 #include "hospital_db/counters.h"
 #include "platform/db/connection.h"
 #include "platform/db/quote.h"
@@ -64,6 +65,10 @@ QString FailureText(const std::exception& error) {
   const QString text = QStringLiteral("Data Not Successfully Saved!");
   const auto* busy = dynamic_cast<const db::BusyError*>(&error);
   return busy ? text + QLatin1Char('\n') + busy->message : text;
+}
+
+void TellFailure(const std::exception& error, const QString& what, int style) {
+  posting::TellSaveFailure(FailureText(error), QString(), error, what, style, QStringLiteral("Warning"));
 }
 
 bool HasNames(const QString& lastName, const QString& firstName) {

@@ -50,6 +50,8 @@ QString Register(db::Connection& conn, const Entry& entry, const Statements& tex
 // What a failed registration tells the user: "Data Not Successfully Saved!", with the reason when
 // another workstation held the database too long.
 QString FailureText(const std::exception& error);
+// Tells the user the failed save (FailureText), or one that may have been made, naming `what`.
+void TellFailure(const std::exception& error, const QString& what, int style);
 
 // True when both the last and the first name are given; otherwise tells the user and returns false.
 bool HasNames(const QString& lastName, const QString& firstName);

@@ -10,6 +10,7 @@
 #include "core/charge_rule.h"
 #include "core/globals.h"
 #include "core/modStoredProcs.h"
+#include "core/request_posting.h"
 #include "core/report_runner.h"
 #include "patients/clsCashPatientSearch.h"
 #include "platform/components/code_search.h"
@@ -612,6 +613,7 @@ bool frmReceivableEntry::Save_Data() {
   QString slip;
 
   SuspendTotal = true;
+  QByteArray unknown;
   const QString failure = posting::InTransaction([&](db::Connection& conn) {
     const QString billedAt = db::UsDateTimeText(posting::ServerTime(conn));
     slip = CashBasis ? QString() : posting::NextDepartmentSlip(conn);
@@ -649,10 +651,13 @@ bool frmReceivableEntry::Save_Data() {
       }
     }
     conn.Execute(db::CallText(QStringLiteral("Billing..sp_Tibra_UpdateReceivableOtherInfo"), {idNum.trimmed(), QStringLiteral("0")}));
-  });
+  }, &unknown);
   SuspendTotal = false;
   if (!failure.isEmpty()) {
-    ui::MsgBox(QStringLiteral("Data Not Successfully Saved! ") + failure, ui::vbCritical, kMessage);
+    posting::TellSaveFailure(QStringLiteral("Data Not Successfully Saved! "), failure, unknown,
+                             !slip.isEmpty() ? QStringLiteral("charge slip ") + slip
+                                             : QStringLiteral("the charges of %1, %2 on receipt %3").arg(txtLname->text(), txtFname->text(), CashOrNum.trimmed()),
+                             ui::vbCritical, kMessage);
     return false;
   }
   SlipNumber = slip;

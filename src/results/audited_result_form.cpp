@@ -90,8 +90,8 @@ bool AuditedResultForm::Update_RequestStatus() {
     conn.CommitTrans();
   } catch (const std::exception& e) {
     conn.RollbackTrans();
-    ui::MsgBox(QStringLiteral("The request's status was not updated; nothing is printed. ") + QString::fromUtf8(e.what()), ui::vbCritical,
-               QStringLiteral("Message"));
+    posting::TellSaveFailure(QStringLiteral("The request's status was not updated; nothing is printed. "), QString::fromUtf8(e.what()), e,
+                             QStringLiteral("the status of request ") + txtRequestNum->text().trimmed(), ui::vbCritical, QStringLiteral("Message"));
     return false;
   }
   MarkClean();

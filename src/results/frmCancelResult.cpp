@@ -138,7 +138,8 @@ void frmCancelResult::btnSave_Click() {
   } catch (const std::exception& e) {
     conn.RollbackTrans();
     QApplication::restoreOverrideCursor();
-    ui::MsgBox(QStringLiteral("The result was not cancelled. ") + QString::fromUtf8(e.what()), ui::vbCritical, QStringLiteral("Message"));
+    posting::TellSaveFailure(QStringLiteral("The result was not cancelled. "), QString::fromUtf8(e.what()), e,
+                             QStringLiteral("the cancellation of the result of request ") + m_requestNum, ui::vbCritical, QStringLiteral("Message"));
     return;
   }
   QApplication::restoreOverrideCursor();

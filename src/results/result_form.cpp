@@ -356,7 +356,8 @@ bool ResultForm::Save_Result() {
     conn.CommitTrans();
   } catch (const std::exception& e) {
     conn.RollbackTrans();
-    ui::MsgBox(QStringLiteral("Data Not Successfully Saved! ") + QString::fromUtf8(e.what()), ui::vbCritical, QStringLiteral("Message"));
+    posting::TellSaveFailure(QStringLiteral("Data Not Successfully Saved! "), QString::fromUtf8(e.what()), e,
+                             QStringLiteral("the result of request ") + requestNum, ui::vbCritical, QStringLiteral("Message"));
     return false;
   }
   ui::MsgBox(QStringLiteral("Data Successfully Saved!"), ui::vbOKOnly | SavedIcon(), QStringLiteral("Message"));

@@ -9,6 +9,7 @@
 #include <iterator>
 
 #include "core/globals.h"
+#include "core/request_posting.h"
 #include "platform/db/connection.h"
 #include "platform/db/quote.h"
 #include "platform/db/recordset.h"
@@ -128,7 +129,8 @@ bool frmABGResult_VUQ::Save_Interpretation() {
     conn.CommitTrans();
   } catch (const std::exception& e) {
     conn.RollbackTrans();
-    ui::MsgBox(QStringLiteral("Data Not Successfully Saved! ") + QString::fromUtf8(e.what()), ui::vbCritical, QStringLiteral("Message"));
+    posting::TellSaveFailure(QStringLiteral("Data Not Successfully Saved! "), QString::fromUtf8(e.what()), e,
+                             QStringLiteral("the interpretation of request ") + requestNum, ui::vbCritical, QStringLiteral("Message"));
     return false;
   }
   ui::MsgBox(QStringLiteral("Data Successfully Saved!"), ui::vbOKOnly | ui::vbInformation, QStringLiteral("Message"));

@@ -8,6 +8,7 @@
 #include "core/clsGlobal.h"
 #include "core/globals.h"
 #include "core/modMain_lookups.h"
+#include "core/request_posting.h"
 #include "core/user_update_log.h"
 #include "patients/clsCashPatientSearch.h"
 #include "patients/clsOutpatientSearch.h"
@@ -403,7 +404,9 @@ void WardRequestEntry::save() {
     conn.CommitTrans();
   } catch (const std::exception& e) {
     conn.RollbackTrans();
-    ui::MsgBox(QStringLiteral("Error While Saving Pharmacy Requests  ") + QString::fromUtf8(e.what()), ui::vbOKOnly);
+    posting::TellSaveFailure(QStringLiteral("Error While Saving Pharmacy Requests  "), QString::fromUtf8(e.what()), e,
+                             QStringLiteral("the request entry of %1 (%2)").arg(txtPname->text().trimmed(), txtIdNum->text().trimmed()), ui::vbOKOnly,
+                             QString());
     return;
   }
   log(QStringLiteral("Click Save; "));

@@ -9,11 +9,13 @@
 #include <QTreeWidget>
 
 #include "core/globals.h"
+#include "core/request_posting.h"
 #include "core/report_runner.h"
 #include "core/user_update_log.h"
 #include "patients/clsCashPatientSearch.h"
 #include "components/current_user.h"
 #include "platform/db/quote.h"
+#include "platform/db/pg_engine.h"
 #include "platform/db/values.h"
 #include "platform/ui/handler.h"
 #include "platform/ui/msgbox.h"
@@ -184,6 +186,11 @@ void WardRequestStatus::btnCancel_Click() {
     } else {
       conn.RollbackTrans();
     }
+  } catch (const db::UnknownOutcomeError& e) {
+    conn.RollbackTrans();
+    posting::TellSaveFailure(QString(), QString(), e.xid, QStringLiteral("the revocation of request ") + requestNum.trimmed(), ui::vbInformation,
+                             kMessage);
+    return;
   } catch (...) {
     conn.RollbackTrans();
     throw;

@@ -14,6 +14,7 @@
 #include "charge_records/registered_opd_pick.h"
 #include "core/globals.h"
 #include "core/report_runner.h"
+#include "core/request_posting.h"
 #include "patients/frmDisplayOutPatient.h"
 #include "patients/patient_globals.h"
 #include "platform/clock.h"
@@ -262,7 +263,8 @@ void frmNebulization::cmdSave_Click() {
     m_counter = nebulization::SaveTreatment(*gConn, t, therapists());
   } catch (const std::exception& e) {
     // The entry stays in the panel to be saved again.
-    ui::MsgBox(QStringLiteral("Data Not Successfully Saved! ") + QString::fromUtf8(e.what()), ui::vbCritical, kAlert);
+    posting::TellSaveFailure(QStringLiteral("Data Not Successfully Saved! "), QString::fromUtf8(e.what()), e,
+                             QStringLiteral("the nebulization of %1 given %2").arg(t.idNum.trimmed(), db::UsDateTimeText(t.timeGiven)), ui::vbCritical, kAlert);
     return;
   }
   ui::MsgBox(QStringLiteral("New Record was Saved."), ui::vbInformation, kAlert);

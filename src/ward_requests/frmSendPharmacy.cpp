@@ -284,7 +284,8 @@ bool frmSendPharmacy::Save_PharmacyRequest() {
   } catch (const std::exception& e) {
     conn.RollbackTrans();
     QApplication::restoreOverrideCursor();
-    ui::MsgBox(failed + QStringLiteral("\r\n") + QString::fromUtf8(e.what()), ui::vbOKOnly, QStringLiteral("Warning"));
+    posting::TellSaveFailure(failed + QStringLiteral("\r\n"), QString::fromUtf8(e.what()), e,
+                             QStringLiteral("the pharmacy request entry of admission ") + txtIdNum->text().trimmed(), ui::vbOKOnly, QStringLiteral("Warning"));
     return false;
   }
   QApplication::restoreOverrideCursor();

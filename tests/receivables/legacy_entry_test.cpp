@@ -14,7 +14,9 @@
 #include "core/globals.h"
 #include "platform/components/code_search.h"
 #include "platform/components/listing_window.h"
+#include "platform/db/pg_engine.h"
 #include "platform/db/registry.h"
+#include "platform/db/server_address.h"
 #include "platform/ui/charge_grid.h"
 #include "platform/ui/flexgrid.h"
 #include "platform/ui/form.h"
@@ -576,6 +578,26 @@ TEST_F(LegacyEntryTest, AFailureAtAnyStatementLeavesNothing) {
     f.Saved = true;
     f.Unload();
   }
+}
+
+// The save's outcome could not be asked of the server: the user is told to look its slip up, not
+// that it was not saved.
+TEST_F(LegacyEntryTest, ASaveThatMayHaveBeenMadeNamesItsSlipToLookUp) {
+  F& f = open("240110");
+  doctor();
+  put(1, "PA", "1001", "1");
+  const QString slip = nextSlip();
+  db::ProcedureOverride lost("BILLING", "sp_Tibra_UpdateReceivableOtherInfo", [](db::Connection&, const db::Args&) -> db::Recordset {
+    throw db::UnknownOutcomeError("7261", QStringLiteral("COMMIT"));
+  });
+  ui::script().expectMsgBox(QStringLiteral("Save Not Confirmed! The server could not be asked whether charge slip %1 was saved. ").arg(slip) +
+                                db::UnknownSaveOutcomeText(),
+                            "Message", ui::vbOK, ui::vbOKOnly | ui::vbExclamation);
+  f.cmdSave->click();
+  EXPECT_TRUE(f.IsLoaded());
+  EXPECT_EQ(gConn->TransactionLevel(), 0);
+  f.Saved = true;
+  f.Unload();
 }
 
 TEST_F(LegacyEntryTest, SaveAndPrintShowsTheSlip) {

@@ -63,13 +63,7 @@ class CancellationForm : public postingtest::PostingTest {
   }
 
   static frmCancel& open(const QString& hospNum, const QString& idNum, const QString& requestNum) {
-    auto& f = ui::form<frmCancel>();
-    f.PatHospNum = hospNum;
-    f.PatIdNum = idNum;
-    f.PatRequestNum = requestNum;
-    f.Unload();
-    f.Load();
-    return f;
+    return postingtest::OpenCancellation(hospNum, idNum, requestNum);
   }
   static frmCancel& openAdmitted(const QString& requestNum) { return open(QStringLiteral("100231"), QStringLiteral("240101"), requestNum); }
 

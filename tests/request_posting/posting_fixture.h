@@ -6,6 +6,7 @@
 
 #include <QStringList>
 
+#include "charge_records/frmCancel.h"
 #include "core/globals.h"
 #include "platform/clock.h"
 #include "core/modMain_lookups.h"
@@ -33,6 +34,18 @@ inline posting::Line line(int row, const QString& dept, const QString& code, con
   l.quantity = quantity;
   l.amount = amount;
   return l;
+}
+
+// The work list's hand-over to the cancellation form: the three numbers, then the modal showing
+// (loaded here).
+inline frmCancel& OpenCancellation(const QString& hospNum, const QString& idNum, const QString& requestNum) {
+  auto& f = ui::form<frmCancel>();
+  f.PatHospNum = hospNum;
+  f.PatIdNum = idNum;
+  f.PatRequestNum = requestNum;
+  f.Unload();
+  f.Load();
+  return f;
 }
 
 class PostingTest : public testsupport::AppTest {

@@ -88,13 +88,7 @@ class RevocationTest : public postingtest::PostingTest {
 
   // The work list's hand-over: the three numbers, then the modal showing (loaded here).
   static frmCancel& open(const QString& hospNum, const QString& idNum, const QString& requestNum) {
-    auto& f = ui::form<frmCancel>();
-    f.PatHospNum = hospNum;
-    f.PatIdNum = idNum;
-    f.PatRequestNum = requestNum;
-    f.Unload();
-    f.Load();
-    return f;
+    return postingtest::OpenCancellation(hospNum, idNum, requestNum);
   }
   static frmCancel& open(const Posted& p) { return open(p.hospNum, p.idNum, p.requestNum); }
 

@@ -49,6 +49,7 @@
 #include "support/pg_support.h"
 #include "support/socket_relay.h"
 #include "support/test_database.h"
+#include "support/ward_supply_request.h"
 #include "support/worker_process.h"
 #include "ward_requests/WardRequestEntry.h"
 
@@ -195,18 +196,7 @@ class Workstation : public testsupport::AppTest {
   // The ward's central-supply request entry: the confined patient chosen from the listing, one
   // nasal cannula, saved.
   Report wardRequest() {
-    auto& f = static_cast<WardRequestEntry&>(*ui::formByName(QStringLiteral("frmCSEntry")));
-    f.Show();
-    f.optType[2]->click();
-    f.txtPname->setText(QStringLiteral("240101"));
-    ui::script().expectModal(QStringLiteral("frmPatientListing"), [](ui::Form& listing) {
-      static_cast<ComponentListWindow&>(listing).cmdSelect->click();
-    });
-    QTest::keyClick(f.txtPname, Qt::Key_Return);
-    f.mshflexEntry->setTextMatrix(1, WardRequestEntry::kCode, QStringLiteral("20003"));
-    f.mshflexEntry->setTextMatrix(1, WardRequestEntry::kDescription, QStringLiteral("NASAL CANNULA, ADULT"));
-    f.mshflexEntry->setTextMatrix(1, WardRequestEntry::kQuantity, QStringLiteral("1"));
-    f.mshflexEntry->setTextMatrix(1, WardRequestEntry::kAmount, QStringLiteral("65"));
+    WardRequestEntry& f = testsupport::EnterSupplyRequest();
     ui::script().expectMsgBox(QStringLiteral("Data Successfully Saved."), QStringLiteral("Message"), ui::vbOK, ui::vbOKOnly);
     f.cmdMedOption[0]->click();
     EXPECT_FALSE(f.IsLoaded());
@@ -215,12 +205,7 @@ class Workstation : public testsupport::AppTest {
 
   // The cancellation form revokes the whole of one request of DELA CRUZ, JUAN.
   Report revoke(const QString& requestNum) {
-    auto& f = ui::form<frmCancel>();
-    f.PatHospNum = QStringLiteral("100231");
-    f.PatIdNum = QStringLiteral("240101");
-    f.PatRequestNum = requestNum;
-    f.Unload();
-    f.Load();
+    frmCancel& f = postingtest::OpenCancellation(QStringLiteral("100231"), QStringLiteral("240101"), requestNum);
     EXPECT_EQ(f.txtRequestNum->text(), requestNum);
     f.txtReason->setText(QStringLiteral("double entry"));
     ui::script().expectMsgBox(QStringLiteral("Data Successfully Revoked."), QStringLiteral("Message"), ui::vbOK);
