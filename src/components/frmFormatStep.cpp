@@ -22,7 +22,7 @@ void frmFormatStep::Form_Load() {
 
 void frmFormatStep::Follow(const db::FormatStepProgress& now) {
   if (!isVisible()) Show();
-  lblStep->setText(now.index == 0 ? now.step : QStringLiteral("%1: index %2 of %3").arg(now.step).arg(now.index).arg(now.indexes));
+  lblStep->setText(now.index == 0 ? now.step : QStringLiteral("%1: index %2 of %3").arg(now.step, QString::number(now.index), QString::number(now.indexes)));
   prgStep->setValue(now.total > 0 ? int(now.done * 100 / now.total) : 0);
   if (repainted_.isValid() && repainted_.elapsed() < 100) return;
   QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents | QEventLoop::X11ExcludeTimers);

@@ -118,7 +118,7 @@ bool ReportView::withProgress(const std::function<bool()>& step, const std::func
 bool ReportView::pagesOut(const std::function<bool(const Report::PageProgress&)>& out, const QString& doing) {
   ProgressShown shown(this, progressTitle());
   return out([&](int page, int count) {
-    return shown.tick([&] { return QStringLiteral("%1 page %2 of %3...").arg(doing).arg(page + 1).arg(count); });
+    return shown.tick([&] { return QStringLiteral("%1 page %2 of %3...").arg(doing, QString::number(page + 1), QString::number(count)); });
   });
 }
 
