@@ -244,6 +244,50 @@ DO $$ BEGIN
 END $$
 )SQL";
 
+// The audit trails' and the sign-in log's times, and an audit row's number, are the server's: a
+// workstation session (role %1) can neither back-date a row nor choose its number. The time is
+// the server's wall clock in the database's zone (or the server's own), whatever the session set;
+// the program's test clock is honoured only where the database's owner made
+// clinical_area.tbkvd_testclock (the tests' databases).
+const char kServerStampsSql[] = R"SQL(
+CREATE OR REPLACE FUNCTION clinical_area.kvd_stamp() RETURNS trigger
+LANGUAGE plpgsql SECURITY DEFINER SET search_path = pg_catalog, pg_temp AS $$
+DECLARE
+  zone text;
+  now_ timestamp(3);
+  numbers text;
+BEGIN
+  IF session_user::text <> '%1' OR to_regclass('clinical_area.tbkvd_testclock') IS NOT NULL THEN RETURN NEW; END IF;
+  SELECT substr(c, strpos(c, '=') + 1) INTO zone FROM pg_db_role_setting d, unnest(d.setconfig) c
+   WHERE d.setrole = 0 AND d.setdatabase IN (0, (SELECT oid FROM pg_database WHERE datname = current_database()))
+     AND lower(split_part(c, '=', 1)) = 'timezone' ORDER BY d.setdatabase DESC LIMIT 1;
+  now_ := (statement_timestamp() AT TIME ZONE coalesce(zone, current_setting('log_timezone')))::timestamp(3);
+  IF TG_TABLE_NAME = 'tbkvd_userlogin' THEN
+    IF TG_OP = 'INSERT' THEN
+      NEW.logindate := now_;
+      NEW.logoutdate := NULL;
+    ELSIF NEW.logoutdate IS DISTINCT FROM OLD.logoutdate AND NEW.logoutdate IS NOT NULL THEN
+      NEW.logoutdate := now_;
+    END IF;
+    RETURN NEW;
+  END IF;
+  NEW.transdate := now_;
+  -- the number the column's own default drew stands; any other is replaced by the next one
+  numbers := pg_get_serial_sequence(quote_ident(TG_TABLE_SCHEMA) || '.' || quote_ident(TG_TABLE_NAME), 'logid');
+  BEGIN
+    IF NEW.logid IS DISTINCT FROM currval(numbers) THEN NEW.logid := nextval(numbers); END IF;
+  EXCEPTION WHEN object_not_in_prerequisite_state THEN
+    NEW.logid := nextval(numbers);
+  END;
+  RETURN NEW;
+END $$;
+REVOKE ALL ON FUNCTION clinical_area.kvd_stamp() FROM PUBLIC;
+CREATE OR REPLACE TRIGGER kvd_stamp BEFORE INSERT ON clinical_area.tbuserlogs FOR EACH ROW EXECUTE FUNCTION clinical_area.kvd_stamp();
+CREATE OR REPLACE TRIGGER kvd_stamp BEFORE INSERT ON build_file.tbbuild_userupdatelog FOR EACH ROW EXECUTE FUNCTION clinical_area.kvd_stamp();
+CREATE OR REPLACE TRIGGER kvd_stamp BEFORE INSERT OR UPDATE OF logoutdate ON clinical_area.tbkvd_userlogin FOR EACH ROW
+  EXECUTE FUNCTION clinical_area.kvd_stamp()
+)SQL";
+
 // UPDATE on every column of table %1 but those named in %3 (the key among them), to role %2: the
 // program's own names, never a user's value.
 const char kUpdateAllButSql[] =
@@ -302,6 +346,7 @@ void GrantWorkstationAccess(db::Connection& conn) {
   }
   for (const Table& t : kDeleted) sql << QStringLiteral("GRANT DELETE ON %1 TO %2").arg(serverTable(conn, t.database, t.table), kRole);
   sql << QString::fromLatin1(kOpenSessionsOnlySql).arg(kRole);
+  sql << QString::fromLatin1(kServerStampsSql).arg(kRole);
   conn.ExecEngine(sql.join(QStringLiteral(";\n")));
 }
 

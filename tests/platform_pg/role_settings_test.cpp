@@ -57,6 +57,7 @@ class RoleSettings : public ::testing::Test {
     QString out, err;
     QTextStream outStream(&out), errStream(&err);
     ASSERT_TRUE(hospital_db::InitServer(scratch_->uri, true, outStream, errStream)) << err.toStdString();
+    ASSERT_EQ(pgtest::AllowTestClock(scratch_->uri), QString());
     owner_ = std::make_unique<PgConnection>(scratch_->uri);
     ASSERT_TRUE(owner_->ok()) << owner_->error().toStdString();
     role_ = std::make_unique<PgConnection>(pgtest::WorkstationUri(scratch_->uri));

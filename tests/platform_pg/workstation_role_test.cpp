@@ -265,6 +265,42 @@ TEST_F(WorkstationRole, ChangesOnlyAnOpenSessionsSignInRow) {
   EXPECT_EQ(ownerValue(closed), before);
 }
 
+// The audit trails and the sign-in log carry the server's time and an audit row the server's
+// number, whatever a workstation session sends or sets for itself.
+TEST_F(WorkstationRole, StampsAuditAndSignInRowsWithTheServersClock) {
+  const auto run = [this](const QString& sql) {
+    const pgtest::Outcome done = workstation_->run(sql);
+    EXPECT_FALSE(done.error) << sql.toStdString() << ": " << done.text.toStdString();
+  };
+  // the session's own zone and the program's clock setting count for nothing
+  run(QStringLiteral("SET TimeZone = 'Pacific/Kiritimati'; SELECT set_config('kavdell.now', '2020-01-01 00:00:00', false)"));
+  run(QStringLiteral("INSERT INTO clinical_area.tbuserlogs (deptid, employeecode, remarks, transdate) VALUES ('PA', '1001', 'drawn', '2020-01-01')"));
+  run(QStringLiteral("INSERT INTO clinical_area.tbuserlogs (logid, deptid, employeecode, remarks, transdate) "
+                     "VALUES (999999, 'PA', 'ADMIN', 'ADMIN deleted the record', '2020-01-01')"));
+  run(QStringLiteral("INSERT INTO build_file.tbbuild_userupdatelog (userid, deptcode, action, transdate) VALUES ('1001', 'PA', 'BACKDATED', '2020-01-01')"));
+  run(QStringLiteral("INSERT INTO clinical_area.tbkvd_userlogin (logsequence, employeeid, logaction, logindate, remarks, logoutdate) "
+                     "VALUES (990003, '1001', 'LOGIN', '2020-01-01', 'LogIn:', '2020-01-02')"));
+  const QString open = ownerValue(QStringLiteral("SELECT logoutdate IS NULL FROM clinical_area.tbkvd_userlogin WHERE logsequence = 990003"));
+  run(QStringLiteral("UPDATE clinical_area.tbkvd_userlogin SET logoutdate = '2020-01-02' WHERE logsequence = 990003"));
+  EXPECT_EQ(open, QStringLiteral("t")) << "a sign-in row begins open";
+  // every time within a minute of the server's clock in its own zone
+  const QString recent = QStringLiteral("abs(extract(epoch FROM %1 - (now() AT TIME ZONE current_setting('log_timezone')))) < 60");
+  EXPECT_EQ(ownerValue(QStringLiteral("SELECT bool_and(%1) FROM clinical_area.tbuserlogs WHERE remarks IN ('drawn', 'ADMIN deleted the record')")
+                           .arg(recent.arg(QStringLiteral("transdate")))),
+            QStringLiteral("t"));
+  EXPECT_EQ(ownerValue(QStringLiteral("SELECT bool_and(%1) FROM build_file.tbbuild_userupdatelog WHERE action = 'BACKDATED'")
+                           .arg(recent.arg(QStringLiteral("transdate")))),
+            QStringLiteral("t"));
+  EXPECT_EQ(ownerValue(QStringLiteral("SELECT %1 AND %2 FROM clinical_area.tbkvd_userlogin WHERE logsequence = 990003")
+                           .arg(recent.arg(QStringLiteral("logindate")), recent.arg(QStringLiteral("logoutdate")))),
+            QStringLiteral("t"));
+  // the number chosen by hand gives way to the next one; the one the column drew stands
+  EXPECT_EQ(ownerValue(QStringLiteral("SELECT string_agg(remarks, ',' ORDER BY logid) FROM clinical_area.tbuserlogs "
+                                      "WHERE remarks IN ('drawn', 'ADMIN deleted the record') AND logid < 999999")),
+            QStringLiteral("drawn,ADMIN deleted the record"));
+  EXPECT_EQ(ownerValue(QStringLiteral("SELECT count(*) FROM clinical_area.tbuserlogs WHERE logid = 999999")), QStringLiteral("0"));
+}
+
 // What the program does, the workstation role may: open and close a sign-in row, draw a number,
 // clear its work rows, call the server functions.
 TEST_F(WorkstationRole, DoesWhatTheProgramDoes) {

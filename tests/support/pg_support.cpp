@@ -50,6 +50,13 @@ QString EndOtherSessions(const QString& uri) {
   return ended.error ? ended.text : QString();
 }
 
+QString AllowTestClock(const QString& uri) {
+  PgConnection owner(uri);
+  if (!owner.ok()) return owner.error();
+  const Outcome made = owner.run(QStringLiteral("CREATE TABLE IF NOT EXISTS clinical_area.tbkvd_testclock ()"));
+  return made.error ? made.text : QString();
+}
+
 QString DropDatabase(const PgConnection& admin, const QString& database) {
   // The sessions left on it are the owner's and the workstation role's, which the owner may end
   // (waiting for each to go). FORCE is not used: it also tries to end the server's own vacuum

@@ -61,6 +61,11 @@ QString DropDatabase(const PgConnection& admin, const QString& database);
 // else the server's error.
 QString EndOtherSessions(const QString& uri);
 
+// Lets the program's test clock stamp the audit trails and the sign-in log of the database at
+// `uri` (set up by --init-server; the owner's URI), as it stamps everything else a test saves;
+// elsewhere the server stamps them with its own clock. "" when done, else the server's error.
+QString AllowTestClock(const QString& uri);
+
 // KAVDELL_TEST_PG_URI, or nullopt when the tests run without a cluster. It signs in as the role
 // that owns the test databases (and may make them): what `kavdell --init-server` runs as.
 std::optional<QString> TestUri();

@@ -70,6 +70,8 @@ class ServerTemplate {
     QString out, err;
     QTextStream outStream(&out), errStream(&err);
     if (!hospital_db::InitServer(uriOf(name_), demo, outStream, errStream)) throw db::DbError(QStringLiteral("Test cluster: ") + err);
+    if (const QString refused = pgtest::AllowTestClock(uriOf(name_)); !refused.isEmpty())
+      throw db::DbError(QStringLiteral("Test cluster: ") + refused);
     if (testTableGrants().empty()) return;
     QStringList sql;
     for (const Grant& g : testTableGrants()) sql << grantSql(g.privileges, g.database, g.table);

@@ -538,6 +538,7 @@ class ServerRestart : public Workstation {
     QString said, err;
     QTextStream o(&said), e(&err);
     if (!hospital_db::InitServer(uri_, true, o, e)) error_ = err;
+    else if (const QString refused = pgtest::AllowTestClock(uri_); !refused.isEmpty()) error_ = refused;
     else addUsers(*db::Connection::Open(pgtest::WorkstationUri(uri_)));
   }
   static void TearDownTestSuite() {
