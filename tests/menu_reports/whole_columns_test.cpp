@@ -6,6 +6,7 @@
 #include <QPaintDevice>
 #include <QPaintEngine>
 #include <QPainter>
+#include <QSet>
 #include <QTextItem>
 
 #include "menu_reports_fixture.h"
@@ -23,6 +24,7 @@ struct DrawnText {
   QString text;
   QRectF box;  // points
   double points;
+  QFont font;
 };
 
 // A paint engine that keeps every text item drawn on it, with the box it takes.
@@ -39,7 +41,7 @@ class RecordingEngine : public QPaintEngine {
   void drawTextItem(const QPointF& p, const QTextItem& item) override {
     const QFontMetricsF m(item.font(), paintDevice());
     const QPointF at = painter()->transform().map(p);
-    texts.push_back({item.text(), QRectF(at.x(), at.y() - m.ascent(), item.width(), m.height()), QFontInfo(item.font()).pointSizeF()});
+    texts.push_back({item.text(), QRectF(at.x(), at.y() - m.ascent(), item.width(), m.height()), QFontInfo(item.font()).pointSizeF(), item.font()});
   }
   Type type() const override { return QPaintEngine::User; }
   std::vector<DrawnText> texts;
@@ -208,4 +210,59 @@ TEST_F(MenuReportsTest, LongNamesWrapAndDatesKeepTheirWidth) {
   EXPECT_TRUE(all.contains(QStringLiteral("Requested")) && all.contains(QStringLiteral("station")));
 }
 
+// Whether a name fits its column goes by its width as drawn, kerned pairs and all: a name that fits
+// only because its "WA" and "PA" are drawn closer stays on one line, and every name drawn on one
+// line is narrower than every name that was wrapped.
+TEST_F(MenuReportsTest, ANameWrapsByItsWidthAsDrawn) {
+  testsupport::OwnerConnection(*gConn)->Execute(QStringLiteral("CREATE TABLE Clinical_Area..tbKernTest (Seq int, PatientName varchar(60))"));
+  testsupport::GrantWorkstation(*gConn, QStringLiteral("SELECT, INSERT"), QStringLiteral("Clinical_Area"), QStringLiteral("tbKernTest"));
+  // kerned and unkerned names of every length around the column's width
+  const QString kerned = QStringLiteral("WAVAPATAYAWAVAPATAYAWAVAPATAYAWAVA"), plain = QStringLiteral("NHMNHMNHMNHMNHMNHMNHMNHMNHMNHMNHMN");
+  QStringList names;
+  for (int n = 8; n <= kerned.size(); ++n) names << kerned.left(n) << plain.left(n);
+  for (int i = 0; i < names.size(); ++i)
+    gConn->Execute(db::Sql(u"INSERT INTO Clinical_Area..tbKernTest VALUES (%1, %2)", i, names[i]));
+  const QString data = QStringLiteral("SELECT PatientName, Seq FROM Clinical_Area..tbKernTest ORDER BY Seq");
+  const reports::Definition def = reports::ParseDefinition(QStringLiteral("title \"Kern\"\ndata %1\n"
+                                                                          "column PatientName \"Patient\" width=10\n"
+                                                                          "column Seq \"No.\" width=40 format=number\n").arg(data),
+                                                           QStringLiteral("Kern"));
+  const QPageLayout layout(QPageSize(QPageSize::Letter), QPageLayout::Portrait, QMarginsF(36, 36, 36, 36), QPageLayout::Point);
+  const reports::Document doc(def, gConn->Execute(data), [](const QString&) -> std::optional<QVariant> { return QVariant(QString()); }, layout);
+  std::vector<DrawnText> texts;
+  for (int page = 0; page < doc.PageCount(); ++page) {
+    const std::vector<DrawnText> drawn = paintedTexts(doc, page);
+    const QStringList found = faults(drawn, layout.paintRect(QPageLayout::Point));
+    EXPECT_TRUE(found.isEmpty()) << found.join(QLatin1Char('\n')).toStdString();
+    texts.insert(texts.end(), drawn.begin(), drawn.end());
+  }
+  RecordingPage page(doc.PageSizePoints());
+  std::optional<QFont> font;
+  QSet<QString> whole;
+  for (const DrawnText& t : texts)
+    if (names.contains(t.text)) {
+      whole.insert(t.text);
+      font = t.font;
+    }
+  ASSERT_TRUE(font);
+  const QFontMetricsF drawnAs(*font, &page);
+  double widestWhole = 0, narrowestWrapped = 1e9;
+  for (const QString& name : names) {
+    if (whole.contains(name)) widestWhole = std::max(widestWhole, drawnAs.horizontalAdvance(name));
+    else narrowestWrapped = std::min(narrowestWrapped, drawnAs.horizontalAdvance(name));
+  }
+  ASSERT_LT(narrowestWrapped, 1e9) << "no name was wrapped";
+  EXPECT_LT(widestWhole, narrowestWrapped);
+  // the kerned names' letters alone are wider than the widest name drawn whole: only their width
+  // as drawn fits them
+  int kernedWhole = 0;
+  for (const QString& name : whole) {
+    double letters = 0;
+    for (const QChar c : name) letters += drawnAs.horizontalAdvance(c);
+    if (letters > narrowestWrapped) ++kernedWhole;
+  }
+  EXPECT_GT(kernedWhole, 0);
+}
+
 }  // namespace
+

@@ -22,11 +22,12 @@ db::SqlText billsOfPeriod(const db::Args& a, const QString& alias = QStringLiter
         a.text(2).trimmed(), db::StorageText(from->date().startOfDay()), db::StorageText(to->date().addDays(1).startOfDay()));
 }
 
-const db::SqlText kPatientJoins(
-    u"LEFT JOIN PATIENT_DATA..tbPatient A ON A.IdNum = B.IdNum "
-    u"LEFT JOIN PATIENT_DATA..tbOutPatient V ON V.IdNum = B.IdNum "
-    u"LEFT JOIN PATIENT_DATA..tbMaster M ON M.HospNum = COALESCE(B.HospNum, A.HospNum, V.HospNum) "
-    u"LEFT JOIN BUILD_FILE..tbCoKVDExam E ON E.KVDExamID = B.ItemID ");
+// A bill line's patient: the line names the patient's number itself but for a few old lines, and
+// its room but for out-patients; the stay is looked up only then (a year is half a million lines,
+// and a join would look every one of them up twice). IdNum is unique in both stays' tables.
+const db::SqlText kHospNum(
+    u"COALESCE(B.HospNum, (SELECT A.HospNum FROM PATIENT_DATA..tbPatient A WHERE A.IdNum = B.IdNum), "
+    u"(SELECT V.HospNum FROM PATIENT_DATA..tbOutPatient V WHERE V.IdNum = B.IdNum))");
 
 // Arguments: first day, last day, department, patient type ('I', 'O'; '' for both). One row per
 // bill line, in posting order.
@@ -35,12 +36,15 @@ db::Recordset incomeLines(db::Connection& conn, const db::Args& a) {
   return conn.Execute(db::Sql(
       QStringLiteral("SELECT B.TransDate, CONVERT(varchar(10), B.TransDate, 111) AS TransDay, B.PatientType, "
                      "CASE WHEN B.PatientType = 'I' THEN 'IN-PATIENTS' ELSE 'OUT-PATIENTS' END AS PatientKind, "
-                     "B.IdNum, COALESCE(B.HospNum, A.HospNum, V.HospNum) AS HospNum, "
+                     "B.IdNum, %1 AS HospNum, "
                      "isnull(M.LastName + ', ' + M.FirstName + ' ' + isnull(M.MiddleName, ''), B.IdNum) AS PatientName, "
-                     "COALESCE(B.RoomID, A.RoomID, 'OPD') AS RoomID, B.RefNum, B.ItemID, "
-                     "COALESCE(E.KVDExam, B.Description, B.ItemID) AS Description, B.Quantity, B.Amount, B.UserID "
-                     "FROM BILLING..tbBillDailyBill B %1WHERE %2%3 ORDER BY B.TransDate, B.RefNum, B.TransID"),
-      kPatientJoins, billsOfPeriod(a), type.isEmpty() ? db::SqlText() : db::Sql(u" AND B.PatientType = %1", type)));
+                     "COALESCE(B.RoomID, (SELECT A.RoomID FROM PATIENT_DATA..tbPatient A WHERE A.IdNum = B.IdNum), 'OPD') AS RoomID, "
+                     "B.RefNum, B.ItemID, COALESCE(E.KVDExam, B.Description, B.ItemID) AS Description, B.Quantity, B.Amount, B.UserID "
+                     "FROM BILLING..tbBillDailyBill B "
+                     "LEFT JOIN PATIENT_DATA..tbMaster M ON M.HospNum = %1 "
+                     "LEFT JOIN BUILD_FILE..tbCoKVDExam E ON E.KVDExamID = B.ItemID "
+                     "WHERE %2%3 ORDER BY B.TransDate, B.RefNum, B.TransID"),
+      kHospNum, billsOfPeriod(a), type.isEmpty() ? db::SqlText() : db::Sql(u" AND B.PatientType = %1", type)));
 }
 KAVDELL_READING_PROCEDURE("CLINICAL_AREA", "spPulmo_IncomeReport", incomeLines);
 

@@ -4,13 +4,13 @@
 #include <QDateTime>
 #include <QTemporaryFile>
 #include <QFontMetricsF>
-#include <QHash>
 #include <QLocale>
 #include <QPageLayout>
 #include <QPainter>
 #include <algorithm>
 #include <climits>
 #include <cmath>
+#include <cstring>
 #include <map>
 #include <numeric>
 
@@ -38,8 +38,6 @@ constexpr int kReadBlock = 4096;
 constexpr int kPagesPerCheckpoint = 32;
 // Pages whose lines are kept once made again (those on show, around them, being printed).
 constexpr size_t kPagesKept = 4;
-// Texts of a column whose lines are kept once measured.
-constexpr qsizetype kTextsMeasuredKept = 20000;
 
 const QLocale& numberLocale() {
   static const QLocale l(QLocale::English, QLocale::UnitedStates);
@@ -111,24 +109,82 @@ QFontMetricsF measure(double points, bool bold) {
   return QFontMetricsF(pageFont(points, bold, toDeviceOf(device)), device);
 }
 
+// What a text of printable ASCII letters takes, worked out from its letters: each letter's own
+// width and, for each pair of letters, what shaping them together adds (a kerned "PA" is narrower
+// than its letters). Shaping a text is most of laying a line out, and a year's report has half a
+// million lines; the table is made once per font size (ten thousand pairs shaped once).
+class LetterWidths {
+ public:
+  static const LetterWidths& of(double points) {
+    static std::map<double, std::unique_ptr<LetterWidths>> made;
+    auto& w = made[points];
+    if (!w) w.reset(new LetterWidths(measure(points, false)));
+    return *w;
+  }
+  // The text's width as shaped, give or take a rounding per letter; nothing for a letter outside
+  // the table.
+  std::optional<double> width(const QString& text) const {
+    double wide = 0;
+    int before = -1;
+    for (const QChar c : text) {
+      const int at = int(c.unicode()) - kFirst;
+      if (at < 0 || at >= kCount) return std::nullopt;
+      wide += advance_[size_t(at)];
+      if (before >= 0) wide += pair_[size_t(before * kCount + at)];
+      before = at;
+    }
+    return wide;
+  }
+  // Whether `text` fits `width`, settled by the table where it is clear by more than the rounding
+  // of its letters; nothing near the edge (the text is then shaped).
+  std::optional<bool> fits(const QString& text, double width) const {
+    const auto wide = this->width(text);
+    if (!wide) return std::nullopt;
+    const double rounding = 0.05 + double(text.size()) / 32;
+    if (*wide + rounding <= width) return true;
+    if (*wide - rounding > width) return false;
+    return std::nullopt;
+  }
+
+ private:
+  static constexpr int kFirst = 32, kCount = 95;  // ' ' to '~'
+  explicit LetterWidths(const QFontMetricsF& m) : advance_(kCount), pair_(size_t(kCount * kCount)) {
+    for (int a = 0; a < kCount; ++a) advance_[size_t(a)] = m.horizontalAdvance(QChar(kFirst + a));
+    for (int a = 0; a < kCount; ++a)
+      for (int b = 0; b < kCount; ++b) {
+        const QChar two[] = {QChar(kFirst + a), QChar(kFirst + b)};
+        pair_[size_t(a * kCount + b)] = m.horizontalAdvance(QString(two, 2)) - advance_[size_t(a)] - advance_[size_t(b)];
+      }
+  }
+  std::vector<double> advance_;
+  std::vector<double> pair_;
+};
+
+// Whether `text` fits `width`: by the table of letters where it settles it, else shaped.
+bool fits(const QFontMetricsF& m, const LetterWidths* letters, const QString& text, double width) {
+  if (letters)
+    if (const auto settled = letters->fits(text, width)) return *settled;
+  return m.horizontalAdvance(text) <= width;
+}
+
 // The lines `text` takes in `width` points: broken between words, and inside a word only where
 // the word alone is wider than the column.
-QStringList wrapLines(const QFontMetricsF& m, const QString& text, double width) {
-  if (m.horizontalAdvance(text) <= width) return {text};
+QStringList wrapLines(const QFontMetricsF& m, const QString& text, double width, const LetterWidths* letters = nullptr) {
+  if (fits(m, letters, text, width)) return {text};
   QStringList lines;
   QString line;
   const QStringList words = text.split(QLatin1Char(' '), Qt::SkipEmptyParts);
   for (QString word : words) {
     const QString joined = line.isEmpty() ? word : line + QLatin1Char(' ') + word;
-    if (m.horizontalAdvance(joined) <= width) {
+    if (fits(m, letters, joined, width)) {
       line = joined;
       continue;
     }
     if (!line.isEmpty()) lines << line;
     line.clear();
-    while (m.horizontalAdvance(word) > width) {
+    while (!fits(m, letters, word, width)) {
       int fit = 1;
-      while (fit < word.size() && m.horizontalAdvance(word.left(fit + 1)) <= width) ++fit;
+      while (fit < word.size() && fits(m, letters, word.left(fit + 1), width)) ++fit;
       lines << word.left(fit);
       word = word.mid(fit);
     }
@@ -226,11 +282,13 @@ struct Document::KeyLess {
 
 // Rows read whose outermost key sorts after the rows being laid out, by that key; each group's
 // rows in the order they came, which the sort keeps among equal keys.
+// Only the rows' numbers are held (a year's rows may all wait): their keys are made again from
+// the spool as the group is taken.
 struct Document::Waiting {
   struct Group {
     std::vector<int> rows;
-    std::vector<GroupKey> keys;  // a row's keys side by side
-    bool inOrder = true;         // every row sorts at or after the one before it
+    std::vector<GroupKey> lastKeys;  // of the last row
+    bool inOrder = true;             // every row sorts at or after the one before it
   };
   std::map<GroupKey, Group, KeyLess> groups;
   std::optional<GroupKey> lastOuter;  // of the last row read
@@ -319,6 +377,116 @@ struct Document::Progress {
   double room = 0;   // what is left of it, in points
 };
 
+// A cell as the spool writes it: a tag, then the value's own bytes (a text its UTF-16, a date its
+// day and milliseconds), and any other kind of value as QDataStream writes it. Written and read
+// back many thousand times a second for a year's report: a generic stream is most of that time.
+namespace {
+
+enum class CellTag : char { Invalid, Text, NullText, Int, LongLong, Double, DateTime, Other };
+
+template <typename T>
+void put(QByteArray& out, T value) {
+  out.append(reinterpret_cast<const char*>(&value), sizeof value);
+}
+
+template <typename T>
+T take(const char*& at) {
+  T value;
+  std::memcpy(&value, at, sizeof value);
+  at += sizeof value;
+  return value;
+}
+
+void writeCell(QByteArray& out, const QVariant& v) {
+  auto tag = [&](CellTag t) { out.append(char(t)); };
+  switch (v.typeId()) {
+    case QMetaType::UnknownType:
+      tag(CellTag::Invalid);
+      return;
+    case QMetaType::QString: {
+      if (v.isNull()) {
+        tag(CellTag::NullText);
+        return;
+      }
+      const QString text = v.toString();
+      tag(CellTag::Text);
+      put(out, qint32(text.size()));
+      out.append(reinterpret_cast<const char*>(text.constData()), text.size() * qsizetype(sizeof(QChar)));
+      return;
+    }
+    case QMetaType::Int:
+      if (v.isNull()) break;
+      tag(CellTag::Int);
+      put(out, qint32(v.toInt()));
+      return;
+    case QMetaType::LongLong:
+      if (v.isNull()) break;
+      tag(CellTag::LongLong);
+      put(out, qint64(v.toLongLong()));
+      return;
+    case QMetaType::Double:
+      if (v.isNull()) break;
+      tag(CellTag::Double);
+      put(out, v.toDouble());
+      return;
+    case QMetaType::QDateTime: {
+      const QDateTime d = v.toDateTime();
+      if (!d.isValid() || (d.timeSpec() != Qt::LocalTime && d.timeSpec() != Qt::UTC)) break;
+      tag(CellTag::DateTime);
+      put(out, char(d.timeSpec()));
+      put(out, qint64(d.date().toJulianDay()));
+      put(out, qint32(d.time().msecsSinceStartOfDay()));
+      return;
+    }
+    default:
+      break;
+  }
+  QByteArray bytes;
+  {
+    QDataStream stream(&bytes, QIODevice::WriteOnly);
+    stream.setVersion(QDataStream::Qt_6_0);
+    stream << v;
+  }
+  tag(CellTag::Other);
+  put(out, qint32(bytes.size()));
+  out.append(bytes);
+}
+
+QVariant readCell(const char*& at) {
+  switch (CellTag(*at++)) {
+    case CellTag::Invalid: return QVariant();
+    case CellTag::NullText: return QVariant(QString());
+    case CellTag::Text: {
+      const qint32 n = take<qint32>(at);
+      QString text(n, Qt::Uninitialized);
+      std::memcpy(text.data(), at, size_t(n) * sizeof(QChar));
+      at += qsizetype(n) * qsizetype(sizeof(QChar));
+      return QVariant(std::move(text));
+    }
+    case CellTag::Int: return QVariant(int(take<qint32>(at)));
+    case CellTag::LongLong: return QVariant(qlonglong(take<qint64>(at)));
+    case CellTag::Double: return QVariant(take<double>(at));
+    case CellTag::DateTime: {
+      const auto spec = Qt::TimeSpec(take<char>(at));
+      const QDate day = QDate::fromJulianDay(take<qint64>(at));
+      const QTime time = QTime::fromMSecsSinceStartOfDay(take<qint32>(at));
+      return QVariant(QDateTime(day, time, spec));
+    }
+    case CellTag::Other: {
+      const qint32 n = take<qint32>(at);
+      QDataStream stream(QByteArray::fromRawData(at, n));
+      stream.setVersion(QDataStream::Qt_6_0);
+      QVariant v;
+      stream >> v;
+      at += n;
+      return v;
+    }
+  }
+  return QVariant();
+}
+
+}  // namespace
+
 // The rows read, in the order they came, as the layout reads them again: in blocks of rows, the
 // latest kept as values and the rest written out (to a temporary file once they are many).
 struct Document::Spool {
@@ -348,12 +516,7 @@ struct Document::Spool {
   }
   void seal() {
     QByteArray bytes;
-    {
-      QDataStream out(&bytes, QIODevice::WriteOnly);
-      out.setVersion(QDataStream::Qt_6_0);
-      for (const QVariant& v : filling) out << v;
-      if (out.status() != QDataStream::Ok) fail();
-    }
+    for (const QVariant& v : filling) writeCell(bytes, v);
     if (!file && memory.size() + bytes.size() > inMemory()) {
       file = std::make_unique<QTemporaryFile>();
       if (!file->open() || file->write(memory) != memory.size()) fail();
@@ -389,9 +552,8 @@ struct Document::Spool {
       bytes = memory.mid(at, size);
     }
     auto values = std::make_shared<std::vector<QVariant>>(size_t(kBlockRows * fields));
-    QDataStream in(bytes);
-    in.setVersion(QDataStream::Qt_6_0);
-    for (QVariant& v : *values) in >> v;
+    const char* cursor = bytes.constData();
+    for (QVariant& v : *values) v = readCell(cursor);
     keep(block, values);
     return *values;
   }
@@ -545,10 +707,9 @@ bool Document::takeRows() const {
       continue;
     }
     Waiting::Group& group = w.groups[keys[0]];
-    if (!group.rows.empty() && compareKeys(group.keys.data() + group.keys.size() - ngroup, keys.data(), ngroup, nullptr) > 0)
-      group.inOrder = false;
+    if (!group.rows.empty() && compareKeys(group.lastKeys.data(), keys.data(), ngroup, nullptr) > 0) group.inOrder = false;
     group.rows.push_back(row);
-    group.keys.insert(group.keys.end(), keys.begin(), keys.end());
+    group.lastKeys = keys;
   }
   if (data_.AllFetched() && read_ == rowsRead()) {
     reading_ = false;
@@ -575,13 +736,25 @@ void Document::takeWaiting() const {
   const auto first = waiting_->groups.begin();
   const Waiting::Group& group = first->second;
   const size_t ngroup = groupIndex_.size();
-  std::vector<size_t> at(group.rows.size());
-  std::iota(at.begin(), at.end(), size_t(0));
-  if (!group.inOrder)
+  auto keysOf = [&](int row, GroupKey* keys) {
+    for (size_t g = 0; g < ngroup; ++g) keys[g] = GroupKey::of(rowCell(row, groupIndex_[g]));
+  };
+  if (group.inOrder) {
+    std::vector<GroupKey> keys(ngroup);
+    for (int row : group.rows) {
+      keysOf(row, keys.data());
+      takeRow(row, keys.data());
+    }
+  } else {
+    std::vector<GroupKey> keys(group.rows.size() * ngroup);
+    for (size_t i = 0; i < group.rows.size(); ++i) keysOf(group.rows[i], keys.data() + i * ngroup);
+    std::vector<size_t> at(group.rows.size());
+    std::iota(at.begin(), at.end(), size_t(0));
     std::stable_sort(at.begin(), at.end(), [&](size_t a, size_t b) {
-      return compareKeys(group.keys.data() + a * ngroup, group.keys.data() + b * ngroup, ngroup, nullptr) < 0;
+      return compareKeys(keys.data() + a * ngroup, keys.data() + b * ngroup, ngroup, nullptr) < 0;
     });
-  for (size_t i : at) takeRow(group.rows[i], group.keys.data() + i * ngroup);
+    for (size_t i : at) takeRow(group.rows[i], keys.data() + i * ngroup);
+  }
   waiting_->groups.erase(first);
 }
 
@@ -766,7 +939,6 @@ void Document::layOutColumns() {
   const double width = body_.width();
   columnEdges_.assign(n + 1, body_.left());
   wraps_.assign(n, false);
-  wrapped_.assign(n, {});
   headingLines_.assign(n, {});
   if (n == 0) return;
   const QFontMetricsF plain = measure(kDetailPoints, false), bold = measure(kDetailPoints, true);
@@ -836,13 +1008,10 @@ QStringList Document::cellLines(int detail, size_t column) const {
   const QString text = FormatValue(cell(detail, int(column)), def_.columns[column].format);
   const double room = columnEdges_[column + 1] - columnEdges_[column] - 2 * kCellPad;
   if (!wraps_[column] || text.size() * widestChar_ <= room) return {text};
-  // Measuring is most of laying a line out, and a year's lines name the same exams and patients
-  // over and over: each text is measured once (the cache is let go when it has grown large).
-  QHash<QString, QStringList>& wrapped = wrapped_[column];
-  if (const auto it = wrapped.constFind(text); it != wrapped.cend()) return *it;
+  const LetterWidths& letters = LetterWidths::of(tablePoints_);
+  if (letters.fits(text, room) == true) return {text};
   if (!detailMetrics_) detailMetrics_.emplace(measure(tablePoints_, false));
-  if (wrapped.size() >= kTextsMeasuredKept) wrapped.clear();
-  return *wrapped.insert(text, wrapLines(*detailMetrics_, text, room));
+  return wrapLines(*detailMetrics_, text, room, &letters);
 }
 
 int Document::detailRows(int detail) const {

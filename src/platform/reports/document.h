@@ -25,7 +25,6 @@
 // reading: the layout's state is mutable and the const members lay out what they need. One thread
 // only.
 #include <QFontMetricsF>
-#include <QHash>
 #include <QImage>
 #include <QPageLayout>
 #include <QSizeF>
@@ -261,7 +260,6 @@ class Document {
   std::vector<double> columnEdges_;
   double tablePoints_ = 8.5;
   std::vector<bool> wraps_;
-  mutable std::vector<QHash<QString, QStringList>> wrapped_;  // per column, texts measured and their lines
   mutable std::optional<QFontMetricsF> detailMetrics_;
   std::vector<QStringList> headingLines_;
   int headingRows_ = 1;
