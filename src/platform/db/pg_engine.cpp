@@ -416,6 +416,7 @@ class PgEngine : public Engine {
       }
       return;
     }
+    noticeLoss(r.r);
     if (!xid.isEmpty() && lost()) {
       // The server may have committed before the connection went: the save is told as it ended.
       inside_ = lostSave_ = false;
@@ -1105,9 +1106,17 @@ class PgEngine : public Engine {
     if (isMissingRight(state)) return MissingPermissionText(QString::fromUtf8(PQuser(conn_)), resultMessage(r));
     return resultMessage(r);
   }
+  // A server that went at once (an immediate stop, a crash) can leave a statement failed by libpq
+  // itself while the connection still counts as open (the server's end closed with the statement
+  // unread): a failure that carries no code of the server's reads the connection once more, which
+  // then shows it lost.
+  void noticeLoss(const PGresult* r) {
+    if (!lost() && !PQresultErrorField(r, PG_DIAG_SQLSTATE)) PQconsumeInput(conn_);
+  }
   // The same, unless the connection itself is gone: then the one message that says so, and a save
   // that was open is lost with it.
   QString failure(const PGresult* r) {
+    noticeLoss(r);
     if (!lost()) return messageOf(r);
     if (inside_) lostSave_ = true;
     inside_ = false;
