@@ -396,7 +396,7 @@ class LostAnswerSeries : public testsupport::AppTest {
     if (told == Told::Unknown) std::cout << ", later " << toldName(later);
     std::cout << " after " << waited << " ms of asking; on the server: " << (inThere ? "saved" : "not saved")
               << (t.falseHeadlines ? "  FALSE HEADLINE" : "") << (t.doubles ? "  DOUBLE CHARGE" : "") << std::endl;
-    if (t.falseHeadlines || t.doubles)
+    if (t.falseHeadlines || t.doubles || told == Told::Unknown)
       for (const ui::ShownMessage& m : messages) std::cout << "    " << m.text.toStdString() << std::endl;
     EXPECT_EQ(t.falseHeadlines, 0);
     EXPECT_EQ(t.doubles, 0);
@@ -446,7 +446,7 @@ TEST_F(LostAnswerSeries, DownFor1To5Seconds) {
 // Down 25 s, past the wait: "Save Not Confirmed!", and the outcome told once the server answers.
 TEST_F(LostAnswerSeries, DownPastTheWait) {
   std::map<int, Tally> rows;
-  for (int i = 0; i < 3; ++i) rows[25].add(run(kKinds[i % 3], kStops[(i + 1) % 3], 25));
+  for (int i = 0; i < 4; ++i) rows[25].add(run(kKinds[i % 3], i % 2 ? Stop::AsTheCommitGoes : Stop::AfterTheCommitAnswerLost, 25));
   print(rows);
 }
 
