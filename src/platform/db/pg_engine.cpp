@@ -1411,11 +1411,20 @@ void SetIdleSaveTimeout(int msecs) { idleSaveTimeout() = std::max(msecs, 1); }
 int IdleSaveTimeout() { return idleSaveTimeout(); }
 
 std::unique_ptr<Engine> OpenServerEngine(const QString& uri) {
-  // the keepalive settings go first: the address's own (expanded from dbname) override them
+  // the keepalive settings go first: the address's own (expanded from dbname) override them. The
+  // session starts without timeouts: a role's own of a millisecond would end it, or cut off its
+  // first statement, before startSession sets the server's; startSession then sets those.
   const QByteArray idle = QByteArray::number(kKeepaliveIdle), interval = QByteArray::number(kKeepaliveInterval),
                    count = QByteArray::number(kKeepaliveCount), user = QByteArray::number(kTcpUserTimeoutMs), address = uri.toUtf8();
-  const char* keywords[] = {"keepalives", "keepalives_idle", "keepalives_interval", "keepalives_count", "tcp_user_timeout", "dbname", nullptr};
-  const char* values[] = {"1", idle.constData(), interval.constData(), count.constData(), user.constData(), address.constData(), nullptr};
+  const char* keywords[] = {"keepalives", "keepalives_idle", "keepalives_interval", "keepalives_count", "tcp_user_timeout", "options", "dbname", nullptr};
+  const char* values[] = {"1",
+                          idle.constData(),
+                          interval.constData(),
+                          count.constData(),
+                          user.constData(),
+                          "-c statement_timeout=0 -c idle_session_timeout=0 -c idle_in_transaction_session_timeout=0",
+                          address.constData(),
+                          nullptr};
   PGconn* conn = PQconnectdbParams(keywords, values, 1);
   if (PQstatus(conn) != CONNECTION_OK) {
     const QString message = unreachableText(conn);
