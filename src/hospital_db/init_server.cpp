@@ -70,6 +70,25 @@ QStringList roleSettingsNotes(db::Connection& conn) {
   return notes;
 }
 
+// The owner, no superuser, cannot take the making of large objects away from the workstation role:
+// the line for the server's administrator that does; nothing once it is done.
+QStringList largeObjectNotes(db::Connection& conn) {
+  PGconn* pg = db::ServerHandle(conn.engine());
+  if (!pg) return {};
+  const QByteArray role(kWorkstationRole);
+  const char* values[] = {role.constData()};
+  PGresult* r = PQexecParams(pg, "SELECT has_function_privilege($1, 'lo_create(oid)', 'EXECUTE'), quote_ident(current_database())", 1, nullptr,
+                             values, nullptr, nullptr, 0);
+  QStringList notes;
+  if (PQresultStatus(r) == PGRES_TUPLES_OK && PQntuples(r) == 1 && PQgetvalue(r, 0, 0)[0] == 't')
+    notes << QStringLiteral("The workstation role %1 can make large objects, which the program never does; only a superuser can take "
+                            "that away. Run as the server's administrator: sudo -u postgres psql -d %2 -c 'REVOKE EXECUTE ON FUNCTION %3 "
+                            "FROM PUBLIC'")
+                 .arg(QLatin1String(kWorkstationRole), QString::fromUtf8(PQgetvalue(r, 0, 1)), QLatin1String(kLargeObjectFunctions));
+  PQclear(r);
+  return notes;
+}
+
 }  // namespace
 
 bool InitServer(const QString& uri, bool demo, QTextStream& out, QTextStream& err) {
@@ -114,7 +133,7 @@ bool InitServer(const QString& uri, bool demo, QTextStream& out, QTextStream& er
     else if (demo)
       out << QStringLiteral("No demo rows were added: they go into a database set up anew, and this one was set up before.")
           << Qt::endl;
-    for (const QString& note : roleSettingsNotes(*conn)) out << note << Qt::endl;
+    for (const QString& note : roleSettingsNotes(*conn) + largeObjectNotes(*conn)) out << note << Qt::endl;
     return true;
   } catch (const std::exception& e) {
     err << QStringLiteral("The department server's database was not set up; it is left as it was.") << Qt::endl

@@ -236,10 +236,10 @@ CREATE POLICY kvd_read ON clinical_area.tbkvd_userlogin FOR SELECT TO %1 USING (
 CREATE POLICY kvd_add ON clinical_area.tbkvd_userlogin FOR INSERT TO %1 WITH CHECK (true);
 CREATE POLICY kvd_open_session ON clinical_area.tbkvd_userlogin FOR UPDATE TO %1 USING (logoutdate IS NULL) WITH CHECK (true);
 -- Large objects are none of the program's: a superuser's set-up takes their making away (an owner
--- that is no superuser cannot; see the README).
+-- that is no superuser cannot: the set-up then says so).
 DO $$ BEGIN
   IF (SELECT rolsuper FROM pg_roles WHERE rolname = current_user) THEN
-    REVOKE EXECUTE ON FUNCTION lo_create(oid), lo_creat(integer), lo_from_bytea(oid, bytea), lo_import(text), lo_import(text, oid) FROM PUBLIC;
+    REVOKE EXECUTE ON FUNCTION %2 FROM PUBLIC;
   END IF;
 END $$
 )SQL";
@@ -345,7 +345,7 @@ void GrantWorkstationAccess(db::Connection& conn) {
     sql << QString::fromLatin1(kUpdateAllButSql).arg(table, kRole, (columnList(t) << QLatin1String(db::kRowKeyColumn)).join(QLatin1Char(',')));
   }
   for (const Table& t : kDeleted) sql << QStringLiteral("GRANT DELETE ON %1 TO %2").arg(serverTable(conn, t.database, t.table), kRole);
-  sql << QString::fromLatin1(kOpenSessionsOnlySql).arg(kRole);
+  sql << QString::fromLatin1(kOpenSessionsOnlySql).arg(kRole, QLatin1String(kLargeObjectFunctions));
   sql << QString::fromLatin1(kServerStampsSql).arg(kRole);
   conn.ExecEngine(sql.join(QStringLiteral(";\n")));
 }

@@ -18,6 +18,10 @@ namespace hospital_db {
 // The role the workstations sign in with. It must exist before the set-up.
 inline constexpr char kWorkstationRole[] = "kavdell_workstation";
 
+// The server's own functions that make large objects (none of the program's), open to every role
+// until a superuser takes them away: a set-up run by a superuser does.
+inline constexpr char kLargeObjectFunctions[] = "lo_create(oid), lo_creat(integer), lo_from_bytea(oid, bytea), lo_import(text), lo_import(text, oid)";
+
 // Run by the owner inside the set-up's transaction, after the tables are made: installs the
 // record of access changes and grants the workstation role its share of the database the
 // connection is on. Running it again brings the grants to this program's list.

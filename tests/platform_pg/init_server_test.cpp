@@ -129,6 +129,26 @@ TEST_F(InitServer, RunningItAgainChangesNothing) {
   EXPECT_EQ(conn->Execute(QStringLiteral("SELECT LastSequence FROM Clinical_Area..tbKVD_UserLoginNum")).Fields(0).Value().toInt(), 41);
 }
 
+// The owner, no superuser, cannot take the making of large objects away from the workstation role:
+// the set-up says so, with the line that does, as long as the role can.
+TEST_F(InitServer, RunByTheOwnerItNamesTheLineThatTakesLargeObjectsAway) {
+  const CommandRun r = initServer(uri_);
+  ASSERT_TRUE(r.ok) << r.err.toStdString();
+  PgConnection role(pgtest::WorkstationUri(uri_));
+  ASSERT_TRUE(role.ok()) << role.error().toStdString();
+  const bool canMake = role.run(QStringLiteral("SELECT has_function_privilege('lo_create(oid)', 'EXECUTE')")).text == QLatin1String("t");
+  EXPECT_EQ(r.out.contains(QStringLiteral("The workstation role kavdell_workstation can make large objects, which the program never does; "
+                                          "only a superuser can take that away. Run as the server's administrator: sudo -u postgres psql -d %1 "
+                                          "-c 'REVOKE EXECUTE ON FUNCTION lo_create(oid), lo_creat(integer), lo_from_bytea(oid, bytea), "
+                                          "lo_import(text), lo_import(text, oid) FROM PUBLIC'")
+                                .arg(scratch_->name)),
+            canMake)
+      << r.out.toStdString();
+  const PgConnection owner(uri_);
+  EXPECT_EQ(owner.run(QStringLiteral("SELECT rolsuper FROM pg_roles WHERE rolname = current_user")).text == QLatin1String("f"), canMake)
+      << "only a superuser's set-up takes it away";
+}
+
 TEST_F(InitServer, AnOlderDatabaseIsBroughtUpAndKeepsItsRows) {
   setUpServer();
   const QString complete = catalogOf(uri_);

@@ -120,4 +120,22 @@ TEST_F(RoleSettings, ChangeNothingOfWhatTheProgramDoes) {
       << out.toStdString();
 }
 
+// Timeouts of a millisecond cut the session off before the program's first statement could set its
+// own: the sign-in's statements, or the session idle between the connection and its first one.
+TEST_F(RoleSettings, TimeoutsOfAMillisecondStopNoSignIn) {
+  const QString workstation = pgtest::WorkstationUri(scratch_->uri);
+  const QString before = sessionSettings(*db::Connection::Open(workstation));
+  for (const char* setting : {"statement_timeout = 1", "idle_session_timeout = 1", "idle_in_transaction_session_timeout = 1"}) {
+    SCOPED_TRACE(setting);
+    setOnRole(QString::fromLatin1(setting));
+    clsCurrentUser user;
+    user.PasswordDeptcode = QStringLiteral("PA");
+    ASSERT_EQ(user.SignIn(workstation, QStringLiteral("ADMIN"), QStringLiteral("admin")).toStdString(), "");
+    EXPECT_EQ(sessionSettings(*user.sqlconnection()).toStdString(), before.toStdString());
+    user.sqlconnection()->Execute(QStringLiteral("INSERT INTO CLINICAL_AREA..tbUserLogs (DeptID, EmployeeCode, Remarks, TransDate) "
+                                                 "VALUES ('PA', '1001', 'short timeouts', getdate())"));
+  }
+  EXPECT_EQ(owner_->run(QStringLiteral("SELECT count(*) FROM clinical_area.tbuserlogs WHERE remarks = 'short timeouts'")).text, QStringLiteral("3"));
+}
+
 }  // namespace

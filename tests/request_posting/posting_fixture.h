@@ -48,6 +48,21 @@ inline frmCancel& OpenCancellation(const QString& hospNum, const QString& idNum,
   return f;
 }
 
+// The request screen opened for DELA CRUZ, JUAN (admission 240101, room 305).
+inline posting::Request AdmittedPatient() {
+  posting::Request r;
+  r.patIdNum = QStringLiteral("240101");
+  r.hospNum = QStringLiteral("100231");
+  r.idNum = QStringLiteral("240101");
+  r.lastName = QStringLiteral("DELA CRUZ");
+  r.firstName = QStringLiteral("JUAN");
+  r.room = QStringLiteral("305");
+  r.doctorId = QStringLiteral("D0101");
+  r.doctorName = QStringLiteral("DR. RAMIREZ, JOSE M.");
+  r.attendingDoctorCode = QStringLiteral("D0101");
+  return r;
+}
+
 class PostingTest : public testsupport::AppTest {
  protected:
   void SetUp() override {
@@ -63,19 +78,7 @@ class PostingTest : public testsupport::AppTest {
   }
 
   // The request screen opened for DELA CRUZ, JUAN (admission 240101, room 305).
-  static posting::Request request() {
-    posting::Request r;
-    r.patIdNum = QStringLiteral("240101");
-    r.hospNum = QStringLiteral("100231");
-    r.idNum = QStringLiteral("240101");
-    r.lastName = QStringLiteral("DELA CRUZ");
-    r.firstName = QStringLiteral("JUAN");
-    r.room = QStringLiteral("305");
-    r.doctorId = QStringLiteral("D0101");
-    r.doctorName = QStringLiteral("DR. RAMIREZ, JOSE M.");
-    r.attendingDoctorCode = QStringLiteral("D0101");
-    return r;
-  }
+  static posting::Request request() { return AdmittedPatient(); }
 
   // A medicine before any department line, an exam, a doctor's fee, an empty row, oxygen and a
   // supply: every kind of line, as the revenue check leaves them.

@@ -44,6 +44,7 @@ struct Pair {
   bool started = false;      // the start-up message (the one without a type byte) has gone
   QByteArray fromClient;     // bytes of a message not yet whole
   bool cutOnAnswer = false;  // the COMMIT went; the server's answer cuts the workstation off
+  bool holdAnswer = false;   // the COMMIT went; the server's answer is dropped, the connection cut at its end
   bool inSave = false;       // a save's transaction is open
 };
 
@@ -89,6 +90,7 @@ struct SocketRelay::State {
 
   // Passes on the client's whole messages; false when the pair is to be closed.
   bool fromClient(Pair& p) {
+    std::function<void()> passed;  // the callback of a COMMIT passed on, run as it goes
     for (;;) {
       const int head = p.started ? 5 : 4;
       if (p.fromClient.size() < head) return true;
@@ -125,9 +127,16 @@ struct SocketRelay::State {
             done = true;
             return false;
           }
-          p.cutOnAnswer = true;
+          if (cut == Cut::Pass || cut == Cut::PassAnswerLost) {
+            passed = std::exchange(onAnswer, {});
+            p.holdAnswer = cut == Cut::PassAnswerLost;
+            done = true;
+          } else {
+            p.cutOnAnswer = true;
+          }
         }
       }
+      if (passed) std::exchange(passed, {})();
       if (!writeAll(p.server, message.constData(), size_t(message.size()))) return false;
     }
   }
@@ -186,6 +195,7 @@ struct SocketRelay::State {
             closePair(p);
             continue;
           }
+          if (n > 0 && p.holdAnswer) continue;
           if (n <= 0 || !writeAll(p.client, buffer, size_t(n))) closePair(p);
         }
       }

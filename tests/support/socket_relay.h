@@ -27,6 +27,12 @@ class SocketRelay {
     Answer,
     // the COMMIT is not passed on: the workstation is cut off, its server session left open and waiting
     Commit,
+    // the COMMIT is passed on and the connection kept; `onAnswer` runs as it is sent (on the
+    // relay's thread, just before), for a test that takes the server down under it
+    Pass,
+    // ... and the server's answer to it is held back until the server's end closes, then dropped
+    // (a reply lost on its way as the server went down)
+    PassAnswerLost,
   };
   // Arms the cut for the next COMMIT of a save (a transaction that took the save lock) a
   // workstation sends.

@@ -15,6 +15,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTextStream>
+#include <QThread>
 
 #include <QUrlQuery>
 #include <csignal>
@@ -117,18 +118,7 @@ posting::Line line(int row, const char* dept, const char* code, const char* quan
                            QString::fromLatin1(amount));
 }
 
-// The request screen opened for DELA CRUZ, JUAN (admission 240101, room 305).
-posting::Request admittedPatient() {
-  posting::Request r;
-  r.patIdNum = r.idNum = QStringLiteral("240101");
-  r.hospNum = QStringLiteral("100231");
-  r.lastName = QStringLiteral("DELA CRUZ");
-  r.firstName = QStringLiteral("JUAN");
-  r.room = QStringLiteral("305");
-  r.doctorId = r.attendingDoctorCode = QStringLiteral("D0101");
-  r.doctorName = QStringLiteral("DR. RAMIREZ, JOSE M.");
-  return r;
-}
+posting::Request admittedPatient() { return postingtest::AdmittedPatient(); }
 
 // The out-patient screen states how its saves are posted; the workstation posts as it does.
 struct OutPatientScreen : frmOutRequest {
@@ -784,6 +774,29 @@ TEST_F(RelayedServer, ASaveWhoseServerIsOutOfReachIsToldOnceItAnswers) {
     }
     if (committed) EXPECT_EQ(ledger.check(*gConn, {{QStringLiteral("IPD"), slip, 2, 1745}}), 2);
     else EXPECT_EQ(ledger.check(*gConn, {}), 0);
+  }
+}
+
+// The server stopped at once (an immediate stop, a crash) while the workstation was idle, and
+// started again: the statement that meets the closed connection runs again on a new one, a reading
+// as a save, as after any restart.
+TEST_F(RelayedServer, AfterTheServerStoppedAtOnceTheNextStatementRunsOnANewConnection) {
+  for (const bool save : {false, true}) {
+    SCOPED_TRACE(save ? "a save" : "a reading");
+    QFile pidFile(dir_ + QStringLiteral("/data/postmaster.pid"));
+    ASSERT_TRUE(pidFile.open(QIODevice::ReadOnly));
+    const pid_t postmaster = pid_t(pidFile.readLine().trimmed().toInt());
+    pidFile.close();
+    // what `pg_ctl stop -m immediate` sends
+    ASSERT_EQ(::kill(postmaster, SIGQUIT), 0);
+    while (::kill(postmaster, 0) == 0) QThread::msleep(5);
+    restart();
+    if (save) {
+      Ledger ledger(*gConn);
+      ledger.check(*gConn, {inPatientSave(0)});
+    } else {
+      EXPECT_NO_THROW(scalar(QStringLiteral("SELECT count(*) FROM CLINICAL_AREA..tbPulmoSlip")));
+    }
   }
 }
 

@@ -416,6 +416,7 @@ class PgEngine : public Engine {
       }
       return;
     }
+    noticeLoss(r.r);
     if (!xid.isEmpty() && lost()) {
       // The server may have committed before the connection went: the save is told as it ended.
       inside_ = lostSave_ = false;
@@ -1105,9 +1106,17 @@ class PgEngine : public Engine {
     if (isMissingRight(state)) return MissingPermissionText(QString::fromUtf8(PQuser(conn_)), resultMessage(r));
     return resultMessage(r);
   }
+  // A server that went at once (an immediate stop, a crash) can leave a statement failed by libpq
+  // itself while the connection still counts as open (the server's end closed with the statement
+  // unread): a failure that carries no code of the server's reads the connection once more, which
+  // then shows it lost.
+  void noticeLoss(const PGresult* r) {
+    if (!lost() && !PQresultErrorField(r, PG_DIAG_SQLSTATE)) PQconsumeInput(conn_);
+  }
   // The same, unless the connection itself is gone: then the one message that says so, and a save
   // that was open is lost with it.
   QString failure(const PGresult* r) {
+    noticeLoss(r);
     if (!lost()) return messageOf(r);
     if (inside_) lostSave_ = true;
     inside_ = false;
@@ -1402,11 +1411,20 @@ void SetIdleSaveTimeout(int msecs) { idleSaveTimeout() = std::max(msecs, 1); }
 int IdleSaveTimeout() { return idleSaveTimeout(); }
 
 std::unique_ptr<Engine> OpenServerEngine(const QString& uri) {
-  // the keepalive settings go first: the address's own (expanded from dbname) override them
+  // the keepalive settings go first: the address's own (expanded from dbname) override them. The
+  // session starts without timeouts: a role's own of a millisecond would end it, or cut off its
+  // first statement, before startSession sets the server's; startSession then sets those.
   const QByteArray idle = QByteArray::number(kKeepaliveIdle), interval = QByteArray::number(kKeepaliveInterval),
                    count = QByteArray::number(kKeepaliveCount), user = QByteArray::number(kTcpUserTimeoutMs), address = uri.toUtf8();
-  const char* keywords[] = {"keepalives", "keepalives_idle", "keepalives_interval", "keepalives_count", "tcp_user_timeout", "dbname", nullptr};
-  const char* values[] = {"1", idle.constData(), interval.constData(), count.constData(), user.constData(), address.constData(), nullptr};
+  const char* keywords[] = {"keepalives", "keepalives_idle", "keepalives_interval", "keepalives_count", "tcp_user_timeout", "options", "dbname", nullptr};
+  const char* values[] = {"1",
+                          idle.constData(),
+                          interval.constData(),
+                          count.constData(),
+                          user.constData(),
+                          "-c statement_timeout=0 -c idle_session_timeout=0 -c idle_in_transaction_session_timeout=0",
+                          address.constData(),
+                          nullptr};
   PGconn* conn = PQconnectdbParams(keywords, values, 1);
   if (PQstatus(conn) != CONNECTION_OK) {
     const QString message = unreachableText(conn);
