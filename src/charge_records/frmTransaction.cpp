@@ -52,6 +52,8 @@ frmTransaction::frmTransaction() : ui::Form(QStringLiteral("frmTransaction")), u
   new charge_records::LabelButton(Label2, [this] { Label2_Click(); });
   if (gKeyPress) gKeyPress->AllUppers(txtTextSearch);
   txtTextSearch->installEventFilter(this);
+  // The window opens ready for the name; a key typed in the list would print its row.
+  txtTextSearch->setFocus();
   ui::connectHandler(tlbbtnSearch, &QToolButton::clicked, this, [this] { ShowList(); });
   ui::connectHandler(ToolbarButton2, &QToolButton::clicked, this, [this] { Unload(); });
   // Only a deliberate choice prints: a double click or Enter on a row.

@@ -435,7 +435,7 @@ void frmRequest::grdInput_ValidateCell(int) {
           m_facts[r].pricedCode == cell(C::kCode).trimmed())
         break;
       grdInput->setCellEditor(r, C::kType, ui::ChargeGrid::List, kTypes);
-      if ((!NurseCommnunication || m_road.nurseRequestRefusesRepeats) && m_lines->Check_IfItemExist(cell(C::kCode), cell(C::kDept))) {
+      if (m_lines->Check_IfItemExist(cell(C::kCode), cell(C::kDept))) {
         ui::MsgBox(QStringLiteral("You have already entered that item."), ui::vbOKOnly | ui::vbInformation, kMessage);
         grdInput->setTextMatrix(r, C::kCode, QString());
         grdInput->setCol(C::kCode);

@@ -142,8 +142,6 @@ class frmRequest : public ui::Form {
   struct GridRoad {
     // An "MD" line's code is first the exam of that code, then a doctor.
     bool mdLineTakesExams = true;
-    // Opened from a nurse request, a second line of an item already on the grid is refused too.
-    bool nurseRequestRefusesRepeats = false;
     // A doctor named by "MD" typed as a line's code leaves the line's price and amount as they
     // are: the line waits for the doctor's fee, typed into its price.
     bool doctorWaitsForFee = false;

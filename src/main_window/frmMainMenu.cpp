@@ -55,6 +55,7 @@ QString vbColour(unsigned bgr) {
 const QString kWindowBack = vbColour(0x832C16);
 const QString kButtonBack = vbColour(0xFFC0C0);
 const QString kSiteGreen = vbColour(0x80FF80);
+const QString kFocusFrame = QStringLiteral("#FFD700");
 
 struct Category {
   const char* caption;
@@ -168,6 +169,7 @@ frmMainMenu::frmMainMenu() : ui::Form(QStringLiteral("frmMainMenu")) {
     button->setAutoRaise(true);
     button->setIconSize(QSize(kSubMenuHeight - 6, kSubMenuHeight - 6));
     button->setCursor(subMenuCursor);
+    button->installEventFilter(this);  // Enter presses it, as it does the category buttons
     button->hide();
     ui::connectHandler(button, &QToolButton::clicked, this, [this, i] { fltSubMenu_Click(i); });
     fltSubMenu << button;
@@ -399,8 +401,10 @@ void frmMainMenu::Apply_SitePictures() {
     m_subMenuBack = kButtonBack;
   }
   for (QToolButton* button : fltSubMenu)
-    button->setStyleSheet(QStringLiteral("QToolButton { background-color: %1; border: 1px solid %2; border-radius: 4px; }")
-                              .arg(m_subMenuBack, QColor(m_subMenuBack).darker(140).name()));
+    // The style replaces the native focus frame, so the keyboard's place is drawn here.
+    button->setStyleSheet(QStringLiteral("QToolButton { background-color: %1; border: 1px solid %2; border-radius: 4px; }"
+                                         "QToolButton:focus { border: 3px solid %3; }")
+                              .arg(m_subMenuBack, QColor(m_subMenuBack).darker(140).name(), kFocusFrame));
   update();
 }
 
@@ -493,6 +497,17 @@ void frmMainMenu::Show_SubMenuButtons(const QStringList& captions) {
     fltSubMenu[i]->hide();
     lblSubMenus[i]->hide();
   }
+  Order_MenuTabs(int(captions.size()));
+}
+
+void frmMainMenu::Order_MenuTabs(int shown) {
+  // Tab walks the panel as it reads from the top: the categories down to the chosen one, its
+  // sub-menu buttons, then the categories below them.
+  QList<QWidget*> chain;
+  for (int i = 0; i <= m_category; ++i) chain << cmdMainMenu[i];
+  for (int i = 0; i < shown && i < fltSubMenu.size(); ++i) chain << fltSubMenu[i];
+  for (int i = m_category + 1; i < cmdMainMenu.size() - 1; ++i) chain << cmdMainMenu[i];
+  for (int i = 1; i < chain.size(); ++i) QWidget::setTabOrder(chain[i - 1], chain[i]);
 }
 
 void frmMainMenu::Set_SubMenuToolTips(const QStringList& tips) {
@@ -558,6 +573,16 @@ void frmMainMenu::keyPressEvent(QKeyEvent* event) {
 }
 
 bool frmMainMenu::eventFilter(QObject* watched, QEvent* event) {
+  if (event->type() == QEvent::KeyPress) {
+    auto* key = static_cast<QKeyEvent*>(event);
+    auto* button = qobject_cast<QToolButton*>(watched);
+    const bool enter = key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter;
+    if (enter && button && fltSubMenu.contains(button) &&
+        (key->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier) {
+      button->click();
+      return true;
+    }
+  }
   if (watched == Label1 && event->type() == QEvent::MouseButtonRelease &&
       static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton) {
     ui::RunHandler([this] { Label1_Click(); });

@@ -222,6 +222,7 @@ class frmMainMenu : public ui::Form {
   void Arrange_MainMenu(int Index);
   void Load_SubMenu();
   void Show_SubMenuButtons(const QStringList& captions);
+  void Order_MenuTabs(int shown);
   void Set_SubMenuToolTips(const QStringList& tips);
 
   void Build_MenuBar();

@@ -26,10 +26,9 @@ frmOutRequest::frmOutRequest()
       }) {
   PatientType = QStringLiteral("O");
   m_lines->Outpatient = true;
-  // An "MD" line here is a doctor's fee and nothing else; a repeated item is refused on a nurse
-  // request's lines too; a doctor named by the code "MD" waits for the fee.
+  // An "MD" line here is a doctor's fee and nothing else; a doctor named by the code "MD" waits
+  // for the fee.
   m_road.mdLineTakesExams = false;
-  m_road.nurseRequestRefusesRepeats = true;
   m_road.doctorWaitsForFee = true;
   // The deposit-fund figures were worked out at load.
   ui::connectHandler(cmdViewCDF, &QPushButton::clicked, this, [] { ui::form<frmCdfViewing>().ShowModal(); });

@@ -8,6 +8,7 @@
 #include <QScrollBar>
 #include <QSet>
 #include <QShortcut>
+#include <QApplication>
 #include <QTest>
 
 #include "charge_records/frmChargeSlipSearch.h"
@@ -122,6 +123,23 @@ class RequestTransactions : public testsupport::AppTest {
     gConn->CommitTrans();
   }
 };
+
+// The window opens with the search box ready for the name, each time: a key typed in the list
+// would print.
+TEST_F(RequestTransactions, TheNameIsTypedAtOnceOnEveryOpening) {
+  for (int opening = 1; opening <= 2; ++opening) {
+    SCOPED_TRACE(opening);
+    frmTransaction& f = open();
+    QApplication::setActiveWindow(&f);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&f));
+    ASSERT_EQ(QApplication::focusWidget(), f.txtTextSearch);
+    QTest::keyClicks(QApplication::focusWidget(), "santoso");
+    EXPECT_EQ(f.txtTextSearch->text(), "SANTOSO");
+    QTest::keyClick(f.txtTextSearch, Qt::Key_Tab);
+    EXPECT_EQ(QApplication::focusWidget(), f.grdList);
+    f.Unload();
+  }
+}
 
 TEST_F(RequestTransactions, EachRowShowsItsColourAndPicture) {
   auto& f = open();

@@ -548,6 +548,40 @@ TEST_F(PrefillTest, HolidaySurchargeOnEveryExamLineOfTheRequest) {
   EXPECT_EQ(line(2), QStringList({"PA", "1008", "234.00", "1", "234.00"}));
 }
 
+// A second line of an item already on the grid is refused on every road into the screen: the code
+// is emptied and its look-up opens its list, left here.
+TEST_F(PrefillTest, ARepeatedItemIsRefusedOnEveryRoad) {
+  struct Case {
+    const char* road;
+    bool fromNurse;
+  };
+  const Case cases[] = {{"the in-patient list", false}, {"a nurse request", true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.road);
+    if (c.fromNurse) {
+      nurseRequest("NR-T4", {{"1001", "1", "1560", ""}});
+      openFromNurse("NR-T4");
+    } else {
+      open();
+      typeLine(1, "PA", "1001", "1");
+    }
+    ASSERT_EQ(cell(1, Code), "1001");
+    const QString gross = screen->txtGross->text();
+    at(2, Dept);
+    enter("PA");
+    ui::script().expectMsgBox("You have already entered that item.", "Message", ui::vbOK, ui::vbOKOnly | ui::vbInformation);
+    ui::script().expectModal("frmCodeSearchList", [](ui::Form& w) { static_cast<ComponentListWindow&>(w).cmdCancel->click(); });
+    ui::script().expectMsgBoxPrefix("", "Message", ui::vbOK);
+    at(2, Code);
+    enter("1001");
+    EXPECT_EQ(ui::script().pending(), 0);
+    EXPECT_TRUE(cell(2, Code).isEmpty());
+    EXPECT_TRUE(cell(2, Amount).isEmpty());
+    EXPECT_EQ(screen->txtGross->text(), gross) << "charged once";
+    screen->Unload();
+  }
+}
+
 TEST_F(PrefillTest, NurseRequestWithoutLines) {
   frmRequest& f = openFromNurse("NR-NONE");
   EXPECT_EQ(grid->Rows(), 2);
