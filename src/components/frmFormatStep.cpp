@@ -22,9 +22,13 @@ void frmFormatStep::Form_Load() {
 
 void frmFormatStep::Follow(const db::FormatStepProgress& now) {
   if (!isVisible()) Show();
-  lblStep->setText(now.index == 0 ? now.step : QStringLiteral("%1: index %2 of %3").arg(now.step, QString::number(now.index), QString::number(now.indexes)));
-  prgStep->setValue(now.total > 0 ? int(now.done * 100 / now.total) : 0);
-  if (repainted_.isValid() && repainted_.elapsed() < 100) return;
+  const QString step = now.index == 0 ? now.step : QStringLiteral("%1: index %2 of %3").arg(now.step, QString::number(now.index), QString::number(now.indexes));
+  // a new word is shown at once: what follows it may hold the window for a while (the commit)
+  const bool news = step != lblStep->text();
+  lblStep->setText(step);
+  // a step that counts nothing (the file's last write) leaves the bar where the one before it ended
+  if (now.total > 0) prgStep->setValue(int(now.done * 100 / now.total));
+  if (!news && repainted_.isValid() && repainted_.elapsed() < 100) return;
   QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents | QEventLoop::X11ExcludeTimers);
   repainted_.start();
 }

@@ -23,8 +23,8 @@ class frmFormatStep : public ui::Form {
   QProgressBar* prgStep;
 
   // Shows `now`: the window comes up at the first word of the step. The step runs on the one
-  // thread, so the window is repainted from here, every tenth of a second at most; the user's
-  // keys and clicks and the program's timers wait for the step's end.
+  // thread, so the window is repainted from here, at every new word and otherwise every tenth of
+  // a second at most; the user's keys and clicks and the program's timers wait for the step's end.
   void Follow(const db::FormatStepProgress& now);
 
  protected:

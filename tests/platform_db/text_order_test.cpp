@@ -297,8 +297,9 @@ TEST(FileFormat, IndexesAnEarlierReleaseWroteIntoAreFoundAndRebuiltOnce) {
 }
 
 // What the step tells a window, pass by pass: each starts with nothing done, counts up and ends at
-// its total with its last index. A file of format 1 has every index on texts rebuilt; one of
-// format 2 has them read first, and only those found out of order rebuilt.
+// its total with its last index; the file's write comes last, told before the commit. A file of
+// format 1 has every index on texts rebuilt; one of format 2 has them read first, and only those
+// found out of order rebuilt.
 TEST(FileFormat, EachPassCountsUpToItsTotal) {
   const QString checking = QStringLiteral("Checking the order of the indexes"), rebuilding = QStringLiteral("Rebuilding the indexes");
   const struct {
@@ -320,11 +321,22 @@ TEST(FileFormat, EachPassCountsUpToItsTotal) {
     if (c.format == 1) writeAsRelease(path, earlierOrder, QStringLiteral("PRAGMA user_version = 1"));
     db::ConnectionPtr conn = openExisting(path);
     std::vector<db::FormatStepProgress> heard;
-    db::ApplySchema(*conn, [&](const db::FormatStepProgress& now) { heard.push_back(now); });
+    bool writeToldBeforeCommit = false;
+    db::ApplySchema(*conn, [&](const db::FormatStepProgress& now) {
+      if (now.step == QLatin1String("Writing the file") && (heard.empty() || heard.back().step != now.step))
+        writeToldBeforeCommit = sqlite3_get_autocommit(conn->handle()) == 0;
+      heard.push_back(now);
+    });
+    EXPECT_TRUE(writeToldBeforeCommit);
     const int onTexts = engineText(*conn,
                                    "SELECT count(DISTINCT m.name) FROM sqlite_master m, pragma_index_xinfo(m.name) x "
                                    "WHERE m.type = 'index' AND x.coll = 'TSQL'")
                             .toInt();
+    // the file's write closes the step, counting nothing
+    int writes = 0;
+    for (; !heard.empty() && heard.back().step == QLatin1String("Writing the file"); heard.pop_back(), ++writes)
+      EXPECT_EQ(std::tie(heard.back().index, heard.back().indexes, heard.back().done, heard.back().total), std::make_tuple(0, 0, 0LL, 0LL));
+    EXPECT_GE(writes, 1);
     QStringList passes;
     for (size_t i = 0; i < heard.size(); ++i) {
       const db::FormatStepProgress& now = heard[i];
@@ -349,6 +361,38 @@ TEST(FileFormat, EachPassCountsUpToItsTotal) {
     EXPECT_EQ(passes, c.passes);
     EXPECT_EQ(marks(*conn), kTodaysMarks);
     EXPECT_EQ(engineText(*conn, "PRAGMA integrity_check"), "ok");
+  }
+}
+
+// The step's memory does not grow with the file: on a file whose name index is larger than the
+// program's page cache, the engine holds a bounded share of it while the step reads every entry
+// (format 2) and while it sorts every entry again (format 1), and lets it go at the end; the
+// program's cache is back after.
+TEST(FileFormat, TheStepHoldsLittleMemoryWhateverTheSizeOfTheFile) {
+  QTemporaryDir dir;
+  const QString path = dir.filePath(QStringLiteral("hospital.db"));
+  // 300,000 names of 250 letters: 75 MB in the table, as much again in its index
+  writeAsRelease(path, todaysOrder,
+                 QStringLiteral("CREATE TABLE names (Last varchar(250) COLLATE TSQL); "
+                                "WITH RECURSIVE n(i) AS (SELECT 0 UNION ALL SELECT i + 1 FROM n WHERE i < 299999) "
+                                "INSERT INTO names SELECT printf('%08d', i * 7919 % 300000) || substr(hex(zeroblob(121)), 1, 242) FROM n; "
+                                "CREATE INDEX names_last ON names (Last);"));
+  for (const int format : {2, 1}) {
+    SCOPED_TRACE(format);
+    writeAsRelease(path, todaysOrder,
+                   QStringLiteral("PRAGMA application_id = %1; PRAGMA user_version = %2").arg(db::kEarlierApplicationId).arg(format));
+    db::ConnectionPtr conn = openExisting(path);
+    const QString programsCache = engineText(*conn, "PRAGMA cache_size");
+    sqlite3_int64 before = 0, after = 0, peak = 0;
+    sqlite3_status64(SQLITE_STATUS_MEMORY_USED, &before, &peak, 1);
+    qint64 entries = 0;
+    db::ApplySchema(*conn, [&](const db::FormatStepProgress& now) { entries = qMax(entries, now.done); });
+    sqlite3_status64(SQLITE_STATUS_MEMORY_USED, &after, &peak, 0);
+    EXPECT_GE(entries, 300000);  // the names were read
+    EXPECT_LT(peak - before, 48 << 20) << (peak - before) / 1024 << " KiB";
+    EXPECT_LT(after - before, 4 << 20) << (after - before) / 1024 << " KiB";  // the step's pages are let go
+    EXPECT_EQ(engineText(*conn, "PRAGMA cache_size"), programsCache);
+    EXPECT_EQ(marks(*conn), kTodaysMarks);
   }
 }
 

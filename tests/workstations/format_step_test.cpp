@@ -4,6 +4,8 @@
 #include <sqlite3.h>
 
 #include <QFile>
+#include <QEvent>
+#include <QLabel>
 #include <QLineEdit>
 #include <QProgressBar>
 #include <QPushButton>
@@ -49,14 +51,26 @@ TEST_F(FormatStepStation, DISABLED_SignInWhileTheFileIsBroughtUpToDate) {
   EXPECT_FALSE(modMain::Main());
 }
 
+// The words of the step as the screen got them: the label's text at each of its paints.
+class PaintedWords : public QObject {
+ public:
+  QStringList words;
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    auto* label = qobject_cast<QLabel*>(watched);
+    if (label && event->type() == QEvent::Paint && (words.isEmpty() || words.last() != label->text())) words << label->text();
+    return false;
+  }
+};
+
 class FormatStep : public testsupport::AppTest {
  protected:
   FormatStep() { startOnSetUp = false; }
 };
 
 // The first sign-in on a file of format 2 shows the window from the step's first word to its end,
-// the step and index counting up to the whole; another workstation that signs in meanwhile is told
-// that the file is being brought up to date. The window is gone when the main window comes.
+// the step and index counting up to the whole, each new word painted at once; another workstation
+// that signs in meanwhile is told that the file is being brought up to date. The window is gone
+// when the main window comes.
 TEST_F(FormatStep, FirstSignInShowsHowFarTheStepIsAndOthersAreTold) {
   if (testsupport::OnServer()) GTEST_SKIP() << "a server has no file format";
   sqlite3* h = nullptr;
@@ -75,7 +89,10 @@ TEST_F(FormatStep, FirstSignInShowsHowFarTheStepIsAndOthersAreTold) {
                                           {{QString::fromLatin1(kFormatStepDatabaseVar), databasePath()}});
     otherStation = testsupport::WorkerFailure(*other);
   });
+  PaintedWords painted;
+  window.lblStep->installEventFilter(&painted);
   const bool started = start();
+  window.lblStep->removeEventFilter(&painted);
   QObject::disconnect(watch);
   ASSERT_TRUE(started);
   EXPECT_EQ(otherStation, "");
@@ -83,6 +100,10 @@ TEST_F(FormatStep, FirstSignInShowsHowFarTheStepIsAndOthersAreTold) {
   EXPECT_EQ(seen.first(), "shown|Checking the order of the indexes|0");
   EXPECT_TRUE(QRegularExpression(QStringLiteral("^shown\\|Checking the order of the indexes: index (\\d+) of \\1\\|100$")).match(seen.last()).hasMatch())
       << seen.last().toStdString();
+  // every new word reaches the screen at once, the last one too, though the commit follows it
+  ASSERT_FALSE(painted.words.isEmpty());
+  EXPECT_EQ(painted.words.first(), "Checking the order of the indexes");
+  EXPECT_EQ(painted.words.last(), "Writing the file");
   EXPECT_FALSE(window.isVisible());
   EXPECT_EQ(scalar(QStringLiteral("SELECT count(*) FROM CLINICAL_AREA..tbKVD_UserLogin")).toInt(), 1);
 }

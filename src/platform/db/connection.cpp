@@ -971,6 +971,7 @@ void ApplySchema(Connection& conn, const FormatStepProgressFn& progress) {
     conn.SchemaChanged();
     throw;
   }
+  if (formatStep) formatStep->WriteBack(progress);
 }
 
 void RunSeeds(Connection& conn) {

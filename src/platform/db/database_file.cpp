@@ -1,6 +1,7 @@
 #include "platform/db/database_file.h"
 
 #include <fcntl.h>
+#include <malloc.h>
 #include <sqlite3.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -9,8 +10,10 @@
 #include <QFileInfo>
 #include <QStringList>
 #include <cerrno>
+#include <chrono>
 #include <cstring>
 #include <functional>
+#include <future>
 #include <optional>
 #include <vector>
 
@@ -246,6 +249,13 @@ void pass(const FormatStepProgressFn& progress, const QString& step, const std::
 
 const char kStepNote[] = "kavdell_format_step";
 
+// The page cache of the format step, in KiB: with a sort's memory as much again, the step holds
+// about twice this beside the program, whatever the size of the file.
+constexpr int kStepCacheKiB = 16 * 1024;
+
+// The step's last: what it wrote goes to disk, at the commit and then into the file itself.
+FormatStepProgress writingTheFile() { return {QStringLiteral("Writing the file"), 0, 0, 0, 0}; }
+
 }  // namespace
 
 QString MissingFileText(const QString& path) { return QStringLiteral("The database file %1 does not exist.").arg(path); }
@@ -324,11 +334,40 @@ FormatStepScope::FormatStepScope(Connection& conn) : conn_(conn) {
     throw;
   }
   // Sorting a whole index in memory held gigabytes on a large file; through files it holds what
-  // the page cache holds.
+  // the page cache holds. The engine sizes each sort's memory by the page cache, so a small cache
+  // keeps the step's memory small (the pages of a step are read once, and written in order).
+  int rc = SQLITE_OK;
+  cacheSize_ = integerOf(conn.handle(), "PRAGMA cache_size", &rc).value_or(-2000);
+  autoCheckpoint_ = integerOf(conn.handle(), "PRAGMA wal_autocheckpoint", &rc).value_or(1000);
   conn.ExecEngine(QStringLiteral("PRAGMA temp_store = FILE"));
+  conn.ExecEngine(QStringLiteral("PRAGMA cache_size = -%1").arg(kStepCacheKiB));
+  // The commit would copy the step's pages from the write-ahead log into the file at once, for as
+  // long as a minute on a large file with no word on the screen: WriteBack does it, shown.
+  conn.ExecEngine(QStringLiteral("PRAGMA wal_autocheckpoint = 0"));
 }
 
-FormatStepScope::~FormatStepScope() { sqlite3_exec(conn_.handle(), "PRAGMA temp_store = MEMORY", nullptr, nullptr, nullptr); }
+FormatStepScope::~FormatStepScope() {
+  const QByteArray sql = QStringLiteral("PRAGMA temp_store = MEMORY; PRAGMA cache_size = %1; PRAGMA wal_autocheckpoint = %2")
+                             .arg(cacheSize_)
+                             .arg(autoCheckpoint_)
+                             .toUtf8();
+  sqlite3_exec(conn_.handle(), sql.constData(), nullptr, nullptr, nullptr);
+  // The pages and sorts of the step are of no use to the sign-in that follows: the program goes
+  // on from its usual memory, not from the step's.
+  sqlite3_db_release_memory(conn_.handle());
+  ::malloc_trim(0);
+}
+
+void FormatStepScope::WriteBack(const FormatStepProgressFn& progress) {
+  const FormatStepProgress now = writingTheFile();
+  if (progress) progress(now);
+  // On a thread of its own, so that the window is repainted meanwhile. What other workstations
+  // still read stays in the log for a later copy, as the engine does after every save.
+  sqlite3* handle = conn_.handle();
+  auto copy = std::async(std::launch::async, [handle] { sqlite3_wal_checkpoint_v2(handle, nullptr, SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr); });
+  while (copy.wait_for(std::chrono::milliseconds(50)) != std::future_status::ready)
+    if (progress) progress(now);
+}
 
 bool FormatStepUnderWay(sqlite3* handle) {
   int rc = SQLITE_OK;
@@ -372,6 +411,8 @@ void BringFormatUp(Connection& conn, const FormatStepProgressFn& progress) {
   removeNote();
   conn.ExecEngine(QStringLiteral("PRAGMA application_id = %1").arg(kApplicationId));
   conn.ExecEngine(QStringLiteral("PRAGMA user_version = %1").arg(kFormatVersion));
+  // said before the commit, whose write of a rebuild to disk takes seconds on a large file
+  if (progress) progress(writingTheFile());
 }
 
 void CheckDatabase(const QString& path) {

@@ -42,8 +42,9 @@ void MarkDatabase(sqlite3* handle);
 // How far the format step has come, for a window that shows it. `step` says in words what it does;
 // `index` of `indexes` is the index under way (from 1; `indexes` when the step is through), and
 // `done` of `total` its share of the work in index entries, for a percentage (`total` is 0 when
-// there is nothing to do). A step starts at 0 and ends at its total; meanwhile the same figures
-// come again every fraction of a second while one index takes long, so that a window can repaint.
+// there is nothing to do, and in the last step, the file's write, which counts nothing). A step
+// starts at 0 and ends at its total; meanwhile the same figures come again every fraction of a
+// second while one index (or the write) takes long, so that a window can repaint.
 struct FormatStepProgress {
   QString step;
   int index = 0, indexes = 0;
@@ -58,7 +59,8 @@ bool FormatStepDue(Connection& conn);
 // From before the format step's transaction to after it. A note that the file is being brought up
 // to date is written and committed first, so that other workstations that meet the step's long
 // hold on the file are told why (BringFormatUp removes it with the new marks); and the step's sorts
-// of whole indexes go through temporary files instead of memory.
+// of whole indexes go through temporary files instead of memory, with a page cache that keeps
+// the step's memory small whatever the size of the file.
 class FormatStepScope {
  public:
   explicit FormatStepScope(Connection& conn);
@@ -66,8 +68,13 @@ class FormatStepScope {
   FormatStepScope(const FormatStepScope&) = delete;
   FormatStepScope& operator=(const FormatStepScope&) = delete;
 
+  // After the step's commit: copies what the step wrote from the write-ahead log into the file,
+  // telling `progress` meanwhile (the step "Writing the file", nothing counted).
+  void WriteBack(const FormatStepProgressFn& progress);
+
  private:
   Connection& conn_;
+  qint64 cacheSize_ = 0, autoCheckpoint_ = 0;
 };
 
 // Whether the file carries the note of a format step under way (or one cut off: the next start
