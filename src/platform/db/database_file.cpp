@@ -347,10 +347,8 @@ FormatStepScope::FormatStepScope(Connection& conn) : conn_(conn) {
 }
 
 FormatStepScope::~FormatStepScope() {
-  const QByteArray sql = QStringLiteral("PRAGMA temp_store = MEMORY; PRAGMA cache_size = %1; PRAGMA wal_autocheckpoint = %2")
-                             .arg(cacheSize_)
-                             .arg(autoCheckpoint_)
-                             .toUtf8();
+  const QByteArray sql = "PRAGMA temp_store = MEMORY; PRAGMA cache_size = " + QByteArray::number(cacheSize_) +
+                         "; PRAGMA wal_autocheckpoint = " + QByteArray::number(autoCheckpoint_);
   sqlite3_exec(conn_.handle(), sql.constData(), nullptr, nullptr, nullptr);
   // The pages and sorts of the step are of no use to the sign-in that follows: the program goes
   // on from its usual memory, not from the step's.
