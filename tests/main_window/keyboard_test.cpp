@@ -15,10 +15,12 @@ using mwtest::expectHandOver;
 // The panel's buttons that Tab passes through, starting at the first category button.
 QStringList tabbedPanel(frmMainMenu& w) {
   QStringList names;
+  // the window may have lost the focus for a moment (the server's notice poll runs meanwhile)
+  QApplication::setActiveWindow(&w);
   w.cmdMainMenu[0]->setFocus(Qt::TabFocusReason);
   for (int i = 0; i < 40; ++i) {
+    if (!QTest::qWaitFor([] { return QApplication::focusWidget() != nullptr; }, 2000)) break;
     QWidget* focus = QApplication::focusWidget();
-    if (!focus) break;
     if (focus->parentWidget() == w.picMainMenu) {
       if (!names.isEmpty() && focus == w.cmdMainMenu[0]) break;
       names << focus->objectName();
