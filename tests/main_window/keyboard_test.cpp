@@ -15,12 +15,11 @@ using mwtest::expectHandOver;
 // The panel's buttons that Tab passes through, starting at the first category button.
 QStringList tabbedPanel(frmMainMenu& w) {
   QStringList names;
-  // the window may have lost the focus for a moment (the server's notice poll runs meanwhile)
-  QApplication::setActiveWindow(&w);
+  // the window's own focus, which it keeps whether or not it is the active window at the moment
   w.cmdMainMenu[0]->setFocus(Qt::TabFocusReason);
   for (int i = 0; i < 40; ++i) {
-    if (!QTest::qWaitFor([] { return QApplication::focusWidget() != nullptr; }, 2000)) break;
-    QWidget* focus = QApplication::focusWidget();
+    QWidget* focus = w.focusWidget();
+    if (!focus) break;
     if (focus->parentWidget() == w.picMainMenu) {
       if (!names.isEmpty() && focus == w.cmdMainMenu[0]) break;
       names << focus->objectName();
@@ -38,8 +37,6 @@ QStringList names(const char* prefix, std::initializer_list<int> indexes) {
 
 TEST_F(MainWindowTest, TabWalksTheCategoriesAndTheChosenCategorysButtonsInReadingOrder) {
   frmMainMenu& w = main();
-  QApplication::setActiveWindow(&w);
-  ASSERT_TRUE(QTest::qWaitForWindowActive(&w));
   struct Case {
     int category;
     QStringList order;
@@ -51,7 +48,9 @@ TEST_F(MainWindowTest, TabWalksTheCategoriesAndTheChosenCategorysButtonsInReadin
       {4, names("cmdMainMenu", {0, 1, 2, 3, 4}) + names("fltSubMenu", {0, 1})},
   };
   for (const Case& c : cases) {
-    // chosen from the keyboard: the category's mnemonic
+    // chosen from the keyboard: the category's mnemonic, which only the active window takes
+    QApplication::setActiveWindow(&w);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&w));
     const QString caption = w.cmdMainMenu[c.category]->text();
     const QChar letter = caption.at(caption.indexOf('&') + 1);
     QTest::keyClick(&w, letter.toLatin1(), Qt::AltModifier);
@@ -68,15 +67,13 @@ TEST_F(MainWindowTest, TabReachesEveryButtonShownAtEachSite) {
     frmMainMenu& w = reloadAt(QLatin1String(site));
     w.cmdPackage->show();  // as while package requests wait
     w.cmdCommunication->show();
-    QApplication::setActiveWindow(&w);
-    ASSERT_TRUE(QTest::qWaitForWindowActive(&w));
     QStringList shown;
     for (QAbstractButton* b : w.findChildren<QAbstractButton*>())
       if (b->isVisible() && b->isEnabled()) shown << b->objectName();
     QStringList reached;
     w.cmdMainMenu[0]->setFocus(Qt::TabFocusReason);
     for (int i = 0; i < 60; ++i) {
-      QWidget* focus = QApplication::focusWidget();
+      QWidget* focus = w.focusWidget();
       ASSERT_NE(focus, nullptr);
       if (reached.contains(focus->objectName())) break;
       reached << focus->objectName();
@@ -92,8 +89,6 @@ TEST_F(MainWindowTest, TabReachesEveryButtonShownAtEachSite) {
 
 TEST_F(MainWindowTest, EnterOrSpaceOnAFocusedSubMenuButtonRunsIt) {
   frmMainMenu& w = main();
-  QApplication::setActiveWindow(&w);
-  ASSERT_TRUE(QTest::qWaitForWindowActive(&w));
   w.cmdMainMenu[1]->setFocus(Qt::TabFocusReason);
   QTest::keyClick(w.cmdMainMenu[1], Qt::Key_Space);
   ASSERT_EQ(w.ChosenCategory(), 1);
