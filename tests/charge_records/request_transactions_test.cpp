@@ -309,7 +309,7 @@ void addSantiagoSlips() {
   for (int n = 0; n < kManySlips; ++n) {
     const int p = n / each, k = n % each;
     lines << db::Sql(u"(%1, %2, '240101', '1003', 100, 'O', %3, %4, 'X', %5)", QStringLiteral("Q%1").arg(n),
-                     QStringLiteral("77%1").arg(p, 3, 10, QLatin1Char('0')), QStringLiteral("T%1-%2").arg(p, 2, 10, QLatin1Char('0')).arg(k, 3, 10, QLatin1Char('0')),
+                     QStringLiteral("77%1").arg(p, 3, 10, QLatin1Char('0')), QStringLiteral("T%1-%2").arg(QStringLiteral("%1").arg(p, 2, 10, QLatin1Char('0')), QStringLiteral("%1").arg(k, 3, 10, QLatin1Char('0'))),
                      db::StorageText(QDateTime(QDate(2024, 1, 1).addDays(k), QTime(9, 0))), k % 3 == 0 ? QStringLiteral("Y") : QString())
                  .text();
     if (lines.size() == 500 || n == kManySlips - 1) {

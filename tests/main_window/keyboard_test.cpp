@@ -31,7 +31,7 @@ QStringList tabbedPanel(frmMainMenu& w) {
 
 QStringList names(const char* prefix, std::initializer_list<int> indexes) {
   QStringList out;
-  for (int i : indexes) out << QStringLiteral("%1_%2").arg(QLatin1String(prefix)).arg(i);
+  for (int i : indexes) out << QStringLiteral("%1_%2").arg(QLatin1String(prefix), QString::number(i));
   return out;
 }
 

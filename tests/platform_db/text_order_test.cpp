@@ -380,7 +380,7 @@ TEST(FileFormat, TheStepHoldsLittleMemoryWhateverTheSizeOfTheFile) {
   for (const int format : {2, 1}) {
     SCOPED_TRACE(format);
     writeAsRelease(path, todaysOrder,
-                   QStringLiteral("PRAGMA application_id = %1; PRAGMA user_version = %2").arg(db::kEarlierApplicationId).arg(format));
+                   QStringLiteral("PRAGMA application_id = %1; PRAGMA user_version = %2").arg(QString::number(db::kEarlierApplicationId), QString::number(format)));
     db::ConnectionPtr conn = openExisting(path);
     const QString programsCache = engineText(*conn, "PRAGMA cache_size");
     sqlite3_int64 before = 0, after = 0, peak = 0;

@@ -83,7 +83,7 @@ TEST_F(FormatStep, FirstSignInShowsHowFarTheStepIsAndOthersAreTold) {
   QStringList seen;
   QString otherStation = QStringLiteral("not started");
   const auto watch = QObject::connect(window.prgStep, &QProgressBar::valueChanged, [&] {
-    seen << QStringLiteral("%1|%2|%3").arg(window.isVisible() ? "shown" : "hidden", window.lblStep->text()).arg(window.prgStep->value());
+    seen << QStringLiteral("%1|%2|%3").arg(window.isVisible() ? "shown" : "hidden", window.lblStep->text(), QString::number(window.prgStep->value()));
     if (otherStation != QLatin1String("not started")) return;
     auto other = testsupport::StartWorker(QStringLiteral("FormatStepStation.DISABLED_SignInWhileTheFileIsBroughtUpToDate"),
                                           {{QString::fromLatin1(kFormatStepDatabaseVar), databasePath()}});

@@ -433,7 +433,7 @@ void writeCell(QByteArray& out, const QVariant& v) {
       const QDateTime d = v.toDateTime();
       if (!d.isValid() || (d.timeSpec() != Qt::LocalTime && d.timeSpec() != Qt::UTC)) break;
       tag(CellTag::DateTime);
-      put(out, char(d.timeSpec()));
+      put(out, char(d.timeSpec() == Qt::UTC));
       put(out, qint64(d.date().toJulianDay()));
       put(out, qint32(d.time().msecsSinceStartOfDay()));
       return;
@@ -467,10 +467,10 @@ QVariant readCell(const char*& at) {
     case CellTag::LongLong: return QVariant(qlonglong(take<qint64>(at)));
     case CellTag::Double: return QVariant(take<double>(at));
     case CellTag::DateTime: {
-      const auto spec = Qt::TimeSpec(take<char>(at));
+      const bool utc = take<char>(at) != 0;
       const QDate day = QDate::fromJulianDay(take<qint64>(at));
       const QTime time = QTime::fromMSecsSinceStartOfDay(take<qint32>(at));
-      return QVariant(QDateTime(day, time, spec));
+      return QVariant(QDateTime(day, time, utc ? Qt::UTC : Qt::LocalTime));
     }
     case CellTag::Other: {
       const qint32 n = take<qint32>(at);
@@ -696,7 +696,7 @@ bool Document::takeRows() const {
       order_.push_back(row);
       continue;
     }
-    for (size_t g = 0; g < ngroup; ++g) keys[g] = GroupKey::of(rowCell(row, groupIndex_[g]));
+    rowKeys(row, keys.data());
     if (w.lastOuter && keys[0].compare(*w.lastOuter) < 0) w.turned = true;
     w.lastOuter = keys[0];
     const int outer = order_.empty() ? 1 : keys[0].compare(lastKeys_[0]);
@@ -720,6 +720,11 @@ bool Document::takeRows() const {
   return true;
 }
 
+// Row `row`'s group keys, outermost first, into `keys`.
+void Document::rowKeys(int row, GroupKey* keys) const {
+  for (size_t g = 0; g < groupIndex_.size(); ++g) keys[g] = GroupKey::of(rowCell(row, groupIndex_[g]));
+}
+
 // Puts a row after the rows taken, with the groups it starts.
 void Document::takeRow(int row, const GroupKey* keys) const {
   const size_t ngroup = groupIndex_.size();
@@ -736,18 +741,15 @@ void Document::takeWaiting() const {
   const auto first = waiting_->groups.begin();
   const Waiting::Group& group = first->second;
   const size_t ngroup = groupIndex_.size();
-  auto keysOf = [&](int row, GroupKey* keys) {
-    for (size_t g = 0; g < ngroup; ++g) keys[g] = GroupKey::of(rowCell(row, groupIndex_[g]));
-  };
   if (group.inOrder) {
     std::vector<GroupKey> keys(ngroup);
     for (int row : group.rows) {
-      keysOf(row, keys.data());
+      rowKeys(row, keys.data());
       takeRow(row, keys.data());
     }
   } else {
     std::vector<GroupKey> keys(group.rows.size() * ngroup);
-    for (size_t i = 0; i < group.rows.size(); ++i) keysOf(group.rows[i], keys.data() + i * ngroup);
+    for (size_t i = 0; i < group.rows.size(); ++i) rowKeys(group.rows[i], keys.data() + i * ngroup);
     std::vector<size_t> at(group.rows.size());
     std::iota(at.begin(), at.end(), size_t(0));
     std::stable_sort(at.begin(), at.end(), [&](size_t a, size_t b) {
@@ -783,10 +785,8 @@ void Document::sortAll() const {
   const size_t ngroup = groupIndex_.size();
   if (ngroup == 0) return;
   // The group keys, made once: a row's keys side by side.
-  std::vector<GroupKey> keys;
-  keys.reserve(size_t(rowCount) * ngroup);
-  for (int r = 0; r < rowCount; ++r)
-    for (size_t g = 0; g < ngroup; ++g) keys.push_back(GroupKey::of(rowCell(r, groupIndex_[g])));
+  std::vector<GroupKey> keys(size_t(rowCount) * ngroup);
+  for (int r = 0; r < rowCount; ++r) rowKeys(r, keys.data() + size_t(r) * ngroup);
   auto keysOf = [&](int row) { return keys.data() + size_t(row) * ngroup; };
   std::stable_sort(order_.begin(), order_.end(), [&](int a, int b) { return compareKeys(keysOf(a), keysOf(b), ngroup, nullptr) < 0; });
   // A group starts where its key or an outer one changes.

@@ -191,6 +191,7 @@ class Document {
   void prepare();
   void spoolRead() const;
   bool takeRows() const;
+  void rowKeys(int row, GroupKey* keys) const;
   void takeRow(int row, const GroupKey* keys) const;
   void takeWaiting() const;
   void moveOn() const;
