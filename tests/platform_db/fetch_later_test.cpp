@@ -208,4 +208,74 @@ TEST_F(FetchLaterTest, AServerLostBetweenPagesEndsTheResultNotTheConnection) {
   }
 }
 
+// A result long enough that its later pages are asked for before they are read (on a server, the
+// next page comes while the workstation takes the one before): every row comes once and in order,
+// a failure of a row in such a page is told when it is reached, the rest can be let go of while a
+// page is on its way, and a server lost meanwhile ends the result, not the connection.
+TEST_F(FetchLaterTest, ALongResultReadWhileItsNextPageIsOnItsWay) {
+  constexpr int kLines = 40000;
+  conn->BeginTrans();
+  conn->ExecEngine("WITH RECURSIVE n(i) AS (SELECT 1001 UNION ALL SELECT i + 1 FROM n WHERE i < " + QString::number(kLines) +
+                   ") INSERT INTO " + engineTable("CLINICAL_AREA", "tbTestLine") + " SELECT i, 'LINE ' || i FROM n");
+  conn->CommitTrans();
+  const auto open = [&](const char* statement) {
+    db::FetchLater later(*conn, 10);
+    db::Recordset rs = conn->Execute(statement);
+    EXPECT_EQ(rs.FetchedCount(), 10);
+    return rs;
+  };
+  const auto saveWorks = [&] {
+    conn->BeginTrans();
+    conn->Execute("UPDATE tbTestLine SET Name = 'SAVED' WHERE LineNo = 1");
+    conn->CommitTrans();
+    EXPECT_EQ(scalar("SELECT Name FROM tbTestLine WHERE LineNo = 1"), QVariant("SAVED"));
+  };
+  for (const char* statement : {"SELECT LineNo, Name FROM tbTestLine ORDER BY LineNo", "Clinical_Area..spTest_ListLines"}) {
+    SCOPED_TRACE(statement);
+    {
+      db::Recordset rs = open(statement);
+      int expected = 1;
+      for (; !rs.Eof(); rs.MoveNext()) ASSERT_EQ(rs["LineNo"].Value().toInt(), expected++);
+      EXPECT_EQ(expected, kLines + 1);
+      EXPECT_EQ(rs.RecordCount(), kLines);
+    }
+    saveWorks();
+    {
+      db::Recordset rs = open(statement);
+      rs.ReadAgainLater();
+      rs.Fetch(15000);
+      rs.Forget(15000);
+      EXPECT_EQ(scalar("SELECT count(*) FROM tbTestLine"), QVariant(qlonglong(kLines)));
+      EXPECT_TRUE(rs.Cut());
+      EXPECT_EQ(rs.FetchedCount(), 15000);
+      db::Recordset again = rs.Requery(10);
+      EXPECT_EQ(again.RecordCount(), kLines);
+      EXPECT_EQ(again.Cell(kLines - 1, 1).toString(), "LINE " + QString::number(kLines));
+    }
+    saveWorks();
+  }
+  {
+    // in the order written, with no sort: a row is computed as it is read
+    db::Recordset rs = open("SELECT LineNo, 10 / (30000 - LineNo) AS Ratio FROM tbTestLine");
+    rs.Fetch(5000);
+    EXPECT_THROW(rs.Fetch(kLines), db::DbError);
+    EXPECT_LT(rs.FetchedCount(), 30000);
+  }
+  saveWorks();
+  if (!testsupport::OnServer()) return;
+  // The server lost while a page may be on its way: the rows that came before are every row in
+  // order, or reading on says the server was lost; the next save works either way.
+  db::Recordset rs = open("SELECT LineNo FROM tbTestLine ORDER BY LineNo");
+  rs.Fetch(15000);
+  secondConnection()->ExecEngine(QStringLiteral("SELECT pg_terminate_backend(%1)").arg(PQbackendPID(db::ServerHandle(conn->engine()))));
+  try {
+    rs.Fetch(kLines);
+    ASSERT_EQ(rs.RecordCount(), kLines);
+    for (int row : {0, 13649, 13650, 33649, 33650, kLines - 1}) EXPECT_EQ(rs.Cell(row, 0).toInt(), row + 1);
+  } catch (const db::DbError& e) {
+    EXPECT_EQ(e.message, db::LostServerText());
+  }
+  saveWorks();
+}
+
 }  // namespace

@@ -24,7 +24,9 @@ db::SqlText billsOfPeriod(const db::Args& a, const QString& alias = QStringLiter
 
 // A bill line's patient: the line names the patient's number itself but for a few old lines, and
 // its room but for out-patients; the stay is looked up only then (a year is half a million lines,
-// and a join would look every one of them up twice). IdNum is unique in both stays' tables.
+// and a join would look every one of them up twice). IdNum is unique in both stays' tables. The
+// patient's name is found by his number as the program copied it, byte for byte: the number index
+// that holds the name serves each line's look-up from the index alone.
 const db::SqlText kHospNum(
     u"COALESCE(B.HospNum, (SELECT A.HospNum FROM PATIENT_DATA..tbPatient A WHERE A.IdNum = B.IdNum), "
     u"(SELECT V.HospNum FROM PATIENT_DATA..tbOutPatient V WHERE V.IdNum = B.IdNum))");
@@ -41,7 +43,7 @@ db::Recordset incomeLines(db::Connection& conn, const db::Args& a) {
                      "COALESCE(B.RoomID, (SELECT A.RoomID FROM PATIENT_DATA..tbPatient A WHERE A.IdNum = B.IdNum), 'OPD') AS RoomID, "
                      "B.RefNum, B.ItemID, COALESCE(E.KVDExam, B.Description, B.ItemID) AS Description, B.Quantity, B.Amount, B.UserID "
                      "FROM BILLING..tbBillDailyBill B "
-                     "LEFT JOIN PATIENT_DATA..tbMaster M ON M.HospNum = %1 "
+                     "LEFT JOIN PATIENT_DATA..tbMaster M ON M.HospNum = %1 COLLATE Latin1_General_BIN "
                      "LEFT JOIN BUILD_FILE..tbCoKVDExam E ON E.KVDExamID = B.ItemID "
                      "WHERE %2%3 ORDER BY B.TransDate, B.RefNum, B.TransID"),
       kHospNum, billsOfPeriod(a), type.isEmpty() ? db::SqlText() : db::Sql(u" AND B.PatientType = %1", type)));

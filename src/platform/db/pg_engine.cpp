@@ -51,6 +51,9 @@ int& idleSaveTimeout() {
 constexpr int kAheadBatch = 32;
 constexpr qsizetype kAheadBatchBytes = 16 * 1024;
 
+// The largest page a cursor is read in (its pages grow to it).
+constexpr int kLargestPage = 20000;
+
 // How a session notices a dead peer: keepalive probes after 10 s of silence, every 5 s, 3 unanswered
 // end it; data left unacknowledged for 20 s ends it too. Set on both sides: the workstation's
 // libpq (below, unless the address sets its own) and the server's end (startSession).
@@ -270,7 +273,9 @@ class PgStatement : public EngineStatement {
   // A result read later comes through a cursor, a page at a time, so that the server neither
   // builds nor sends the rows nobody scrolls to; the first page is the rows shown at once.
   void openCursor(const std::vector<const char*>& values);
-  // The next page into result_; the cursor is closed once a page comes back short.
+  // The next page into result_; the cursor is closed once a page comes back short. A reader that
+  // has come this far reads on to the end (a report): the page after is asked for at once, and the
+  // server reads it while the workstation takes this one.
   void fetchPage();
   void closeCursor();
 
@@ -290,6 +295,7 @@ class PgStatement : public EngineStatement {
   std::shared_ptr<int> later_changes_;  // the last run was sent ahead (PgEngine::sendAhead): its changes, once settled
   QByteArray cursor_;    // the open cursor's name, while rows are left on the server
   int page_ = 0;         // rows the next page asks for
+  bool ahead_ = false;   // the next page was asked for and is on its way
   bool ownReading_ = false;  // the cursor's read transaction was begun for it
 };
 
@@ -737,6 +743,7 @@ class PgEngine : public Engine {
   // Closes the cursor and ends the read transaction it ran in when that is over; never throws.
   void closeCursor(const QByteArray& name) {
     drain();
+    PQclear(std::exchange(wanted_, nullptr));  // a page asked for ahead (fetchAhead)
     const bool ends = pagingOwn_ || commitLater_;
     paging_ = nullptr;
     commitLater_ = false;
@@ -822,6 +829,19 @@ class PgEngine : public Engine {
     settle();
     return std::exchange(wanted_, nullptr);
   }
+  // The next page of the open cursor, asked for before it is wanted; readFetched waits for it, and
+  // its failure is told there. Nothing else is sent meanwhile (the cursor is the one reading).
+  void fetchAhead(const QByteArray& text) {
+    if (!queueAhead(QByteArray(), text, {})) sendFailed(text);
+    sentAhead_.push_back({text, nullptr, true});
+    syncAhead();
+  }
+  PGresult* readFetched() {
+    settle();
+    return std::exchange(wanted_, nullptr);
+  }
+  // Reads what has come from the server so far, without waiting.
+  void takeInput() { PQconsumeInput(conn_); }
   void settle() override {
     if (PQpipelineStatus(conn_) == PQ_PIPELINE_OFF) return;
     QByteArray failedText;
@@ -1241,7 +1261,12 @@ EngineStatement::Step PgStatement::step() {
     changes_ = QByteArray(PQcmdTuples(result_.r)).toInt();
     row_ = -1;
   }
-  if (++row_ < PQntuples(result_.r)) return Step::Row;
+  if (++row_ < PQntuples(result_.r)) {
+    // what the server sends of the next page is taken in as it comes, so that it never waits for
+    // room on the connection
+    if (ahead_ && row_ % 512 == 0) engine_.takeInput();
+    return Step::Row;
+  }
   if (cursor_.isEmpty()) return Step::Done;
   fetchPage();
   row_ = 0;
@@ -1264,7 +1289,7 @@ void PgStatement::openCursor(const std::vector<const char*>& values) {
 void PgStatement::fetchPage() {
   const QByteArray sql = "FETCH FORWARD " + QByteArray::number(page_) + " FROM " + cursor_;
   try {
-    result_.reset(engine_.sendAndRead(QByteArray(), sql, {}));
+    result_.reset(std::exchange(ahead_, false) ? engine_.readFetched() : engine_.sendAndRead(QByteArray(), sql, {}));
   } catch (const DbError&) {
     // the cursor's DECLARE failed, or the server was lost
     result_.reset();
@@ -1278,12 +1303,20 @@ void PgStatement::fetchPage() {
     closeCursor();
     throw DbError(message);
   }
-  if (PQntuples(result_.r) < page_) closeCursor();
+  if (PQntuples(result_.r) < page_) {
+    closeCursor();
+    return;
+  }
   // the pages grow, so that reading a long result to its end takes few round trips
-  page_ = std::min(page_ * 4, 20000);
+  page_ = std::min(page_ * 4, kLargestPage);
+  if (page_ == kLargestPage) {
+    engine_.fetchAhead("FETCH FORWARD " + QByteArray::number(page_) + " FROM " + cursor_);
+    ahead_ = true;
+  }
 }
 
 void PgStatement::closeCursor() {
+  ahead_ = false;  // a page on its way is let go of with the cursor
   if (cursor_.isEmpty()) return;
   const QByteArray name = std::exchange(cursor_, QByteArray());
   if (engine_.paging(this)) engine_.closeCursor(name);

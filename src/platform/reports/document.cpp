@@ -123,7 +123,7 @@ class LetterWidths {
   }
   // The text's width as shaped, give or take a rounding per letter; nothing for a letter outside
   // the table.
-  std::optional<double> width(const QString& text) const {
+  std::optional<double> width(QStringView text) const {
     double wide = 0;
     int before = -1;
     for (const QChar c : text) {
@@ -137,7 +137,7 @@ class LetterWidths {
   }
   // Whether `text` fits `width`, settled by the table where it is clear by more than the rounding
   // of its letters; nothing near the edge (the text is then shaped).
-  std::optional<bool> fits(const QString& text, double width) const {
+  std::optional<bool> fits(QStringView text, double width) const {
     const auto wide = this->width(text);
     if (!wide) return std::nullopt;
     const double rounding = 0.05 + double(text.size()) / 32;
@@ -161,34 +161,34 @@ class LetterWidths {
 };
 
 // Whether `text` fits `width`: by the table of letters where it settles it, else shaped.
-bool fits(const QFontMetricsF& m, const LetterWidths* letters, const QString& text, double width) {
+bool fits(const QFontMetricsF& m, const LetterWidths* letters, QStringView text, double width) {
   if (letters)
     if (const auto settled = letters->fits(text, width)) return *settled;
-  return m.horizontalAdvance(text) <= width;
+  return m.horizontalAdvance(text.toString()) <= width;
 }
 
 // The lines `text` takes in `width` points: broken between words, and inside a word only where
-// the word alone is wider than the column.
+// the word alone is wider than the column. A year's report wraps hundreds of thousands of names:
+// the words are views of the text and the line is built in one buffer.
 QStringList wrapLines(const QFontMetricsF& m, const QString& text, double width, const LetterWidths* letters = nullptr) {
   if (fits(m, letters, text, width)) return {text};
   QStringList lines;
   QString line;
-  const QStringList words = text.split(QLatin1Char(' '), Qt::SkipEmptyParts);
-  for (QString word : words) {
-    const QString joined = line.isEmpty() ? word : line + QLatin1Char(' ') + word;
-    if (fits(m, letters, joined, width)) {
-      line = joined;
-      continue;
-    }
-    if (!line.isEmpty()) lines << line;
+  for (QStringView word : QStringView(text).split(QLatin1Char(' '), Qt::SkipEmptyParts)) {
+    const qsizetype before = line.size();
+    if (before > 0) line += QLatin1Char(' ');
+    line += word;
+    if (fits(m, letters, line, width)) continue;
+    line.truncate(before);
+    if (before > 0) lines << line;
     line.clear();
     while (!fits(m, letters, word, width)) {
-      int fit = 1;
+      qsizetype fit = 1;
       while (fit < word.size() && fits(m, letters, word.left(fit + 1), width)) ++fit;
-      lines << word.left(fit);
+      lines << word.left(fit).toString();
       word = word.mid(fit);
     }
-    line = word;
+    line = word.toString();
   }
   if (!line.isEmpty() || lines.isEmpty()) lines << line;
   return lines;
@@ -408,7 +408,7 @@ void writeCell(QByteArray& out, const QVariant& v) {
         tag(CellTag::NullText);
         return;
       }
-      const QString text = v.toString();
+      const QString& text = *static_cast<const QString*>(v.constData());
       tag(CellTag::Text);
       put(out, qint32(text.size()));
       out.append(reinterpret_cast<const char*>(text.constData()), text.size() * qsizetype(sizeof(QChar)));
@@ -538,10 +538,19 @@ struct Document::Spool {
   void keep(int block, std::shared_ptr<const std::vector<QVariant>> values) {
     if (kept.size() >= kBlocksKept) kept.erase(kept.begin());
     kept.emplace_back(block, std::move(values));
+    lastBlock = -1;
   }
+  // The layout reads a block's cells one after the other: the block last read is found first.
+  int lastBlock = -1;
+  const std::vector<QVariant>* last = nullptr;
   const std::vector<QVariant>& blockOf(int block) {
+    if (block == lastBlock) return *last;
     for (size_t i = kept.size(); i-- > 0;)
-      if (kept[i].first == block) return *kept[i].second;
+      if (kept[i].first == block) {
+        lastBlock = block;
+        last = kept[i].second.get();
+        return *last;
+      }
     const auto [at, size] = blocks[size_t(block)];
     QByteArray bytes;
     if (file) {
@@ -555,7 +564,9 @@ struct Document::Spool {
     const char* cursor = bytes.constData();
     for (QVariant& v : *values) v = readCell(cursor);
     keep(block, values);
-    return *values;
+    lastBlock = block;
+    last = values.get();
+    return *last;
   }
   QVariant cell(int row, int field) {
     const int block = row / kBlockRows;
@@ -889,7 +900,10 @@ void Document::makeLines(Maker& m, int rows) const {
         const QVariant v = rowCell(row, columnIndex_[c]);
         db::Currency n;
         if (col.total && asNumber(v)) n = db::Currency::fromVariant(v);
-        const bool present = !v.isNull() && !db::Text(v).trimmed().isEmpty();
+        // a number is never blank: it is not written out to find that it is there
+        const int type = v.typeId();
+        const bool number = type == QMetaType::Double || type == QMetaType::Int || type == QMetaType::LongLong;
+        const bool present = !v.isNull() && (number || !db::Text(v).trimmed().isEmpty());
         for (size_t lv = 0; lv <= ngroup; ++lv) {
           m.sums[lv][c] += n;
           if (present) ++m.counts[lv][c];
