@@ -258,7 +258,15 @@ TEST_F(FetchLaterTest, ALongResultReadWhileItsNextPageIsOnItsWay) {
     // in the order written, with no sort: a row is computed as it is read
     db::Recordset rs = open("SELECT LineNo, 10 / (30000 - LineNo) AS Ratio FROM tbTestLine");
     rs.Fetch(5000);
-    EXPECT_THROW(rs.Fetch(kLines), db::DbError);
+    // a setting changed meanwhile (a poll that must not wait) neither hears the page's failure nor
+    // loses the page
+    EXPECT_NO_THROW(db::NoWaiting noWaiting(*conn));
+    try {
+      rs.Fetch(kLines);
+      ADD_FAILURE() << "a row that cannot be computed was read";
+    } catch (const db::DbError& e) {
+      EXPECT_TRUE(e.message.contains(QStringLiteral("Divide by zero"))) << e.message.toStdString();
+    }
     EXPECT_LT(rs.FetchedCount(), 30000);
   }
   saveWorks();

@@ -940,6 +940,9 @@ class PgEngine : public Engine {
     lockTimeout_ = std::max(msecs, 1);
     settingsDirty_ = true;
     sentInside_ = false;
+    // while a result is read in pages its next page may be on its way: the setting goes with the
+    // next statement or transaction, which sends what is dirty first
+    if (paging_) return;
     try {
       syncSettings();
     } catch (const DbError&) {
