@@ -122,6 +122,8 @@ void BM_YearReportLastPage(benchmark::State& state, const char* file) {
   state.counters["resident_last_page_mb"] = atLast;
   state.counters["resident_after_pdf_mb"] = afterPdf;
   state.counters["resident_closed_mb"] = closed;
+  // the figure held to the budget: the most of the three
+  state.counters["resident_mb"] = std::max({atLast, afterPdf, closed});
   state.counters["budget_ms"] = 5000;
   state.counters["budget_mb"] = 150;
 }
