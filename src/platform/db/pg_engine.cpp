@@ -277,6 +277,7 @@ class PgStatement : public EngineStatement {
   // has come this far reads on to the end (a report): the page after is asked for at once, and the
   // server reads it while the workstation takes this one.
   void fetchPage();
+  QByteArray fetchText() const { return "FETCH FORWARD " + QByteArray::number(page_) + " FROM " + cursor_; }
   void closeCursor();
 
   PgEngine& engine_;
@@ -1290,9 +1291,8 @@ void PgStatement::openCursor(const std::vector<const char*>& values) {
 }
 
 void PgStatement::fetchPage() {
-  const QByteArray sql = "FETCH FORWARD " + QByteArray::number(page_) + " FROM " + cursor_;
   try {
-    result_.reset(std::exchange(ahead_, false) ? engine_.readFetched() : engine_.sendAndRead(QByteArray(), sql, {}));
+    result_.reset(std::exchange(ahead_, false) ? engine_.readFetched() : engine_.sendAndRead(QByteArray(), fetchText(), {}));
   } catch (const DbError&) {
     // the cursor's DECLARE failed, or the server was lost
     result_.reset();
@@ -1313,7 +1313,7 @@ void PgStatement::fetchPage() {
   // the pages grow, so that reading a long result to its end takes few round trips
   page_ = std::min(page_ * 4, kLargestPage);
   if (page_ == kLargestPage) {
-    engine_.fetchAhead("FETCH FORWARD " + QByteArray::number(page_) + " FROM " + cursor_);
+    engine_.fetchAhead(fetchText());
     ahead_ = true;
   }
 }

@@ -535,12 +535,13 @@ struct Document::Spool {
     filling = {};
     filling.reserve(size_t(kBlockRows * fields));
   }
+  // The block kept last is the one read next: the layout reads a block's cells one after the other.
   void keep(int block, std::shared_ptr<const std::vector<QVariant>> values) {
     if (kept.size() >= kBlocksKept) kept.erase(kept.begin());
+    lastBlock = block;
+    last = values.get();
     kept.emplace_back(block, std::move(values));
-    lastBlock = -1;
   }
-  // The layout reads a block's cells one after the other: the block last read is found first.
   int lastBlock = -1;
   const std::vector<QVariant>* last = nullptr;
   const std::vector<QVariant>& blockOf(int block) {
@@ -564,8 +565,6 @@ struct Document::Spool {
     const char* cursor = bytes.constData();
     for (QVariant& v : *values) v = readCell(cursor);
     keep(block, values);
-    lastBlock = block;
-    last = values.get();
     return *last;
   }
   QVariant cell(int row, int field) {
