@@ -4,6 +4,8 @@
 
 #include <libpq-fe.h>
 
+#include <thread>
+
 #include "platform/db/pg_engine.h"
 #include "platform/db/registry.h"
 #include "platform/db/server_address.h"
@@ -35,6 +37,17 @@ db::Recordset listLinesFailingAt900(db::Connection& conn, const db::Args&) {
   return conn.Execute("SELECT LineNo, 10 / (900 - LineNo) AS Ratio FROM Clinical_Area..tbTestLine");
 }
 KAVDELL_READING_PROCEDURE("Clinical_Area", "spTest_ListLinesFailingAt900", listLinesFailingAt900);
+
+// The threads a program function of the file ran on.
+std::vector<std::thread::id>& functionThreads() {
+  static std::vector<std::thread::id> ids;
+  return ids;
+}
+QVariant recordThread(db::Connection&, const db::Args& a) {
+  functionThreads().push_back(std::this_thread::get_id());
+  return a.at(0);
+}
+KAVDELL_FUNCTION("Clinical_Area", "fn_TestThread", 1, recordThread);
 
 class FetchLaterTest : public DbTest {
  protected:
@@ -209,81 +222,145 @@ TEST_F(FetchLaterTest, AServerLostBetweenPagesEndsTheResultNotTheConnection) {
 }
 
 // A result long enough that its later pages are asked for before they are read (on a server, the
-// next page comes while the workstation takes the one before): every row comes once and in order,
-// a failure of a row in such a page is told when it is reached, the rest can be let go of while a
-// page is on its way, and a server lost meanwhile ends the result, not the connection.
+// next page comes while the workstation takes the one before), read as asked or read ahead on a
+// thread of its own: every row comes once and in order, a failure of a row in such a page is told
+// when it is reached, the rest can be let go of while a page is on its way, and a server lost
+// meanwhile ends the result, not the connection.
 TEST_F(FetchLaterTest, ALongResultReadWhileItsNextPageIsOnItsWay) {
   constexpr int kLines = 40000;
   conn->BeginTrans();
   conn->ExecEngine("WITH RECURSIVE n(i) AS (SELECT 1001 UNION ALL SELECT i + 1 FROM n WHERE i < " + QString::number(kLines) +
                    ") INSERT INTO " + engineTable("CLINICAL_AREA", "tbTestLine") + " SELECT i, 'LINE ' || i FROM n");
   conn->CommitTrans();
-  const auto open = [&](const char* statement) {
-    db::FetchLater later(*conn, 10);
-    db::Recordset rs = conn->Execute(statement);
-    EXPECT_EQ(rs.FetchedCount(), 10);
-    return rs;
-  };
   const auto saveWorks = [&] {
     conn->BeginTrans();
     conn->Execute("UPDATE tbTestLine SET Name = 'SAVED' WHERE LineNo = 1");
     conn->CommitTrans();
     EXPECT_EQ(scalar("SELECT Name FROM tbTestLine WHERE LineNo = 1"), QVariant("SAVED"));
   };
-  for (const char* statement : {"SELECT LineNo, Name FROM tbTestLine ORDER BY LineNo", "Clinical_Area..spTest_ListLines"}) {
-    SCOPED_TRACE(statement);
+  for (const bool ahead : {false, true}) {
+    SCOPED_TRACE(ahead ? "read ahead" : "read as asked");
+    const auto open = [&](const char* statement) {
+      db::FetchLater later(*conn, 10);
+      db::Recordset rs = conn->Execute(statement);
+      EXPECT_EQ(rs.FetchedCount(), 10);
+      if (ahead) rs.ReadAhead(3000);
+      return rs;
+    };
+    for (const char* statement : {"SELECT LineNo, Name FROM tbTestLine ORDER BY LineNo", "Clinical_Area..spTest_ListLines"}) {
+      SCOPED_TRACE(statement);
+      {
+        db::Recordset rs = open(statement);
+        int expected = 1;
+        for (; !rs.Eof(); rs.MoveNext()) ASSERT_EQ(rs["LineNo"].Value().toInt(), expected++);
+        EXPECT_EQ(expected, kLines + 1);
+        EXPECT_EQ(rs.RecordCount(), kLines);
+      }
+      saveWorks();
+      {
+        db::Recordset rs = open(statement);
+        rs.ReadAgainLater();
+        rs.Fetch(15000);
+        rs.Forget(15000);
+        EXPECT_EQ(scalar("SELECT count(*) FROM tbTestLine"), QVariant(qlonglong(kLines)));
+        EXPECT_TRUE(rs.Cut());
+        EXPECT_EQ(rs.FetchedCount(), 15000);
+        db::Recordset again = rs.Requery(10);
+        EXPECT_EQ(again.RecordCount(), kLines);
+        EXPECT_EQ(again.Cell(kLines - 1, 1).toString(), "LINE " + QString::number(kLines));
+      }
+      saveWorks();
+      {
+        // let go of while rows are read ahead of it
+        db::Recordset rs = open(statement);
+        rs.Fetch(20);
+      }
+      saveWorks();
+    }
     {
-      db::Recordset rs = open(statement);
-      int expected = 1;
-      for (; !rs.Eof(); rs.MoveNext()) ASSERT_EQ(rs["LineNo"].Value().toInt(), expected++);
-      EXPECT_EQ(expected, kLines + 1);
-      EXPECT_EQ(rs.RecordCount(), kLines);
+      // in the order written, with no sort: a row is computed as it is read
+      db::Recordset rs = open("SELECT LineNo, 10 / (30000 - LineNo) AS Ratio FROM tbTestLine");
+      rs.Fetch(5000);
+      // a setting changed meanwhile (a poll that must not wait) neither hears the page's failure nor
+      // loses the page
+      EXPECT_NO_THROW(db::NoWaiting noWaiting(*conn));
+      try {
+        rs.Fetch(kLines);
+        ADD_FAILURE() << "a row that cannot be computed was read";
+      } catch (const db::DbError& e) {
+        EXPECT_TRUE(e.message.contains(QStringLiteral("Divide by zero"))) << e.message.toStdString();
+      }
+      // the file reads row by row, in the order written: every row before the failing one; the
+      // server, page by page
+      const int read = rs.FetchedCount();
+      EXPECT_LT(read, 30000);
+      if (!testsupport::OnServer()) {
+        EXPECT_EQ(read, 29999);
+        for (int row : {0, 4999, 5000, read - 1}) EXPECT_EQ(rs.Cell(row, 0).toInt(), row + 1);
+      }
     }
     saveWorks();
-    {
-      db::Recordset rs = open(statement);
-      rs.ReadAgainLater();
-      rs.Fetch(15000);
-      rs.Forget(15000);
-      EXPECT_EQ(scalar("SELECT count(*) FROM tbTestLine"), QVariant(qlonglong(kLines)));
-      EXPECT_TRUE(rs.Cut());
-      EXPECT_EQ(rs.FetchedCount(), 15000);
-      db::Recordset again = rs.Requery(10);
-      EXPECT_EQ(again.RecordCount(), kLines);
-      EXPECT_EQ(again.Cell(kLines - 1, 1).toString(), "LINE " + QString::number(kLines));
-    }
-    saveWorks();
-  }
-  {
-    // in the order written, with no sort: a row is computed as it is read
-    db::Recordset rs = open("SELECT LineNo, 10 / (30000 - LineNo) AS Ratio FROM tbTestLine");
-    rs.Fetch(5000);
-    // a setting changed meanwhile (a poll that must not wait) neither hears the page's failure nor
-    // loses the page
-    EXPECT_NO_THROW(db::NoWaiting noWaiting(*conn));
+    if (!testsupport::OnServer()) continue;
+    // The server lost while a page may be on its way: the rows that came before are every row in
+    // order, or reading on says the server was lost; the next save works either way.
+    const int pid = PQbackendPID(db::ServerHandle(conn->engine()));
+    db::Recordset rs = open("SELECT LineNo FROM tbTestLine ORDER BY LineNo");
+    rs.Fetch(15000);
+    secondConnection()->ExecEngine(QStringLiteral("SELECT pg_terminate_backend(%1)").arg(pid));
     try {
       rs.Fetch(kLines);
-      ADD_FAILURE() << "a row that cannot be computed was read";
+      ASSERT_EQ(rs.RecordCount(), kLines);
+      for (int row : {0, 13649, 13650, 33649, 33650, kLines - 1}) EXPECT_EQ(rs.Cell(row, 0).toInt(), row + 1);
     } catch (const db::DbError& e) {
-      EXPECT_TRUE(e.message.contains(QStringLiteral("Divide by zero"))) << e.message.toStdString();
+      EXPECT_EQ(e.message, db::LostServerText());
     }
-    EXPECT_LT(rs.FetchedCount(), 30000);
+    saveWorks();
   }
-  saveWorks();
-  if (!testsupport::OnServer()) return;
-  // The server lost while a page may be on its way: the rows that came before are every row in
-  // order, or reading on says the server was lost; the next save works either way.
-  db::Recordset rs = open("SELECT LineNo FROM tbTestLine ORDER BY LineNo");
-  rs.Fetch(15000);
-  secondConnection()->ExecEngine(QStringLiteral("SELECT pg_terminate_backend(%1)").arg(PQbackendPID(db::ServerHandle(conn->engine()))));
-  try {
-    rs.Fetch(kLines);
-    ASSERT_EQ(rs.RecordCount(), kLines);
-    for (int row : {0, 13649, 13650, 33649, 33650, kLines - 1}) EXPECT_EQ(rs.Cell(row, 0).toInt(), row + 1);
-  } catch (const db::DbError& e) {
-    EXPECT_EQ(e.message, db::LostServerText());
+}
+
+// A long result read ahead: its texts, many of them repeated, come as they were stored, each in its
+// row and column; and a statement that runs one of the program's own functions on the file is read
+// on the connection's own thread, for such a function uses the connection.
+TEST_F(FetchLaterTest, ALongResultReadAheadKeepsEveryValueInItsPlace) {
+  constexpr int kLines = 12000;
+  const QString longText = QStringLiteral("A DESCRIPTION LONGER THAN A SHORT TEXT IS, REPEATED");
+  conn->BeginTrans();
+  conn->ExecEngine("WITH RECURSIVE n(i) AS (SELECT 1001 UNION ALL SELECT i + 1 FROM n WHERE i < " + QString::number(kLines) +
+                   ") INSERT INTO " + engineTable("CLINICAL_AREA", "tbTestLine") + " SELECT i, 'LINE ' || i FROM n");
+  conn->CommitTrans();
+  const auto kind = [](int line) { return line % 11 == 0 ? QVariant() : QVariant(QStringLiteral("KIND %1").arg(line % 7)); };
+  for (const bool ahead : {false, true}) {
+    SCOPED_TRACE(ahead ? "read ahead" : "read as asked");
+    db::Recordset rs;
+    {
+      db::FetchLater later(*conn, 10);
+      rs = conn->Execute(QStringLiteral("SELECT LineNo, Name, CASE WHEN LineNo % 11 = 0 THEN NULL ELSE 'KIND ' + "
+                                        "CONVERT(varchar(2), LineNo % 7) END AS Kind, CASE WHEN LineNo % 3 = 0 THEN '%1' "
+                                        "ELSE '' END AS Description FROM tbTestLine ORDER BY LineNo").arg(longText));
+    }
+    if (ahead) rs.ReadAhead(2000);
+    int line = 0;
+    for (; !rs.Eof(); rs.MoveNext()) {
+      ++line;
+      ASSERT_EQ(rs["LineNo"].Value().toInt(), line);
+      ASSERT_EQ(rs["Name"].Value(), QVariant("LINE " + QString::number(line)));
+      ASSERT_EQ(rs["Kind"].Value(), kind(line)) << line;
+      ASSERT_EQ(rs["Description"].Value(), QVariant(line % 3 == 0 ? longText : QString())) << line;
+    }
+    EXPECT_EQ(line, kLines);
   }
-  saveWorks();
+  if (testsupport::OnServer()) return;  // the server runs its own copy of the program's functions
+  functionThreads().clear();
+  db::Recordset rs;
+  {
+    db::FetchLater later(*conn, 10);
+    rs = conn->Execute("SELECT Clinical_Area.dbo.fn_TestThread(LineNo) AS LineNo FROM tbTestLine");
+  }
+  rs.ReadAhead(2000);
+  EXPECT_EQ(rs.RecordCount(), kLines);
+  EXPECT_EQ(rs.Cell(kLines - 1, 0).toInt(), kLines);
+  ASSERT_EQ(functionThreads().size(), size_t(kLines));
+  for (const std::thread::id& id : functionThreads()) ASSERT_EQ(id, std::this_thread::get_id());
 }
 
 }  // namespace

@@ -1,10 +1,17 @@
 #include "platform/db/connection.h"
 
+#include <malloc.h>
+
 #include <QFileInfo>
 #include <QRegularExpression>
 #include <QStringList>
 #include <algorithm>
+#include <atomic>
+#include <condition_variable>
+#include <deque>
+#include <mutex>
 #include <optional>
+#include <thread>
 #include <unordered_map>
 #include <unordered_set>
 
@@ -167,23 +174,130 @@ void appendRow(RecordsetData& d, EngineStatement& st, const std::vector<ColKind>
   ++d.rowCount;
 }
 
-// The rest of a result, read as it is asked for; the statement is its own (the cache prepares
-// another for the next run of the same text).
-class EngineRows : public PendingRows {
+// A result read ahead is made on its reading thread and let go of on the holder's: with a heap per
+// thread (the C library's default) what one thread lets go of stays in the other's, and the
+// program grows by the rows it has let go of. Every thread takes from one heap.
+[[maybe_unused]] const bool kOneHeap = mallopt(M_ARENA_MAX, 1) == 1;
+
+// Rows read on a thread of their own while the holder works on those it has taken, at most
+// `limit` ahead of it. The engine is the thread's while it reads a row: whatever else would use
+// the engine meanwhile waits on `engineInUse` (a setting) or takes every row first (a statement).
+class RowsAhead {
  public:
-  EngineRows(std::unique_ptr<EngineStatement> st, std::vector<ColKind> kinds, bool keyed, QString original)
-      : st_(std::move(st)), kinds_(std::move(kinds)), keyed_(keyed), original_(std::move(original)) {}
-  bool fetch(RecordsetData& d) override {
-    if (!nextRow(*st_, original_)) return false;
-    appendRow(d, *st_, kinds_, keyed_);
+  RowsAhead(int limit, std::shared_ptr<std::mutex> engineInUse, std::function<bool(RecordsetData&)> readRow)
+      : limit_(std::max(limit, kBatchRows)), engineInUse_(std::move(engineInUse)), readRow_(std::move(readRow)) {
+    thread_ = std::thread([this] { run(); });
+  }
+  ~RowsAhead() {
+    {
+      std::lock_guard lock(m_);
+      stop_ = true;
+    }
+    cv_.notify_all();
+    thread_.join();
+  }
+  RowsAhead(const RowsAhead&) = delete;
+  RowsAhead& operator=(const RowsAhead&) = delete;
+
+  // Moves the next row into `d`; false at the end. The reading's failure is thrown where it came.
+  bool take(RecordsetData& d) {
+    while (!current_ || next_ == current_->rows.rowCount) {
+      if (current_ && current_->last) {
+        if (current_->error) std::rethrow_exception(current_->error);
+        return false;
+      }
+      std::unique_lock lock(m_);
+      cv_.wait(lock, [&] { return !queue_.empty(); });
+      current_ = std::move(queue_.front());
+      queue_.pop_front();
+      queued_ -= current_->rows.rowCount;
+      next_ = 0;
+      lock.unlock();
+      cv_.notify_all();
+    }
+    const size_t cols = current_->columns;
+    for (size_t c = 0, at = size_t(next_) * cols; c < cols; ++c) d.cells.push_back(std::move(current_->rows.cells[at + c]));
+    if (!current_->rows.rowids.empty()) d.rowids.push_back(current_->rows.rowids[size_t(next_)]);
+    ++d.rowCount;
+    ++next_;
     return true;
   }
 
  private:
+  static constexpr int kBatchRows = 256;
+  struct Batch {
+    RecordsetData rows;
+    size_t columns = 0;
+    bool last = false;
+    std::exception_ptr error;
+  };
+
+  void run() {
+    for (;;) {
+      auto batch = std::make_unique<Batch>();
+      bool more = true;
+      try {
+        while (more && batch->rows.rowCount < kBatchRows) {
+          if (stop_) return;
+          const int cells = int(batch->rows.cells.size());
+          std::lock_guard engine(*engineInUse_);
+          more = readRow_(batch->rows);
+          if (more && batch->columns == 0) batch->columns = batch->rows.cells.size() - size_t(cells);
+        }
+      } catch (...) {
+        batch->error = std::current_exception();
+        more = false;
+      }
+      batch->last = !more;
+      std::unique_lock lock(m_);
+      queued_ += batch->rows.rowCount;
+      queue_.push_back(std::move(batch));
+      cv_.notify_all();
+      if (!more) return;
+      cv_.wait(lock, [&] { return stop_ || queued_ < limit_; });
+      if (stop_) return;
+    }
+  }
+
+  const int limit_;
+  std::shared_ptr<std::mutex> engineInUse_;
+  std::function<bool(RecordsetData&)> readRow_;
+  std::mutex m_;
+  std::condition_variable cv_;
+  std::deque<std::unique_ptr<Batch>> queue_;
+  int queued_ = 0;
+  std::atomic<bool> stop_ = false;
+  std::unique_ptr<Batch> current_;  // the holder's
+  int next_ = 0;
+  std::thread thread_;
+};
+
+// The rest of a result, read as it is asked for; the statement is its own (the cache prepares
+// another for the next run of the same text). `engineInUse` is null for a statement that may not
+// be read on another thread (it runs the program's own functions, which use the connection).
+class EngineRows : public PendingRows {
+ public:
+  EngineRows(std::unique_ptr<EngineStatement> st, std::vector<ColKind> kinds, bool keyed, QString original,
+             std::shared_ptr<std::mutex> engineInUse)
+      : st_(std::move(st)), kinds_(std::move(kinds)), keyed_(keyed), original_(std::move(original)), engineInUse_(std::move(engineInUse)) {}
+  bool fetch(RecordsetData& d) override { return ahead_ ? ahead_->take(d) : readRow(d); }
+  void readAhead(int rows) override {
+    if (!engineInUse_ || ahead_) return;
+    ahead_ = std::make_unique<RowsAhead>(rows, engineInUse_, [this](RecordsetData& d) { return readRow(d); });
+  }
+
+ private:
+  bool readRow(RecordsetData& d) {
+    if (!nextRow(*st_, original_)) return false;
+    appendRow(d, *st_, kinds_, keyed_);
+    return true;
+  }
   std::unique_ptr<EngineStatement> st_;
   std::vector<ColKind> kinds_;
   bool keyed_;
   QString original_;
+  std::shared_ptr<std::mutex> engineInUse_;
+  std::unique_ptr<RowsAhead> ahead_;  // goes first: its thread reads the statement
 };
 
 // One statement of a cached translation, prepared once on this connection.
@@ -192,6 +306,7 @@ struct CompiledStatement {
   std::unique_ptr<EngineStatement> stmt;  // prepared on first use
   bool busy = false;             // running (a function inside it may run the same text again)
   bool keyed = false;            // rows come with their row key last: updatable
+  bool callsProgram = false;     // runs one of the program's own functions
   QStringList names;
   std::vector<ColKind> kinds;
   QString table;
@@ -333,6 +448,7 @@ int Connection::defaultBusyTimeout() { return defaultBusy(); }
 
 void Connection::setBusyTimeout(int msecs) {
   busyTimeout_ = msecs;
+  std::lock_guard engine(*engineInUse_);
   engine_->setBusyTimeout(msecs);
 }
 
@@ -525,6 +641,7 @@ void Connection::RollbackTrans() {
 
 int Connection::RecordsAffected() {
   if (!changesLater_.empty()) {
+    std::lock_guard engine(*engineInUse_);
     engine_->settle();
     for (const auto& n : changesLater_) recordsAffected_ += *n;
     changesLater_.clear();
@@ -704,6 +821,15 @@ Connection::StatementWatcher& watcher() {
 
 void Connection::WatchStatements(StatementWatcher w) { watcher() = std::move(w); }
 
+namespace {
+// Whether the engine text calls one of the program's functions (the file runs them in the program).
+bool callsProgram(const QString& engineSql) {
+  for (const Registry::Function& f : Registry::functions())
+    if (engineSql.contains(EngineName(f.database, f.name), Qt::CaseInsensitive)) return true;
+  return false;
+}
+}  // namespace
+
 // Prepares the statement and learns its result's columns; rows of one table come with their row
 // key so they can be written back.
 std::unique_ptr<EngineStatement> Connection::prepare(CompiledStatement& cs, const QString& original) {
@@ -723,6 +849,7 @@ std::unique_ptr<EngineStatement> Connection::prepare(CompiledStatement& cs, cons
     rethrowFor(e, original);
   }
   if (watcher()) watcher()(*this, cs.st.sql, original);
+  cs.callsProgram = engine_->dialect() == Dialect::Embedded && callsProgram(cs.st.sql);
   const int cols = plain->columnCount();
   cs.names.clear();
   cs.kinds.clear();
@@ -774,6 +901,7 @@ std::unique_ptr<EngineStatement> Connection::prepare(CompiledStatement& cs, cons
   cs.prepared = cs.st.sql;
   return plain;
 }
+
 
 Recordset Connection::runStatement(CompiledStatement& cs, const std::vector<ParamConversion>& conversions,
                                    const std::vector<Literal>& literals, const QString& original) {
@@ -840,7 +968,8 @@ Recordset Connection::runStatement(CompiledStatement& cs, const std::vector<Para
   if (firstRows >= 0) st.readLater(firstRows);
   for (;;) {
     if (firstRows >= 0 && data->rowCount >= firstRows) {
-      data->pending = std::make_unique<EngineRows>(std::move(run->stmt), run->kinds, run->keyed, original);
+      data->pending = std::make_unique<EngineRows>(std::move(run->stmt), run->kinds, run->keyed, original,
+                                                   run->callsProgram ? nullptr : engineInUse_);
       reading_.push_back(data);
       break;
     }

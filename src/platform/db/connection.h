@@ -5,6 +5,7 @@
 #include <QString>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <vector>
 
 #include "platform/db/database_file.h"
@@ -155,6 +156,8 @@ class Connection : public std::enable_shared_from_this<Connection> {
   ReconnectCheck reconnectCheck_;
   QString refusal_;  // what reconnectCheck_ answered, for every later save
   std::vector<std::weak_ptr<RecordsetData>> reading_;
+  // Held by a thread reading a result ahead (Recordset::ReadAhead) while it reads a row.
+  std::shared_ptr<std::mutex> engineInUse_ = std::make_shared<std::mutex>();
   friend class FetchLater;
 };
 

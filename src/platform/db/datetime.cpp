@@ -220,10 +220,48 @@ QString UsDateTimeText(const QDateTime& at) {
 
 QString UsDateText(const QDate& day) { return day.toString(QStringLiteral("MM/dd/yyyy")); }
 
+namespace {
+// A date and time in a pattern of fixed places: Y the year's four digits, M D h m s two of the
+// month, day, hour, minute and second; anything else as it stands. A year's report converts every
+// line's date, and a locale's formatting would be most of the statement's own work.
+QString fixedPlaces(const QDate& d, const QTime& t, const char* pattern) {
+  char16_t out[24];
+  int n = 0;
+  const auto two = [&](int v) {
+    out[n++] = char16_t(u'0' + v / 10 % 10);
+    out[n++] = char16_t(u'0' + v % 10);
+  };
+  for (const char* p = pattern; *p; ++p) {
+    switch (*p) {
+      case 'Y': two(d.year() / 100); two(d.year()); break;
+      case 'M': two(d.month()); break;
+      case 'D': two(d.day()); break;
+      case 'h': two(t.hour()); break;
+      case 'm': two(t.minute()); break;
+      case 's': two(t.second()); break;
+      default: out[n++] = char16_t(*p);
+    }
+  }
+  return QString(reinterpret_cast<const QChar*>(out), n);
+}
+}  // namespace
+
 std::optional<QString> DateStyleText(const QDateTime& at, int style) {
   const QDate d = at.date();
   const QTime t = at.time();
   const QLocale c = QLocale::c();
+  if (d.year() >= 1 && d.year() <= 9999) {
+    switch (style) {
+      case 101: return fixedPlaces(d, t, "M/D/Y");
+      case 103: return fixedPlaces(d, t, "D/M/Y");
+      case 108: if (t.isValid()) return fixedPlaces(d, t, "h:m:s"); break;
+      case 110: return fixedPlaces(d, t, "M-D-Y");
+      case 111: return fixedPlaces(d, t, "Y/M/D");
+      case 112: return fixedPlaces(d, t, "YMD");
+      case 120: if (t.isValid()) return fixedPlaces(d, t, "Y-M-D h:m:s"); break;
+      default: break;
+    }
+  }
   switch (style) {
     case 0: case 100: {
       // "Dec 10 2026  7:20AM": day and hour right-aligned in two places

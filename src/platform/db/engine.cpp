@@ -1,6 +1,7 @@
 #include "platform/db/engine.h"
 
 #include <QSysInfo>
+#include <cstring>
 
 #include "platform/db/datetime.h"
 
@@ -14,6 +15,32 @@ QVariant TextCellValue(const char* text, int n, ColKind kind) {
   if (kind == ColKind::Bit)
     return s.trimmed() == QLatin1String("1") || s.trimmed().compare(QLatin1String("true"), Qt::CaseInsensitive) == 0;
   return s;
+}
+
+QVariant TextCells::value(int column, const char* text, int n, ColKind kind) {
+  // the first rows of every result are made as they come: most results are a row or a few
+  constexpr int kShort = 4096;
+  constexpr int kJudged = 2048;  // a column's tries before it is judged
+  if (made_ < kShort) {
+    ++made_;
+    return TextCellValue(text, n, kind);
+  }
+  if (n > kLongest) return TextCellValue(text, n, kind);
+  if (size_t(column) >= columns_.size()) columns_.resize(size_t(column) + 1);
+  Column& c = columns_[size_t(column)];
+  if (c.tries >= kJudged && c.found * 4 < c.tries) return TextCellValue(text, n, kind);
+  ++c.tries;
+  quint32 h = 2166136261u;
+  for (int i = 0; i < n; ++i) h = (h ^ quint8(text[i])) * 16777619u;
+  Slot& slot = c.recent[h % kSlots];
+  if (slot.n == n && std::memcmp(slot.bytes, text, size_t(n)) == 0) {
+    ++c.found;
+    return slot.value;
+  }
+  slot.n = n;
+  std::memcpy(slot.bytes, text, size_t(n));
+  slot.value = TextCellValue(text, n, kind);
+  return slot.value;
 }
 
 ColKind KindOf(const SqlType& t) {

@@ -20,6 +20,7 @@
 #include <QVariant>
 #include <cstdint>
 #include <memory>
+#include <vector>
 
 #include "platform/db/translator.h"
 
@@ -32,6 +33,35 @@ ColKind KindOf(const SqlType& type);
 // A value the engine handed out as text, as `kind` says: a date in the stored form, a Boolean,
 // or the text itself.
 QVariant TextCellValue(const char* text, int n, ColKind kind);
+
+// TextCellValue for the columns of a long result, each column's recent texts made once and handed
+// out again: a year's lines repeat most of their texts (a day, a kind, an exam's name), and making
+// each afresh is most of reading them. A short result, a long text and a column whose texts seldom
+// repeat are made as they come. Forget() at the statement's next run.
+class TextCells {
+ public:
+  QVariant value(int column, const char* text, int n, ColKind kind);
+  void Forget() {
+    columns_.clear();
+    made_ = 0;
+  }
+
+ private:
+  static constexpr int kLongest = 40;
+  static constexpr int kSlots = 64;
+  struct Slot {
+    int n = -1;
+    char bytes[kLongest];
+    QVariant value;
+  };
+  struct Column {
+    std::unique_ptr<Slot[]> recent = std::make_unique<Slot[]>(kSlots);
+    int tries = 0;
+    int found = 0;
+  };
+  std::vector<Column> columns_;
+  int made_ = 0;
+};
 
 // The write lock could not be had within the busy timeout: another workstation is saving.
 class BusyError : public DbError {

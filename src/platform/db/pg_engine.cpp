@@ -247,12 +247,14 @@ class PgStatement : public EngineStatement {
     result_.reset();
     row_ = -1;
     std::fill(isNull_.begin(), isNull_.end(), true);
+    texts_.Forget();
   }
   void again() override {
     closeCursor();
     later_changes_.reset();
     result_.reset();
     row_ = -1;
+    texts_.Forget();
   }
   int changes() const override;
   std::shared_ptr<const int> changesLater() const override { return later_changes_; }
@@ -288,6 +290,7 @@ class PgStatement : public EngineStatement {
   std::vector<EngineColumn> columns_;  // every column of the result, as are types_
   std::vector<Oid> types_;
   std::vector<int> shown_;  // the columns the program sees (not the row key column)
+  TextCells texts_;
   bool readOnly_;
   Result result_;
   int row_ = -1;
@@ -1410,7 +1413,7 @@ QVariant PgStatement::value(int shown, ColKind kind) {
     case kTimestamp: case kDate:
       if (auto d = serverDate(text, n)) return *d;
       return QString::fromUtf8(text, n);
-    default: return TextCellValue(text, n, kind);
+    default: return texts_.value(shown, text, n, kind);
   }
 }
 

@@ -132,6 +132,9 @@ Recordset Recordset::Requery(int firstRows) const {
 void Recordset::SetOnRead(std::function<void()> onRead) const {
   if (d_ != closedData()) d_->onRead = std::move(onRead);
 }
+void Recordset::ReadAhead(int rows) const {
+  if (d_->pending) d_->pending->readAhead(rows);
+}
 int Recordset::AbsolutePosition() const { return (d_->pos >= 0 && d_->pos < d_->rowCount) ? d_->pos + 1 : 0; }
 void Recordset::setAbsolutePosition(int position) {
   detach();

@@ -95,6 +95,11 @@ class Recordset {
   // rows are read on, by anyone (another statement on the connection reads the rest first); the
   // reader then lets go of them with Forget. Null removes it.
   void SetOnRead(std::function<void()> onRead) const;
+  // For a reader that goes through the rows as they come (a long report): the rest are read on a
+  // thread of their own, up to `rows` ahead of those asked for, while the reader works on what it
+  // has. Another statement on the connection still reads them all first; a setting waits for the
+  // row being read. A statement that runs the program's own functions is still read as asked.
+  void ReadAhead(int rows) const;
   // Built by the connection and by procedures that compute their rows.
   static Recordset FromRows(const QStringList& names, std::vector<std::vector<QVariant>> rows);
 
@@ -154,6 +159,8 @@ struct PendingRows {
   virtual ~PendingRows() = default;
   // Appends the next row to `d`; false (the cursor closed) when there is none.
   virtual bool fetch(RecordsetData& d) = 0;
+  // Reads on, on a thread of its own, up to `rows` rows ahead of those fetched (Recordset::ReadAhead).
+  virtual void readAhead(int rows) { (void)rows; }
 };
 
 struct RecordsetData {

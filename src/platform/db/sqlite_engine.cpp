@@ -87,7 +87,7 @@ class SqliteStatement : public EngineStatement {
       }
       default: {
         const char* text = reinterpret_cast<const char*>(sqlite3_column_text(st_, i));
-        return TextCellValue(text, sqlite3_column_bytes(st_, i), kind);
+        return texts_.value(i, text, sqlite3_column_bytes(st_, i), kind);
       }
     }
   }
@@ -95,12 +95,17 @@ class SqliteStatement : public EngineStatement {
   void reset() override {
     sqlite3_reset(st_);
     sqlite3_clear_bindings(st_);
+    texts_.Forget();
   }
-  void again() override { sqlite3_reset(st_); }
+  void again() override {
+    sqlite3_reset(st_);
+    texts_.Forget();
+  }
   int changes() const override { return sqlite3_changes(sqlite3_db_handle(st_)); }
 
  private:
   sqlite3_stmt* st_;
+  TextCells texts_;
 };
 
 // Handles whose reading-only work left rows to be read later: the engine's read-only flag stays

@@ -631,7 +631,11 @@ void Document::prepare() {
   // {RecordCount}, another statement on the connection that reads them all first, the layout).
   // Rows read whole before are the caller's, and read where they are.
   spooling_ = data_.IsOpen() && !data_.AllFetched();
-  if (spooling_) data_.SetOnRead([this] { spoolRead(); });
+  if (spooling_) {
+    data_.SetOnRead([this] { spoolRead(); });
+    // the engine reads on while the pages are laid out
+    data_.ReadAhead(8 * kReadBlock);
+  }
   company_ = ExpandText(QStringLiteral("{Company}"), names, rn);
   address_ = ExpandText(QStringLiteral("{Address}"), names, rn);
   title_ = ExpandText(def_.title, names, rn);
