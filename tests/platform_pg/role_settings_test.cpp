@@ -11,7 +11,9 @@
 #include "hospital_db/init_server.h"
 #include "hospital_db/server_access.h"
 #include "components/current_user.h"
+#include "platform/clock.h"
 #include "platform/db/connection.h"
+#include "platform/db/datetime.h"
 #include "platform/db/pg_engine.h"
 #include "support/pg_support.h"
 
@@ -98,8 +100,10 @@ TEST_F(RoleSettings, ChangeNothingOfWhatTheProgramDoes) {
   // a save stamped with the server's time, read back as the owner (no settings of its own) reads it
   user.sqlconnection()->Execute(QStringLiteral("INSERT INTO CLINICAL_AREA..tbUserLogs (DeptID, EmployeeCode, Remarks, TransDate) "
                                                "VALUES ('PA', '1001', 'role settings', getdate())"));
-  EXPECT_EQ(owner_->run(QStringLiteral("SELECT abs(extract(epoch FROM transdate - localtimestamp)) < 600 FROM clinical_area.tbuserlogs "
-                                       "WHERE remarks = 'role settings'"))
+  // (against the program's own clock: the tests run it hours ahead in the small hours)
+  EXPECT_EQ(owner_->run(QStringLiteral("SELECT abs(extract(epoch FROM transdate - '%1'::timestamp)) < 600 FROM clinical_area.tbuserlogs "
+                                       "WHERE remarks = 'role settings'")
+                            .arg(db::StorageText(clk::serverNow())))
                 .text,
             QStringLiteral("t"));
   // read by the program: a date, and a double to its last digit
