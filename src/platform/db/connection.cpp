@@ -902,7 +902,6 @@ std::unique_ptr<EngineStatement> Connection::prepare(CompiledStatement& cs, cons
   return plain;
 }
 
-
 Recordset Connection::runStatement(CompiledStatement& cs, const std::vector<ParamConversion>& conversions,
                                    const std::vector<Literal>& literals, const QString& original) {
   // A statement already running (a function inside it runs the same text) gets a copy of its own.

@@ -221,9 +221,10 @@ QString UsDateTimeText(const QDateTime& at) {
 QString UsDateText(const QDate& day) { return day.toString(QStringLiteral("MM/dd/yyyy")); }
 
 namespace {
-// A date and time in a pattern of fixed places: Y the year's four digits, M D h m s two of the
-// month, day, hour, minute and second; anything else as it stands. A year's report converts every
-// line's date, and a locale's formatting would be most of the statement's own work.
+// A date and time in a pattern of fixed places: Y the year's four digits (a datetime's year has
+// four), M D h m s two of the month, day, hour, minute and second; anything else as it stands. A
+// year's report converts every line's date, and a locale's formatting would be most of the
+// statement's own work.
 QString fixedPlaces(const QDate& d, const QTime& t, const char* pattern) {
   char16_t out[24];
   int n = 0;
@@ -249,19 +250,6 @@ QString fixedPlaces(const QDate& d, const QTime& t, const char* pattern) {
 std::optional<QString> DateStyleText(const QDateTime& at, int style) {
   const QDate d = at.date();
   const QTime t = at.time();
-  const QLocale c = QLocale::c();
-  if (d.year() >= 1 && d.year() <= 9999) {
-    switch (style) {
-      case 101: return fixedPlaces(d, t, "M/D/Y");
-      case 103: return fixedPlaces(d, t, "D/M/Y");
-      case 108: if (t.isValid()) return fixedPlaces(d, t, "h:m:s"); break;
-      case 110: return fixedPlaces(d, t, "M-D-Y");
-      case 111: return fixedPlaces(d, t, "Y/M/D");
-      case 112: return fixedPlaces(d, t, "YMD");
-      case 120: if (t.isValid()) return fixedPlaces(d, t, "Y-M-D h:m:s"); break;
-      default: break;
-    }
-  }
   switch (style) {
     case 0: case 100: {
       // "Dec 10 2026  7:20AM": day and hour right-aligned in two places
@@ -271,14 +259,14 @@ std::optional<QString> DateStyleText(const QDateTime& at, int style) {
              QLatin1Char(' ') + QString::number(h12).rightJustified(2, QLatin1Char(' ')) + QLatin1Char(':') +
              QString::number(t.minute()).rightJustified(2, QLatin1Char('0')) + (t.hour() < 12 ? QStringLiteral("AM") : QStringLiteral("PM"));
     }
-    case 101: return c.toString(d, QStringLiteral("MM/dd/yyyy"));
-    case 103: return c.toString(d, QStringLiteral("dd/MM/yyyy"));
-    case 106: return c.toString(d, QStringLiteral("dd MMM yyyy"));
-    case 108: return c.toString(t, QStringLiteral("HH:mm:ss"));
-    case 110: return c.toString(d, QStringLiteral("MM-dd-yyyy"));
-    case 111: return c.toString(d, QStringLiteral("yyyy/MM/dd"));
-    case 112: return c.toString(d, QStringLiteral("yyyyMMdd"));
-    case 120: return c.toString(d, QStringLiteral("yyyy-MM-dd")) + QLatin1Char(' ') + c.toString(t, QStringLiteral("HH:mm:ss"));
+    case 101: return fixedPlaces(d, t, "M/D/Y");
+    case 103: return fixedPlaces(d, t, "D/M/Y");
+    case 106: return QLocale::c().toString(d, QStringLiteral("dd MMM yyyy"));
+    case 108: return fixedPlaces(d, t, "h:m:s");
+    case 110: return fixedPlaces(d, t, "M-D-Y");
+    case 111: return fixedPlaces(d, t, "Y/M/D");
+    case 112: return fixedPlaces(d, t, "YMD");
+    case 120: return fixedPlaces(d, t, "Y-M-D h:m:s");
     case 121: return StorageText(at);
     default: return std::nullopt;
   }
