@@ -250,9 +250,72 @@ TEST_F(RequestTransactions, TodaysSlipsNameTheirPatientsAsASearchByNumberDoes) {
       EXPECT_EQ(today.Fields(6).Value().toString(), byNumber.Fields(6).Value().toString()) << slip.toStdString();
     }
     EXPECT_TRUE(found) << slip.toStdString();
-    if (slip == QLatin1String("C1009R")) EXPECT_EQ(today.Fields(6).Value().toInt(), 3);
+    if (slip == QLatin1String("C1009R")) {
+      EXPECT_EQ(today.Fields(6).Value().toInt(), 3);
+    }
   }
   EXPECT_EQ(seen, 1 + int(std::size(kRows)));
+}
+
+// Today's list comes newest first, slips of the same moment by their key, each slip once at its
+// first line of the day with only the day's lines counted (a cancelled line and yesterday's left
+// out), the same on either engine.
+TEST_F(RequestTransactions, TodaysSlipsComeNewestFirstEachOnceWithTheDaysLines) {
+  const QDate today = QDate::currentDate();
+  struct Line {
+    const char* slip;
+    const char* hospNum;
+    QDateTime when;
+    const char* status;
+  };
+  // in the order a department writes them
+  const Line lines[] = {
+      {"C2004R", "100245", QDateTime(today.addDays(-1), QTime(23, 0)), "X"},
+      {"C2004R", "100245", QDateTime(today, QTime(7, 0)), "X"},
+      {"C2003R", "100231", QDateTime(today, QTime(9, 0)), "R"},
+      {"C2003R", "100231", QDateTime(today, QTime(9, 30)), "X"},
+      {"C2001R", "100231", QDateTime(today, QTime(10, 0)), "X"},
+      {"C2002R", "100245", QDateTime(today, QTime(10, 0)), "X"},
+      {"C2003R", "100231", QDateTime(today, QTime(11, 0)), "W"},
+  };
+  int n = 0;
+  for (const Line& l : lines)
+    gConn->Execute(db::Sql(u"INSERT INTO CLINICAL_AREA..tbPulmoMaster (RequestNum, HospNum, IdNum, ItemID, Amount, PatientType, RefNum, "
+                           u"TransDate, RequestStatus) VALUES (%1, %2, '240101', '1003', 350, 'I', %3, %4, %5)",
+                           QStringLiteral("T%1").arg(n++), QString::fromLatin1(l.hospNum), QString::fromLatin1(l.slip), l.when,
+                           QString::fromLatin1(l.status)));
+  // another department's receipt of the day is not the department's
+  gConn->Execute(db::Sql(u"INSERT INTO BILLING..tbCashAssessment (RefNum, PatientName, TransDate, RevenueID, ItemID, Quantity, Amount, HospNum, "
+                         u"ORNumber) VALUES ('A90', 'CRUZ, JOSE', %1, 'XR', '1003', 1, 350, 'W1002', 'OR-9900')",
+                         QDateTime(today, QTime(10, 30))));
+  struct Shown {
+    QString slip;
+    QTime at;
+    int items;
+    bool operator==(const Shown& o) const { return slip == o.slip && at == o.at && items == o.items; }
+  };
+  const std::vector<Shown> expected = {
+      {"C2002R", QTime(10, 0), 1}, {"C2001R", QTime(10, 0), 1}, {"C2003R", QTime(9, 30), 2}, {"OR-9002", QTime(8, 4), 1},
+      {"OR-9001", QTime(8, 3), 1}, {"C1003R", QTime(8, 2), 1},  {"or7001", QTime(8, 1), 1},  {"C1001R", QTime(8, 0), 1},
+      {"C2004R", QTime(7, 0), 1},
+  };
+  std::vector<Shown> shown;
+  for (db::Recordset rs = gConn->Execute("Clinical_area..spPulmo_RequestTransaction 'PA', ''"); !rs.Eof(); rs.MoveNext()) {
+    const QDateTime at = rs.Fields(5).Value().toDateTime();
+    EXPECT_EQ(at.date(), today) << rs.Fields(8).Value().toString().toStdString();
+    shown.push_back({rs.Fields(8).Value().toString(), at.time(), rs.Fields(6).Value().toInt()});
+  }
+  ASSERT_EQ(shown.size(), expected.size());
+  for (size_t i = 0; i < shown.size(); ++i)
+    EXPECT_TRUE(shown[i] == expected[i]) << i << ": " << shown[i].slip.toStdString() << " " << shown[i].at.toString().toStdString() << " "
+                                         << shown[i].items;
+  // the charge-slip search lists the same request slips in the same order
+  QStringList slips, requestSlips;
+  for (const Shown& s : expected)
+    if (!s.slip.startsWith(QLatin1String("OR-"))) slips << s.slip;
+  for (db::Recordset rs = gConn->Execute("Clinical_area..spPulmo_RequestTransaction_chargeslip 'PA', ''"); !rs.Eof(); rs.MoveNext())
+    requestSlips << rs.Fields(7).Value().toString();
+  EXPECT_EQ(requestSlips, slips);
 }
 
 // A surname many patients share: the first screenful at once, the rest as the list scrolls, each

@@ -668,6 +668,11 @@ TEST_F(QueryPlans, TheDaysTransactionsAreFoundByTheirDate) {
   const QStringList plan = testsupport::QueryPlan(*conn_, transactions);
   const QString lines = plan.join(QStringLiteral(" | "));
   EXPECT_EQ(plan.filter(QRegularExpression(QStringLiteral("^SEARCH [PC] USING INDEX \\S+ \\(TransDate>\\?\\)"))).size(), 2) << lines.toStdString();
+  // newest first as the date's index reads, each slip once at its first line: only the slips of
+  // one moment are sorted, never the whole day before its newest slip
+  EXPECT_TRUE(plan.filter(QRegularExpression(QStringLiteral("TEMP B-TREE FOR (ORDER BY|GROUP BY|DISTINCT)"))).isEmpty()) << lines.toStdString();
+  EXPECT_EQ(plan.filter(QRegularExpression(QStringLiteral("^SEARCH E USING INDEX \\S+ \\(HospNum=\\? AND (RefNum|ORNumber)=\\? AND rowid<\\?\\)"))).size(), 2)
+      << lines.toStdString();
 }
 
 // The login log's search by user reads each user's sign-ins from the newest the list can show,
@@ -860,7 +865,9 @@ TEST_F(QueryPlans, TheNameAndInHouseSearchesWalkWhateverTheServerGuesses) {
     }
     EXPECT_FALSE(reads.isEmpty()) << plan.toStdString();
     EXPECT_TRUE(whole.isEmpty()) << whole.join(QStringLiteral(", ")).toStdString() << "\n" << plan.toStdString();
-    if (!c.reads.isEmpty()) EXPECT_EQ(reads.join(QLatin1Char(' ')), c.reads.join(QLatin1Char(' '))) << plan.toStdString();
+    if (!c.reads.isEmpty()) {
+      EXPECT_EQ(reads.join(QLatin1Char(' ')), c.reads.join(QLatin1Char(' '))) << plan.toStdString();
+    }
   }
 }
 

@@ -10,6 +10,8 @@
 #include "platform/db/statement.h"
 #include "platform/db/values.h"
 
+#include <functional>
+
 
 // A patient's requests and receipts are found by hospital number, and a day's by date.
 KAVDELL_SCHEMA("CREATE INDEX ixPulmoMaster_HospNum ON CLINICAL_AREA..tbPulmoMaster (HospNum, RefNum)");
@@ -38,34 +40,51 @@ db::SqlText slipStatement(const QString& dept, const QString& text, bool cash, b
   };
   const db::SqlText requestOf(u"SELECT 1 FROM CLINICAL_AREA..tbPulmoMaster X WHERE X.HospNum = C.HospNum AND X.RefNum = C.ORNumber "
                               u"AND isnull(X.RequestStatus, '') <> 'R'");
-  auto columns = [&](const db::SqlText& slip, const db::SqlText& hospNum, const db::SqlText& idNum, const db::SqlText& patient,
-                     const db::SqlText& kind, const db::SqlText& line, const db::SqlText& printed) {
+  // An aggregate of a slip's lines, written with %1 for the lines' alias: over the lines grouped
+  // (the alias given) or looked up among the slip's lines.
+  using Aggregate = std::function<db::SqlText(const char16_t*)>;
+  auto grouped = [](const db::SqlText& alias) -> Aggregate { return [alias](const char16_t* aggregate) { return db::Sql(aggregate, alias); }; };
+  auto columns = [&](const db::SqlText& slip, const db::SqlText& hospNum, const Aggregate& of, const db::SqlText& patient,
+                     const db::SqlText& kind, const db::SqlText& date, const db::SqlText& printed) {
     // the amount as money is written, with its two places
-    const db::SqlText amount = db::Sql(u"CAST(CAST(SUM(%1.Amount) AS decimal(12, 2)) AS varchar(20)) AS [Amount]", line);
+    const db::SqlText amount = db::Sql(u"CAST(CAST(%1 AS decimal(12, 2)) AS varchar(20)) AS [Amount]", of(u"SUM(%1.Amount)"));
     const db::SqlText slipNo = slip + db::SqlText(u" AS [Slip No.]");
-    return db::Sql(u"SELECT %1 + '|' + %2 AS [Key], %2 AS [Hosp. No.], MIN(%3) AS [Adm. No.], %4 AS [Patient Name], %5 AS [Type], "
-                   u"MIN(%6.TransDate) AS [Date], COUNT(*) AS [Items], %7, %8, %9 AS [Printed] ",
-                   slip, hospNum, idNum, patient, kind, line, slipBeforeAmount ? slipNo : amount, slipBeforeAmount ? amount : slipNo, printed);
+    return db::Sql(u"SELECT %1 + '|' + %2 AS [Key], %2 AS [Hosp. No.], %3 AS [Adm. No.], %4 AS [Patient Name], %5 AS [Type], "
+                   u"%6 AS [Date], %7 AS [Items], %8, %9, %10 AS [Printed] ",
+                   slip, hospNum, of(u"MIN(%1.IdNum)"), patient, kind, date, of(u"COUNT(*)"), slipBeforeAmount ? slipNo : amount,
+                   slipBeforeAmount ? amount : slipNo, printed);
   };
   // Counted rather than tested with EXISTS: the server would otherwise read every printed receipt
   // of the department into a hash before a slip's first line, where a count looks up the few of
   // each slip by its index.
-  const db::SqlText requestPrinted =
-      cash ? db::Sql(u"CASE WHEN (%1 AND Y.Printed = 'Y') > 0 THEN 'Y' ELSE MAX(isnull(P.Printed, '')) END", receiptOf(u"P.HospNum", u"P.RefNum"))
-           : db::SqlText(u"MAX(isnull(P.Printed, ''))");
-  auto requestColumns = [&](const db::SqlText& patient, const db::SqlText& printed) {
-    return columns(u"P.RefNum", u"P.HospNum", u"P.IdNum", patient, u"CASE WHEN MIN(P.PatientType) = 'I' THEN 'IN' ELSE 'OUT' END", u"P",
-                   printed);
+  auto requestPrinted = [&](const Aggregate& of) {
+    const db::SqlText marked = of(u"MAX(isnull(%1.Printed, ''))");
+    return cash ? db::Sql(u"CASE WHEN (%1 AND Y.Printed = 'Y') > 0 THEN 'Y' ELSE %2 END", receiptOf(u"P.HospNum", u"P.RefNum"), marked) : marked;
   };
-  const db::SqlText requests = requestColumns(db::Sql(u"MIN(%1)", patientsql::FullName(QStringLiteral("M"))), requestPrinted);
-  const db::SqlText receipts = columns(u"C.ORNumber", u"C.HospNum", u"C.IdNum", u"MIN(C.PatientName)", u"'CASH'", u"C", u"MAX(isnull(C.Printed, ''))");
+  auto requestColumns = [&](const Aggregate& of, const db::SqlText& patient, const db::SqlText& date, const db::SqlText& printed) {
+    return columns(u"P.RefNum", u"P.HospNum", of, patient, db::Sql(u"CASE WHEN %1 = 'I' THEN 'IN' ELSE 'OUT' END", of(u"MIN(%1.PatientType)")),
+                   date, printed);
+  };
+  auto receiptColumns = [&](const Aggregate& of, const db::SqlText& date) {
+    return columns(u"C.ORNumber", u"C.HospNum", of, of(u"MIN(%1.PatientName)"), u"'CASH'", date, of(u"MAX(isnull(%1.Printed, ''))"));
+  };
+  const Aggregate ofRequest = grouped(u"P"), ofReceipt = grouped(u"C");
+  const db::SqlText requests =
+      requestColumns(ofRequest, db::Sql(u"MIN(%1)", patientsql::FullName(QStringLiteral("M"))), u"MIN(P.TransDate)", requestPrinted(ofRequest));
+  const db::SqlText receipts = receiptColumns(ofReceipt, u"MIN(C.TransDate)");
   // A slip number is sought beside the hospital number (a patient's lines then come in slip
   // order, grouped as they are read); the status, the department and that the line has a slip
   // are checked on the line, never sought by (isnull keeps the planner off their indexes): a
   // department's receipts are most of them, and nearly every line has a slip.
-  const db::SqlText requestLine(u"isnull(P.RefNum, '') > '' AND isnull(P.RequestStatus, '') <> 'R'");
-  const db::SqlText receiptLine =
-      db::Sql(u"isnull(C.RevenueID, '') = %1 AND isnull(C.ORNumber, '') > '' AND NOT EXISTS (%2)", quotedDept, requestOf);
+  auto requestLineOf = [](const db::SqlText& alias) {
+    return db::Sql(u"isnull(%1.RefNum, '') > '' AND isnull(%1.RequestStatus, '') <> 'R'", alias);
+  };
+  auto receiptLineOf = [&](const db::SqlText& alias) {
+    return db::Sql(u"isnull(%1.RevenueID, '') = %2 AND isnull(%1.ORNumber, '') > ''", alias, quotedDept);
+  };
+  const db::SqlText requestLine = requestLineOf(u"P");
+  const db::SqlText requestOfReceipt = db::Sql(u"NOT EXISTS (%1)", requestOf);
+  const db::SqlText receiptLine = receiptLineOf(u"C") + db::SqlText(u" AND ") + requestOfReceipt;
   // The day's and the numbers' few lines are grouped by their slip's key first, which no index
   // orders: the engine then finds them by date or number rather than walk a whole index in slip
   // order. The key's columns follow it, as the columns shown beside the key need.
@@ -77,12 +96,44 @@ db::SqlText slipStatement(const QString& dept, const QString& text, bool cash, b
     return db::Sql(u"SELECT U.[Key], U.[Hosp. No.], U.[Adm. No.], %1, U.[Type], U.[Date], U.[Items], %2, %3 ", patient,
                    db::SqlText(slipBeforeAmount ? u"U.[Slip No.], U.[Amount]" : u"U.[Amount], U.[Slip No.]"), printed);
   };
+  // slips of the same moment follow one another by their key, on either engine
+  const db::SqlText newestFirst(u" ORDER BY 6 DESC, 1 DESC");
+  if (text.isEmpty() && !server) {
+    // The file walks the day's lines newest first through their date's index and lists a slip at
+    // its first line (a slip's lines are written by one save, its first line first), the slip's
+    // columns looked up among its own lines: the first screenful costs the same however full the
+    // day is.
+    auto part = [&](const db::SqlText& table, const db::SqlText& first, const db::SqlText& slip,
+                    const std::function<db::SqlText(const db::SqlText&)>& lineOf, const db::SqlText& slipTest,
+                    const std::function<db::SqlText(const Aggregate&)>& columnsOf) {
+      auto linesAs = [&](const db::SqlText& alias) {
+        return db::Sql(u"FROM %1 %2 WHERE %2.HospNum = %3.HospNum AND %2.%4 = %3.%4 AND %2.TransDate >= %5 AND %6", table, alias, first, slip,
+                       today, lineOf(alias));
+      };
+      const Aggregate ofSlip = [&](const char16_t* aggregate) {
+        return db::Sql(u"(SELECT %1 %2)", db::Sql(aggregate, db::SqlText(u"L")), linesAs(u"L"));
+      };
+      return columnsOf(ofSlip) + db::Sql(u"FROM %1 %2 WHERE %2.TransDate >= %3 AND %4%5 AND NOT EXISTS (SELECT 1 %6 AND E.rowid < %2.rowid)",
+                                         table, first, today, lineOf(first), slipTest, linesAs(u"E"));
+    };
+    // a patient without a row of his own shows as he does on a line
+    const db::SqlText patient = db::Sql(u"(SELECT %1 FROM (SELECT 1 AS One) D LEFT JOIN PATIENT_DATA..tbMaster M ON M.HospNum = P.HospNum)",
+                                        patientsql::FullName(QStringLiteral("M")));
+    db::SqlText day = part(u"CLINICAL_AREA..tbPulmoMaster", u"P", u"RefNum", requestLineOf, db::SqlText(), [&](const Aggregate& of) {
+      return requestColumns(of, patient, u"P.TransDate", requestPrinted(of));
+    });
+    if (cash)
+      day += unionAll + part(u"BILLING..tbCashAssessment", u"C", u"ORNumber", receiptLineOf, db::SqlText(u" AND ") + requestOfReceipt,
+                             [&](const Aggregate& of) { return receiptColumns(of, u"C.TransDate"); });
+    return day + newestFirst;
+  }
   if (text.isEmpty()) {
-    // The whole day is grouped before its newest slip shows; a slip's patient (one without a row
-    // of his own shows as he does on a line) and its printed receipt are looked up above the
-    // sort, so that the server looks up only the slips the list reads.
+    // The server groups the whole day before its newest slip shows (its planner would not merge
+    // two walks by date): a slip's patient (one without a row of his own shows as he does on a
+    // line) and its printed receipt are looked up above the sort, so that it looks up only the
+    // slips the list reads.
     const db::SqlText requestsToday =
-        requestColumns(u"''", u"MAX(isnull(P.Printed, ''))") +
+        requestColumns(ofRequest, u"''", u"MIN(P.TransDate)", ofRequest(u"MAX(isnull(%1.Printed, ''))")) +
         db::Sql(u"FROM CLINICAL_AREA..tbPulmoMaster P WHERE P.TransDate >= %1 AND %2 GROUP BY %3", today, requestLine, requestKey);
     const db::SqlText receiptsToday =
         receipts + db::Sql(u"FROM BILLING..tbCashAssessment C WHERE C.TransDate >= %1 AND %2 GROUP BY %3", today, receiptLine, receiptKey);
@@ -95,7 +146,7 @@ db::SqlText slipStatement(const QString& dept, const QString& text, bool cash, b
                        receiptOf(u"U.[Hosp. No.]", u"U.[Slip No.]"))
              : db::SqlText(u"U.[Printed]");
     return passOn(patient, printed) +
-           db::Sql(u"FROM (%1) U ORDER BY 6 DESC", cash ? requestsToday + unionAll + receiptsToday : requestsToday);
+           db::Sql(u"FROM (%1) U", cash ? requestsToday + unionAll + receiptsToday : requestsToday) + newestFirst;
   }
   auto byNumber = [&](const db::SqlText& alias, const db::SqlText& slipColumn) {
     return db::Sql(u"(%1.HospNum = %2 OR %3 = %2)", alias, number, slipColumn);
