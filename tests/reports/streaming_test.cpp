@@ -102,11 +102,14 @@ class StreamingTest : public reporttest::ReportTest {
   std::shared_ptr<Report> open(const Case& c, int firstRows) {
     Report::SetRowsReadFirst(firstRows);
     auto report = Report::FromDefinition(reports::ParseDefinition(
+        // a fifth of the rows' notes wrap onto more lines than the rest
         QStringLiteral("title \"Streamed\"\n"
-                       "data SELECT %1 AS Kind, Station, Patient, ExamDate, Amount, Qty FROM Clinical_Area..tbReportTest "
+                       "data SELECT %1 AS Kind, Station, Patient, ExamDate, Amount, Qty, "
+                       "CASE WHEN Qty = 0 THEN Patient + ' SEEN AT ' + Station ELSE Station END AS Note FROM Clinical_Area..tbReportTest "
                        "ORDER BY %2\n"
                        "%3"
                        "column Patient \"Patient\" width=30\n"
+                       "column Note \"Note\" width=7\n"
                        "column Amount \"Amount\" format=money total\n"
                        "column Qty \"Qty\" format=number total\n"
                        "column Patient \"Seen\" count\n"

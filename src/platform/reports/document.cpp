@@ -287,6 +287,7 @@ struct Document::KeyLess {
 struct Document::Waiting {
   struct Group {
     std::vector<int> rows;
+    std::vector<quint8> levels;      // per row, the outermost group it differs in from the row before
     std::vector<GroupKey> lastKeys;  // of the last row
     bool inOrder = true;             // every row sorts at or after the one before it
   };
@@ -485,6 +486,20 @@ QVariant readCell(const char*& at) {
   return QVariant();
 }
 
+// Steps over a cell written by writeCell.
+void skipCell(const char*& at) {
+  switch (CellTag(*at++)) {
+    case CellTag::Invalid:
+    case CellTag::NullText: return;
+    case CellTag::Text: at += qsizetype(take<qint32>(at)) * qsizetype(sizeof(QChar)); return;
+    case CellTag::Int: at += sizeof(qint32); return;
+    case CellTag::LongLong: at += sizeof(qint64); return;
+    case CellTag::Double: at += sizeof(double); return;
+    case CellTag::DateTime: at += sizeof(char) + sizeof(qint64) + sizeof(qint32); return;
+    case CellTag::Other: at += take<qint32>(at); return;
+  }
+}
+
 }  // namespace
 
 // The rows read, in the order they came, as the layout reads them again: in blocks of rows, the
@@ -552,26 +567,51 @@ struct Document::Spool {
         last = kept[i].second.get();
         return *last;
       }
-    const auto [at, size] = blocks[size_t(block)];
-    QByteArray bytes;
-    if (file) {
-      if (!file->seek(at)) fail();
-      bytes = file->read(size);
-      if (bytes.size() != size) fail();
-    } else {
-      bytes = memory.mid(at, size);
-    }
+    const QByteArray bytes = bytesOf(block);
     auto values = std::make_shared<std::vector<QVariant>>(size_t(kBlockRows * fields));
     const char* cursor = bytes.constData();
     for (QVariant& v : *values) v = readCell(cursor);
     keep(block, values);
     return *last;
   }
+  QByteArray bytesOf(int block) {
+    const auto [at, size] = blocks[size_t(block)];
+    if (!file) return memory.mid(at, size);
+    if (!file->seek(at)) fail();
+    QByteArray bytes = file->read(size);
+    if (bytes.size() != size) fail();
+    return bytes;
+  }
   QVariant cell(int row, int field) {
     const int block = row / kBlockRows;
     const size_t at = size_t(row % kBlockRows) * size_t(fields) + size_t(field);
     if (block == int(blocks.size())) return filling[at];
     return blockOf(block)[at];
+  }
+  // The fields the layout adds up: of a block not kept, only theirs are made again (the layout
+  // adds up every row, and shows only some).
+  std::vector<bool> summed;
+  int summedBlock = -1;
+  std::vector<QVariant> summedCells;
+  QVariant summedCell(int row, int field) {
+    const int block = row / kBlockRows;
+    const size_t at = size_t(row % kBlockRows) * size_t(fields) + size_t(field);
+    if (block == int(blocks.size())) return filling[at];
+    if (block == lastBlock) return (*last)[at];
+    for (size_t i = kept.size(); i-- > 0;)
+      if (kept[i].first == block) return (*kept[i].second)[at];
+    if (!summed[size_t(field)]) return blockOf(block)[at];
+    if (block != summedBlock) {
+      const QByteArray bytes = bytesOf(block);
+      summedCells.assign(size_t(kBlockRows * fields), QVariant());
+      const char* cursor = bytes.constData();
+      for (size_t i = 0; i < summedCells.size(); ++i) {
+        if (summed[i % size_t(fields)]) summedCells[i] = readCell(cursor);
+        else skipCell(cursor);
+      }
+      summedBlock = block;
+    }
+    return summedCells[at];
   }
 };
 
@@ -603,7 +643,12 @@ void Document::spoolRead() const {
   Spool& sp = *spool_;
   const int have = data_.FetchedCount();
   if (!data_.AllFetched() && have - sp.count < Spool::kBlockRows) return;
-  for (int row = sp.count; row < have; ++row) sp.append(data_, row);
+  for (int row = sp.count; row < have; ++row) {
+    sp.append(data_, row);
+    // 0: read before the columns were laid out, measured when laid out
+    const bool measured = wraps_.size() == def_.columns.size();
+    rowLines_.push_back(measured ? quint16(std::min(measureRow([&](int field) { return data_.Cell(row, field); }), 0xFFFF)) : 0);
+  }
   data_.Forget(have);
 }
 
@@ -657,6 +702,9 @@ void Document::prepare() {
   if (data_.IsOpen())
     for (const reports::Group& g : def_.groups) groupIndex_.push_back(fieldIndex(g.field));
   layOutColumns();
+  spool_->summed.assign(size_t(spool_->fields), false);
+  for (size_t c = 0; c < def_.columns.size(); ++c)
+    if (columnIndex_[c] >= 0 && (def_.columns[c].total || def_.columns[c].count)) spool_->summed[size_t(columnIndex_[c])] = true;
   const size_t ngroup = groupIndex_.size();
   openGroups_.assign(ngroup, -1);
   lastKeys_.resize(ngroup);
@@ -721,8 +769,10 @@ bool Document::takeRows() const {
       continue;
     }
     Waiting::Group& group = w.groups[keys[0]];
-    if (!group.rows.empty() && compareKeys(group.lastKeys.data(), keys.data(), ngroup, nullptr) > 0) group.inOrder = false;
+    size_t level = 0;
+    if (!group.rows.empty() && compareKeys(group.lastKeys.data(), keys.data(), ngroup, &level) > 0) group.inOrder = false;
     group.rows.push_back(row);
+    group.levels.push_back(quint8(level));
     group.lastKeys = keys;
   }
   if (data_.AllFetched() && read_ == rowsRead()) {
@@ -744,9 +794,15 @@ void Document::takeRow(int row, const GroupKey* keys) const {
   const size_t ngroup = groupIndex_.size();
   size_t level = 0;
   if (!order_.empty()) compareKeys(lastKeys_.data(), keys, ngroup, &level);
+  takeRowAt(row, level);
+  std::copy(keys, keys + ngroup, lastKeys_.begin());
+}
+
+// Puts a row after the rows taken, starting the groups at `level` and inside it (the row's keys
+// are left for the caller to note).
+void Document::takeRowAt(int row, size_t level) const {
   order_.push_back(row);
   startGroups(int(order_.size() - 1), row, level);
-  std::copy(keys, keys + ngroup, lastKeys_.begin());
 }
 
 // Takes the rows of the first outer group that waits, sorted (stably) unless they came in order.
@@ -756,11 +812,10 @@ void Document::takeWaiting() const {
   const Waiting::Group& group = first->second;
   const size_t ngroup = groupIndex_.size();
   if (group.inOrder) {
-    std::vector<GroupKey> keys(ngroup);
-    for (int row : group.rows) {
-      rowKeys(row, keys.data());
-      takeRow(row, keys.data());
-    }
+    // in the order they came, where each one's groups start was noted as it came: the rows are not
+    // read back for their keys, only the last one's are noted for rows still to come
+    for (size_t i = 0; i < group.rows.size(); ++i) takeRowAt(group.rows[i], i == 0 ? 0 : group.levels[i]);
+    rowKeys(group.rows.back(), lastKeys_.data());
   } else {
     std::vector<GroupKey> keys(group.rows.size() * ngroup);
     for (size_t i = 0; i < group.rows.size(); ++i) rowKeys(group.rows[i], keys.data() + i * ngroup);
@@ -900,7 +955,7 @@ void Document::makeLines(Maker& m, int rows) const {
       for (size_t c = 0; c < ncol; ++c) {
         const Column& col = def_.columns[c];
         if (!col.total && !col.count) continue;
-        const QVariant v = rowCell(row, columnIndex_[c]);
+        const QVariant v = spooling_ ? spool_->summedCell(row, columnIndex_[c]) : rowCell(row, columnIndex_[c]);
         db::Currency n;
         if (col.total && asNumber(v)) n = db::Currency::fromVariant(v);
         // a number is never blank: it is not written out to find that it is there
@@ -1021,8 +1076,11 @@ void Document::layOutColumns() {
   }
 }
 
-QStringList Document::cellLines(int detail, size_t column) const {
-  const QString text = FormatValue(cell(detail, int(column)), def_.columns[column].format);
+QStringList Document::cellLines(int detail, size_t column) const { return textLines(cell(detail, int(column)), column); }
+
+// The lines a value takes in a column: one unless the column wraps and the text is too wide.
+QStringList Document::textLines(const QVariant& value, size_t column) const {
+  const QString text = FormatValue(value, def_.columns[column].format);
   const double room = columnEdges_[column + 1] - columnEdges_[column] - 2 * kCellPad;
   if (!wraps_[column] || text.size() * widestChar_ <= room) return {text};
   const LetterWidths& letters = LetterWidths::of(tablePoints_);
@@ -1032,9 +1090,16 @@ QStringList Document::cellLines(int detail, size_t column) const {
 }
 
 int Document::detailRows(int detail) const {
+  const int row = order_[size_t(detail)];
+  if (size_t(row) < rowLines_.size() && rowLines_[size_t(row)] > 0) return rowLines_[size_t(row)];
+  return measureRow([&](int field) { return rowCell(row, field); });
+}
+
+// The text lines of a row: those of its tallest wrapped cell.
+int Document::measureRow(const std::function<QVariant(int field)>& cellOf) const {
   int rows = 1;
   for (size_t c = 0; c < def_.columns.size(); ++c)
-    if (wraps_[c]) rows = std::max(rows, int(cellLines(detail, c).size()));
+    if (wraps_[c]) rows = std::max(rows, int(textLines(cellOf(columnIndex_[c]), c).size()));
   return rows;
 }
 

@@ -193,6 +193,7 @@ class Document {
   bool takeRows() const;
   void rowKeys(int row, GroupKey* keys) const;
   void takeRow(int row, const GroupKey* keys) const;
+  void takeRowAt(int row, size_t level) const;
   void takeWaiting() const;
   void moveOn() const;
   void sortAll() const;
@@ -217,7 +218,9 @@ class Document {
   double headingsHeight() const;
   void layOutColumns();
   QStringList cellLines(int detail, size_t column) const;
+  QStringList textLines(const QVariant& value, size_t column) const;
   int detailRows(int detail) const;
+  int measureRow(const std::function<QVariant(int field)>& cellOf) const;
   QVariant cell(int detail, int column) const;
 
   Definition def_;
@@ -234,6 +237,9 @@ class Document {
   mutable std::vector<int> openGroups_;     // per level, the last group started (in groups_)
   mutable std::vector<GroupKey> lastKeys_;  // the group keys of the last row taken
   mutable int read_ = 0;                    // rows of data_ taken or waiting
+  // per row of the spool, the text lines its wrapped cells take: measured as the row comes, so
+  // that a row laid out long after is not read back to be measured
+  mutable std::vector<quint16> rowLines_;
   mutable std::unique_ptr<Waiting> waiting_;  // rows read whose outer group comes later
   mutable bool reading_ = false;  // rows are still to be read, in the order of their groups so far
   mutable int restarts_ = 0;
