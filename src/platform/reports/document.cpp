@@ -167,30 +167,57 @@ bool fits(const QFontMetricsF& m, const LetterWidths* letters, QStringView text,
   return m.horizontalAdvance(text.toString()) <= width;
 }
 
-// The lines `text` takes in `width` points: broken between words, and inside a word only where
-// the word alone is wider than the column. A year's report wraps hundreds of thousands of names:
-// the words are views of the text and the line is built in one buffer.
-QStringList wrapLines(const QFontMetricsF& m, const QString& text, double width, const LetterWidths* letters = nullptr) {
-  if (fits(m, letters, text, width)) return {text};
-  QStringList lines;
-  QString line;
-  for (QStringView word : QStringView(text).split(QLatin1Char(' '), Qt::SkipEmptyParts)) {
-    const qsizetype before = line.size();
-    if (before > 0) line += QLatin1Char(' ');
-    line += word;
-    if (fits(m, letters, line, width)) continue;
-    line.truncate(before);
-    if (before > 0) lines << line;
-    line.clear();
+// The lines `text` takes in `width` points, each handed to `take`: broken between words (one
+// space between two words of a line), and inside a word only where the word alone is wider than
+// the column. A year's report wraps hundreds of thousands of names: a line is a view of the text.
+template <typename Take>
+void wrapText(const QFontMetricsF& m, const QString& text, double width, const LetterWidths* letters, Take&& take) {
+  if (fits(m, letters, text, width)) {
+    take(QStringView(text));
+    return;
+  }
+  // the words one space apart, so that every line is a stretch of them
+  QString squeezed;
+  if (text.startsWith(QLatin1Char(' ')) || text.endsWith(QLatin1Char(' ')) || text.contains(QLatin1String("  ")))
+    squeezed = text.split(QLatin1Char(' '), Qt::SkipEmptyParts).join(QLatin1Char(' '));
+  const QStringView all = squeezed.isNull() ? QStringView(text) : QStringView(squeezed);
+  qsizetype start = -1, end = -1;  // the line so far: all[start, end)
+  bool taken = false;
+  auto takeLine = [&](QStringView line) {
+    take(line);
+    taken = true;
+  };
+  for (qsizetype i = 0, n = all.size(); i < n;) {
+    qsizetype wordEnd = all.indexOf(QLatin1Char(' '), i);
+    if (wordEnd < 0) wordEnd = n;
+    if (start >= 0) {
+      if (fits(m, letters, all.mid(start, wordEnd - start), width)) {
+        end = wordEnd;
+        i = wordEnd + 1;
+        continue;
+      }
+      takeLine(all.mid(start, end - start));
+    }
+    // the word starts a line: broken where it alone is too wide
+    QStringView word = all.mid(i, wordEnd - i);
     while (!fits(m, letters, word, width)) {
       qsizetype fit = 1;
       while (fit < word.size() && fits(m, letters, word.left(fit + 1), width)) ++fit;
-      lines << word.left(fit).toString();
+      takeLine(word.left(fit));
       word = word.mid(fit);
     }
-    line = word.toString();
+    // (nothing left where a letter alone is wider than the column)
+    start = word.isEmpty() ? -1 : wordEnd - word.size();
+    end = wordEnd;
+    i = wordEnd + 1;
   }
-  if (!line.isEmpty() || lines.isEmpty()) lines << line;
+  if (start >= 0) takeLine(all.mid(start, end - start));
+  else if (!taken) takeLine(QStringView());
+}
+
+QStringList wrapLines(const QFontMetricsF& m, const QString& text, double width, const LetterWidths* letters = nullptr) {
+  QStringList lines;
+  wrapText(m, text, width, letters, [&](QStringView line) { lines << line.toString(); });
   return lines;
 }
 
@@ -1076,17 +1103,29 @@ void Document::layOutColumns() {
   }
 }
 
-QStringList Document::cellLines(int detail, size_t column) const { return textLines(cell(detail, int(column)), column); }
+QStringList Document::cellLines(int detail, size_t column) const {
+  QStringList lines;
+  textLines(cell(detail, int(column)), column, &lines);
+  return lines;
+}
 
-// The lines a value takes in a column: one unless the column wraps and the text is too wide.
-QStringList Document::textLines(const QVariant& value, size_t column) const {
+// The lines a value takes in a column, into `lines` when asked for: one unless the column wraps and
+// the text is too wide.
+int Document::textLines(const QVariant& value, size_t column, QStringList* lines) const {
   const QString text = FormatValue(value, def_.columns[column].format);
   const double room = columnEdges_[column + 1] - columnEdges_[column] - 2 * kCellPad;
-  if (!wraps_[column] || text.size() * widestChar_ <= room) return {text};
-  const LetterWidths& letters = LetterWidths::of(tablePoints_);
-  if (letters.fits(text, room) == true) return {text};
+  const LetterWidths* letters = wraps_[column] && text.size() * widestChar_ > room ? &LetterWidths::of(tablePoints_) : nullptr;
+  if (!letters || letters->fits(text, room) == true) {
+    if (lines) *lines << text;
+    return 1;
+  }
   if (!detailMetrics_) detailMetrics_.emplace(measure(tablePoints_, false));
-  return wrapLines(*detailMetrics_, text, room, &letters);
+  int count = 0;
+  wrapText(*detailMetrics_, text, room, letters, [&](QStringView line) {
+    ++count;
+    if (lines) *lines << line.toString();
+  });
+  return count;
 }
 
 int Document::detailRows(int detail) const {
@@ -1099,7 +1138,7 @@ int Document::detailRows(int detail) const {
 int Document::measureRow(const std::function<QVariant(int field)>& cellOf) const {
   int rows = 1;
   for (size_t c = 0; c < def_.columns.size(); ++c)
-    if (wraps_[c]) rows = std::max(rows, int(textLines(cellOf(columnIndex_[c]), c).size()));
+    if (wraps_[c]) rows = std::max(rows, textLines(cellOf(columnIndex_[c]), c, nullptr));
   return rows;
 }
 

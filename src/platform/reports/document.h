@@ -218,7 +218,7 @@ class Document {
   double headingsHeight() const;
   void layOutColumns();
   QStringList cellLines(int detail, size_t column) const;
-  QStringList textLines(const QVariant& value, size_t column) const;
+  int textLines(const QVariant& value, size_t column, QStringList* lines) const;
   int detailRows(int detail) const;
   int measureRow(const std::function<QVariant(int field)>& cellOf) const;
   QVariant cell(int detail, int column) const;
