@@ -91,6 +91,9 @@ class ProgressShown {
       dialog_->show();
     }
     if (!dialog_) return true;
+    // a few times a second: a label set and painted at every step costs the layout a tenth of its time
+    if (shown_.isValid() && shown_.elapsed() < kShowEvery) return true;
+    shown_.start();
     dialog_->setLabelText(label());
     QApplication::processEvents();
     return !dialog_->wasCanceled();
@@ -99,7 +102,9 @@ class ProgressShown {
  private:
   QWidget* parent_;
   QString title_;
+  static constexpr qint64 kShowEvery = 50;  // ms
   QElapsedTimer clock_;
+  QElapsedTimer shown_;  // since the label was last shown
   std::unique_ptr<QProgressDialog> dialog_;
 };
 
