@@ -245,11 +245,47 @@ QString fixedPlaces(const QDate& d, const QTime& t, const char* pattern) {
   }
   return QString(reinterpret_cast<const QChar*>(out), n);
 }
+
+// The fixed-place styles' patterns, as fixedPlaces reads them.
+const char* fixedPattern(int style) {
+  switch (style) {
+    case 101: return "M/D/Y";
+    case 103: return "D/M/Y";
+    case 108: return "h:m:s";
+    case 110: return "M-D-Y";
+    case 111: return "Y/M/D";
+    case 112: return "YMD";
+    case 120: return "Y-M-D h:m:s";
+    default: return nullptr;
+  }
+}
 }  // namespace
+
+int StoredDateStyleText(const char* stored, int n, int style, char* out) {
+  const char* pattern = fixedPattern(style);
+  if (!pattern || !ParseStorageText(stored, n)) return 0;
+  int length = 0;
+  const auto copy = [&](int at, int places) {
+    for (int i = 0; i < places; ++i) out[length++] = stored[at + i];
+  };
+  for (const char* p = pattern; *p; ++p) {
+    switch (*p) {
+      case 'Y': copy(0, 4); break;
+      case 'M': copy(5, 2); break;
+      case 'D': copy(8, 2); break;
+      case 'h': copy(11, 2); break;
+      case 'm': copy(14, 2); break;
+      case 's': copy(17, 2); break;
+      default: out[length++] = *p;
+    }
+  }
+  return length;
+}
 
 std::optional<QString> DateStyleText(const QDateTime& at, int style) {
   const QDate d = at.date();
   const QTime t = at.time();
+  if (const char* pattern = fixedPattern(style)) return fixedPlaces(d, t, pattern);
   switch (style) {
     case 0: case 100: {
       // "Dec 10 2026  7:20AM": day and hour right-aligned in two places
@@ -259,14 +295,7 @@ std::optional<QString> DateStyleText(const QDateTime& at, int style) {
              QLatin1Char(' ') + QString::number(h12).rightJustified(2, QLatin1Char(' ')) + QLatin1Char(':') +
              QString::number(t.minute()).rightJustified(2, QLatin1Char('0')) + (t.hour() < 12 ? QStringLiteral("AM") : QStringLiteral("PM"));
     }
-    case 101: return fixedPlaces(d, t, "M/D/Y");
-    case 103: return fixedPlaces(d, t, "D/M/Y");
     case 106: return QLocale::c().toString(d, QStringLiteral("dd MMM yyyy"));
-    case 108: return fixedPlaces(d, t, "h:m:s");
-    case 110: return fixedPlaces(d, t, "M-D-Y");
-    case 111: return fixedPlaces(d, t, "Y/M/D");
-    case 112: return fixedPlaces(d, t, "YMD");
-    case 120: return fixedPlaces(d, t, "Y-M-D h:m:s");
     case 121: return StorageText(at);
     default: return std::nullopt;
   }

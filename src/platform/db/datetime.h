@@ -39,6 +39,9 @@ QString UsDateText(const QDate& day);
 // The server's convert(varchar, date, style) texts (0/100, 101, 103, 106, 108, 110, 111, 112, 120,
 // 121); nullopt for a style the server does not have for dates.
 std::optional<QString> DateStyleText(const QDateTime& at, int style);
+// The text of a fixed-place style (101, 103, 108, 110, 111, 112, 120) written into `out` (20
+// bytes) straight from a date's stored form: its length, 0 for another style or form.
+int StoredDateStyleText(const char* stored, int n, int style, char* out);
 // datename(month|weekday, d): "December", "Thursday".
 QString MonthName(int month);
 QString WeekdayName(const QDate& day);

@@ -331,6 +331,22 @@ SqlType typeArg(sqlite3_context* ctx, sqlite3_value** argv, int i) {
 // tsql_convert(type, value, style, source type): convert() and cast().
 void callConvert(sqlite3_context* ctx, int, sqlite3_value** argv) {
   try {
+    // A stored date to a text of fixed places (a year's report converts every line's date):
+    // written from the stored digits.
+    if (sqlite3_value_type(argv[1]) == SQLITE_TEXT && sqlite3_value_type(argv[2]) == SQLITE_INTEGER) {
+      const SqlType target = typeArg(ctx, argv, 0), source = typeArg(ctx, argv, 3);
+      if (target.kind == SqlType::Text && (source.kind == SqlType::Date || !source.known())) {
+        char out[20];
+        int n = StoredDateStyleText(reinterpret_cast<const char*>(sqlite3_value_text(argv[1])), sqlite3_value_bytes(argv[1]),
+                                    sqlite3_value_int(argv[2]), out);
+        if (n > 0) {
+          const bool sized = std::strchr(reinterpret_cast<const char*>(sqlite3_value_text(argv[0])), '(') != nullptr;
+          if (sized && target.length >= 0) n = std::min(n, target.length);
+          sqlite3_result_text(ctx, out, n, SQLITE_TRANSIENT);
+          return;
+        }
+      }
+    }
     const QVariant v = fromValue(argv[1]);
     if (v.isNull()) { sqlite3_result_null(ctx); return; }
     const QString typeName = QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_value_text(argv[0])));
