@@ -98,6 +98,11 @@ db::SqlText slipStatement(const QString& dept, const QString& text, bool cash, b
   };
   // slips of the same moment follow one another by their key, on either engine
   const db::SqlText newestFirst(u" ORDER BY 6 DESC, 1 DESC");
+  // The day's slip's patient by his number: one without a row of his own shows as he does on a line.
+  auto patientOf = [](const db::SqlText& hospNum) {
+    return db::Sql(u"(SELECT %1 FROM (SELECT 1 AS One) D LEFT JOIN PATIENT_DATA..tbMaster M ON M.HospNum = %2)",
+                   patientsql::FullName(QStringLiteral("M")), hospNum);
+  };
   if (text.isEmpty() && !server) {
     // The file walks the day's lines newest first through their date's index and lists a slip at
     // its first line (a slip's lines are written by one save, its first line first), the slip's
@@ -116,9 +121,7 @@ db::SqlText slipStatement(const QString& dept, const QString& text, bool cash, b
       return columnsOf(ofSlip) + db::Sql(u"FROM %1 %2 WHERE %2.TransDate >= %3 AND %4%5 AND NOT EXISTS (SELECT 1 %6 AND E.rowid < %2.rowid)",
                                          table, first, today, lineOf(first), slipTest, linesAs(u"E"));
     };
-    // a patient without a row of his own shows as he does on a line
-    const db::SqlText patient = db::Sql(u"(SELECT %1 FROM (SELECT 1 AS One) D LEFT JOIN PATIENT_DATA..tbMaster M ON M.HospNum = P.HospNum)",
-                                        patientsql::FullName(QStringLiteral("M")));
+    const db::SqlText patient = patientOf(u"P.HospNum");
     db::SqlText day = part(u"CLINICAL_AREA..tbPulmoMaster", u"P", u"RefNum", requestLineOf, db::SqlText(), [&](const Aggregate& of) {
       return requestColumns(of, patient, u"P.TransDate", requestPrinted(of));
     });
@@ -129,18 +132,15 @@ db::SqlText slipStatement(const QString& dept, const QString& text, bool cash, b
   }
   if (text.isEmpty()) {
     // The server groups the whole day before its newest slip shows (its planner would not merge
-    // two walks by date): a slip's patient (one without a row of his own shows as he does on a
-    // line) and its printed receipt are looked up above the sort, so that it looks up only the
-    // slips the list reads.
+    // two walks by date): a slip's patient and its printed receipt are looked up above the sort,
+    // so that it looks up only the slips the list reads.
     const db::SqlText requestsToday =
         requestColumns(ofRequest, u"''", u"MIN(P.TransDate)", ofRequest(u"MAX(isnull(%1.Printed, ''))")) +
         db::Sql(u"FROM CLINICAL_AREA..tbPulmoMaster P WHERE P.TransDate >= %1 AND %2 GROUP BY %3", today, requestLine, requestKey);
     const db::SqlText receiptsToday =
         receipts + db::Sql(u"FROM BILLING..tbCashAssessment C WHERE C.TransDate >= %1 AND %2 GROUP BY %3", today, receiptLine, receiptKey);
     const db::SqlText patient =
-        db::Sql(u"CASE WHEN U.[Type] = 'CASH' THEN U.[Patient Name] ELSE (SELECT %1 FROM (SELECT 1 AS One) D "
-                u"LEFT JOIN PATIENT_DATA..tbMaster M ON M.HospNum = U.[Hosp. No.]) END AS [Patient Name]",
-                patientsql::FullName(QStringLiteral("M")));
+        db::Sql(u"CASE WHEN U.[Type] = 'CASH' THEN U.[Patient Name] ELSE %1 END AS [Patient Name]", patientOf(u"U.[Hosp. No.]"));
     const db::SqlText printed =
         cash ? db::Sql(u"CASE WHEN U.[Type] = 'CASH' THEN U.[Printed] WHEN (%1 AND Y.Printed = 'Y') > 0 THEN 'Y' ELSE U.[Printed] END AS [Printed]",
                        receiptOf(u"U.[Hosp. No.]", u"U.[Slip No.]"))

@@ -586,14 +586,19 @@ struct Document::Spool {
   }
   int lastBlock = -1;
   const std::vector<QVariant>* last = nullptr;
-  const std::vector<QVariant>& blockOf(int block) {
-    if (block == lastBlock) return *last;
+  // A block still kept, or none.
+  const std::vector<QVariant>* keptBlock(int block) const {
+    if (block == lastBlock) return last;
     for (size_t i = kept.size(); i-- > 0;)
-      if (kept[i].first == block) {
-        lastBlock = block;
-        last = kept[i].second.get();
-        return *last;
-      }
+      if (kept[i].first == block) return kept[i].second.get();
+    return nullptr;
+  }
+  const std::vector<QVariant>& blockOf(int block) {
+    if (const std::vector<QVariant>* values = keptBlock(block)) {
+      lastBlock = block;
+      last = values;
+      return *last;
+    }
     const QByteArray bytes = bytesOf(block);
     auto values = std::make_shared<std::vector<QVariant>>(size_t(kBlockRows * fields));
     const char* cursor = bytes.constData();
@@ -624,9 +629,7 @@ struct Document::Spool {
     const int block = row / kBlockRows;
     const size_t at = size_t(row % kBlockRows) * size_t(fields) + size_t(field);
     if (block == int(blocks.size())) return filling[at];
-    if (block == lastBlock) return (*last)[at];
-    for (size_t i = kept.size(); i-- > 0;)
-      if (kept[i].first == block) return (*kept[i].second)[at];
+    if (const std::vector<QVariant>* values = keptBlock(block)) return (*values)[at];
     if (!summed[size_t(field)]) return blockOf(block)[at];
     if (block != summedBlock) {
       const QByteArray bytes = bytesOf(block);
@@ -670,10 +673,10 @@ void Document::spoolRead() const {
   Spool& sp = *spool_;
   const int have = data_.FetchedCount();
   if (!data_.AllFetched() && have - sp.count < Spool::kBlockRows) return;
+  // 0: read before the columns were laid out, measured when laid out
+  const bool measured = wraps_.size() == def_.columns.size();
   for (int row = sp.count; row < have; ++row) {
     sp.append(data_, row);
-    // 0: read before the columns were laid out, measured when laid out
-    const bool measured = wraps_.size() == def_.columns.size();
     rowLines_.push_back(measured ? quint16(std::min(measureRow([&](int field) { return data_.Cell(row, field); }), 0xFFFF)) : 0);
   }
   data_.Forget(have);
