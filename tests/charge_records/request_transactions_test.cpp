@@ -258,8 +258,8 @@ TEST_F(RequestTransactions, TodaysSlipsNameTheirPatientsAsASearchByNumberDoes) {
 }
 
 // Today's list comes newest first, slips of the same moment by their key, each slip once at its
-// first line of the day with only the day's lines counted (a cancelled line and yesterday's left
-// out), the same on either engine.
+// earliest line of the day with only the day's lines counted (a cancelled line and yesterday's
+// left out), the same on either engine.
 TEST_F(RequestTransactions, TodaysSlipsComeNewestFirstEachOnceWithTheDaysLines) {
   const QDate today = QDate::currentDate();
   struct Line {
@@ -277,6 +277,9 @@ TEST_F(RequestTransactions, TodaysSlipsComeNewestFirstEachOnceWithTheDaysLines) 
       {"C2001R", "100231", QDateTime(today, QTime(10, 0)), "X"},
       {"C2002R", "100245", QDateTime(today, QTime(10, 0)), "X"},
       {"C2003R", "100231", QDateTime(today, QTime(11, 0)), "W"},
+      // a line written after another of its slip but dated before it (a clock set back)
+      {"C2005R", "100245", QDateTime(today, QTime(12, 0)), "X"},
+      {"C2005R", "100245", QDateTime(today, QTime(6, 0)), "X"},
   };
   int n = 0;
   for (const Line& l : lines)
@@ -297,7 +300,7 @@ TEST_F(RequestTransactions, TodaysSlipsComeNewestFirstEachOnceWithTheDaysLines) 
   const std::vector<Shown> expected = {
       {"C2002R", QTime(10, 0), 1}, {"C2001R", QTime(10, 0), 1}, {"C2003R", QTime(9, 30), 2}, {"OR-9002", QTime(8, 4), 1},
       {"OR-9001", QTime(8, 3), 1}, {"C1003R", QTime(8, 2), 1},  {"or7001", QTime(8, 1), 1},  {"C1001R", QTime(8, 0), 1},
-      {"C2004R", QTime(7, 0), 1},
+      {"C2004R", QTime(7, 0), 1}, {"C2005R", QTime(6, 0), 2},
   };
   std::vector<Shown> shown;
   for (db::Recordset rs = gConn->Execute("Clinical_area..spPulmo_RequestTransaction 'PA', ''"); !rs.Eof(); rs.MoveNext()) {

@@ -656,13 +656,28 @@ TEST_F(QueryPlans, TheYearSummaryAddsUpTheIndexWithoutSortingTheLines) {
 // The day's request transactions find the day's requests and receipts by their date, whatever
 // the statistics say of the other tests on their lines (nearly every line has a slip number).
 TEST_F(QueryPlans, TheDaysTransactionsAreFoundByTheirDate) {
-  const QString transactions = engineSqlOf(QStringLiteral("Clinical_area..spPulmo_RequestTransaction 'PA', ''"), QStringLiteral("UNION ALL"));
+  const QString call = QStringLiteral("Clinical_area..spPulmo_RequestTransaction 'PA', ''");
+  const QString transactions = engineSqlOf(call, QStringLiteral("UNION ALL"));
   if (onServer()) {
+    // planned as the list's cursor is
+    QString original;
+    {
+      testsupport::StatementLog log;
+      conn_->SchemaChanged();
+      conn_->Execute(call);
+      for (const auto& [engineSql, text] : log.statements())
+        if (engineSql == transactions) original = text;
+    }
+    QString plan;
     // the requests and the receipts each through an index searched by the day
     std::set<QString> byDate;
-    for (const testsupport::PlanNode& n : testsupport::ServerPlanNodes(*conn_, transactions))
+    for (const testsupport::PlanNode& n : testsupport::ServerCursorPlanNodes(*conn_, transactions, original, &plan))
       if (n.type != QLatin1String("Seq Scan") && n.condition.contains(QLatin1String("transdate >"))) byDate.insert(n.table);
-    EXPECT_EQ(byDate.size(), 2u) << testsupport::QueryPlan(*conn_, transactions).join(QLatin1Char('\n')).toStdString();
+    EXPECT_EQ(byDate.size(), 2u) << plan.toStdString();
+    // newest first as the date's indexes read, the two merged: nothing sorts or groups the whole
+    // day (only the lines of one moment are put in order), nor hashes it to find a slip's lines
+    EXPECT_FALSE(plan.contains(QRegularExpression(QStringLiteral("\"Node Type\":\"(Sort|Hash)\"|\"Strategy\":\"(Hashed|Sorted)\""))))
+        << plan.toStdString();
     return;
   }
   const QStringList plan = testsupport::QueryPlan(*conn_, transactions);
@@ -671,7 +686,7 @@ TEST_F(QueryPlans, TheDaysTransactionsAreFoundByTheirDate) {
   // newest first as the date's index reads, each slip once at its first line: only the slips of
   // one moment are sorted, never the whole day before its newest slip
   EXPECT_TRUE(plan.filter(QRegularExpression(QStringLiteral("TEMP B-TREE FOR (ORDER BY|GROUP BY|DISTINCT)"))).isEmpty()) << lines.toStdString();
-  EXPECT_EQ(plan.filter(QRegularExpression(QStringLiteral("^SEARCH E USING INDEX \\S+ \\(HospNum=\\? AND (RefNum|ORNumber)=\\? AND rowid<\\?\\)"))).size(), 2)
+  EXPECT_EQ(plan.filter(QRegularExpression(QStringLiteral("^SEARCH E USING INDEX \\S+ \\(HospNum=\\? AND (RefNum|ORNumber)=\\?\\)"))).size(), 2)
       << lines.toStdString();
 }
 

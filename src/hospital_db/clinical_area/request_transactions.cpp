@@ -11,6 +11,7 @@
 #include "platform/db/values.h"
 
 #include <functional>
+#include <vector>
 
 
 // A patient's requests and receipts are found by hospital number, and a day's by date.
@@ -103,11 +104,14 @@ db::SqlText slipStatement(const QString& dept, const QString& text, bool cash, b
     return db::Sql(u"(SELECT %1 FROM (SELECT 1 AS One) D LEFT JOIN PATIENT_DATA..tbMaster M ON M.HospNum = %2)",
                    patientsql::FullName(QStringLiteral("M")), hospNum);
   };
-  if (text.isEmpty() && !server) {
-    // The file walks the day's lines newest first through their date's index and lists a slip at
-    // its first line (a slip's lines are written by one save, its first line first), the slip's
+  if (text.isEmpty()) {
+    // The day's lines are walked newest first through their date's index and a slip is listed at
+    // its first line (its earliest of the day, the first written of one moment), the slip's
     // columns looked up among its own lines: the first screenful costs the same however full the
-    // day is.
+    // day is. The server tells a line that is not the first of its slip by the line after it in
+    // the walk, of the same slip, before looking further (its index holds no row number to stop
+    // at, and a slip's lines are mostly written together).
+    const db::SqlText row = server ? db::SqlText(u"kv_row") : db::SqlText(u"rowid");
     auto part = [&](const db::SqlText& table, const db::SqlText& first, const db::SqlText& slip,
                     const std::function<db::SqlText(const db::SqlText&)>& lineOf, const db::SqlText& slipTest,
                     const std::function<db::SqlText(const Aggregate&)>& columnsOf) {
@@ -118,8 +122,33 @@ db::SqlText slipStatement(const QString& dept, const QString& text, bool cash, b
       const Aggregate ofSlip = [&](const char16_t* aggregate) {
         return db::Sql(u"(SELECT %1 %2)", db::Sql(aggregate, db::SqlText(u"L")), linesAs(u"L"));
       };
-      return columnsOf(ofSlip) + db::Sql(u"FROM %1 %2 WHERE %2.TransDate >= %3 AND %4%5 AND NOT EXISTS (SELECT 1 %6 AND E.rowid < %2.rowid)",
-                                         table, first, today, lineOf(first), slipTest, linesAs(u"E"));
+      const db::SqlText earlier = db::Sql(u"(E.TransDate < %1.TransDate OR E.TransDate = %1.TransDate AND E.%2 < %1.%2)", first, row);
+      // looked up line by line as the walk comes to it (the server would rather join the whole day)
+      const db::SqlText firstLine = db::Sql(u"(SELECT TOP 1 1 %1 AND %2) IS NULL", linesAs(u"E"), earlier);
+      if (!server)
+        return columnsOf(ofSlip) +
+               db::Sql(u"FROM %1 %2 WHERE %2.TransDate >= %3 AND %4%5 AND %6", table, first, today, lineOf(first), slipTest, firstLine);
+      const db::SqlText walk(u"OVER (ORDER BY W.TransDate DESC, W.kv_row DESC)");
+      const db::SqlText lines =
+          db::Sql(u"SELECT W.HospNum, W.%1, W.TransDate, W.kv_row, LEAD(W.HospNum) %2 AS NextHospNum, LEAD(W.%1) %2 AS NextSlip "
+                  u"FROM %3 W WHERE W.TransDate >= %4 AND %5",
+                  slip, walk, table, today, lineOf(u"W"));
+      // The slip's lines are added up once, all its columns together, for its first line only.
+      std::vector<db::SqlText> added;
+      const Aggregate ofApplied = [&](const char16_t* aggregate) {
+        const QString name = QStringLiteral("A") + QString::number(added.size());
+        added.push_back((added.empty() ? db::SqlText() : db::SqlText(u", ")) + db::Sql(aggregate, db::SqlText(u"L")) +
+                        db::SqlText::Trusted(QStringLiteral(" AS ") + name));
+        return db::SqlText::Trusted(QStringLiteral("S.") + name);
+      };
+      const db::SqlText columns = columnsOf(ofApplied);
+      db::SqlText sums(u"SELECT ");
+      for (const db::SqlText& a : added) sums += a;
+      // each part in the walk's order, so that the two are merged as they come
+      return db::Sql(u"SELECT D.* FROM (%1FROM (%2) %3 CROSS APPLY (%4 %5) S "
+                     u"WHERE (%3.NextSlip IS NULL OR %3.NextSlip <> %3.%6 OR %3.NextHospNum <> %3.HospNum)%7 AND %8 "
+                     u"ORDER BY %3.TransDate DESC OFFSET 0 ROWS) D",
+                     columns, lines, first, sums, linesAs(u"L"), slip, slipTest, firstLine);
     };
     const db::SqlText patient = patientOf(u"P.HospNum");
     db::SqlText day = part(u"CLINICAL_AREA..tbPulmoMaster", u"P", u"RefNum", requestLineOf, db::SqlText(), [&](const Aggregate& of) {
@@ -129,24 +158,6 @@ db::SqlText slipStatement(const QString& dept, const QString& text, bool cash, b
       day += unionAll + part(u"BILLING..tbCashAssessment", u"C", u"ORNumber", receiptLineOf, db::SqlText(u" AND ") + requestOfReceipt,
                              [&](const Aggregate& of) { return receiptColumns(of, u"C.TransDate"); });
     return day + newestFirst;
-  }
-  if (text.isEmpty()) {
-    // The server groups the whole day before its newest slip shows (its planner would not merge
-    // two walks by date): a slip's patient and its printed receipt are looked up above the sort,
-    // so that it looks up only the slips the list reads.
-    const db::SqlText requestsToday =
-        requestColumns(ofRequest, u"''", u"MIN(P.TransDate)", ofRequest(u"MAX(isnull(%1.Printed, ''))")) +
-        db::Sql(u"FROM CLINICAL_AREA..tbPulmoMaster P WHERE P.TransDate >= %1 AND %2 GROUP BY %3", today, requestLine, requestKey);
-    const db::SqlText receiptsToday =
-        receipts + db::Sql(u"FROM BILLING..tbCashAssessment C WHERE C.TransDate >= %1 AND %2 GROUP BY %3", today, receiptLine, receiptKey);
-    const db::SqlText patient =
-        db::Sql(u"CASE WHEN U.[Type] = 'CASH' THEN U.[Patient Name] ELSE %1 END AS [Patient Name]", patientOf(u"U.[Hosp. No.]"));
-    const db::SqlText printed =
-        cash ? db::Sql(u"CASE WHEN U.[Type] = 'CASH' THEN U.[Printed] WHEN (%1 AND Y.Printed = 'Y') > 0 THEN 'Y' ELSE U.[Printed] END AS [Printed]",
-                       receiptOf(u"U.[Hosp. No.]", u"U.[Slip No.]"))
-             : db::SqlText(u"U.[Printed]");
-    return passOn(patient, printed) +
-           db::Sql(u"FROM (%1) U", cash ? requestsToday + unionAll + receiptsToday : requestsToday) + newestFirst;
   }
   auto byNumber = [&](const db::SqlText& alias, const db::SqlText& slipColumn) {
     return db::Sql(u"(%1.HospNum = %2 OR %3 = %2)", alias, number, slipColumn);
