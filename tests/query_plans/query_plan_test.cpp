@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <set>
+#include <utility>
 
 #include <QDir>
 #include <QRegularExpression>
@@ -335,14 +336,17 @@ class QueryPlans : public ::testing::Test {
   }
 
   // The engine's text of the statement that `call` prepares whose text holds `part`, or "".
-  static QString engineSqlOf(const QString& call, const QString& part) {
+  // The engine's text of the statement a call runs (the first whose text has `part`), and the
+  // statement as the program wrote it.
+  static std::pair<QString, QString> statementOf(const QString& call, const QString& part) {
     testsupport::StatementLog log;
     conn_->SchemaChanged();  // prepared afresh, so that the log sees it
     conn_->Execute(call);
     for (const auto& [engineSql, original] : log.statements())
-      if (original.contains(part, Qt::CaseInsensitive) || engineSql.contains(part, Qt::CaseInsensitive)) return engineSql;
-    return QString();
+      if (original.contains(part, Qt::CaseInsensitive) || engineSql.contains(part, Qt::CaseInsensitive)) return {engineSql, original};
+    return {};
   }
+  static QString engineSqlOf(const QString& call, const QString& part) { return statementOf(call, part).first; }
 
   // Every statement noted in `log` that fully scans a growing table, with its plan.
   static QStringList scans(const testsupport::StatementLog& log) {
@@ -656,18 +660,9 @@ TEST_F(QueryPlans, TheYearSummaryAddsUpTheIndexWithoutSortingTheLines) {
 // The day's request transactions find the day's requests and receipts by their date, whatever
 // the statistics say of the other tests on their lines (nearly every line has a slip number).
 TEST_F(QueryPlans, TheDaysTransactionsAreFoundByTheirDate) {
-  const QString call = QStringLiteral("Clinical_area..spPulmo_RequestTransaction 'PA', ''");
-  const QString transactions = engineSqlOf(call, QStringLiteral("UNION ALL"));
+  const auto [transactions, original] = statementOf(QStringLiteral("Clinical_area..spPulmo_RequestTransaction 'PA', ''"), QStringLiteral("UNION ALL"));
   if (onServer()) {
     // planned as the list's cursor is
-    QString original;
-    {
-      testsupport::StatementLog log;
-      conn_->SchemaChanged();
-      conn_->Execute(call);
-      for (const auto& [engineSql, text] : log.statements())
-        if (engineSql == transactions) original = text;
-    }
     QString plan;
     // the requests and the receipts each through an index searched by the day
     std::set<QString> byDate;

@@ -86,9 +86,8 @@ db::SqlText slipStatement(const QString& dept, const QString& text, bool cash, b
   const db::SqlText requestLine = requestLineOf(u"P");
   const db::SqlText requestOfReceipt = db::Sql(u"NOT EXISTS (%1)", requestOf);
   const db::SqlText receiptLine = receiptLineOf(u"C") + db::SqlText(u" AND ") + requestOfReceipt;
-  // The day's and the numbers' few lines are grouped by their slip's key first, which no index
-  // orders: the engine then finds them by date or number rather than walk a whole index in slip
-  // order. The key's columns follow it, as the columns shown beside the key need.
+  // The numbers' few lines are grouped by their slip's key first, which no index orders: the
+  // engine then finds them by number rather than walk a whole index in slip order. The key's columns follow it, as the columns shown beside the key need.
   const db::SqlText requestKey(u"P.RefNum + '|' + P.HospNum, P.RefNum, P.HospNum"), receiptKey(u"C.ORNumber + '|' + C.HospNum, C.ORNumber, C.HospNum");
   const db::SqlText unionAll(u" UNION ALL ");
   // The columns of a part read from a derived table U, as they were named there; the patient and
@@ -99,11 +98,6 @@ db::SqlText slipStatement(const QString& dept, const QString& text, bool cash, b
   };
   // slips of the same moment follow one another by their key, on either engine
   const db::SqlText newestFirst(u" ORDER BY 6 DESC, 1 DESC");
-  // The day's slip's patient by his number: one without a row of his own shows as he does on a line.
-  auto patientOf = [](const db::SqlText& hospNum) {
-    return db::Sql(u"(SELECT %1 FROM (SELECT 1 AS One) D LEFT JOIN PATIENT_DATA..tbMaster M ON M.HospNum = %2)",
-                   patientsql::FullName(QStringLiteral("M")), hospNum);
-  };
   if (text.isEmpty()) {
     // The day's lines are walked newest first through their date's index and a slip is listed at
     // its first line (its earliest of the day, the first written of one moment), the slip's
@@ -119,15 +113,16 @@ db::SqlText slipStatement(const QString& dept, const QString& text, bool cash, b
         return db::Sql(u"FROM %1 %2 WHERE %2.HospNum = %3.HospNum AND %2.%4 = %3.%4 AND %2.TransDate >= %5 AND %6", table, alias, first, slip,
                        today, lineOf(alias));
       };
-      const Aggregate ofSlip = [&](const char16_t* aggregate) {
-        return db::Sql(u"(SELECT %1 %2)", db::Sql(aggregate, db::SqlText(u"L")), linesAs(u"L"));
-      };
       const db::SqlText earlier = db::Sql(u"(E.TransDate < %1.TransDate OR E.TransDate = %1.TransDate AND E.%2 < %1.%2)", first, row);
       // looked up line by line as the walk comes to it (the server would rather join the whole day)
       const db::SqlText firstLine = db::Sql(u"(SELECT TOP 1 1 %1 AND %2) IS NULL", linesAs(u"E"), earlier);
-      if (!server)
+      if (!server) {
+        const Aggregate ofSlip = [&](const char16_t* aggregate) {
+          return db::Sql(u"(SELECT %1 %2)", db::Sql(aggregate, db::SqlText(u"L")), linesAs(u"L"));
+        };
         return columnsOf(ofSlip) +
                db::Sql(u"FROM %1 %2 WHERE %2.TransDate >= %3 AND %4%5 AND %6", table, first, today, lineOf(first), slipTest, firstLine);
+      }
       const db::SqlText walk(u"OVER (ORDER BY W.TransDate DESC, W.kv_row DESC)");
       const db::SqlText lines =
           db::Sql(u"SELECT W.HospNum, W.%1, W.TransDate, W.kv_row, LEAD(W.HospNum) %2 AS NextHospNum, LEAD(W.%1) %2 AS NextSlip "
@@ -150,7 +145,9 @@ db::SqlText slipStatement(const QString& dept, const QString& text, bool cash, b
                      u"ORDER BY %3.TransDate DESC OFFSET 0 ROWS) D",
                      columns, lines, first, sums, linesAs(u"L"), slip, slipTest, firstLine);
     };
-    const db::SqlText patient = patientOf(u"P.HospNum");
+    // the slip's patient by his number: one without a row of his own shows as he does on a line
+    const db::SqlText patient = db::Sql(u"(SELECT %1 FROM (SELECT 1 AS One) D LEFT JOIN PATIENT_DATA..tbMaster M ON M.HospNum = P.HospNum)",
+                                        patientsql::FullName(QStringLiteral("M")));
     db::SqlText day = part(u"CLINICAL_AREA..tbPulmoMaster", u"P", u"RefNum", requestLineOf, db::SqlText(), [&](const Aggregate& of) {
       return requestColumns(of, patient, u"P.TransDate", requestPrinted(of));
     });
