@@ -11,6 +11,7 @@
 #include "menu_reports_fixture.h"
 #include "platform/db/datetime.h"
 #include "platform/db/quote.h"
+#include "platform/db/statement.h"
 
 namespace {
 
@@ -123,6 +124,72 @@ TEST_F(MenuReportsTest, RevokedRequestsAreShownAsSuchButNotCounted) {
       EXPECT_EQ(l.value(5), "1") << "only today's, not the revoked one";
     }
   }
+}
+
+// A request line is described from its own department's list: the department's exams for its own
+// lines, the inventory for the pharmacy's and the central supply's, else the department's name. A
+// code found in another department's list says nothing of the line.
+TEST_F(MenuReportsTest, TransactionReportDescribesEachLineFromItsDepartmentsList) {
+  // a day no demo line and no other test's period holds (the program's role may not delete lines)
+  const QDate day = clk::serverNow().date().addYears(-2);
+  const struct {
+    const char* slip;
+    const char* department;
+    const char* code;
+    const char* description;
+  } cases[] = {
+      {"DSC-1", "PA", "1001", "ARTERIAL BLOOD GAS (ABG)"},
+      {"DSC-2", "PH", "10001", "VENTOLIN 2.5MG/2.5ML NEBULE"},
+      {"DSC-3", "CS", "1001", "CENTRAL SUPPLY"},                   // an exam's code on a supply line
+      {"DSC-4", "PA", "10001", "PULMONARY / RESPIRATORY THERAPY"},  // an item's code on an exam line
+      {"DSC-5", "OX", "10002", "OXYGEN"},
+  };
+  const db::Recordset patient = gConn->Execute("SELECT TOP 1 HospNum, IdNum FROM CLINICAL_AREA..tbPulmoMaster WHERE PatientType = 'I'");
+  ASSERT_FALSE(patient.Eof());
+  for (const auto& c : cases)
+    gConn->Execute(db::Sql(u"INSERT INTO CLINICAL_AREA..tbPulmoMaster (RequestNum, HospNum, IdNum, ItemID, RevenueID, Quantity, Amount, "
+                           u"PatientType, RefNum, TransDate) VALUES (%1, %2, %3, %4, %5, 1, 100, 'I', %1, %6)",
+                           QString::fromLatin1(c.slip), patient.Fields(0).Value().toString(), patient.Fields(1).Value().toString(),
+                           QString::fromLatin1(c.code), QString::fromLatin1(c.department), db::StorageText(day.startOfDay().addSecs(3600))));
+  ASSERT_TRUE(modMain::Open_Report(rpt("PulmoMonthlyReport.RPT"), "CLINICAL_AREA", {usDate(day), usDate(day), "3", "X", "Y"}));
+  std::map<QString, QString> described;
+  for (const QStringList& l : menureportstest::detailLines()) described[l.value(1)] = l.value(6);
+  ASSERT_EQ(described.size(), std::size(cases));
+  for (const auto& c : cases) EXPECT_EQ(described[QString::fromLatin1(c.slip)], QString::fromLatin1(c.description)) << c.slip;
+}
+
+// The income report names each bill line's patient: by the number on the line, or, on an old line
+// without one, through the line's stay or visit; a line whose patient is not found shows its stay.
+TEST_F(MenuReportsTest, IncomeReportNamesEveryLinesPatient) {
+  const QDate day = clk::serverNow().date().addYears(-2);  // no demo line is dated then
+  const QString name = "M.LastName + ', ' + M.FirstName + ' ' + isnull(M.MiddleName, '')";
+  const db::Recordset stay = gConn->Execute("SELECT TOP 1 A.IdNum, A.HospNum, " + name +
+                                            " FROM PATIENT_DATA..tbPatient A JOIN PATIENT_DATA..tbMaster M ON M.HospNum = A.HospNum");
+  const db::Recordset visit = gConn->Execute("SELECT TOP 1 V.IdNum, V.HospNum, " + name +
+                                             " FROM PATIENT_DATA..tbOutPatient V JOIN PATIENT_DATA..tbMaster M ON M.HospNum = V.HospNum");
+  ASSERT_FALSE(stay.Eof());
+  ASSERT_FALSE(visit.Eof());
+  auto text = [](const db::Recordset& rs, int c) { return rs.Fields(c).Value().toString(); };
+  const struct {
+    QString slip, idNum, hospNum;  // no number: NULL
+    QString shown;
+  } cases[] = {
+      {"INC-1", text(stay, 0), text(stay, 1), text(stay, 2)},
+      {"INC-2", text(stay, 0), "", text(stay, 2)},    // through the stay
+      {"INC-3", text(visit, 0), "", text(visit, 2)},  // through the visit
+      {"INC-4", "NOSUCHSTAY", "", "NOSUCHSTAY"},
+      {"INC-5", text(visit, 0), "NOSUCHPAT", text(visit, 0)},  // a number no patient has
+  };
+  for (const auto& c : cases)
+    gConn->Execute(db::Sql(u"INSERT INTO BILLING..tbBillDailyBill (PatientType, IdNum, HospNum, TransDate, RefNum, RevenueID, ItemID, "
+                           u"Quantity, Amount) VALUES ('O', %1, %2, %3, %4, 'PA', '1001', 1, 100)",
+                           c.idNum, db::TextOrNull(c.hospNum),
+                           db::StorageText(day.startOfDay().addSecs(3600)), c.slip));
+  ASSERT_TRUE(modMain::Open_Report(rpt("IncomeReport_Detailed.RPT"), "CLINICAL_AREA", {usDate(day), usDate(day), "PA", gCompany, gAddress}));
+  std::map<QString, QString> named;
+  for (const QStringList& l : menureportstest::detailLines()) named[l.value(1)] = l.value(3);
+  ASSERT_EQ(named.size(), std::size(cases));
+  for (const auto& c : cases) EXPECT_EQ(named[c.slip], c.shown) << c.slip.toStdString();
 }
 
 TEST_F(MenuReportsTest, PatientCountsPerItemAreNotAddedUp) {

@@ -26,7 +26,9 @@ db::SqlText billsOfPeriod(const db::Args& a, const QString& alias = QStringLiter
 // its room but for out-patients; the stay is looked up only then (a year is half a million lines,
 // and a join would look every one of them up twice). IdNum is unique in both stays' tables. The
 // patient's name is found by his number as the program copied it, byte for byte: the number index
-// that holds the name serves each line's look-up from the index alone.
+// that holds the name serves each line's look-up from the index alone. The name is joined by the
+// line's own number (a plain key the server plans the other look-ups beside, remembering the few
+// exams'), and looked up through the stay only for a line without one.
 const db::SqlText kHospNum(
     u"COALESCE(B.HospNum, (SELECT A.HospNum FROM PATIENT_DATA..tbPatient A WHERE A.IdNum = B.IdNum), "
     u"(SELECT V.HospNum FROM PATIENT_DATA..tbOutPatient V WHERE V.IdNum = B.IdNum))");
@@ -39,11 +41,13 @@ db::Recordset incomeLines(db::Connection& conn, const db::Args& a) {
       QStringLiteral("SELECT B.TransDate, CONVERT(varchar(10), B.TransDate, 111) AS TransDay, B.PatientType, "
                      "CASE WHEN B.PatientType = 'I' THEN 'IN-PATIENTS' ELSE 'OUT-PATIENTS' END AS PatientKind, "
                      "B.IdNum, %1 AS HospNum, "
-                     "isnull(M.LastName + ', ' + M.FirstName + ' ' + isnull(M.MiddleName, ''), B.IdNum) AS PatientName, "
+                     "COALESCE(M.LastName + ', ' + M.FirstName + ' ' + isnull(M.MiddleName, ''), CASE WHEN B.HospNum IS NULL THEN "
+                     "(SELECT F.LastName + ', ' + F.FirstName + ' ' + isnull(F.MiddleName, '') FROM PATIENT_DATA..tbMaster F "
+                     "WHERE F.HospNum = %1 COLLATE Latin1_General_BIN) END, B.IdNum) AS PatientName, "
                      "COALESCE(B.RoomID, (SELECT A.RoomID FROM PATIENT_DATA..tbPatient A WHERE A.IdNum = B.IdNum), 'OPD') AS RoomID, "
                      "B.RefNum, B.ItemID, COALESCE(E.KVDExam, B.Description, B.ItemID) AS Description, B.Quantity, B.Amount, B.UserID "
                      "FROM BILLING..tbBillDailyBill B "
-                     "LEFT JOIN PATIENT_DATA..tbMaster M ON M.HospNum = %1 COLLATE Latin1_General_BIN "
+                     "LEFT JOIN PATIENT_DATA..tbMaster M ON M.HospNum = B.HospNum COLLATE Latin1_General_BIN "
                      "LEFT JOIN BUILD_FILE..tbCoKVDExam E ON E.KVDExamID = B.ItemID "
                      "WHERE %2%3 ORDER BY B.TransDate, B.RefNum, B.TransID"),
       kHospNum, billsOfPeriod(a), type.isEmpty() ? db::SqlText() : db::Sql(u" AND B.PatientType = %1", type)));
