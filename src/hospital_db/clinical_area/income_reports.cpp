@@ -33,6 +33,11 @@ const db::SqlText kHospNum(
     u"COALESCE(B.HospNum, (SELECT A.HospNum FROM PATIENT_DATA..tbPatient A WHERE A.IdNum = B.IdNum), "
     u"(SELECT V.HospNum FROM PATIENT_DATA..tbOutPatient V WHERE V.IdNum = B.IdNum))");
 
+// A patient's name from his row `alias`; NULL without the row (the line then shows its stay).
+db::SqlText nameOf(const char16_t* alias) {
+  return db::Sql(u"%1.LastName + ', ' + %1.FirstName + ' ' + isnull(%1.MiddleName, '')", db::SqlText::Trusted(QString::fromUtf16(alias)));
+}
+
 // Arguments: first day, last day, department, patient type ('I', 'O'; '' for both). One row per
 // bill line, in posting order.
 db::Recordset incomeLines(db::Connection& conn, const db::Args& a) {
@@ -41,8 +46,7 @@ db::Recordset incomeLines(db::Connection& conn, const db::Args& a) {
       QStringLiteral("SELECT B.TransDate, CONVERT(varchar(10), B.TransDate, 111) AS TransDay, B.PatientType, "
                      "CASE WHEN B.PatientType = 'I' THEN 'IN-PATIENTS' ELSE 'OUT-PATIENTS' END AS PatientKind, "
                      "B.IdNum, %1 AS HospNum, "
-                     "COALESCE(M.LastName + ', ' + M.FirstName + ' ' + isnull(M.MiddleName, ''), CASE WHEN B.HospNum IS NULL THEN "
-                     "(SELECT F.LastName + ', ' + F.FirstName + ' ' + isnull(F.MiddleName, '') FROM PATIENT_DATA..tbMaster F "
+                     "COALESCE(%4, CASE WHEN B.HospNum IS NULL THEN (SELECT %5 FROM PATIENT_DATA..tbMaster F "
                      "WHERE F.HospNum = %1 COLLATE Latin1_General_BIN) END, B.IdNum) AS PatientName, "
                      "COALESCE(B.RoomID, (SELECT A.RoomID FROM PATIENT_DATA..tbPatient A WHERE A.IdNum = B.IdNum), 'OPD') AS RoomID, "
                      "B.RefNum, B.ItemID, COALESCE(E.KVDExam, B.Description, B.ItemID) AS Description, B.Quantity, B.Amount, B.UserID "
@@ -50,7 +54,7 @@ db::Recordset incomeLines(db::Connection& conn, const db::Args& a) {
                      "LEFT JOIN PATIENT_DATA..tbMaster M ON M.HospNum = B.HospNum COLLATE Latin1_General_BIN "
                      "LEFT JOIN BUILD_FILE..tbCoKVDExam E ON E.KVDExamID = B.ItemID "
                      "WHERE %2%3 ORDER BY B.TransDate, B.RefNum, B.TransID"),
-      kHospNum, billsOfPeriod(a), type.isEmpty() ? db::SqlText() : db::Sql(u" AND B.PatientType = %1", type)));
+      kHospNum, billsOfPeriod(a), type.isEmpty() ? db::SqlText() : db::Sql(u" AND B.PatientType = %1", type), nameOf(u"M"), nameOf(u"F")));
 }
 KAVDELL_READING_PROCEDURE("CLINICAL_AREA", "spPulmo_IncomeReport", incomeLines);
 

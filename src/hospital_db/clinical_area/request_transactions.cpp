@@ -87,7 +87,8 @@ db::SqlText slipStatement(const QString& dept, const QString& text, bool cash, b
   const db::SqlText requestOfReceipt = db::Sql(u"NOT EXISTS (%1)", requestOf);
   const db::SqlText receiptLine = receiptLineOf(u"C") + db::SqlText(u" AND ") + requestOfReceipt;
   // The numbers' few lines are grouped by their slip's key first, which no index orders: the
-  // engine then finds them by number rather than walk a whole index in slip order. The key's columns follow it, as the columns shown beside the key need.
+  // engine then finds them by number rather than walk a whole index in slip order. The key's
+  // columns follow it, as the columns shown beside the key need.
   const db::SqlText requestKey(u"P.RefNum + '|' + P.HospNum, P.RefNum, P.HospNum"), receiptKey(u"C.ORNumber + '|' + C.HospNum, C.ORNumber, C.HospNum");
   const db::SqlText unionAll(u" UNION ALL ");
   // The columns of a part read from a derived table U, as they were named there; the patient and
