@@ -168,9 +168,8 @@ bool nextRow(EngineStatement& st, const QString& original) {
 
 // Appends the statement's current row to `d`.
 void appendRow(RecordsetData& d, EngineStatement& st, const std::vector<ColKind>& kinds, bool keyed) {
-  const int cols = int(kinds.size());
-  for (int i = 0; i < cols; ++i) d.cells.push_back(st.value(i, kinds[size_t(i)]));
-  if (keyed) d.rowids.push_back(st.integer(cols));
+  st.appendValues(kinds, d.cells);
+  if (keyed) d.rowids.push_back(st.integer(int(kinds.size())));
   ++d.rowCount;
 }
 

@@ -22,6 +22,7 @@
 #include <memory>
 #include <vector>
 
+#include "platform/db/recordset.h"
 #include "platform/db/translator.h"
 
 namespace db {
@@ -123,6 +124,10 @@ class EngineStatement {
   virtual QString busyText() const { return QString(); }
   // The current row's value of column `i`, handed out as `kind` says.
   virtual QVariant value(int i, ColKind kind) = 0;
+  // The current row's values of its first kinds.size() columns, as value() hands them out.
+  virtual void appendValues(const std::vector<ColKind>& kinds, CellStore& cells) {
+    for (size_t i = 0; i < kinds.size(); ++i) cells.push_back(value(int(i), kinds[i]));
+  }
   virtual qint64 integer(int i) = 0;
   // The next run hands out its first `rows` rows at once and may leave the rest with the engine
   // until they are stepped to (a result read later). Until then nothing else runs on the engine.

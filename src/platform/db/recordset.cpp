@@ -179,4 +179,9 @@ const QVariant& Recordset::Cell(int row, int column) const {
   return d_->cell(row, column);
 }
 
+QVariant Recordset::TakeCell(int row, int column) const {
+  Cell(row, column);  // fetched and held, or thrown
+  return std::move(d_->cell(row, column));
+}
+
 }  // namespace db

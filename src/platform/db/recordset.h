@@ -82,6 +82,9 @@ class Recordset {
   // rows before `row` (Cell throws for them; FetchedCount still counts them); FirstHeld is the
   // first row still held.
   void Forget(int row) const;
+  // For a reader that keeps a row's values elsewhere before it forgets the row: the cell's value,
+  // moved out (the cell is then empty).
+  QVariant TakeCell(int row, int column) const;
   int FirstHeld() const;
   // The holder reads again what it needs (Requery): when the connection is wanted for another
   // statement, the rows not read yet are let go of rather than all read first, and Cut() is true.

@@ -91,6 +91,16 @@ class SqliteStatement : public EngineStatement {
       }
     }
   }
+  // A year report reads millions of values: the engine's lock is taken once for a row, where each
+  // value's reading would take it again (a tenth of the reading's time).
+  void appendValues(const std::vector<ColKind>& kinds, CellStore& cells) override {
+    struct Held {
+      sqlite3_mutex* m;
+      explicit Held(sqlite3_mutex* mutex) : m(mutex) { sqlite3_mutex_enter(m); }
+      ~Held() { sqlite3_mutex_leave(m); }
+    } held(sqlite3_db_mutex(sqlite3_db_handle(st_)));
+    for (size_t i = 0; i < kinds.size(); ++i) cells.push_back(value(int(i), kinds[i]));
+  }
   qint64 integer(int i) override { return sqlite3_column_int64(st_, i); }
   void reset() override {
     sqlite3_reset(st_);

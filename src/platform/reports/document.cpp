@@ -552,8 +552,9 @@ struct Document::Spool {
     throw ReportError(QStringLiteral("Report %1: its rows cannot be kept in a temporary file (%2).")
                           .arg(reportName, file ? file->errorString() : QStringLiteral("no room")));
   }
+  // Takes the row's values: the data forgets the row after.
   void append(const db::Recordset& data, int row) {
-    for (int c = 0; c < fields; ++c) filling.push_back(data.Cell(row, c));
+    for (int c = 0; c < fields; ++c) filling.push_back(data.TakeCell(row, c));
     if (++count % kBlockRows == 0) seal();
   }
   void seal() {
@@ -676,8 +677,8 @@ void Document::spoolRead() const {
   // 0: read before the columns were laid out, measured when laid out
   const bool measured = wraps_.size() == def_.columns.size();
   for (int row = sp.count; row < have; ++row) {
-    sp.append(data_, row);
     rowLines_.push_back(measured ? quint16(std::min(measureRow([&](int field) { return data_.Cell(row, field); }), 0xFFFF)) : 0);
+    sp.append(data_, row);
   }
   data_.Forget(have);
 }
