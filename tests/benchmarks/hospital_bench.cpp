@@ -134,20 +134,6 @@ BENCHMARK_CAPTURE(BM_YearReportLastPage, income_summary, "IncomeReport_Summary.R
 BENCHMARK_CAPTURE(BM_YearReportLastPage, monthly, "PulmoMonthlyReport.RPT")->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK_CAPTURE(BM_YearReportLastPage, daily_income, "PulmoDailyIncomeReport.RPT")->Unit(benchmark::kMillisecond)->Iterations(1);
 
-// The detailed year report's rows read once, as its statement gives them, with no page laid out:
-// what its last page is measured against (the last page reads them once, and lays out as they come).
-void BM_YearReportReadOnce(benchmark::State& state) {
-  db::Connection& conn = hospital();
-  int rows = 0;
-  for (auto _ : state) {
-    db::Recordset rs = conn.Execute(QStringLiteral("Clinical_Area..spPulmo_IncomeReport '%1', '%2', 'PA', ''").arg(usDate(365), usDate(0)));
-    rows = rs.RecordCount();
-  }
-  state.counters["rows"] = rows;
-  state.counters["budget_ms"] = 5000;
-}
-BENCHMARK(BM_YearReportReadOnce)->Unit(benchmark::kMillisecond)->Iterations(1);
-
 // Searches a user types into, as the search windows run them: every keystroke runs the search
 // again, and the list shows its first screenful (the rest is read as the user scrolls).
 void BM_Search(benchmark::State& state, const char* statement) {
