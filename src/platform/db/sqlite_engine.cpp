@@ -99,7 +99,7 @@ class SqliteStatement : public EngineStatement {
       explicit Held(sqlite3_mutex* mutex) : m(mutex) { sqlite3_mutex_enter(m); }
       ~Held() { sqlite3_mutex_leave(m); }
     } held(sqlite3_db_mutex(sqlite3_db_handle(st_)));
-    for (size_t i = 0; i < kinds.size(); ++i) cells.push_back(value(int(i), kinds[i]));
+    EngineStatement::appendValues(kinds, cells);
   }
   qint64 integer(int i) override { return sqlite3_column_int64(st_, i); }
   void reset() override {
