@@ -349,6 +349,33 @@ TEST_F(FetchLaterTest, ALongResultReadAheadKeepsEveryValueInItsPlace) {
     }
     EXPECT_EQ(line, kLines);
   }
+  // every kind of value: read ahead, each comes as read as asked
+  const QString mixed = QStringLiteral(
+      "SELECT LineNo, CONVERT(money, LineNo) / 4 AS Amount, CONVERT(float, LineNo) / 8 AS Ratio, "
+      "CONVERT(bit, LineNo % 2) AS Odd, DATEADD(day, LineNo % 30, '2026-01-01') AS Due, "
+      "CASE WHEN LineNo % 5 = 0 THEN NULL ELSE Name END AS Name FROM tbTestLine ORDER BY LineNo");
+  const auto readAll = [&](bool ahead) {
+    db::Recordset rs;
+    {
+      db::FetchLater later(*conn, 10);
+      rs = conn->Execute(mixed);
+    }
+    if (ahead) rs.ReadAhead(2000);
+    EXPECT_EQ(rs.RecordCount(), kLines);
+    std::vector<QVariant> values;
+    for (int r = 0; r < rs.RecordCount(); ++r)
+      for (int c = 0; c < rs.FieldCount(); ++c) values.push_back(rs.Cell(r, c));
+    return values;
+  };
+  const std::vector<QVariant> asked = readAll(false), ahead = readAll(true);
+  ASSERT_EQ(asked.size(), ahead.size());
+  for (size_t i = 0; i < asked.size(); ++i) {
+    ASSERT_EQ(ahead[i].metaType(), asked[i].metaType()) << "row " << i / 6 << ", column " << i % 6;
+    ASSERT_EQ(ahead[i], asked[i]) << "row " << i / 6 << ", column " << i % 6;
+  }
+  EXPECT_EQ(asked[6 * 7 + 3], QVariant(false));  // line 8
+  EXPECT_TRUE(asked[6 * 4 + 5].isNull());          // line 5
+
   if (testsupport::OnServer()) return;  // the server runs its own copy of the program's functions
   functionThreads().clear();
   db::Recordset rs;

@@ -181,11 +181,24 @@ void appendRow(RecordsetData& d, EngineStatement& st, const std::vector<ColKind>
 // Rows read on a thread of their own while the holder works on those it has taken, at most
 // `limit` ahead of it. The engine is the thread's while it reads a row: whatever else would use
 // the engine meanwhile waits on `engineInUse` (a setting) or takes every row first (a statement).
+// Where the engine's rows can be copied out as it holds them, one thread steps and copies and
+// another makes the copies into values: stepping is most of a long reading, and neither then
+// waits for the other.
 class RowsAhead {
  public:
+  // Each row stepped to and made into values on one thread.
   RowsAhead(int limit, std::shared_ptr<std::mutex> engineInUse, std::function<bool(RecordsetData&)> readRow)
       : limit_(std::max(limit, kBatchRows)), engineInUse_(std::move(engineInUse)), readRow_(std::move(readRow)) {
-    thread_ = std::thread([this] { run(); });
+    threads_.emplace_back([this] { run(); });
+  }
+  // `copyRow` steps to the next row and copies it (false at the end); `makeRows` makes copied rows
+  // into values, on a thread of its own.
+  RowsAhead(int limit, std::shared_ptr<std::mutex> engineInUse, std::function<bool(RawRows&)> copyRow,
+            std::function<void(const RawRows&, RecordsetData&)> makeRows)
+      : limit_(std::max(limit, kBatchRows)), engineInUse_(std::move(engineInUse)), copyRow_(std::move(copyRow)),
+        makeRows_(std::move(makeRows)) {
+    threads_.emplace_back([this] { copy(); });
+    threads_.emplace_back([this] { make(); });
   }
   ~RowsAhead() {
     {
@@ -193,7 +206,7 @@ class RowsAhead {
       stop_ = true;
     }
     cv_.notify_all();
-    thread_.join();
+    for (std::thread& t : threads_) t.join();
   }
   RowsAhead(const RowsAhead&) = delete;
   RowsAhead& operator=(const RowsAhead&) = delete;
@@ -224,51 +237,124 @@ class RowsAhead {
 
  private:
   static constexpr int kBatchRows = 256;
+  static constexpr size_t kCopiesAhead = 4;  // batches copied and not yet made into values
   struct Batch {
     RecordsetData rows;
     size_t columns = 0;
     bool last = false;
     std::exception_ptr error;
   };
+  struct Copied {
+    RawRows values;
+    bool last = false;
+    std::exception_ptr error;
+  };
+
+  // Steps to up to a batch of rows, each with the engine held; the batch is the last at the end
+  // of the result or at the reading's failure.
+  template <typename B, typename F>
+  bool fill(B& batch, F&& readOne) {
+    bool more = true;
+    try {
+      for (int rows = 0; more && rows < kBatchRows;) {
+        if (stop_) return false;
+        std::lock_guard engine(*engineInUse_);
+        more = readOne();
+        if (more) ++rows;
+      }
+    } catch (...) {
+      batch.error = std::current_exception();
+      more = false;
+    }
+    batch.last = !more;
+    return true;
+  }
+
+  // Hands a batch of values to the holder and waits until it wants more; false once no more come.
+  bool deliver(std::unique_ptr<Batch> batch) {
+    const bool more = !batch->last;
+    std::unique_lock lock(m_);
+    queued_ += batch->rows.rowCount;
+    queue_.push_back(std::move(batch));
+    cv_.notify_all();
+    if (!more) return false;
+    cv_.wait(lock, [&] { return stop_ || queued_ < limit_; });
+    return !stop_;
+  }
 
   void run() {
     for (;;) {
       auto batch = std::make_unique<Batch>();
-      bool more = true;
-      try {
-        while (more && batch->rows.rowCount < kBatchRows) {
-          if (stop_) return;
-          const int cells = int(batch->rows.cells.size());
-          std::lock_guard engine(*engineInUse_);
-          more = readRow_(batch->rows);
-          if (more && batch->columns == 0) batch->columns = batch->rows.cells.size() - size_t(cells);
-        }
-      } catch (...) {
-        batch->error = std::current_exception();
-        more = false;
-      }
-      batch->last = !more;
+      const bool went = fill(*batch, [&] {
+        const size_t cells = batch->rows.cells.size();
+        const bool more = readRow_(batch->rows);
+        if (more && batch->columns == 0) batch->columns = batch->rows.cells.size() - cells;
+        return more;
+      });
+      if (!went || !deliver(std::move(batch))) return;
+    }
+  }
+
+  void copy() {
+    for (;;) {
+      auto copied = std::make_unique<Copied>();
+      if (!fill(*copied, [&] { return copyRow_(copied->values); })) return;
+      const bool more = !copied->last;
       std::unique_lock lock(m_);
-      queued_ += batch->rows.rowCount;
-      queue_.push_back(std::move(batch));
+      copies_.push_back(std::move(copied));
       cv_.notify_all();
       if (!more) return;
-      cv_.wait(lock, [&] { return stop_ || queued_ < limit_; });
+      cv_.wait(lock, [&] { return stop_ || copies_.size() < kCopiesAhead; });
       if (stop_) return;
+    }
+  }
+
+  void make() {
+    for (;;) {
+      std::unique_ptr<Copied> copied;
+      {
+        std::unique_lock lock(m_);
+        cv_.wait(lock, [&] { return stop_ || !copies_.empty(); });
+        if (stop_) return;
+        copied = std::move(copies_.front());
+        copies_.pop_front();
+      }
+      cv_.notify_all();
+      auto batch = std::make_unique<Batch>();
+      batch->last = copied->last;
+      batch->error = copied->error;
+      try {
+        makeRows_(copied->values, batch->rows);
+        if (batch->rows.rowCount > 0) batch->columns = batch->rows.cells.size() / size_t(batch->rows.rowCount);
+      } catch (...) {
+        // the rows made so far go to the holder and the failure after them; the copying stops
+        batch->error = std::current_exception();
+        batch->last = true;
+        {
+          std::lock_guard lock(m_);
+          stop_ = true;
+        }
+        cv_.notify_all();
+      }
+      copied.reset();
+      if (!deliver(std::move(batch))) return;
     }
   }
 
   const int limit_;
   std::shared_ptr<std::mutex> engineInUse_;
   std::function<bool(RecordsetData&)> readRow_;
+  std::function<bool(RawRows&)> copyRow_;
+  std::function<void(const RawRows&, RecordsetData&)> makeRows_;
   std::mutex m_;
   std::condition_variable cv_;
+  std::deque<std::unique_ptr<Copied>> copies_;
   std::deque<std::unique_ptr<Batch>> queue_;
   int queued_ = 0;
   std::atomic<bool> stop_ = false;
   std::unique_ptr<Batch> current_;  // the holder's
   int next_ = 0;
-  std::thread thread_;
+  std::vector<std::thread> threads_;
 };
 
 // The rest of a result, read as it is asked for; the statement is its own (the cache prepares
@@ -282,7 +368,11 @@ class EngineRows : public PendingRows {
   bool fetch(RecordsetData& d) override { return ahead_ ? ahead_->take(d) : readRow(d); }
   void readAhead(int rows) override {
     if (!engineInUse_ || ahead_) return;
-    ahead_ = std::make_unique<RowsAhead>(rows, engineInUse_, [this](RecordsetData& d) { return readRow(d); });
+    if (st_->copiesRows())
+      ahead_ = std::make_unique<RowsAhead>(
+          rows, engineInUse_, [this](RawRows& raw) { return copyRow(raw); }, [this](const RawRows& raw, RecordsetData& d) { makeRows(raw, d); });
+    else
+      ahead_ = std::make_unique<RowsAhead>(rows, engineInUse_, [this](RecordsetData& d) { return readRow(d); });
   }
 
  private:
@@ -291,12 +381,27 @@ class EngineRows : public PendingRows {
     appendRow(d, *st_, kinds_, keyed_);
     return true;
   }
+  bool copyRow(RawRows& raw) {
+    if (!nextRow(*st_, original_)) return false;
+    st_->copyRow(int(kinds_.size()) + (keyed_ ? 1 : 0), raw);
+    return true;
+  }
+  // The copied rows' values, as appendRow makes them of the statement's row.
+  void makeRows(const RawRows& raw, RecordsetData& d) {
+    const size_t width = kinds_.size() + (keyed_ ? 1 : 0);
+    for (size_t at = 0; at < raw.size(); at += width) {
+      for (size_t c = 0; c < kinds_.size(); ++c) d.cells.push_back(raw.value(at + c, kinds_[c], copiedTexts_, int(c)));
+      if (keyed_) d.rowids.push_back(raw.integer(at + kinds_.size()));
+      ++d.rowCount;
+    }
+  }
   std::unique_ptr<EngineStatement> st_;
   std::vector<ColKind> kinds_;
   bool keyed_;
   QString original_;
   std::shared_ptr<std::mutex> engineInUse_;
-  std::unique_ptr<RowsAhead> ahead_;  // goes first: its thread reads the statement
+  TextCells copiedTexts_;  // the making thread's
+  std::unique_ptr<RowsAhead> ahead_;  // goes first: its threads read the statement
 };
 
 // One statement of a cached translation, prepared once on this connection.

@@ -43,6 +43,37 @@ QVariant TextCells::value(int column, const char* text, int n, ColKind kind) {
   return slot.value;
 }
 
+QVariant IntegerCellValue(qint64 v, ColKind kind) {
+  if (kind == ColKind::Bit) return v != 0;
+  if (kind == ColKind::Number) return double(v);
+  return qlonglong(v);
+}
+
+QVariant FloatCellValue(double v, ColKind kind) {
+  if (kind == ColKind::Bit) return v != 0;
+  return v;
+}
+
+QVariant RawRows::value(size_t i, ColKind kind, TextCells& texts, int column) const {
+  const Cell& c = cells_[i];
+  switch (c.type) {
+    case Type::Null: return QVariant();
+    case Type::Integer: return IntegerCellValue(c.integer, kind);
+    case Type::Float: return FloatCellValue(c.number, kind);
+    case Type::Text: break;
+  }
+  return texts.value(column, bytes_.data() + c.integer, c.length, kind);
+}
+
+qint64 RawRows::integer(size_t i) const {
+  const Cell& c = cells_[i];
+  switch (c.type) {
+    case Type::Integer: return c.integer;
+    case Type::Float: return qint64(c.number);
+    default: return 0;
+  }
+}
+
 ColKind KindOf(const SqlType& t) {
   switch (t.kind) {
     case SqlType::Text: return ColKind::Text;

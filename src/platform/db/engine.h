@@ -64,6 +64,46 @@ class TextCells {
   int made_ = 0;
 };
 
+// A number the engine handed out, as `kind` says: a Boolean, a decimal or the number itself.
+QVariant IntegerCellValue(qint64 v, ColKind kind);
+QVariant FloatCellValue(double v, ColKind kind);
+
+// Rows' values as the engine holds them (null, integer, float or text), copied out before the
+// engine steps on: a long result read ahead is made into values on another thread while the
+// engine reads its next rows.
+class RawRows {
+ public:
+  void addNull() { cells_.push_back({Type::Null, 0, {0}}); }
+  void addInteger(qint64 v) { cells_.push_back({Type::Integer, 0, {v}}); }
+  void addFloat(double v) {
+    Cell c{Type::Float, 0, {0}};
+    c.number = v;
+    cells_.push_back(c);
+  }
+  void addText(const char* text, int n) {
+    cells_.push_back({Type::Text, n, {qint64(bytes_.size())}});
+    bytes_.insert(bytes_.end(), text, text + n);
+  }
+  size_t size() const { return cells_.size(); }
+  // Value `i` as the engine's statement would hand it out as `kind`; a text through `texts` as
+  // that column's.
+  QVariant value(size_t i, ColKind kind, TextCells& texts, int column) const;
+  qint64 integer(size_t i) const;
+
+ private:
+  enum class Type : std::uint8_t { Null, Integer, Float, Text };
+  struct Cell {
+    Type type;
+    int length;  // of a text
+    union {
+      qint64 integer;  // a text: where its bytes start
+      double number;
+    };
+  };
+  std::vector<Cell> cells_;
+  std::vector<char> bytes_;
+};
+
 // The write lock could not be had within the busy timeout: another workstation is saving.
 class BusyError : public DbError {
  public:
@@ -129,6 +169,13 @@ class EngineStatement {
     for (size_t i = 0; i < kinds.size(); ++i) cells.push_back(value(int(i), kinds[i]));
   }
   virtual qint64 integer(int i) = 0;
+  // Whether copyRow serves: the statement's rows can be copied out as the engine holds them.
+  virtual bool copiesRows() const { return false; }
+  // Copies the current row's first `columns` values into `raw`.
+  virtual void copyRow(int columns, RawRows& raw) {
+    (void)columns;
+    (void)raw;
+  }
   // The next run hands out its first `rows` rows at once and may leave the rest with the engine
   // until they are stepped to (a result read later). Until then nothing else runs on the engine.
   virtual void readLater(int rows) { (void)rows; }

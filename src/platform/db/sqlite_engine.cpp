@@ -38,6 +38,19 @@ ColKind kindOfDeclared(const char* decl) {
 
 QString fromUtf8(const unsigned char* text) { return QString::fromUtf8(reinterpret_cast<const char*>(text)); }
 
+// The engine's lock, held while a row's values are read: the reading of each value then finds it
+// held instead of taking it again.
+class RowHeld {
+ public:
+  explicit RowHeld(sqlite3_stmt* st) : m_(sqlite3_db_mutex(sqlite3_db_handle(st))) { sqlite3_mutex_enter(m_); }
+  ~RowHeld() { sqlite3_mutex_leave(m_); }
+  RowHeld(const RowHeld&) = delete;
+  RowHeld& operator=(const RowHeld&) = delete;
+
+ private:
+  sqlite3_mutex* m_;
+};
+
 class SqliteStatement : public EngineStatement {
  public:
   explicit SqliteStatement(sqlite3_stmt* st) : st_(st) {}
@@ -74,17 +87,8 @@ class SqliteStatement : public EngineStatement {
   QVariant value(int i, ColKind kind) override {
     switch (sqlite3_column_type(st_, i)) {
       case SQLITE_NULL: return QVariant();
-      case SQLITE_INTEGER: {
-        const qlonglong v = sqlite3_column_int64(st_, i);
-        if (kind == ColKind::Bit) return v != 0;
-        if (kind == ColKind::Number) return double(v);
-        return v;
-      }
-      case SQLITE_FLOAT: {
-        const double d = sqlite3_column_double(st_, i);
-        if (kind == ColKind::Bit) return d != 0;
-        return d;
-      }
+      case SQLITE_INTEGER: return IntegerCellValue(sqlite3_column_int64(st_, i), kind);
+      case SQLITE_FLOAT: return FloatCellValue(sqlite3_column_double(st_, i), kind);
       default: {
         const char* text = reinterpret_cast<const char*>(sqlite3_column_text(st_, i));
         return texts_.value(i, text, sqlite3_column_bytes(st_, i), kind);
@@ -94,12 +98,23 @@ class SqliteStatement : public EngineStatement {
   // A year report reads millions of values: the engine's lock is taken once for a row, where each
   // value's reading would take it again (a tenth of the reading's time).
   void appendValues(const std::vector<ColKind>& kinds, CellStore& cells) override {
-    struct Held {
-      sqlite3_mutex* m;
-      explicit Held(sqlite3_mutex* mutex) : m(mutex) { sqlite3_mutex_enter(m); }
-      ~Held() { sqlite3_mutex_leave(m); }
-    } held(sqlite3_db_mutex(sqlite3_db_handle(st_)));
+    const RowHeld held(st_);
     EngineStatement::appendValues(kinds, cells);
+  }
+  bool copiesRows() const override { return true; }
+  void copyRow(int columns, RawRows& raw) override {
+    const RowHeld held(st_);
+    for (int i = 0; i < columns; ++i) {
+      switch (sqlite3_column_type(st_, i)) {
+        case SQLITE_NULL: raw.addNull(); break;
+        case SQLITE_INTEGER: raw.addInteger(sqlite3_column_int64(st_, i)); break;
+        case SQLITE_FLOAT: raw.addFloat(sqlite3_column_double(st_, i)); break;
+        default: {
+          const char* text = reinterpret_cast<const char*>(sqlite3_column_text(st_, i));
+          raw.addText(text, sqlite3_column_bytes(st_, i));
+        }
+      }
+    }
   }
   qint64 integer(int i) override { return sqlite3_column_int64(st_, i); }
   void reset() override {

@@ -559,6 +559,8 @@ struct Document::Spool {
   }
   void seal() {
     QByteArray bytes;
+    // a block's bytes are about the last one's: grown once, not doubled from nothing
+    if (!blocks.empty()) bytes.reserve(blocks.back().second + blocks.back().second / 4);
     for (const QVariant& v : filling) writeCell(bytes, v);
     if (!file && memory.size() + bytes.size() > inMemory()) {
       file = std::make_unique<QTemporaryFile>();
@@ -1042,6 +1044,7 @@ void Document::layOutColumns() {
   const double width = body_.width();
   columnEdges_.assign(n + 1, body_.left());
   wraps_.assign(n, false);
+  measured_.clear();
   headingLines_.assign(n, {});
   if (n == 0) return;
   const QFontMetricsF plain = measure(kDetailPoints, false), bold = measure(kDetailPoints, true);
@@ -1123,12 +1126,21 @@ int Document::textLines(const QVariant& value, size_t column, QStringList* lines
     if (lines) *lines << text;
     return 1;
   }
+  // A text that must be shaped to be measured is mostly one that comes again and again (an exam's
+  // name on every one of its lines): its count is remembered, a few per column.
+  MeasuredText* known = nullptr;
+  if (!lines) {
+    if (measured_.size() != def_.columns.size()) measured_.assign(def_.columns.size(), {});
+    known = &measured_[column][qHash(text) % kMeasuredPerColumn];
+    if (known->lines > 0 && known->text == text) return known->lines;
+  }
   if (!detailMetrics_) detailMetrics_.emplace(measure(tablePoints_, false));
   int count = 0;
   wrapText(*detailMetrics_, text, room, letters, [&](QStringView line) {
     ++count;
     if (lines) *lines << line.toString();
   });
+  if (known) *known = {text, count};
   return count;
 }
 

@@ -30,6 +30,7 @@
 #include <QSizeF>
 #include <QString>
 #include <QVariant>
+#include <array>
 #include <cstdint>
 #include <deque>
 #include <functional>
@@ -268,6 +269,13 @@ class Document {
   double tablePoints_ = 8.5;
   std::vector<bool> wraps_;
   mutable std::optional<QFontMetricsF> detailMetrics_;
+  // Per wrapping column, texts lately shaped to count their lines, by their hash.
+  struct MeasuredText {
+    QString text;
+    int lines = 0;
+  };
+  static constexpr size_t kMeasuredPerColumn = 64;
+  mutable std::vector<std::array<MeasuredText, kMeasuredPerColumn>> measured_;
   std::vector<QStringList> headingLines_;
   int headingRows_ = 1;
   double widestChar_ = 0;  // of the detail font: a text this many times its length fits unmeasured
