@@ -580,6 +580,28 @@ TEST_F(ServerDates, DateAddCountsWholeUnitsOfItsPart) {
   for (const Case& c : cases) check(c);
 }
 
+// datediff of two dates counts the boundaries of its part crossed between them, whatever the
+// times of day, as a patient's age is worked out; a missing date gives Null.
+TEST_F(ServerDates, DateDiffCountsTheBoundariesCrossed) {
+  const Case cases[] = {
+      {"select datediff(year, convert(datetime, '2025-12-31 23:59'), convert(datetime, '2026-01-01 00:01'))", qlonglong(1)},
+      {"select datediff(yyyy, convert(datetime, '2026-01-01'), convert(datetime, '2026-12-31 23:00'))", qlonglong(0)},
+      {"select datediff(yy, convert(datetime, '2026-06-01'), convert(datetime, '2024-07-01'))", qlonglong(-2)},
+      {"select datediff(month, convert(datetime, '2026-01-31'), convert(datetime, '2026-02-01'))", qlonglong(1)},
+      {"select datediff(mm, convert(datetime, '2025-11-15'), convert(datetime, '2026-02-01'))", qlonglong(3)},
+      {"select datediff(m, convert(datetime, '2026-03-01'), convert(datetime, '2026-01-31'))", qlonglong(-2)},
+      {"select datediff(day, convert(datetime, '2026-03-07 23:00'), convert(datetime, '2026-03-09 01:00'))", qlonglong(2)},
+      {"select datediff(dd, convert(datetime, '2024-02-28'), convert(datetime, '2024-03-01'))", qlonglong(2)},
+      {"select datediff(d, Stamp, convert(datetime, '2026-12-01')) from tbTestCharge where Code = 'ABG'", qlonglong(-9)},
+      {"select datediff(year, Stamp, convert(datetime, '2027-01-01')) from tbTestCharge where Code = 'PEF'", QVariant()},
+      // an age: one less before the birthday
+      {"select datediff(year, Stamp, convert(datetime, '2046-12-10')) - case when dateadd(year, datediff(year, Stamp, "
+       "convert(datetime, '2046-12-10')), Stamp) > convert(datetime, '2046-12-10') then 1 else 0 end from tbTestCharge where Code = 'ABG'",
+       qlonglong(19)},
+  };
+  for (const Case& c : cases) check(c);
+}
+
 TEST_F(ServerDates, WallClockArithmeticAcrossDaylightSavingDays) {
   // 8 March and 1 November 2026 are the days the clocks change in much of North America
   const Case cases[] = {

@@ -1344,6 +1344,29 @@ class Typer {
     return Expr{QStringLiteral("((%1)::timestamp + %2)::timestamp(3)").arg(day.sql, step), SqlType::of(SqlType::Date), -1};
   }
 
+  // DATEDIFF of years, months or days between two dates, inline on the server: the boundaries
+  // crossed, as tsql_datediff counts them, without a function's call per row (a list's ages).
+  std::optional<Expr> serverDateDiff(const std::vector<std::pair<size_t, size_t>>& args) {
+    if (cx_.dialect != Dialect::Server || cx_.ddl || args.size() != 3 || args[0].second != args[0].first + 1 ||
+        t_[args[0].first].kind != K::Word)
+      return std::nullopt;
+    const QString part = t_[args[0].first].text.toLower();
+    const bool years = part == u"year" || part == u"yy" || part == u"yyyy";
+    const bool months = part == u"month" || part == u"mm" || part == u"m";
+    const bool days = part == u"day" || part == u"dd" || part == u"d";
+    if (!years && !months && !days) return std::nullopt;
+    const Expr from = dateArg(args[1]), to = dateArg(args[2]);
+    if (from.type.kind != SqlType::Date || to.type.kind != SqlType::Date) return std::nullopt;
+    const QString x = QStringLiteral("(%1)::date").arg(from.sql), y = QStringLiteral("(%1)::date").arg(to.sql);
+    const auto field = [](const char* name, const QString& day) { return QStringLiteral("extract(%1 from %2)::bigint").arg(QLatin1String(name), day); };
+    QString sql;
+    if (days) sql = QStringLiteral("(%1 - %2)::bigint").arg(y, x);
+    else if (years) sql = QStringLiteral("(%1 - %2)").arg(field("year", y), field("year", x));
+    else
+      sql = QStringLiteral("((%1 - %2) * 12 + %3 - %4)").arg(field("year", y), field("year", x), field("month", y), field("month", x));
+    return Expr{sql, SqlType::of(SqlType::Int), -1};
+  }
+
   Expr convertCall(const SqlType& type, const QString& typeName, const Expr& value, const QString& style) {
     // a text to a text of a length: cut, as tsql_convert would, inline on the server
     if (cx_.dialect == Dialect::Server && !cx_.ddl && type.isText() && value.type.isText() && value.type.kind == SqlType::Text)
@@ -1417,6 +1440,8 @@ class Typer {
     if (name == u"isnumeric") return call(QStringLiteral("isnumeric"), allArgs(), integer);
     if (name == u"dateadd" && args.size() == 3)
       if (auto native = serverDateAdd(args)) return *native;
+    if (name == u"datediff")
+      if (auto native = serverDateDiff(args)) return *native;
     if ((name == u"datepart" || name == u"datediff" || name == u"dateadd" || name == u"datename") && !args.empty()) {
       QStringList parts{datePartArg(args[0])};
       for (size_t k = 1; k < args.size(); ++k) parts << (k == 1 && name == u"dateadd" ? arg(k).sql : dateArg(args[k]).sql);
