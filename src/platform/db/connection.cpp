@@ -383,13 +383,14 @@ class EngineRows : public PendingRows {
   }
   bool copyRow(RawRows& raw) {
     if (!nextRow(*st_, original_)) return false;
-    st_->copyRow(int(kinds_.size()) + (keyed_ ? 1 : 0), raw);
+    st_->copyRow(int(rowWidth()), raw);
     return true;
   }
+  // A row's columns as copied: the values, then the row key of an updatable result.
+  size_t rowWidth() const { return kinds_.size() + (keyed_ ? 1 : 0); }
   // The copied rows' values, as appendRow makes them of the statement's row.
   void makeRows(const RawRows& raw, RecordsetData& d) {
-    const size_t width = kinds_.size() + (keyed_ ? 1 : 0);
-    for (size_t at = 0; at < raw.size(); at += width) {
+    for (size_t at = 0; at < raw.size(); at += rowWidth()) {
       for (size_t c = 0; c < kinds_.size(); ++c) d.cells.push_back(raw.value(at + c, kinds_[c], copiedTexts_, int(c)));
       if (keyed_) d.rowids.push_back(raw.integer(at + kinds_.size()));
       ++d.rowCount;

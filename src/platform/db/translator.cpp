@@ -1357,7 +1357,8 @@ class Typer {
     if (!years && !months && !days) return std::nullopt;
     const Expr from = dateArg(args[1]), to = dateArg(args[2]);
     if (from.type.kind != SqlType::Date || to.type.kind != SqlType::Date) return std::nullopt;
-    const QString x = QStringLiteral("(%1)::date").arg(from.sql), y = QStringLiteral("(%1)::date").arg(to.sql);
+    const QString x = QStringLiteral("(%1)::date").arg(from.sql);
+    const QString y = QStringLiteral("(%1)::date").arg(to.sql);
     const auto field = [](const char* name, const QString& day) { return QStringLiteral("extract(%1 from %2)::bigint").arg(QLatin1String(name), day); };
     QString sql;
     if (days) sql = QStringLiteral("(%1 - %2)::bigint").arg(y, x);

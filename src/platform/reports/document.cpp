@@ -1044,7 +1044,7 @@ void Document::layOutColumns() {
   const double width = body_.width();
   columnEdges_.assign(n + 1, body_.left());
   wraps_.assign(n, false);
-  measured_.clear();
+  measured_.assign(n, {});
   headingLines_.assign(n, {});
   if (n == 0) return;
   const QFontMetricsF plain = measure(kDetailPoints, false), bold = measure(kDetailPoints, true);
@@ -1130,7 +1130,6 @@ int Document::textLines(const QVariant& value, size_t column, QStringList* lines
   // name on every one of its lines): its count is remembered, a few per column.
   MeasuredText* known = nullptr;
   if (!lines) {
-    if (measured_.size() != def_.columns.size()) measured_.assign(def_.columns.size(), {});
     known = &measured_[column][qHash(text) % kMeasuredPerColumn];
     if (known->lines > 0 && known->text == text) return known->lines;
   }
