@@ -7,6 +7,7 @@
 #include <QLineEdit>
 #include <QPrinter>
 #include <QRegularExpression>
+#include <QScrollArea>
 #include <QTest>
 #include <QTreeWidget>
 #include <QTreeWidgetItemIterator>
@@ -163,6 +164,27 @@ class FirstPageTest : public reporttest::ReportTest {
     ASSERT_FALSE(report->Layout()->IsComplete());
   }
 };
+
+// At "Page Width" the page fills the room it has in the window: the window's first showing and the
+// group tree shown or hidden give the page's area its size after the viewer has been given its own.
+TEST_F(FirstPageTest, PageWidthFillsTheRoomThePageIsShownIn) {
+  ReportView view;
+  view.resize(1000, 720);
+  view.setReportSource(listing());
+  view.setDisplayGroupTree(true);
+  view.ViewReport();  // as a report window opens it: fitted to the width
+  view.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&view));
+  const QWidget* room = view.findChild<QScrollArea*>(QStringLiteral("pageArea"))->viewport();
+  const auto fits = [&] {
+    const int width = view.PageImage().width();
+    return std::abs(width - (room->width() - 24)) <= 2;
+  };
+  EXPECT_TRUE(fits()) << view.PageImage().width() << " in " << room->width();
+  view.setDisplayGroupTree(false);
+  QApplication::processEvents();
+  EXPECT_TRUE(fits()) << view.PageImage().width() << " in " << room->width();
+}
 
 TEST_F(FirstPageTest, ViewerShowsPageOneThenTheCount) {
   const auto whole = listing();

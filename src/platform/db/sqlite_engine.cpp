@@ -304,9 +304,10 @@ std::unique_ptr<Engine> OpenSqliteEngine(const QString& path, bool fresh, int bu
   engine->exec(QStringLiteral("PRAGMA journal_mode=WAL"));
   // A save reported as done survives a power loss.
   engine->exec(QStringLiteral("PRAGMA synchronous=FULL"));
-  // A hospital's indexes stay in memory between searches (64 MB of pages per workstation), and
-  // the sorts of a report never touch the disk.
-  engine->exec(QStringLiteral("PRAGMA cache_size=-65536"));
+  // The pages a search walks stay in memory between searches, and the sorts of a report never
+  // touch the disk. 32 MB a connection: a year's report or a long list fills whatever it is given,
+  // and the pages beyond it come from the system's file cache.
+  engine->exec(QStringLiteral("PRAGMA cache_size=-32768"));
   engine->exec(QStringLiteral("PRAGMA temp_store=MEMORY"));
   return engine;
 }

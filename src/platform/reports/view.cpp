@@ -198,6 +198,9 @@ ReportView::ReportView(QWidget* parent) : QWidget(parent) {
   pageLabel_->setObjectName(QStringLiteral("pageLabel"));
   area_->setWidget(pageLabel_);
   area_->setWidgetResizable(false);
+  // A fitted page follows the room it has, which the window's first showing and the splitter give
+  // the area after the viewer has had its own size.
+  area_->viewport()->installEventFilter(this);
   splitter_->addWidget(tree_);
   splitter_->addWidget(area_);
   splitter_->setStretchFactor(1, 1);
@@ -408,9 +411,9 @@ bool ReportView::ExportPdf() {
   return true;
 }
 
-void ReportView::resizeEvent(QResizeEvent* event) {
-  QWidget::resizeEvent(event);
-  if (zoom_ <= 2) render();
+bool ReportView::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == area_->viewport() && event->type() == QEvent::Resize && zoom_ <= 2) render();
+  return QWidget::eventFilter(watched, event);
 }
 
 void ReportView::keyPressEvent(QKeyEvent* event) {
