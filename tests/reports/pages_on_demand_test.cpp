@@ -206,4 +206,53 @@ TEST_F(PagesOnDemandTest, ProgressShowsAndCancelStopsAtThePagesLaidOut) {
   EXPECT_FALSE(QFile::exists(pdf));
 }
 
+// More rows than the spool keeps as values: the pages made again read the rest back from where the
+// spool wrote them, as they were read, in memory or in a temporary file.
+TEST_F(PagesOnDemandTest, RowsReadBackFromTheSpoolAreTheRowsRead) {
+  insertPatients(2 * kPatients, [](int i, reporttest::Row& r) {
+    r.amount = amountOf(i);
+    r.qty = qtyOf(i);
+  });
+  QStringList expected;
+  for (db::Recordset rs = conn->Execute("SELECT Patient FROM Clinical_Area..tbReportTest ORDER BY Station, ExamDate, Patient"); !rs.Eof();
+       rs.MoveNext())
+    expected << rs.Fields(0).Value().toString();
+  for (qint64 inMemory : {qint64(-1), qint64(0)}) {
+    SCOPED_TRACE(inMemory < 0 ? "rows kept in memory" : "rows in a temporary file");
+    Document::SetSpoolInMemory(inMemory);
+    const auto doc = open()->Layout();
+    const int pages = doc->PageCount();
+    QStringList seen;
+    for (int p = 0; p < pages; ++p)
+      for (const QString& line : doc->PageTexts(p))
+        if (line.startsWith(QLatin1String("PATIENT "))) seen << line.section(QLatin1Char('\t'), 0, 0);
+    EXPECT_EQ(seen, expected);
+    EXPECT_EQ(doc->PageTexts(pages - 1).mid(doc->PageTexts(pages - 1).size() - 3, 1).value(0).section(QLatin1Char('\t'), 0, 0),
+              QStringLiteral("Grand Total"));
+  }
+}
+
+// Rows that cannot be written out stop the report with why, not with pages missing their rows.
+TEST_F(PagesOnDemandTest, RowsThatCannotBeKeptStopTheReportWithWhy) {
+  insertPatients(2 * kPatients);
+  Document::SetSpoolInMemory(0);
+  const QByteArray tmp = qgetenv("TMPDIR");
+  // a file where the folder should be: refused even to the superuser
+  const QString notAFolder = outPath(QStringLiteral("not a folder"));
+  QFile(notAFolder).open(QIODevice::WriteOnly);
+  qputenv("TMPDIR", notAFolder.toUtf8());
+  const auto report = open();
+  try {
+    const auto doc = report->Layout();
+    doc->PageTexts(doc->PageCount() - 1);
+    doc->PageTexts(0);
+    ADD_FAILURE() << "the pages were made without their rows";
+  } catch (const reports::ReportError& e) {
+    EXPECT_TRUE(QString::fromUtf8(e.what()).startsWith(QStringLiteral("Report OnDemand.rpt: its rows cannot be kept in a temporary file")))
+        << e.what();
+  }
+  if (tmp.isNull()) qunsetenv("TMPDIR");
+  else qputenv("TMPDIR", tmp);
+}
+
 }  // namespace

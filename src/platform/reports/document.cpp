@@ -11,8 +11,12 @@
 #include <climits>
 #include <cmath>
 #include <cstring>
+#include <condition_variable>
+#include <deque>
 #include <map>
+#include <mutex>
 #include <numeric>
+#include <thread>
 
 #include "platform/clock.h"
 #include "platform/db/datetime.h"
@@ -530,59 +534,69 @@ void skipCell(const char*& at) {
 }  // namespace
 
 // The rows read, in the order they came, as the layout reads them again: in blocks of rows, the
-// latest kept as values and the rest written out (to a temporary file once they are many).
+// latest kept as values and the rest written out (to a temporary file once they are many). Writing
+// a year's blocks out, and letting go of their values, is much of reading it: a thread of the
+// spool's own does both while the layout goes on.
 struct Document::Spool {
   static constexpr int kBlockRows = 256;
   static constexpr size_t kBlocksKept = 32;
+  // Blocks handed to the writer and not written yet, at most: the rows read stay bounded.
+  static constexpr size_t kBlocksQueued = 64;
   static qint64& inMemory() {
     static qint64 bytes = kDefaultInMemory;
     return bytes;
   }
   static constexpr qint64 kDefaultInMemory = 4 << 20;
+  using Values = std::shared_ptr<const std::vector<QVariant>>;
+
+  Spool() : file(std::make_unique<QTemporaryFile>()) {}
+  ~Spool() {
+    if (!writer.joinable()) return;
+    {
+      std::lock_guard lock(m);
+      stop = true;
+    }
+    cv.notify_all();
+    writer.join();
+  }
+
   QString reportName;
   int fields = 0;
   int count = 0;
+  int sealed = 0;                 // full blocks, written or on their way
   std::vector<QVariant> filling;  // the rows of the block being filled
-  std::vector<std::pair<qint64, int>> blocks;  // where each full block was written, and its size
-  QByteArray memory;
-  std::unique_ptr<QTemporaryFile> file;
-  std::vector<std::pair<int, std::shared_ptr<const std::vector<QVariant>>>> kept;  // the latest last
+  std::vector<std::pair<int, Values>> kept;  // the latest last
 
-  [[noreturn]] void fail() const {
-    throw ReportError(QStringLiteral("Report %1: its rows cannot be kept in a temporary file (%2).")
-                          .arg(reportName, file ? file->errorString() : QStringLiteral("no room")));
-  }
   // Takes the row's values: the data forgets the row after.
   void append(const db::Recordset& data, int row) {
     for (int c = 0; c < fields; ++c) filling.push_back(data.TakeCell(row, c));
     if (++count % kBlockRows == 0) seal();
   }
   void seal() {
-    QByteArray bytes;
-    // a block's bytes are about the last one's: grown once, not doubled from nothing
-    if (!blocks.empty()) bytes.reserve(blocks.back().second + blocks.back().second / 4);
-    for (const QVariant& v : filling) writeCell(bytes, v);
-    if (!file && memory.size() + bytes.size() > inMemory()) {
-      file = std::make_unique<QTemporaryFile>();
-      if (!file->open() || file->write(memory) != memory.size()) fail();
-      memory = QByteArray();
-    }
-    qint64 at = 0;
-    if (file) {
-      at = file->size();
-      if (!file->seek(at) || file->write(bytes) != bytes.size()) fail();
-    } else {
-      at = memory.size();
-      memory += bytes;
-    }
-    blocks.emplace_back(at, int(bytes.size()));
-    keep(int(blocks.size() - 1), std::make_shared<const std::vector<QVariant>>(std::move(filling)));
+    auto values = std::make_shared<const std::vector<QVariant>>(std::move(filling));
     filling = {};
     filling.reserve(size_t(kBlockRows * fields));
+    {
+      std::unique_lock lock(m);
+      if (!writer.joinable()) writer = std::thread([this] { write(); });
+      cv.wait(lock, [&] { return queue.size() < kBlocksQueued || !failure.isEmpty(); });
+      if (!failure.isEmpty()) fail();
+      queue.push_back(values);
+    }
+    cv.notify_all();
+    keep(sealed++, std::move(values));
   }
   // The block kept last is the one read next: the layout reads a block's cells one after the other.
-  void keep(int block, std::shared_ptr<const std::vector<QVariant>> values) {
-    if (kept.size() >= kBlocksKept) kept.erase(kept.begin());
+  void keep(int block, Values values) {
+    if (kept.size() >= kBlocksKept) {
+      // the writer lets go of its values, off the layout's way
+      {
+        std::lock_guard lock(m);
+        released.push_back(std::move(kept.front().second));
+      }
+      cv.notify_all();
+      kept.erase(kept.begin());
+    }
     lastBlock = block;
     last = values.get();
     kept.emplace_back(block, std::move(values));
@@ -609,18 +623,25 @@ struct Document::Spool {
     keep(block, values);
     return *last;
   }
+  // A block's bytes, once the writer has written it.
   QByteArray bytesOf(int block) {
+    std::unique_lock lock(m);
+    cv.wait(lock, [&] { return int(blocks.size()) > block || !failure.isEmpty(); });
+    if (!failure.isEmpty()) fail();
     const auto [at, size] = blocks[size_t(block)];
-    if (!file) return memory.mid(at, size);
-    if (!file->seek(at)) fail();
-    QByteArray bytes = file->read(size);
-    if (bytes.size() != size) fail();
+    if (!file->isOpen()) return memory.mid(at, size);
+    QByteArray bytes;
+    if (file->seek(at)) bytes = file->read(size);
+    if (bytes.size() != size) {
+      failure = file->errorString();
+      fail();
+    }
     return bytes;
   }
   QVariant cell(int row, int field) {
     const int block = row / kBlockRows;
     const size_t at = size_t(row % kBlockRows) * size_t(fields) + size_t(field);
-    if (block == int(blocks.size())) return filling[at];
+    if (block == sealed) return filling[at];
     return blockOf(block)[at];
   }
   // The fields the layout adds up: of a block not kept, only theirs are made again (the layout
@@ -631,7 +652,7 @@ struct Document::Spool {
   QVariant summedCell(int row, int field) {
     const int block = row / kBlockRows;
     const size_t at = size_t(row % kBlockRows) * size_t(fields) + size_t(field);
-    if (block == int(blocks.size())) return filling[at];
+    if (block == sealed) return filling[at];
     if (const std::vector<QVariant>* values = keptBlock(block)) return (*values)[at];
     if (!summed[size_t(field)]) return blockOf(block)[at];
     if (block != summedBlock) {
@@ -646,6 +667,72 @@ struct Document::Spool {
     }
     return summedCells[at];
   }
+
+ private:
+  [[noreturn]] void fail() const {
+    throw ReportError(QStringLiteral("Report %1: its rows cannot be kept in a temporary file (%2).").arg(reportName, failure));
+  }
+  // The writer's: each block handed over, written in turn; the values let go of.
+  void write() {
+    for (int sizeBefore = 0;;) {
+      Values values;
+      std::vector<Values> letGo;
+      {
+        std::unique_lock lock(m);
+        cv.wait(lock, [&] { return stop || !queue.empty() || !released.empty(); });
+        if (stop) return;
+        letGo.swap(released);
+        if (!queue.empty()) values = queue.front();
+      }
+      letGo.clear();
+      if (!values) continue;
+      QByteArray bytes;
+      // a block's bytes are about the last one's: grown once, not doubled from nothing
+      bytes.reserve(sizeBefore + sizeBefore / 4);
+      for (const QVariant& v : *values) writeCell(bytes, v);
+      sizeBefore = int(bytes.size());
+      values.reset();
+      {
+        std::lock_guard lock(m);
+        if (!store(bytes)) {
+          failure = file->errorString().isEmpty() ? QStringLiteral("no room") : file->errorString();
+          queue.clear();
+        } else {
+          queue.pop_front();
+        }
+      }
+      cv.notify_all();
+    }
+  }
+  // Under the lock: the block's bytes after the others, in memory or in the file once they are many.
+  bool store(const QByteArray& bytes) {
+    if (!failure.isEmpty()) return true;
+    if (!file->isOpen() && memory.size() + bytes.size() > inMemory()) {
+      if (!file->open() || file->write(memory) != memory.size()) return false;
+      memory = QByteArray();
+    }
+    qint64 at = 0;
+    if (file->isOpen()) {
+      at = file->size();
+      if (!file->seek(at) || file->write(bytes) != bytes.size()) return false;
+    } else {
+      at = memory.size();
+      memory += bytes;
+    }
+    blocks.emplace_back(at, int(bytes.size()));
+    return true;
+  }
+
+  std::mutex m;
+  std::condition_variable cv;
+  std::deque<Values> queue;     // blocks to write, in order
+  std::vector<Values> released;  // values the layout let go of, for the writer to free
+  std::vector<std::pair<qint64, int>> blocks;  // where each written block is, and its size
+  QByteArray memory;
+  std::unique_ptr<QTemporaryFile> file;
+  QString failure;  // why the blocks cannot be kept
+  bool stop = false;
+  std::thread writer;
 };
 
 Document::Document(const Definition& def, const db::Recordset& data, NameLookup names, const QPageLayout& layout)
@@ -679,7 +766,7 @@ void Document::spoolRead() const {
   // 0: read before the columns were laid out, measured when laid out
   const bool measured = wraps_.size() == def_.columns.size();
   for (int row = sp.count; row < have; ++row) {
-    rowLines_.push_back(measured ? quint16(std::min(measureRow([&](int field) { return data_.Cell(row, field); }), 0xFFFF)) : 0);
+    rowLines_.push_back(measured ? quint16(std::min(measureRow([&](int field) -> const QVariant& { return data_.Cell(row, field); }), 0xFFFF)) : 0);
     sp.append(data_, row);
   }
   data_.Forget(have);
@@ -1150,7 +1237,8 @@ int Document::detailRows(int detail) const {
 }
 
 // The text lines of a row: those of its tallest wrapped cell.
-int Document::measureRow(const std::function<QVariant(int field)>& cellOf) const {
+template <typename CellOf>
+int Document::measureRow(const CellOf& cellOf) const {
   int rows = 1;
   for (size_t c = 0; c < def_.columns.size(); ++c)
     if (wraps_[c]) rows = std::max(rows, textLines(cellOf(columnIndex_[c]), c, nullptr));

@@ -221,7 +221,10 @@ class Document {
   QStringList cellLines(int detail, size_t column) const;
   int textLines(const QVariant& value, size_t column, QStringList* lines) const;
   int detailRows(int detail) const;
-  int measureRow(const std::function<QVariant(int field)>& cellOf) const;
+  // `cellOf(field)`: the row's value of a field (a reference where the row holds it: a year's rows
+  // are measured as they are read, and a copy of every text is most of that).
+  template <typename CellOf>
+  int measureRow(const CellOf& cellOf) const;
   QVariant cell(int detail, int column) const;
 
   Definition def_;
