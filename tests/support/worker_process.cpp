@@ -2,12 +2,17 @@
 
 #include <QCoreApplication>
 #include <QProcessEnvironment>
+#include <QTemporaryDir>
 
 namespace testsupport {
 
 std::unique_ptr<QProcess> StartWorker(const QString& test, const QMap<QString, QString>& settings) {
   auto p = std::make_unique<QProcess>();
   QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+  // A worker the test kills never removes its own temporary folders; under this one they go
+  // when the test program ends.
+  static QTemporaryDir workersTemp;
+  if (workersTemp.isValid()) env.insert(QStringLiteral("TMPDIR"), workersTemp.path());
   for (auto it = settings.begin(); it != settings.end(); ++it) env.insert(it.key(), it.value());
   p->setProcessEnvironment(env);
   p->setProcessChannelMode(QProcess::MergedChannels);
