@@ -27,14 +27,20 @@
 
 namespace {
 
+// The signed-in program is never torn down (its windows and globals outlive main); its hospital's
+// folder is, when the program ends.
+QTemporaryDir& hospitalDir() {
+  static QTemporaryDir dir;
+  return dir;
+}
+
 struct SignedIn {
-  QTemporaryDir dir;
   clsCurrentUser user;
   SignedIn() {
     bool ok = false;
     double scale = qEnvironmentVariable("KAVDELL_BENCH_SCALE").toDouble(&ok);
     if (!ok || scale <= 0) scale = 0.1;
-    db::Connection& conn = OpenBenchHospital(dir, true, scale, user);
+    db::Connection& conn = OpenBenchHospital(hospitalDir(), true, scale, user);
     gConn = conn.shared_from_this();
     gDeptCode = QStringLiteral("PA");
     // Notices are acknowledged at once: the user's time is not measured.
