@@ -96,6 +96,7 @@ class StreamingTest : public reporttest::ReportTest {
   }
   void TearDown() override {
     Report::SetRowsReadFirst(4000);
+    Document::SetSpoolInMemory(-1);
     reports::SetPrinterChooser(nullptr);
     ReportTest::TearDown();
   }
@@ -145,6 +146,31 @@ TEST_F(StreamingTest, PageOneBeforeTheLastRowAndInTheEndWhatReadingEveryRowGives
       EXPECT_EQ(outline(*doc), expected);
       for (int p = 0; p < pages; ++p) ASSERT_EQ(doc->PageImage(p, 36), all->PageImage(p, 36)) << "page " << p + 1;
     }
+  }
+}
+
+// Far more rows than the spool keeps as values, by day, the outer groups taking turns: the group
+// that waited is laid out once every row is read, its captions and sums read back from where the
+// spool wrote its rows, in memory or in a temporary file.
+TEST_F(StreamingTest, AGroupThatWaitedIsReadBackAsItsRowsWereRead) {
+  insertPatients(12000, [](int i, reporttest::Row& r) {
+    r.amount = 0.5 * (i % 89) + 1;
+    r.qty = i % 7;
+  });
+  const Case c{"two kinds taking turns", kTwoKinds, kTwoLevels, "ExamDate, Patient", 0};
+  const auto whole = open(c, kAll)->Layout();
+  const QStringList expected = outline(*whole);
+  const int pages = whole->PageCount();
+  for (qint64 inMemory : {qint64(-1), qint64(0)}) {
+    SCOPED_TRACE(inMemory < 0 ? "rows kept in memory" : "rows in a temporary file");
+    Document::SetSpoolInMemory(inMemory);
+    const auto doc = open(c, kFirstRows)->Layout();
+    ASSERT_FALSE(doc->AllRead());
+    ASSERT_EQ(doc->PageCount(), pages);
+    EXPECT_EQ(doc->Restarts(), 0);
+    // the last page first, as the viewer's last-page button asks for it: the grand total
+    EXPECT_EQ(doc->PageTexts(pages - 1), whole->PageTexts(pages - 1));
+    EXPECT_EQ(outline(*doc), expected);
   }
 }
 

@@ -537,6 +537,10 @@ void skipCell(const char*& at) {
 // latest kept as values and the rest written out (to a temporary file once they are many). Writing
 // a year's blocks out, and letting go of their values, is much of reading it: a thread of the
 // spool's own does both while the layout goes on.
+//
+// A block written out holds the cells of the summed fields first, then where each row starts, then
+// the rows. Rows laid out long after they were read (the outer groups that waited) are added up
+// from the first part alone, and a group's caption reads its one row, not the whole block.
 struct Document::Spool {
   static constexpr int kBlockRows = 256;
   static constexpr size_t kBlocksKept = 32;
@@ -562,6 +566,18 @@ struct Document::Spool {
 
   QString reportName;
   int fields = 0;
+  // The fields the layout adds up, set before the first row comes: each block writes them apart.
+  std::vector<int> summedFields;
+  std::vector<int> summedAt;  // per field, its place among summedFields; -1 when not summed
+  void setSummed(const std::vector<bool>& summed) {
+    summedFields.clear();
+    summedAt.assign(summed.size(), -1);
+    for (size_t f = 0; f < summed.size(); ++f)
+      if (summed[f]) {
+        summedAt[f] = int(summedFields.size());
+        summedFields.push_back(int(f));
+      }
+  }
   int count = 0;
   int sealed = 0;                 // full blocks, written or on their way
   std::vector<QVariant> filling;  // the rows of the block being filled
@@ -616,27 +632,13 @@ struct Document::Spool {
       last = values;
       return *last;
     }
-    const QByteArray bytes = bytesOf(block);
+    const Written w = written(block);
+    const QByteArray bytes = bytesOf(w, w.rowsAt(), w.size - w.rowsAt());
     auto values = std::make_shared<std::vector<QVariant>>(size_t(kBlockRows * fields));
     const char* cursor = bytes.constData();
     for (QVariant& v : *values) v = readCell(cursor);
     keep(block, values);
     return *last;
-  }
-  // A block's bytes, once the writer has written it.
-  QByteArray bytesOf(int block) {
-    std::unique_lock lock(m);
-    cv.wait(lock, [&] { return int(blocks.size()) > block || !failure.isEmpty(); });
-    if (!failure.isEmpty()) fail();
-    const auto [at, size] = blocks[size_t(block)];
-    if (!file->isOpen()) return memory.mid(at, size);
-    QByteArray bytes;
-    if (file->seek(at)) bytes = file->read(size);
-    if (bytes.size() != size) {
-      failure = file->errorString();
-      fail();
-    }
-    return bytes;
   }
   QVariant cell(int row, int field) {
     const int block = row / kBlockRows;
@@ -644,31 +646,74 @@ struct Document::Spool {
     if (block == sealed) return filling[at];
     return blockOf(block)[at];
   }
-  // The fields the layout adds up: of a block not kept, only theirs are made again (the layout
+  // A cell of a row read on its own (a group's caption), without making its block's values.
+  QVariant loneCell(int row, int field) {
+    const int block = row / kBlockRows;
+    const int inBlock = row % kBlockRows;
+    const size_t at = size_t(inBlock) * size_t(fields) + size_t(field);
+    if (block == sealed) return filling[at];
+    if (const std::vector<QVariant>* values = keptBlock(block)) return (*values)[at];
+    const Written w = written(block);
+    const QByteArray starts = bytesOf(w, w.summedSize + qint64(inBlock) * qint64(sizeof(quint32)), 2 * qint64(sizeof(quint32)));
+    const char* s = starts.constData();
+    const quint32 from = take<quint32>(s);
+    const quint32 to = inBlock + 1 < kBlockRows ? take<quint32>(s) : quint32(w.size);
+    const QByteArray bytes = bytesOf(w, from, to - from);
+    const char* cursor = bytes.constData();
+    for (int f = 0; f < field; ++f) skipCell(cursor);
+    return readCell(cursor);
+  }
+  // The fields the layout adds up: of a block not kept, only theirs are read again (the layout
   // adds up every row, and shows only some).
-  std::vector<bool> summed;
   int summedBlock = -1;
-  std::vector<QVariant> summedCells;
+  std::vector<QVariant> summedCells;  // the block's, row after row
   QVariant summedCell(int row, int field) {
     const int block = row / kBlockRows;
     const size_t at = size_t(row % kBlockRows) * size_t(fields) + size_t(field);
     if (block == sealed) return filling[at];
     if (const std::vector<QVariant>* values = keptBlock(block)) return (*values)[at];
-    if (!summed[size_t(field)]) return blockOf(block)[at];
+    const int place = summedAt[size_t(field)];
+    if (place < 0) return blockOf(block)[at];
+    const size_t each = summedFields.size();
     if (block != summedBlock) {
-      const QByteArray bytes = bytesOf(block);
-      summedCells.assign(size_t(kBlockRows * fields), QVariant());
+      const Written w = written(block);
+      const QByteArray bytes = bytesOf(w, 0, w.summedSize);
+      summedCells.resize(size_t(kBlockRows) * each);
       const char* cursor = bytes.constData();
-      for (size_t i = 0; i < summedCells.size(); ++i) {
-        if (summed[i % size_t(fields)]) summedCells[i] = readCell(cursor);
-        else skipCell(cursor);
-      }
+      for (QVariant& v : summedCells) v = readCell(cursor);
       summedBlock = block;
     }
-    return summedCells[at];
+    return summedCells[size_t(row % kBlockRows) * each + size_t(place)];
   }
 
  private:
+  // Where a block was written: `size` bytes from `at`, its summed cells the first `summedSize`.
+  struct Written {
+    qint64 at = 0;
+    int size = 0;
+    int summedSize = 0;
+    int rowsAt() const { return summedSize + kBlockRows * int(sizeof(quint32)); }
+  };
+  // Where block `block` is, once the writer has written it.
+  Written written(int block) {
+    std::unique_lock lock(m);
+    cv.wait(lock, [&] { return int(blocks.size()) > block || !failure.isEmpty(); });
+    if (!failure.isEmpty()) fail();
+    return blocks[size_t(block)];
+  }
+  // `size` bytes of a written block, from `from` within it.
+  QByteArray bytesOf(const Written& w, qint64 from, qint64 size) {
+    std::lock_guard lock(m);
+    if (!failure.isEmpty()) fail();
+    if (!file->isOpen()) return memory.mid(w.at + from, size);
+    QByteArray bytes;
+    if (file->seek(w.at + from)) bytes = file->read(size);
+    if (bytes.size() != size) {
+      failure = file->errorString();
+      fail();
+    }
+    return bytes;
+  }
   [[noreturn]] void fail() const {
     throw ReportError(QStringLiteral("Report %1: its rows cannot be kept in a temporary file (%2).").arg(reportName, failure));
   }
@@ -689,12 +734,21 @@ struct Document::Spool {
       QByteArray bytes;
       // a block's bytes are about the last one's: grown once, not doubled from nothing
       bytes.reserve(sizeBefore + sizeBefore / 4);
-      for (const QVariant& v : *values) writeCell(bytes, v);
+      const size_t rowCells = size_t(fields);
+      for (size_t row = 0; row < size_t(kBlockRows); ++row)
+        for (int f : summedFields) writeCell(bytes, (*values)[row * rowCells + size_t(f)]);
+      const int summedSize = int(bytes.size());
+      bytes.resize(summedSize + kBlockRows * qsizetype(sizeof(quint32)));
+      for (size_t row = 0; row < size_t(kBlockRows); ++row) {
+        const quint32 start = quint32(bytes.size());
+        std::memcpy(bytes.data() + summedSize + row * sizeof(quint32), &start, sizeof start);
+        for (size_t c = 0; c < rowCells; ++c) writeCell(bytes, (*values)[row * rowCells + c]);
+      }
       sizeBefore = int(bytes.size());
       values.reset();
       {
         std::lock_guard lock(m);
-        if (!store(bytes)) {
+        if (!store(bytes, summedSize)) {
           failure = file->errorString().isEmpty() ? QStringLiteral("no room") : file->errorString();
           queue.clear();
         } else {
@@ -705,7 +759,7 @@ struct Document::Spool {
     }
   }
   // Under the lock: the block's bytes after the others, in memory or in the file once they are many.
-  bool store(const QByteArray& bytes) {
+  bool store(const QByteArray& bytes, int summedSize) {
     if (!failure.isEmpty()) return true;
     if (!file->isOpen() && memory.size() + bytes.size() > inMemory()) {
       if (!file->open() || file->write(memory) != memory.size()) return false;
@@ -719,7 +773,7 @@ struct Document::Spool {
       at = memory.size();
       memory += bytes;
     }
-    blocks.emplace_back(at, int(bytes.size()));
+    blocks.push_back({at, int(bytes.size()), summedSize});
     return true;
   }
 
@@ -727,7 +781,7 @@ struct Document::Spool {
   std::condition_variable cv;
   std::deque<Values> queue;     // blocks to write, in order
   std::vector<Values> released;  // values the layout let go of, for the writer to free
-  std::vector<std::pair<qint64, int>> blocks;  // where each written block is, and its size
+  std::vector<Written> blocks;
   QByteArray memory;
   std::unique_ptr<QTemporaryFile> file;
   QString failure;  // why the blocks cannot be kept
@@ -780,10 +834,15 @@ QStringList Document::DetailTexts(int detail) const {
 
 NameLookup Document::rowNames(int row) const {
   return [this, row](const QString& name) -> std::optional<QVariant> {
-    for (int i = 0; i < fields_.size(); ++i)
-      if (fields_[i].compare(name, Qt::CaseInsensitive) == 0) return rowCell(row, i);
+    if (const int i = fieldAt(name); i >= 0) return spooling_ ? spool_->loneCell(row, i) : data_.Cell(row, i);
     return names_(name);
   };
+}
+
+int Document::fieldAt(const QString& name) const {
+  for (int i = 0; i < fields_.size(); ++i)
+    if (fields_[i].compare(name, Qt::CaseInsensitive) == 0) return i;
+  return -1;
 }
 
 void Document::prepare() {
@@ -792,6 +851,12 @@ void Document::prepare() {
   fields_ = data_.IsOpen() ? data_.FieldNames() : QStringList();
   spool_->reportName = rn;
   spool_->fields = int(fields_.size());
+  // The fields added up, known before any row is spooled (a name in a title may read them all).
+  std::vector<bool> summed(fields_.size(), false);
+  if (!def_.data.isEmpty())
+    for (const Column& c : def_.columns)
+      if (const int i = fieldAt(c.field); i >= 0 && (c.total || c.count)) summed[size_t(i)] = true;
+  spool_->setSummed(summed);
   // Rows still to be read go to the spool as they come, whoever reads them (a text naming
   // {RecordCount}, another statement on the connection that reads them all first, the layout).
   // Rows read whole before are the caller's, and read where they are.
@@ -810,9 +875,9 @@ void Document::prepare() {
 
   // Columns and groups name fields of the data.
   auto fieldIndex = [&](const QString& name) {
-    for (int i = 0; i < fields_.size(); ++i)
-      if (fields_[i].compare(name, Qt::CaseInsensitive) == 0) return i;
-    throw ReportError(QStringLiteral("Report %1: the data have no field %2").arg(rn, name));
+    const int i = fieldAt(name);
+    if (i < 0) throw ReportError(QStringLiteral("Report %1: the data have no field %2").arg(rn, name));
+    return i;
   };
   if (!def_.data.isEmpty() && data_.IsOpen()) {
     for (const Column& c : def_.columns) columnIndex_.push_back(fieldIndex(c.field));
@@ -822,9 +887,6 @@ void Document::prepare() {
   if (data_.IsOpen())
     for (const reports::Group& g : def_.groups) groupIndex_.push_back(fieldIndex(g.field));
   layOutColumns();
-  spool_->summed.assign(size_t(spool_->fields), false);
-  for (size_t c = 0; c < def_.columns.size(); ++c)
-    if (columnIndex_[c] >= 0 && (def_.columns[c].total || def_.columns[c].count)) spool_->summed[size_t(columnIndex_[c])] = true;
   const size_t ngroup = groupIndex_.size();
   openGroups_.assign(ngroup, -1);
   lastKeys_.resize(ngroup);

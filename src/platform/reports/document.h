@@ -203,6 +203,8 @@ class Document {
   void readOn(int rows) const;
   void resetLayout() const;
   NameLookup rowNames(int row) const;
+  // The data's field of that name (in any case); -1 for none.
+  int fieldAt(const QString& name) const;
   QVariant rowCell(int row, int field) const;
   int rowsRead() const;
   void layOutAll() const;
