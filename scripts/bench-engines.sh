@@ -12,7 +12,8 @@
 # (scripts/pg-cluster.sh, COPY), runs every benchmark program that reads a hospital on each (the
 # demo-hospital cases too: on the server each gets a database of its own) and prints, per figure:
 # the file's value, the server's, their ratio, the budget and whether both meet it. A benchmark
-# that did not run on an engine fails its line. Exit code 1 when a line fails. Needs a build
+# that did not run on an engine fails its line, and so does a search whose server time is both over
+# twice the file's and over it by more than 5 ms. Exit code 1 when a line fails. Needs a build
 # (scripts/build.sh) with Google Benchmark. Everything it makes is removed at the end.
 #
 # The server is measured as a department gets it: its planner at the built-in defaults (costs,
@@ -137,9 +138,13 @@ for n in names:
     unit = unit or unit2
     floor = unit.endswith("/s")
     ok = not math.isnan(f) and not math.isnan(s) and (min(f, s) >= budget if floor else max(f, s) < budget)
+    # a search on the server keeps up with the file: within twice its time, or within 5 ms of it
+    apart = unit == "ms" and re.match(r"\w*Search\w*/", n) and s > 2 * f and s - f > 5
+    ok = ok and not apart
     failed |= not ok
     ratio = s / f if f and not math.isnan(f) and not math.isnan(s) else nan
-    print(f"{n:<{width}} {f:>8.1f}{unit:>2} {s:>8.1f}{unit:>2} {ratio:>7.2f} {('>= ' if floor else '< ') + format(budget, 'g') + unit:>10}  {'pass' if ok else 'FAIL'}")
+    print(f"{n:<{width}} {f:>8.1f}{unit:>2} {s:>8.1f}{unit:>2} {ratio:>7.2f} {('>= ' if floor else '< ') + format(budget, 'g') + unit:>10}  "
+          f"{'pass' if ok else 'FAIL' + (' (server over 2x and 5 ms)' if apart else '')}")
 for e in file_errors + server_errors:
     print("did not run: " + e)
 sys.exit(1 if failed else 0)
