@@ -13,8 +13,11 @@
 # demo-hospital cases too: on the server each gets a database of its own) and prints, per figure:
 # the file's value, the server's, their ratio, the budget and whether both meet it. A benchmark
 # that did not run on an engine fails its line, and so does a search whose server time is both over
-# twice the file's and over it by more than 5 ms. Exit code 1 when a line fails. Needs a build
-# (scripts/build.sh) with Google Benchmark. Everything it makes is removed at the end.
+# twice the file's and over it by more than 5 ms. A search's time is the median of three rounds: the
+# programs' own run, then twice the searches alone, each engine's right after the other's, so that
+# the engines are compared over the same minutes of the machine, not a quarter of an hour apart.
+# Exit code 1 when a line fails. Needs a build (scripts/build.sh) with Google Benchmark. Everything
+# it makes is removed at the end.
 #
 # The server is measured as a department gets it: its planner at the built-in defaults (costs,
 # planner switches), whatever the server's configuration or the environment set; the benchmarks'
@@ -73,51 +76,92 @@ export PGOPTIONS="${options# }"
 echo "== the server's planner at its defaults: $(psql -X -At "$uri" -c "SELECT string_agg(name || ' = ' || current_setting(name), ', ' ORDER BY name)
   FROM pg_settings WHERE name IN ('random_page_cost', 'seq_page_cost', 'cpu_tuple_cost', 'effective_cache_size', 'cursor_tuple_fraction')")"
 
-# One program on one engine, into <engine>-<program>.json; what it says into <engine>-<program>.log.
+# One program on one engine, into <out>.json; what it says into <out>.log. With $filter set, only
+# the benchmarks it matches.
+filter=
 run() {
-  local engine=$1 p=$2
-  shift 2
-  echo "-- $p on the $engine"
-  env "$@" "$build/tests/bench_${p}_bench" --benchmark_out="$work/$engine-$p.json" --benchmark_out_format=json \
-    >"$work/$engine-$p.log" 2>&1 || { echo "   a benchmark of bench_${p}_bench did not run:"; grep -v '^\s*$' "$work/$engine-$p.log" | tail -3 | sed 's/^/   | /'; }
+  local engine=$1 p=$2 out=$3
+  shift 3
+  echo "-- $p${filter:+"'s searches"} on the $engine"
+  env "$@" "$build/tests/bench_${p}_bench" ${filter:+"--benchmark_filter=$filter"} --benchmark_out="$work/$out.json" \
+    --benchmark_out_format=json >"$work/$out.log" 2>&1 ||
+    { echo "   a benchmark of bench_${p}_bench did not run:"; grep -v '^\s*$' "$work/$out.log" | tail -3 | sed 's/^/   | /'; }
 }
 # Each program on both engines in turn: on one machine the two hospitals do not fit in its memory
 # together, and an engine measured after all of the other's programs would read from the disk what
 # a department's own server holds in memory.
 echo "== benchmarks"
 for p in $programs; do
-  run file "$p" KAVDELL_BENCH_DATABASE="$hospital"
-  run server "$p" KAVDELL_BENCH_PG_URI="$uri"
+  run file "$p" "file-$p" KAVDELL_BENCH_DATABASE="$hospital"
+  run server "$p" "server-$p" KAVDELL_BENCH_PG_URI="$uri"
 done
+# The searches' second and third rounds: each search held to the server-against-file rule (a
+# figure in milliseconds whose name has "Search" before its first slash) that the file's run named.
+search_filter() {
+  python3 - "$1" <<'EOF'
+import json, re, sys
+try:
+    with open(sys.argv[1]) as f:
+        results = json.load(f)["benchmarks"]
+except (OSError, ValueError, KeyError):
+    results = []
+names = [b["name"] for b in results if "budget_ms" in b and re.match(r"BM_\w*Search\w*/", b["name"])]
+print("^(" + "|".join(map(re.escape, names)) + ")$" if names else "")
+EOF
+}
+for round in 2 3; do
+  for p in $programs; do
+    filter=$(search_filter "$work/file-$p.json")
+    [ -n "$filter" ] || continue
+    run file "$p" "file-$p-round$round" KAVDELL_BENCH_DATABASE="$hospital"
+    run server "$p" "server-$p-round$round" KAVDELL_BENCH_PG_URI="$uri"
+  done
+done
+filter=
 
 python3 - "$work" $programs <<'EOF'
-import json, math, os, re, sys
+import json, math, os, re, statistics, sys
 work, programs = sys.argv[1], sys.argv[2:]
 to_ms = {"ns": 1e-6, "us": 1e-3, "ms": 1.0, "s": 1e3}
 nan = float("nan")
 
+def is_search(name):
+    return re.match(r"\w*Search\w*/", name)
+
+def load(path, engine, p, errors):
+    if not os.path.exists(path) or os.path.getsize(path) == 0:
+        errors.append(f"{engine}: bench_{p}_bench wrote no results")
+        return []
+    try:
+        with open(path) as f:
+            return json.load(f)["benchmarks"]
+    except (ValueError, KeyError):
+        errors.append(f"{engine}: bench_{p}_bench ended before writing its results")
+        return []
+
 def figures(engine):
     """name -> (value, budget, unit); the order the benchmarks ran in. A unit ending in "/s" is a
-    rate with a floor: the figure passes at or above it."""
-    out, errors = {}, []
+    rate with a floor: the figure passes at or above it. A search's time is the median of its
+    rounds."""
+    out, errors, rounds = {}, [], {}
     for p in programs:
-        path = f"{work}/{engine}-{p}.json"
-        if not os.path.exists(path) or os.path.getsize(path) == 0:
-            errors.append(f"{engine}: bench_{p}_bench wrote no results")
-            continue
-        try:
-            with open(path) as f:
-                results = json.load(f)["benchmarks"]
-        except (ValueError, KeyError):
-            errors.append(f"{engine}: bench_{p}_bench ended before writing its results")
-            continue
-        for b in results:
+        for r in (2, 3):
+            if os.path.exists(f"{work}/file-{p}-round{r}.log"):
+                for b in load(f"{work}/{engine}-{p}-round{r}.json", engine, p, errors):
+                    name = b["name"].removeprefix("BM_")
+                    if b.get("error_occurred", False):
+                        errors.append(f"{engine}: {b['name']} (round {r}): {b.get('error_message', '')}")
+                    elif "budget_ms" in b:
+                        rounds.setdefault(name, []).append(b["real_time"] * to_ms[b.get("time_unit", "ns")])
+        for b in load(f"{work}/{engine}-{p}.json", engine, p, errors):
             name = re.sub(r"/iterations:\d+$", "", b["name"]).removeprefix("BM_")
             failed = b.get("error_occurred", False)
             if failed:
                 errors.append(f"{engine}: {b['name']}: {b.get('error_message', '')}")
             if "budget_ms" in b:
                 t = nan if failed else b["real_time"] * to_ms[b.get("time_unit", "ns")]
+                if is_search(name) and not failed:
+                    t = statistics.median([t] + rounds.get(b["name"].removeprefix("BM_"), []))
                 out[name] = (t, b["budget_ms"], "ms")
             if "least_saves_per_s" in b:
                 out[name + " (saves)"] = (nan if failed else b.get("saves_per_s", nan), b["least_saves_per_s"], "/s")
@@ -139,7 +183,7 @@ for n in names:
     floor = unit.endswith("/s")
     ok = not math.isnan(f) and not math.isnan(s) and (min(f, s) >= budget if floor else max(f, s) < budget)
     # a search on the server keeps up with the file: within twice its time, or within 5 ms of it
-    apart = unit == "ms" and re.match(r"\w*Search\w*/", n) and s > 2 * f and s - f > 5
+    apart = unit == "ms" and is_search(n) and s > 2 * f and s - f > 5
     ok = ok and not apart
     failed |= not ok
     ratio = s / f if f and not math.isnan(f) and not math.isnan(s) else nan
