@@ -95,17 +95,19 @@ for p in $programs; do
   run file "$p" "file-$p" KAVDELL_BENCH_DATABASE="$hospital"
   run server "$p" "server-$p" KAVDELL_BENCH_PG_URI="$uri"
 done
-# The searches' second and third rounds: each search held to the server-against-file rule (a
-# figure in milliseconds whose name has "Search" before its first slash) that the file's run named.
+# A search, held to the server-against-file rule: a figure in milliseconds whose name (without its
+# BM_) has "Search" before its first slash.
+export KAVDELL_BENCH_SEARCH='\w*Search\w*/'
+# The searches' second and third rounds: each search that the file's run named.
 search_filter() {
   python3 - "$1" <<'EOF'
-import json, re, sys
+import json, os, re, sys
 try:
     with open(sys.argv[1]) as f:
         results = json.load(f)["benchmarks"]
 except (OSError, ValueError, KeyError):
     results = []
-names = [b["name"] for b in results if "budget_ms" in b and re.match(r"BM_\w*Search\w*/", b["name"])]
+names = [b["name"] for b in results if "budget_ms" in b and re.match("BM_" + os.environ["KAVDELL_BENCH_SEARCH"], b["name"])]
 print("^(" + "|".join(map(re.escape, names)) + ")$" if names else "")
 EOF
 }
@@ -126,7 +128,7 @@ to_ms = {"ns": 1e-6, "us": 1e-3, "ms": 1.0, "s": 1e3}
 nan = float("nan")
 
 def is_search(name):
-    return re.match(r"\w*Search\w*/", name)
+    return re.match(os.environ["KAVDELL_BENCH_SEARCH"], name)
 
 def load(path, engine, p, errors):
     if not os.path.exists(path) or os.path.getsize(path) == 0:
@@ -148,11 +150,10 @@ def figures(engine):
         for r in (2, 3):
             if os.path.exists(f"{work}/file-{p}-round{r}.log"):
                 for b in load(f"{work}/{engine}-{p}-round{r}.json", engine, p, errors):
-                    name = b["name"].removeprefix("BM_")
                     if b.get("error_occurred", False):
                         errors.append(f"{engine}: {b['name']} (round {r}): {b.get('error_message', '')}")
                     elif "budget_ms" in b:
-                        rounds.setdefault(name, []).append(b["real_time"] * to_ms[b.get("time_unit", "ns")])
+                        rounds.setdefault(b["name"], []).append(b["real_time"] * to_ms[b.get("time_unit", "ns")])
         for b in load(f"{work}/{engine}-{p}.json", engine, p, errors):
             name = re.sub(r"/iterations:\d+$", "", b["name"]).removeprefix("BM_")
             failed = b.get("error_occurred", False)
@@ -161,7 +162,7 @@ def figures(engine):
             if "budget_ms" in b:
                 t = nan if failed else b["real_time"] * to_ms[b.get("time_unit", "ns")]
                 if is_search(name) and not failed:
-                    t = statistics.median([t] + rounds.get(b["name"].removeprefix("BM_"), []))
+                    t = statistics.median([t] + rounds.get(b["name"], []))
                 out[name] = (t, b["budget_ms"], "ms")
             if "least_saves_per_s" in b:
                 out[name + " (saves)"] = (nan if failed else b.get("saves_per_s", nan), b["least_saves_per_s"], "/s")
