@@ -16,6 +16,7 @@
 # twice the file's and over it by more than 5 ms. A search's time is the median of three rounds: the
 # programs' own run, then twice the searches alone, each engine's right after the other's, so that
 # the engines are compared over the same minutes of the machine, not a quarter of an hour apart.
+# (A year report's last page is the middle of three openings, taken by its benchmark itself.)
 # Exit code 1 when a line fails. Needs a build (scripts/build.sh) with Google Benchmark. Everything
 # it makes is removed at the end.
 #
@@ -155,7 +156,7 @@ def figures(engine):
                     elif "budget_ms" in b:
                         rounds.setdefault(b["name"], []).append(b["real_time"] * to_ms[b.get("time_unit", "ns")])
         for b in load(f"{work}/{engine}-{p}.json", engine, p, errors):
-            name = re.sub(r"/iterations:\d+$", "", b["name"]).removeprefix("BM_")
+            name = re.sub(r"/iterations:\d+(/manual_time)?$", "", b["name"]).removeprefix("BM_")
             failed = b.get("error_occurred", False)
             if failed:
                 errors.append(f"{engine}: {b['name']}: {b.get('error_message', '')}")

@@ -10,6 +10,11 @@
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
 
+#include <algorithm>
+#include <chrono>
+#include <memory>
+#include <vector>
+
 #include <QDir>
 #include <QFileInfo>
 #include <QApplication>
@@ -87,9 +92,12 @@ void BM_YearReportInViewer(benchmark::State& state) {
 BENCHMARK(BM_YearReportInViewer)->Unit(benchmark::kMillisecond)->Iterations(BenchIterations(3));
 
 // A year's report in the viewer, from opening to its last page on screen (where the grand totals
-// stand), which lays out every page: within 5 s, about the time to read the year once. Then saved
-// as PDF, every page. The program's resident memory at the last page, after the PDF and once the
-// viewer is closed and the report let go: each under 150 MB, whatever the report's length.
+// stand), which lays out every page: within 5 s, about the time to read the year once. The time is
+// the middle one of three openings in a row, each with its own report and viewer: one opening is
+// as slow as the machine's slowest second over it, and a single slow spell should not stand for
+// the program. Then saved as PDF, every page. The program's resident memory at the last page
+// (the most of the three), after the PDF and once the viewer is closed and the report let go: each
+// under 150 MB, whatever the report's length.
 void BM_YearReportLastPage(benchmark::State& state, const char* file) {
   db::Connection& conn = hospital();
   const double before = ResidentMb();
@@ -97,22 +105,32 @@ void BM_YearReportLastPage(benchmark::State& state, const char* file) {
   int pages = 0;
   QTemporaryDir dir;
   for (auto _ : state) try {
-    {
-      const auto report = yearReport(conn, file);
-      reports::ReportView view;
-      view.resize(1000, 700);
-      view.setReportSource(report);
-      view.ViewReport();
-      view.ShowLastPage();
-      pages = view.CurrentPage();
+    std::vector<double> seconds;
+    std::shared_ptr<reports::Report> report;
+    std::unique_ptr<reports::ReportView> view;
+    for (int opening = 0; opening < 3; ++opening) {
+      view.reset();
+      report.reset();
+      const auto start = std::chrono::steady_clock::now();
+      report = yearReport(conn, file);
+      view = std::make_unique<reports::ReportView>();
+      view->resize(1000, 700);
+      view->setReportSource(report);
+      view->ViewReport();
+      view->ShowLastPage();
+      seconds.push_back(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+      pages = view->CurrentPage();
       atLast = std::max(atLast, ResidentMb());
-      state.PauseTiming();
-      report->SavePdf(dir.filePath(QStringLiteral("year.pdf")));
-      afterPdf = std::max(afterPdf, ResidentMb());
     }
+    std::sort(seconds.begin(), seconds.end());
+    state.SetIterationTime(seconds[1]);
+    // the last opening's, its viewer still open
+    report->SavePdf(dir.filePath(QStringLiteral("year.pdf")));
+    afterPdf = std::max(afterPdf, ResidentMb());
+    view.reset();
+    report.reset();
     for (int turn = 0; turn < 5; ++turn) QCoreApplication::processEvents();
     closed = std::max(closed, ResidentMb());
-    state.ResumeTiming();
   } catch (const std::exception& e) {
     state.SkipWithError(e.what());
     break;
@@ -127,12 +145,12 @@ void BM_YearReportLastPage(benchmark::State& state, const char* file) {
   state.counters["budget_ms"] = 5000;
   state.counters["budget_mb"] = 150;
 }
-BENCHMARK_CAPTURE(BM_YearReportLastPage, income_detailed, "IncomeReport_Detailed.RPT")->Unit(benchmark::kMillisecond)->Iterations(1);
-BENCHMARK_CAPTURE(BM_YearReportLastPage, income_inpatients, "IncomeReport_Newer.rpt")->Unit(benchmark::kMillisecond)->Iterations(1);
-BENCHMARK_CAPTURE(BM_YearReportLastPage, income_by_patient_kind, "ReportIncome.rpt")->Unit(benchmark::kMillisecond)->Iterations(1);
-BENCHMARK_CAPTURE(BM_YearReportLastPage, income_summary, "IncomeReport_Summary.RPT")->Unit(benchmark::kMillisecond)->Iterations(1);
-BENCHMARK_CAPTURE(BM_YearReportLastPage, monthly, "PulmoMonthlyReport.RPT")->Unit(benchmark::kMillisecond)->Iterations(1);
-BENCHMARK_CAPTURE(BM_YearReportLastPage, daily_income, "PulmoDailyIncomeReport.RPT")->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK_CAPTURE(BM_YearReportLastPage, income_detailed, "IncomeReport_Detailed.RPT")->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(1);
+BENCHMARK_CAPTURE(BM_YearReportLastPage, income_inpatients, "IncomeReport_Newer.rpt")->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(1);
+BENCHMARK_CAPTURE(BM_YearReportLastPage, income_by_patient_kind, "ReportIncome.rpt")->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(1);
+BENCHMARK_CAPTURE(BM_YearReportLastPage, income_summary, "IncomeReport_Summary.RPT")->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(1);
+BENCHMARK_CAPTURE(BM_YearReportLastPage, monthly, "PulmoMonthlyReport.RPT")->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(1);
+BENCHMARK_CAPTURE(BM_YearReportLastPage, daily_income, "PulmoDailyIncomeReport.RPT")->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(1);
 
 // Searches a user types into, as the search windows run them: every keystroke runs the search
 // again, and the list shows its first screenful (the rest is read as the user scrolls).
