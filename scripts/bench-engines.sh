@@ -13,10 +13,11 @@
 # demo-hospital cases too: on the server each gets a database of its own) and prints, per figure:
 # the file's value, the server's, their ratio, the budget and whether both meet it. A benchmark
 # that did not run on an engine fails its line, and so does a search whose server time is both over
-# twice the file's and over it by more than 5 ms. A search's time is the median of three rounds: the
-# programs' own run, then twice the searches alone, each engine's right after the other's, so that
-# the engines are compared over the same minutes of the machine, not a quarter of an hour apart.
-# (A year report's last page is the middle of three openings, taken by its benchmark itself.)
+# twice the file's and over it by more than 5 ms. A search's time, and a year report's last page, is
+# the median of three rounds: the programs' own run, then twice those alone, each engine's right
+# after the other's, so that the engines are compared over the same minutes of the machine, not a
+# quarter of an hour apart, and no one slow spell of a shared machine stands for a figure. (A last
+# page is itself the middle of three openings in a row; the rounds leave out its PDF.)
 # Exit code 1 when a line fails. Needs a build (scripts/build.sh) with Google Benchmark. Everything
 # it makes is removed at the end.
 #
@@ -79,11 +80,11 @@ echo "== the server's planner at its defaults: $(psql -X -At "$uri" -c "SELECT s
 
 # One program on one engine, into <out>.json; what it says into <out>.log. With $filter set, only
 # the benchmarks it matches.
-filter=
+filter= round=
 run() {
   local engine=$1 p=$2 out=$3
   shift 3
-  echo "-- $p${filter:+"'s searches"} on the $engine"
+  echo "-- $p${round:+", round $round"} on the $engine"
   env "$@" "$build/tests/bench_${p}_bench" ${filter:+"--benchmark_filter=$filter"} --benchmark_out="$work/$out.json" \
     --benchmark_out_format=json >"$work/$out.log" 2>&1 ||
     { echo "   a benchmark of bench_${p}_bench did not run:"; grep -v '^\s*$' "$work/$out.log" | tail -3 | sed 's/^/   | /'; }
@@ -99,8 +100,10 @@ done
 # A search, held to the server-against-file rule: a figure in milliseconds whose name (without its
 # BM_) has "Search" before its first slash.
 export KAVDELL_BENCH_SEARCH='\w*Search\w*/'
-# The searches' second and third rounds: each search that the file's run named.
-search_filter() {
+# The figures timed in three rounds: the searches and the year reports' last pages.
+export KAVDELL_BENCH_ROUNDS="($KAVDELL_BENCH_SEARCH|YearReportLastPage/)"
+# The second and third rounds: each such figure that the file's run named.
+round_filter() {
   python3 - "$1" <<'EOF'
 import json, os, re, sys
 try:
@@ -108,19 +111,19 @@ try:
         results = json.load(f)["benchmarks"]
 except (OSError, ValueError, KeyError):
     results = []
-names = [b["name"] for b in results if "budget_ms" in b and re.match("BM_" + os.environ["KAVDELL_BENCH_SEARCH"], b["name"])]
+names = [b["name"] for b in results if "budget_ms" in b and re.match("BM_" + os.environ["KAVDELL_BENCH_ROUNDS"], b["name"])]
 print("^(" + "|".join(map(re.escape, names)) + ")$" if names else "")
 EOF
 }
 for round in 2 3; do
   for p in $programs; do
-    filter=$(search_filter "$work/file-$p.json")
+    filter=$(round_filter "$work/file-$p.json")
     [ -n "$filter" ] || continue
-    run file "$p" "file-$p-round$round" KAVDELL_BENCH_DATABASE="$hospital"
-    run server "$p" "server-$p-round$round" KAVDELL_BENCH_PG_URI="$uri"
+    run file "$p" "file-$p-round$round" KAVDELL_BENCH_DATABASE="$hospital" KAVDELL_BENCH_ROUND=$round
+    run server "$p" "server-$p-round$round" KAVDELL_BENCH_PG_URI="$uri" KAVDELL_BENCH_ROUND=$round
   done
 done
-filter=
+filter= round=
 
 python3 - "$work" $programs <<'EOF'
 import json, math, os, re, statistics, sys
@@ -144,8 +147,8 @@ def load(path, engine, p, errors):
 
 def figures(engine):
     """name -> (value, budget, unit); the order the benchmarks ran in. A unit ending in "/s" is a
-    rate with a floor: the figure passes at or above it. A search's time is the median of its
-    rounds."""
+    rate with a floor: the figure passes at or above it. A figure timed in rounds is the median of
+    its rounds."""
     out, errors, rounds = {}, [], {}
     for p in programs:
         for r in (2, 3):
@@ -162,8 +165,8 @@ def figures(engine):
                 errors.append(f"{engine}: {b['name']}: {b.get('error_message', '')}")
             if "budget_ms" in b:
                 t = nan if failed else b["real_time"] * to_ms[b.get("time_unit", "ns")]
-                if is_search(name) and not failed:
-                    t = statistics.median([t] + rounds.get(b["name"], []))
+                if b["name"] in rounds and not failed:
+                    t = statistics.median([t] + rounds[b["name"]])
                 out[name] = (t, b["budget_ms"], "ms")
             if "least_saves_per_s" in b:
                 out[name + " (saves)"] = (nan if failed else b.get("saves_per_s", nan), b["least_saves_per_s"], "/s")

@@ -95,15 +95,17 @@ BENCHMARK(BM_YearReportInViewer)->Unit(benchmark::kMillisecond)->Iterations(Benc
 // stand), which lays out every page: within 5 s, about the time to read the year once. The time is
 // the middle one of three openings in a row, each with its own report and viewer: one opening is
 // as slow as the machine's slowest second over it, and a single slow spell should not stand for
-// the program. Then saved as PDF, every page. The program's resident memory at the last page
-// (the most of the three), after the PDF and once the viewer is closed and the report let go: each
-// under 150 MB, whatever the report's length.
+// the program. Then saved as PDF, every page (not in a second or third round of
+// scripts/bench-engines.sh, KAVDELL_BENCH_ROUND, which times the openings again). The program's
+// resident memory at the last page (the most of the three), after the PDF and once the viewer is
+// closed and the report let go: each under 150 MB, whatever the report's length.
 void BM_YearReportLastPage(benchmark::State& state, const char* file) {
   db::Connection& conn = hospital();
   const double before = ResidentMb();
   double atLast = 0, afterPdf = 0, closed = 0;
   int pages = 0;
   QTemporaryDir dir;
+  const bool timingOnly = !qEnvironmentVariableIsEmpty("KAVDELL_BENCH_ROUND");
   for (auto _ : state) try {
     std::vector<double> seconds;
     std::shared_ptr<reports::Report> report;
@@ -125,7 +127,7 @@ void BM_YearReportLastPage(benchmark::State& state, const char* file) {
     std::sort(seconds.begin(), seconds.end());
     state.SetIterationTime(seconds[1]);
     // the last opening's, its viewer still open
-    report->SavePdf(dir.filePath(QStringLiteral("year.pdf")));
+    if (!timingOnly) report->SavePdf(dir.filePath(QStringLiteral("year.pdf")));
     afterPdf = std::max(afterPdf, ResidentMb());
     view.reset();
     report.reset();

@@ -133,10 +133,13 @@ void BM_StatusList(benchmark::State& state, bool generated, int search) {
 
 BENCHMARK_CAPTURE(BM_EnterOnACode, demo, false)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_EnterOnACode, hospital_1000000_log_book_rows, true)->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(BM_StatusList, demo_latest, false, 0)->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(BM_StatusList, hospital_latest, true, 0)->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(BM_StatusList, hospital_admission, true, 1)->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(BM_StatusList, hospital_last_name, true, 2)->Unit(benchmark::kMillisecond);
+// Each list is loaded once before it is timed: a first load that reads its rows from the disk
+// takes longer than the benchmark's least time, and would be the whole figure, where the searches
+// are each the average of many loads.
+BENCHMARK_CAPTURE(BM_StatusList, demo_latest, false, 0)->Unit(benchmark::kMillisecond)->MinWarmUpTime(0.05);
+BENCHMARK_CAPTURE(BM_StatusList, hospital_latest, true, 0)->Unit(benchmark::kMillisecond)->MinWarmUpTime(0.05);
+BENCHMARK_CAPTURE(BM_StatusList, hospital_admission, true, 1)->Unit(benchmark::kMillisecond)->MinWarmUpTime(0.05);
+BENCHMARK_CAPTURE(BM_StatusList, hospital_last_name, true, 2)->Unit(benchmark::kMillisecond)->MinWarmUpTime(0.05);
 
 }  // namespace
 
