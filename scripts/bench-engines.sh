@@ -159,7 +159,7 @@ def figures(engine):
                     elif "budget_ms" in b:
                         rounds.setdefault(b["name"], []).append(b["real_time"] * to_ms[b.get("time_unit", "ns")])
         for b in load(f"{work}/{engine}-{p}.json", engine, p, errors):
-            name = re.sub(r"/iterations:\d+(/manual_time)?$", "", b["name"]).removeprefix("BM_")
+            name = re.sub(r"(/min_warmup_time:[\d.]+)?(/iterations:\d+)?(/manual_time)?$", "", b["name"]).removeprefix("BM_")
             failed = b.get("error_occurred", False)
             if failed:
                 errors.append(f"{engine}: {b['name']}: {b.get('error_message', '')}")
