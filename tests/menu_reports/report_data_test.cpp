@@ -3,6 +3,8 @@
 #include <QCheckBox>
 #include <QLineEdit>
 #include <QSet>
+#include <QTemporaryDir>
+#include <QFile>
 
 #include <map>
 
@@ -12,6 +14,7 @@
 #include "platform/db/datetime.h"
 #include "platform/db/quote.h"
 #include "platform/db/statement.h"
+#include "platform/reports/definition.h"
 
 namespace {
 
@@ -143,6 +146,8 @@ TEST_F(MenuReportsTest, TransactionReportDescribesEachLineFromItsDepartmentsList
       {"DSC-3", "CS", "1001", "CENTRAL SUPPLY"},                   // an exam's code on a supply line
       {"DSC-4", "PA", "10001", "PULMONARY / RESPIRATORY THERAPY"},  // an item's code on an exam line
       {"DSC-5", "OX", "10002", "OXYGEN"},
+      {"DSC-6", "ZZ", "777", "777"},  // a department of no list: the code itself
+      {"DSC-7", "pa", "1001", "ARTERIAL BLOOD GAS (ABG)"},  // codes compare ignoring case
   };
   const db::Recordset patient = gConn->Execute("SELECT TOP 1 HospNum, IdNum FROM CLINICAL_AREA..tbPulmoMaster WHERE PatientType = 'I'");
   ASSERT_FALSE(patient.Eof());
@@ -151,11 +156,65 @@ TEST_F(MenuReportsTest, TransactionReportDescribesEachLineFromItsDepartmentsList
                            u"PatientType, RefNum, TransDate) VALUES (%1, %2, %3, %4, %5, 1, 100, 'I', %1, %6)",
                            QString::fromLatin1(c.slip), patient.Fields(0).Value().toString(), patient.Fields(1).Value().toString(),
                            QString::fromLatin1(c.code), QString::fromLatin1(c.department), db::StorageText(day.startOfDay().addSecs(3600))));
-  ASSERT_TRUE(modMain::Open_Report(rpt("PulmoMonthlyReport.RPT"), "CLINICAL_AREA", {usDate(day), usDate(day), "3", "X", "Y"}));
-  std::map<QString, QString> described;
-  for (const QStringList& l : menureportstest::detailLines()) described[l.value(1)] = l.value(6);
-  ASSERT_EQ(described.size(), std::size(cases));
-  for (const auto& c : cases) EXPECT_EQ(described[QString::fromLatin1(c.slip)], QString::fromLatin1(c.description)) << c.slip;
+  // the transaction report and the daily income report describe the lines alike
+  const struct {
+    const char* file;
+    QVariantList params;
+    int description;
+  } reportsOfLines[] = {
+      {"PulmoMonthlyReport.RPT", {usDate(day), usDate(day), "3", "X", "Y"}, 6},
+      {"PulmoDailyIncomeReport.RPT", {"C", usDate(day), usDate(day), "NURSE"}, 5},
+  };
+  for (const auto& r : reportsOfLines) {
+    SCOPED_TRACE(r.file);
+    ASSERT_TRUE(modMain::Open_Report(rpt(QString::fromLatin1(r.file)), "CLINICAL_AREA", r.params));
+    std::map<QString, QString> described;
+    for (const QStringList& l : menureportstest::detailLines()) described[l.value(1)] = l.value(r.description);
+    ASSERT_EQ(described.size(), std::size(cases));
+    for (const auto& c : cases) EXPECT_EQ(described[QString::fromLatin1(c.slip)], QString::fromLatin1(c.description)) << c.slip;
+  }
+}
+
+// The department's server reads a report's lines in a form of its own where the report has one: the
+// same lines, in the same order, as the report's statement for both engines reads there.
+TEST_F(MenuReportsTest, TheServersFormOfAReportPrintsTheSameLines) {
+  const QString from = usDate(menureportstest::periodStart()), to = usDate(menureportstest::periodEnd());
+  const struct {
+    const char* file;
+    QVariantList params;
+  } cases[] = {
+      {"PulmoMonthlyReport.RPT", {from, to, "3", "X", "Y"}},
+      {"PulmoDailyIncomeReport.RPT", {"C", from, to, "NURSE"}},
+      {"PulmoDailyIncomeReport.RPT", {"B", from, to, "NURSE"}},
+  };
+  QTemporaryDir plain;
+  ASSERT_TRUE(plain.isValid());
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.file);
+    const QString file = QString::fromLatin1(c.file);
+    QFile source(reports::ResolveReportPath(rpt(file)));
+    ASSERT_TRUE(source.open(QIODevice::ReadOnly));
+    const QString text = QString::fromUtf8(source.readAll());
+    ASSERT_TRUE(text.contains("\nserverdata ")) << "the report has a server form";
+    // the same definition without its server form: its lines then come from its statement for both
+    QStringList kept;
+    bool inServerForm = false;
+    for (const QString& line : text.split('\n')) {
+      if (!line.startsWith(' ')) inServerForm = line.startsWith("serverdata ");
+      if (!inServerForm) kept << line;
+    }
+    QFile copy(plain.filePath(file));
+    ASSERT_TRUE(copy.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    copy.write(kept.join('\n').toUtf8());
+    copy.close();
+
+    ASSERT_TRUE(modMain::Open_Report(rpt(file), "CLINICAL_AREA", c.params));
+    const QList<QStringList> served = menureportstest::detailLines();
+    ASSERT_TRUE(modMain::Open_Report(copy.fileName(), "CLINICAL_AREA", c.params));
+    const QList<QStringList> read = menureportstest::detailLines();
+    EXPECT_FALSE(read.isEmpty());
+    EXPECT_EQ(served, read);
+  }
 }
 
 // The income report names each bill line's patient: by the number on the line, or, on an old line

@@ -81,6 +81,9 @@ TEST(ReportDefinition, NamesTheLineOfAMistake) {
       {"data SELECT 1 FROM Clinical_Area..t\ncolumn x format=weird\n", "line 2: unknown format \"weird\""},
       {"column x \"X\"\n", "columns and groups need a data statement"},
       {"data SELECT x FROM Clinical_Area..t\n", "the data statement has no columns"},
+      {"serverdata SELECT x FROM Clinical_Area..t\ncolumn x\n", "a server data statement needs the data statement"},
+      {"data SELECT x FROM Clinical_Area..t\nserverdata SELECT x FROM Clinical_Area..t\nserverdata SELECT x FROM Clinical_Area..u\n",
+       "line 3: a report has one server data statement"},
       {"  continued\n", "line 1: a continuation line comes before any directive"},
   };
   for (const Case& c : cases) {

@@ -206,6 +206,9 @@ class Parser {
         if (haveData) fail(d.line, QStringLiteral("a report has one data statement"));
         def.data = statement(d, d.rest);
         haveData = true;
+      } else if (k == QLatin1String("serverdata")) {
+        if (!def.serverData.isEmpty()) fail(d.line, QStringLiteral("a report has one server data statement"));
+        def.serverData = statement(d, d.rest);
       } else if (k == QLatin1String("lookup")) {
         static const QRegularExpression re(QStringLiteral("^(\\S+)\\s+(.*)$"), QRegularExpression::DotMatchesEverythingOption);
         const auto m = re.match(d.rest);
@@ -267,6 +270,8 @@ class Parser {
     }
     if (!def.data.isEmpty() && def.columns.empty())
       throw ReportError(QStringLiteral("Report %1: the data statement has no columns to show").arg(name_));
+    if (def.data.isEmpty() && !def.serverData.isEmpty())
+      throw ReportError(QStringLiteral("Report %1: a server data statement needs the data statement it stands for").arg(name_));
     if (def.data.isEmpty() && (!def.columns.empty() || !def.groups.empty()))
       throw ReportError(QStringLiteral("Report %1: columns and groups need a data statement").arg(name_));
     return def;

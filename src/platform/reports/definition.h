@@ -57,6 +57,9 @@ struct Definition {
   QPageLayout::Orientation orientation = QPageLayout::Portrait;
   QStringList parameters;  // in order
   QString data;            // the detail statement; empty: the report has no detail lines
+  // The same rows as `data`, in the same order, as the department's server reads them faster: a
+  // form the file engine has no join for. Empty: `data` on both.
+  QString serverData;
   std::vector<Lookup> lookups;
   std::vector<TextLine> headerTexts;  // under the page header of the first page
   std::vector<TextLine> footerTexts;  // after the grand total

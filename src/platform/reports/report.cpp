@@ -10,6 +10,7 @@
 #include <map>
 
 #include "platform/clock.h"
+#include "platform/db/engine.h"
 #include "platform/db/quote.h"
 #include "platform/db/values.h"
 #include "platform/reports/document.h"
@@ -116,10 +117,8 @@ void Report::parseStatements() {
   static const QRegularExpression objectName(
       QStringLiteral("\\G([A-Za-z_][A-Za-z0-9_]*)\\s*\\.\\s*(?:([A-Za-z_][A-Za-z0-9_]*)\\s*)?\\.\\s*([A-Za-z_#][A-Za-z0-9_#]*)"));
   static const QRegularExpression word(QStringLiteral("\\G[A-Za-z_][A-Za-z0-9_]*"));
-  std::vector<std::pair<QString, QString>> sources;
-  if (!def_.data.isEmpty()) sources.emplace_back(QString(), def_.data);
+  std::vector<std::pair<QString, QString>> sources{{QString(), def_.data}, {QString(), def_.serverData}};
   for (const Lookup& l : def_.lookups) sources.emplace_back(l.name, l.statement);
-  if (def_.data.isEmpty()) statements_.push_back({});  // keeps [0] for the detail statement
 
   for (const auto& [lookup, text] : sources) {
     Statement st;
@@ -248,7 +247,7 @@ void Report::Refresh() {
     }
   };
   std::map<QString, std::pair<QStringList, std::vector<QVariant>>> lookups;  // upper-case name -> fields, first row
-  for (size_t i = 1; i < statements_.size(); ++i) {
+  for (size_t i = kFirstLookup; i < statements_.size(); ++i) {
     db::Recordset rs = run(statements_[i]);
     QStringList fields = rs.IsOpen() ? rs.FieldNames() : QStringList();
     std::vector<QVariant> values(size_t(fields.size()));
@@ -260,8 +259,9 @@ void Report::Refresh() {
   // on as it lays out.
   db::Recordset data;
   if (!def_.data.isEmpty()) {
+    const bool server = !def_.serverData.isEmpty() && conn->engine().dialect() == db::Dialect::Server;
     db::FetchLater later(*conn, rowsReadFirst());
-    data = run(statements_[0]);
+    data = run(statements_[server ? 1 : 0]);
   }
 
   // The document answers its captions with these while it lays out, after this returns and even

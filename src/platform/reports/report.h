@@ -154,7 +154,9 @@ class Report {
   std::vector<DatabaseTable> tables_;
   std::vector<ParameterField> params_;
   struct ExportOptions export_;
-  std::vector<Statement> statements_;  // [0] the detail statement (may be empty), then the lookups
+  // [0] the detail statement, [1] its server form (either may be empty), then the lookups
+  std::vector<Statement> statements_;
+  static constexpr size_t kFirstLookup = 2;
   std::shared_ptr<const Document> doc_;
   bool stale_ = true;
 };
