@@ -13,11 +13,13 @@
 # demo-hospital cases too: on the server each gets a database of its own) and prints, per figure:
 # the file's value, the server's, their ratio, the budget and whether both meet it. A benchmark
 # that did not run on an engine fails its line, and so does a search whose server time is both over
-# twice the file's and over it by more than 5 ms. A search's time, and a year report's last page, is
-# the median of three rounds: the programs' own run, then twice those alone, each engine's right
-# after the other's, so that the engines are compared over the same minutes of the machine, not a
-# quarter of an hour apart, and no one slow spell of a shared machine stands for a figure. (A last
-# page is itself the middle of three openings in a row; the rounds leave out its PDF.)
+# twice the file's and over it by more than 5 ms. A search's time and a status list's are the
+# median of five rounds, a year report's last page of three: the programs' own run, then those
+# alone, each engine's right after the other's (which goes first alternates), a round's quick
+# figures apart from its last pages, so that the engines are compared over the same minute of the
+# machine, not a quarter of an hour apart, and no one slow spell of a shared machine stands for a
+# figure. (A last page is itself the middle of three openings in a row; the rounds leave out its
+# PDF.)
 # Exit code 1 when a line fails. Needs a build (scripts/build.sh) with Google Benchmark. Everything
 # it makes is removed at the end.
 #
@@ -100,27 +102,40 @@ done
 # A search, held to the server-against-file rule: a figure in milliseconds whose name (without its
 # BM_) has "Search" before its first slash.
 export KAVDELL_BENCH_SEARCH='\w*Search\w*/'
-# The figures timed in three rounds: the searches and the year reports' last pages.
-export KAVDELL_BENCH_ROUNDS="($KAVDELL_BENCH_SEARCH|YearReportLastPage/)"
-# The second and third rounds: each such figure that the file's run named.
+# The figures timed in rounds: the quick ones (the searches and the status lists) in five, the year
+# reports' last pages in three.
+export KAVDELL_BENCH_QUICK="($KAVDELL_BENCH_SEARCH|StatusList/)" KAVDELL_BENCH_PAGES='YearReportLastPage/'
+# The later rounds: each figure of one kind (QUICK or PAGES) that the file's run named.
 round_filter() {
-  python3 - "$1" <<'EOF'
+  python3 - "$1" "$2" <<'EOF'
 import json, os, re, sys
 try:
     with open(sys.argv[1]) as f:
         results = json.load(f)["benchmarks"]
 except (OSError, ValueError, KeyError):
     results = []
-names = [b["name"] for b in results if "budget_ms" in b and re.match("BM_" + os.environ["KAVDELL_BENCH_ROUNDS"], b["name"])]
+kind = os.environ["KAVDELL_BENCH_" + sys.argv[2]]
+names = [b["name"] for b in results if "budget_ms" in b and re.match("BM_" + kind, b["name"])]
 print("^(" + "|".join(map(re.escape, names)) + ")$" if names else "")
 EOF
 }
-for round in 2 3; do
-  for p in $programs; do
-    filter=$(round_filter "$work/file-$p.json")
-    [ -n "$filter" ] || continue
-    run file "$p" "file-$p-round$round" KAVDELL_BENCH_DATABASE="$hospital" KAVDELL_BENCH_ROUND=$round
-    run server "$p" "server-$p-round$round" KAVDELL_BENCH_PG_URI="$uri" KAVDELL_BENCH_ROUND=$round
+for round in 2 3 4 5; do
+  kinds=QUICK
+  [ "$round" -gt 3 ] || kinds+=" PAGES"
+  for kind in $kinds; do
+    for p in $programs; do
+      filter=$(round_filter "$work/file-$p.json" "$kind")
+      [ -n "$filter" ] || continue
+      engines="file server"
+      [ $((round % 2)) = 0 ] || engines="server file"
+      for engine in $engines; do
+        if [ "$engine" = file ]; then
+          run file "$p" "file-$p-round$round-$kind" KAVDELL_BENCH_DATABASE="$hospital" KAVDELL_BENCH_ROUND=$round
+        else
+          run server "$p" "server-$p-round$round-$kind" KAVDELL_BENCH_PG_URI="$uri" KAVDELL_BENCH_ROUND=$round
+        fi
+      done
+    done
   done
 done
 filter= round=
@@ -151,13 +166,16 @@ def figures(engine):
     its rounds."""
     out, errors, rounds = {}, [], {}
     for p in programs:
-        for r in (2, 3):
-            if os.path.exists(f"{work}/file-{p}-round{r}.log"):
-                for b in load(f"{work}/{engine}-{p}-round{r}.json", engine, p, errors):
-                    if b.get("error_occurred", False):
-                        errors.append(f"{engine}: {b['name']} (round {r}): {b.get('error_message', '')}")
-                    elif "budget_ms" in b:
-                        rounds.setdefault(b["name"], []).append(b["real_time"] * to_ms[b.get("time_unit", "ns")])
+        # the later rounds the file's run was given (file-<program>-round<n>-<kind>.log)
+        for log in sorted(os.listdir(work)):
+            m = re.fullmatch(r"file-" + re.escape(p) + r"-round(\d+)-(\w+)\.log", log)
+            if not m:
+                continue
+            for b in load(f"{work}/{engine}-{p}-round{m[1]}-{m[2]}.json", engine, p, errors):
+                if b.get("error_occurred", False):
+                    errors.append(f"{engine}: {b['name']} (round {m[1]}): {b.get('error_message', '')}")
+                elif "budget_ms" in b:
+                    rounds.setdefault(b["name"], []).append(b["real_time"] * to_ms[b.get("time_unit", "ns")])
         for b in load(f"{work}/{engine}-{p}.json", engine, p, errors):
             name = re.sub(r"(/min_warmup_time:[\d.]+)?(/iterations:\d+)?(/manual_time)?$", "", b["name"]).removeprefix("BM_")
             failed = b.get("error_occurred", False)
