@@ -19,7 +19,8 @@
 # figures apart from its last pages, so that the engines are compared over the same minute of the
 # machine, not a quarter of an hour apart, and no one slow spell of a shared machine stands for a
 # figure. (A last page is itself the middle of three openings in a row; the rounds leave out its
-# PDF.)
+# PDF.) Last, the file's own figures (the first start after a change of its format, on a copy of
+# the file), held to their budgets on the file alone.
 # Exit code 1 when a line fails. Needs a build (scripts/build.sh) with Google Benchmark. Everything
 # it makes is removed at the end.
 #
@@ -39,7 +40,9 @@ scale=${1:-1}
 build=$root/build
 # The programs whose hospitals the server can hold (the others write the file engine's own SQL).
 programs="hospital search_window admin posting concurrent_saves revocation ward_request pricing receivable assessment"
-for exe in kavdell_generate $(for p in $programs; do echo "bench_${p}_bench"; done); do
+# The programs that measure what the file alone has (the first start after a change of its format).
+file_programs="format_step"
+for exe in kavdell_generate $(for p in $programs $file_programs; do echo "bench_${p}_bench"; done); do
   [ -x "$build/tests/$exe" ] || { echo "bench-engines: $build/tests/$exe is missing (scripts/build.sh)" >&2; exit 1; }
 done
 
@@ -139,10 +142,14 @@ for round in 2 3 4 5; do
   done
 done
 filter= round=
+# Last: the format step copies the hospital's file, which takes what the file cache held.
+for p in $file_programs; do
+  run file "$p" "file-$p" KAVDELL_BENCH_DATABASE="$hospital"
+done
 
-python3 - "$work" $programs <<'EOF'
+python3 - "$work" "$file_programs" $programs <<'EOF'
 import json, math, os, re, statistics, sys
-work, programs = sys.argv[1], sys.argv[2:]
+work, file_programs, programs = sys.argv[1], sys.argv[2].split(), sys.argv[3:]
 to_ms = {"ns": 1e-6, "us": 1e-3, "ms": 1.0, "s": 1e3}
 nan = float("nan")
 
@@ -165,7 +172,7 @@ def figures(engine):
     rate with a floor: the figure passes at or above it. A figure timed in rounds is the median of
     its rounds."""
     out, errors, rounds = {}, [], {}
-    for p in programs:
+    for p in programs + (file_programs if engine == "file" else []):
         # the later rounds the file's run was given (file-<program>-round<n>-<kind>.log)
         for log in sorted(os.listdir(work)):
             m = re.fullmatch(r"file-" + re.escape(p) + r"-round(\d+)-(\w+)\.log", log)
@@ -179,6 +186,8 @@ def figures(engine):
         for b in load(f"{work}/{engine}-{p}.json", engine, p, errors):
             name = re.sub(r"(/min_warmup_time:[\d.]+)?(/iterations:\d+)?(/manual_time)?$", "", b["name"]).removeprefix("BM_")
             failed = b.get("error_occurred", False)
+            if b.get("file_only"):
+                file_only.add(name)
             if failed:
                 errors.append(f"{engine}: {b['name']}: {b.get('error_message', '')}")
             if "budget_ms" in b:
@@ -192,6 +201,8 @@ def figures(engine):
                 out[name + " (resident)"] = (nan if failed else b.get("resident_mb", nan), b["budget_mb"], "MB")
     return out, errors
 
+# the figures of what only the file has, held to their budgets on the file alone
+file_only = set()
 file, file_errors = figures("file")
 server, server_errors = figures("server")
 names = list(file) + [n for n in server if n not in file]
@@ -204,13 +215,15 @@ for n in names:
     budget = budget if budget is not None else budget2
     unit = unit or unit2
     floor = unit.endswith("/s")
-    ok = not math.isnan(f) and not math.isnan(s) and (min(f, s) >= budget if floor else max(f, s) < budget)
+    measured = [f] if n.split(" (")[0] in file_only else [f, s]
+    ok = not any(map(math.isnan, measured)) and (min(measured) >= budget if floor else max(measured) < budget)
     # a search on the server keeps up with the file: within twice its time, or within 5 ms of it
     apart = unit == "ms" and is_search(n) and s > 2 * f and s - f > 5
     ok = ok and not apart
     failed |= not ok
     ratio = s / f if f and not math.isnan(f) and not math.isnan(s) else nan
-    print(f"{n:<{width}} {f:>8.1f}{unit:>2} {s:>8.1f}{unit:>2} {ratio:>7.2f} {('>= ' if floor else '< ') + format(budget, 'g') + unit:>10}  "
+    shown = f"{s:>8.1f}{unit:>2}" if len(measured) == 2 else f"{'-':>10}"
+    print(f"{n:<{width}} {f:>8.1f}{unit:>2} {shown} {ratio:>7.2f} {('>= ' if floor else '< ') + format(budget, 'g') + unit:>10}  "
           f"{'pass' if ok else 'FAIL' + (' (server over 2x and 5 ms)' if apart else '')}")
 for e in file_errors + server_errors:
     print("did not run: " + e)

@@ -16,13 +16,24 @@ inline bool BenchDemoOnly() { return qEnvironmentVariableIntValue("KAVDELL_BENCH
 // A benchmark's fixed iteration count; one in a quick check.
 inline int BenchIterations(int iterations) { return BenchDemoOnly() ? 1 : iterations; }
 
-// The program's resident memory, in MB.
-inline double ResidentMb() {
+// A figure of the program's memory that the kernel gives in kB (`field`, as "VmRSS:"), in MB.
+inline double MemoryMb(const QByteArray& field) {
   QFile status(QStringLiteral("/proc/self/status"));
   if (!status.open(QIODevice::ReadOnly)) return 0;
   for (const QByteArray& line : status.readAll().split('\n'))
-    if (line.startsWith("VmRSS:")) return line.mid(6).trimmed().split(' ').value(0).toDouble() / 1024.0;
+    if (line.startsWith(field)) return line.mid(field.size()).trimmed().split(' ').value(0).toDouble() / 1024.0;
   return 0;
+}
+
+// The program's resident memory, in MB.
+inline double ResidentMb() { return MemoryMb("VmRSS:"); }
+
+// The program's peak resident memory since it started or since ResetPeakResident, in MB.
+inline double PeakResidentMb() { return MemoryMb("VmHWM:"); }
+// Makes the peak what is resident now (the kernel's clear_refs); false when the kernel refuses.
+inline bool ResetPeakResident() {
+  QFile refs(QStringLiteral("/proc/self/clear_refs"));
+  return refs.open(QIODevice::WriteOnly) && refs.write("5") == 1;
 }
 
 // What stays open from a program's first benchmark to its last, closed as the benchmarks end (before
