@@ -10,7 +10,6 @@
 #include <sqlite3.h>
 
 #include <QApplication>
-#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
