@@ -7,13 +7,16 @@
 #include <QPdfWriter>
 #include <QPrinter>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <map>
+#include <optional>
 
 #include "platform/clock.h"
 #include "platform/db/engine.h"
 #include "platform/db/quote.h"
 #include "platform/db/values.h"
 #include "platform/reports/document.h"
+#include "platform/reports/file_replacement.h"
 #include "platform/reports/xls.h"
 #include "platform/db/statement.h"
 
@@ -307,7 +310,9 @@ std::shared_ptr<const Document> Report::Layout() {
 
 bool Report::SavePdf(const QString& path, const PageProgress& progress) {
   const Document& doc = document();
-  QPdfWriter writer(path);
+  // Written beside the file chosen, which it replaces only once the last page is in.
+  FileReplacement file(path);
+  QPdfWriter writer(file.TemporaryPath());
   writer.setResolution(600);
   writer.setTitle(QFileInfo(Name()).completeBaseName());
   writer.setCreator(QStringLiteral("kavdell"));
@@ -319,7 +324,6 @@ bool Report::SavePdf(const QString& path, const PageProgress& progress) {
   for (int page = 0; page < count; ++page) {
     if (progress && !progress(page, count)) {
       p.end();
-      QFile::remove(path);
       return false;
     }
     if (page > 0) writer.newPage();
@@ -328,7 +332,8 @@ bool Report::SavePdf(const QString& path, const PageProgress& progress) {
     doc.PaintPage(p, page);
     p.restore();
   }
-  if (!p.end()) throw ReportError(QStringLiteral("The file %1 cannot be written.").arg(path));
+  if (!p.end() || !IsWholePdf(file.TemporaryPath())) throw ReportError(QStringLiteral("The file %1 cannot be written.").arg(path));
+  file.Commit();
   return true;
 }
 
@@ -345,6 +350,17 @@ bool Report::Print(QPrinter& printer, const PageProgress& progress) {
   const Document& doc = document();
   printer.setFullPage(true);
   printer.setDocName(def_.title.isEmpty() ? Name() : def_.title);
+  // Printed to a file: written beside it, which it replaces only once the last page is in. The
+  // printer gets its file's name back when done.
+  const QString toFile = printer.outputFileName();
+  std::optional<FileReplacement> file;
+  if (!toFile.isEmpty()) {
+    file.emplace(toFile);
+    printer.setOutputFileName(file->TemporaryPath());
+  }
+  const auto nameBack = qScopeGuard([&] {
+    if (file && !printer.paintingActive()) printer.setOutputFileName(toFile);
+  });
   QPainter p;
   if (!p.begin(&printer)) throw ReportError(QStringLiteral("Report %1 cannot be printed: the printer is not ready.").arg(Name()));
   const int from = printer.fromPage() > 0 ? printer.fromPage() : 1;
@@ -363,6 +379,10 @@ bool Report::Print(QPrinter& printer, const PageProgress& progress) {
     p.restore();
   }
   p.end();
+  if (file) {
+    if (!IsWholePdf(file->TemporaryPath())) throw ReportError(QStringLiteral("The file %1 cannot be written.").arg(toFile));
+    file->Commit();
+  }
   return true;
 }
 

@@ -128,13 +128,15 @@ class Report {
   // to crEDTDiskFile). A prompting export is not offered: `promptUser` must be false.
   void Export(bool promptUser = false);
   // Told of each page as it is printed or saved (0-based, of `count`): false stops, and nothing is
-  // printed or saved (the file is removed). The pages go out one by one, none kept.
+  // printed or saved. The pages go out one by one, none kept.
   using PageProgress = std::function<bool(int page, int count)>;
+  // A file saved (PDF, spreadsheet, a print to a file) replaces the file of that name only once it
+  // is whole: stopped or failing (ReportError) on the way, the file that was there stays as it was.
   // True when saved; false when stopped.
   bool SavePdf(const QString& path, const PageProgress& progress = {});
   void SaveSpreadsheet(const QString& path);
-  // Prints every page on a printer already set up (the print dialog is the caller's). True when
-  // printed; false when stopped.
+  // Prints every page on a printer already set up (the print dialog is the caller's), or to the
+  // printer's output file. True when printed; false when stopped.
   bool Print(QPrinter& printer, const PageProgress& progress = {});
 
   QPageLayout PageLayout() const;

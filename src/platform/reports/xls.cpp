@@ -1,9 +1,10 @@
 #include "platform/reports/xls.h"
 
 #include <QHash>
-#include <QSaveFile>
 #include <algorithm>
 #include <cstring>
+
+#include "platform/reports/file_replacement.h"
 
 namespace reports {
 
@@ -393,9 +394,9 @@ QByteArray XlsWorkbook(const QString& sheetName, const std::vector<SheetRow>& ro
 void WriteXls(const QString& path, const QString& sheetName, const std::vector<SheetRow>& rows,
               const std::vector<double>& columnWidths) {
   const QByteArray bytes = XlsWorkbook(sheetName, rows, columnWidths);
-  QSaveFile file(path);
-  if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit())
-    throw ReportError(QStringLiteral("The file %1 cannot be written: %2").arg(path, file.errorString()));
+  FileReplacement file(path);
+  file.Write(bytes);
+  file.Commit();
 }
 
 }  // namespace reports

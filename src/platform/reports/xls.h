@@ -15,7 +15,8 @@ void CheckXlsRows(size_t rows);
 // The workbook's bytes. Throws ReportError when the rows do not fit a sheet (65,536 rows,
 // 256 columns).
 QByteArray XlsWorkbook(const QString& sheetName, const std::vector<SheetRow>& rows, const std::vector<double>& columnWidths);
-// Writes the workbook to `path` (replaced whole or left as it was). Throws ReportError.
+// Writes the workbook to `path` (replaced whole or left as it was: file_replacement.h). Throws
+// ReportError.
 void WriteXls(const QString& path, const QString& sheetName, const std::vector<SheetRow>& rows,
               const std::vector<double>& columnWidths);
 
