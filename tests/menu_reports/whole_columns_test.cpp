@@ -8,6 +8,7 @@
 #include <QPainter>
 #include <QSet>
 #include <QTextItem>
+#include <map>
 
 #include "menu_reports_fixture.h"
 #include "platform/db/datetime.h"
@@ -211,15 +212,17 @@ TEST_F(MenuReportsTest, LongNamesWrapAndDatesKeepTheirWidth) {
 }
 
 // Whether a name fits its column goes by its width as drawn, kerned pairs and all: a name that fits
-// only because its "WA" and "PA" are drawn closer stays on one line, and every name drawn on one
-// line is narrower than every name that was wrapped.
-TEST_F(MenuReportsTest, ANameWrapsByItsWidthAsDrawn) {
+// only because its "WA" and "PA" are drawn closer is drawn at the table's size, and every name drawn
+// at that size is narrower than every name drawn smaller to fit (a name without a blank is never
+// broken). The names run from well inside the column to half again its width, which is still
+// drawn large enough to read.
+TEST_F(MenuReportsTest, ANameFitsByItsWidthAsDrawn) {
   testsupport::OwnerConnection(*gConn)->Execute(QStringLiteral("CREATE TABLE Clinical_Area..tbKernTest (Seq int, PatientName varchar(60))"));
   testsupport::GrantWorkstation(*gConn, QStringLiteral("SELECT, INSERT"), QStringLiteral("Clinical_Area"), QStringLiteral("tbKernTest"));
   // kerned and unkerned names of every length around the column's width
   const QString kerned = QStringLiteral("WAVAPATAYAWAVAPATAYAWAVAPATAYAWAVA"), plain = QStringLiteral("NHMNHMNHMNHMNHMNHMNHMNHMNHMNHMNHMN");
   QStringList names;
-  for (int n = 8; n <= kerned.size(); ++n) names << kerned.left(n) << plain.left(n);
+  for (int n = 8; n <= 20; ++n) names << kerned.left(n) << plain.left(n);
   for (int i = 0; i < names.size(); ++i)
     gConn->Execute(db::Sql(u"INSERT INTO Clinical_Area..tbKernTest VALUES (%1, %2)", i, names[i]));
   const QString data = QStringLiteral("SELECT PatientName, Seq FROM Clinical_Area..tbKernTest ORDER BY Seq");
@@ -237,29 +240,40 @@ TEST_F(MenuReportsTest, ANameWrapsByItsWidthAsDrawn) {
     texts.insert(texts.end(), drawn.begin(), drawn.end());
   }
   RecordingPage page(doc.PageSizePoints());
+  // every name drawn whole, on one line: at the table's size (the largest drawn) or smaller
+  std::map<QString, double> sizeOf;
   std::optional<QFont> font;
-  QSet<QString> whole;
+  double table = 0;
   for (const DrawnText& t : texts)
     if (names.contains(t.text)) {
-      whole.insert(t.text);
-      font = t.font;
+      sizeOf[t.text] = t.font.pointSizeF();
+      if (t.font.pointSizeF() > table) {
+        table = t.font.pointSizeF();
+        font = t.font;
+      }
     }
+  ASSERT_EQ(sizeOf.size(), size_t(names.size())) << "a name was not drawn whole";
   ASSERT_TRUE(font);
   const QFontMetricsF drawnAs(*font, &page);
-  double widestWhole = 0, narrowestWrapped = 1e9;
+  QSet<QString> whole;  // at the table's size
+  double widestWhole = 0, narrowestSmaller = 1e9;
   for (const QString& name : names) {
-    if (whole.contains(name)) widestWhole = std::max(widestWhole, drawnAs.horizontalAdvance(name));
-    else narrowestWrapped = std::min(narrowestWrapped, drawnAs.horizontalAdvance(name));
+    if (sizeOf[name] == table) {
+      whole.insert(name);
+      widestWhole = std::max(widestWhole, drawnAs.horizontalAdvance(name));
+    } else {
+      narrowestSmaller = std::min(narrowestSmaller, drawnAs.horizontalAdvance(name));
+    }
   }
-  ASSERT_LT(narrowestWrapped, 1e9) << "no name was wrapped";
-  EXPECT_LT(widestWhole, narrowestWrapped);
-  // the kerned names' letters alone are wider than the widest name drawn whole: only their width
-  // as drawn fits them
+  ASSERT_LT(narrowestSmaller, 1e9) << "no name was drawn smaller";
+  EXPECT_LT(widestWhole, narrowestSmaller);
+  // the kerned names' letters alone are wider than the widest name drawn at the table's size: only
+  // their width as drawn fits them
   int kernedWhole = 0;
   for (const QString& name : whole) {
     double letters = 0;
     for (const QChar c : name) letters += drawnAs.horizontalAdvance(c);
-    if (letters > narrowestWrapped) ++kernedWhole;
+    if (letters > narrowestSmaller) ++kernedWhole;
   }
   EXPECT_GT(kernedWhole, 0);
 }

@@ -172,8 +172,10 @@ bool fits(const QFontMetricsF& m, const LetterWidths* letters, QStringView text,
 }
 
 // The lines `text` takes in `width` points, each handed to `take`: broken between words (one
-// space between two words of a line), and inside a word only where the word alone is wider than
-// the column. A year's report wraps hundreds of thousands of names: a line is a view of the text.
+// space between two words of a line), never inside one. A word wider than the column is a line of
+// its own, drawn smaller (fittedPoints): "RESULTE / D" or a slip number cut in two reads as
+// something else. A year's report wraps hundreds of thousands of names: a line is a view of the
+// text.
 template <typename Take>
 void wrapText(const QFontMetricsF& m, const QString& text, double width, const LetterWidths* letters, Take&& take) {
   if (fits(m, letters, text, width)) {
@@ -202,16 +204,13 @@ void wrapText(const QFontMetricsF& m, const QString& text, double width, const L
       }
       takeLine(all.mid(start, end - start));
     }
-    // the word starts a line: broken where it alone is too wide
-    QStringView word = all.mid(i, wordEnd - i);
-    while (!fits(m, letters, word, width)) {
-      qsizetype fit = 1;
-      while (fit < word.size() && fits(m, letters, word.left(fit + 1), width)) ++fit;
-      takeLine(word.left(fit));
-      word = word.mid(fit);
+    // the word starts a line, one too wide for the column a line by itself
+    if (fits(m, letters, all.mid(i, wordEnd - i), width)) {
+      start = i;
+    } else {
+      takeLine(all.mid(i, wordEnd - i));
+      start = -1;
     }
-    // (nothing left where a letter alone is wider than the column)
-    start = word.isEmpty() ? -1 : wordEnd - word.size();
     end = wordEnd;
     i = wordEnd + 1;
   }
@@ -223,6 +222,37 @@ QStringList wrapLines(const QFontMetricsF& m, const QString& text, double width,
   QStringList lines;
   wrapText(m, text, width, letters, [&](QStringView line) { lines << line.toString(); });
   return lines;
+}
+
+// The size a line of text `wide` points wide at `points` is drawn at in `width` points: its own,
+// or just small enough to fit when it is wider (a word longer than its column, a total larger than
+// its column was made for).
+double fittedPoints(double points, double wide, double width) {
+  if (wide <= width || wide <= 0) return points;
+  return std::max(points * width / wide * 0.98, 1.0);
+}
+
+// The widest text a pattern of digits stands for ("00:00 PM"): each 0 the font's widest digit, and
+// AM where that is wider than PM, so that every date or time of a column fits as the widest does.
+double widestForm(const QFontMetricsF& m, const QString& pattern) {
+  QChar digit = QLatin1Char('0');
+  for (char c = '1'; c <= '9'; ++c)
+    if (m.horizontalAdvance(QLatin1Char(c)) > m.horizontalAdvance(digit)) digit = QLatin1Char(c);
+  QString text = pattern;
+  text.replace(QLatin1Char('0'), digit);
+  double wide = m.horizontalAdvance(text);
+  if (text.contains(QLatin1String("PM"))) wide = std::max(wide, m.horizontalAdvance(text.replace(QLatin1String("PM"), QLatin1String("AM"))));
+  return wide;
+}
+
+// The pattern of a format whose texts all have one form; empty for the others.
+QString formOf(Format format) {
+  switch (format) {
+    case Format::Date: return QStringLiteral("00/00/0000");
+    case Format::DateTime: return QStringLiteral("00/00/0000 00:00 PM");
+    case Format::Time: return QStringLiteral("00:00 PM");
+    default: return {};
+  }
 }
 
 // Fonts are asked for in points of the page; the painter's transform does the device's scaling.
@@ -240,24 +270,34 @@ class Fonts {
   // a font just small enough (a total larger than its column was made for, say).
   void draw(const QRectF& rect, Qt::Alignment align, const QString& text) {
     // The font is `points` device pixels tall, so its metrics are in points already.
-    const double wide = metrics_->horizontalAdvance(text);
-    if (wide > rect.width() && wide > 0) {
-      const double points = points_, shrunk = std::max(points * rect.width() / wide * 0.98, 1.0);
+    const double points = points_, fitted = fittedPoints(points, metrics_->horizontalAdvance(text), rect.width());
+    if (fitted != points) {
       const bool bold = bold_;
-      use(shrunk, bold);
-      p_.drawText(rect, int(align | Qt::AlignVCenter) | Qt::TextSingleLine | Qt::TextDontClip, text);
+      use(fitted, bold);
+      drawLine(rect, align, text);
       use(points, bold);
       return;
     }
-    p_.drawText(rect, int(align | Qt::AlignVCenter) | Qt::TextSingleLine | Qt::TextDontClip, text);
+    drawLine(rect, align, text);
   }
   // Draws lines one under the other, each `lineHeight` tall, from the rect's top.
   void drawLines(const QRectF& rect, Qt::Alignment align, const QStringList& lines, double lineHeight) {
     for (int i = 0; i < lines.size(); ++i)
       draw(QRectF(rect.left(), rect.top() + lineHeight * i, rect.width(), lineHeight), align, lines[i]);
   }
+  // Draws a cell's lines at the sizes the layout gave them (Document::DetailCell).
+  void drawCell(const QRectF& rect, Qt::Alignment align, const Document::CellText& cell, double lineHeight) {
+    for (int i = 0; i < cell.lines.size(); ++i) {
+      if (cell.points[size_t(i)] != points_) use(cell.points[size_t(i)], bold_);
+      drawLine(QRectF(rect.left(), rect.top() + lineHeight * i, rect.width(), lineHeight), align, cell.lines[i]);
+    }
+  }
 
  private:
+  void drawLine(const QRectF& rect, Qt::Alignment align, const QString& text) {
+    p_.drawText(rect, int(align | Qt::AlignVCenter) | Qt::TextSingleLine | Qt::TextDontClip, text);
+  }
+
   QPainter& p_;
   double toDevice_ = 1;
   double points_ = kDetailPoints;
@@ -1206,9 +1246,9 @@ void Document::layOutColumns() {
       content = std::max(content, bold.horizontalAdvance(word));
     const bool summed = col.total || col.count;
     switch (col.count ? Format::Number : col.format) {
-      case Format::Date: content = std::max(content, plain.horizontalAdvance(QStringLiteral("00/00/0000"))); break;
-      case Format::DateTime: content = std::max(content, plain.horizontalAdvance(QStringLiteral("00/00/0000 00:00 PM"))); break;
-      case Format::Time: content = std::max(content, plain.horizontalAdvance(QStringLiteral("00:00 PM"))); break;
+      case Format::Date:
+      case Format::DateTime:
+      case Format::Time: content = std::max(content, widestForm(plain, formOf(col.format))); break;
       // A department's totals stay under a hundred million; a larger one is drawn smaller.
       case Format::Money:
         content = std::max(content, summed ? bold.horizontalAdvance(QStringLiteral("99,999,999.99")) : plain.horizontalAdvance(QStringLiteral("9,999,999.99")));
@@ -1252,6 +1292,11 @@ void Document::layOutColumns() {
   tablePoints_ = kDetailPoints * scale;
   const QFontMetricsF headings = measure(tablePoints_, true), details = measure(tablePoints_, false);
   widestChar_ = details.maxWidth();
+  // A column of dates or times is drawn at one size, the one its widest form fits at.
+  columnPoints_.assign(n, tablePoints_);
+  for (size_t c = 0; c < n; ++c)
+    if (const QString form = formOf(def_.columns[c].format); !form.isEmpty() && !def_.columns[c].count)
+      columnPoints_[c] = fittedPoints(tablePoints_, widestForm(details, form), widths[c] - 2 * kCellPad);
   headingRows_ = 1;
   for (size_t c = 0; c < n; ++c) {
     headingLines_[c] = wrapLines(headings, def_.columns[c].heading, widths[c] - 2 * kCellPad);
@@ -1259,10 +1304,22 @@ void Document::layOutColumns() {
   }
 }
 
-QStringList Document::cellLines(int detail, size_t column) const {
-  QStringList lines;
-  textLines(cell(detail, int(column)), column, &lines);
-  return lines;
+Document::CellText Document::DetailCell(int detail, int column) const {
+  CellText out;
+  const size_t c = size_t(column);
+  textLines(cell(detail, column), c, &out.lines);
+  const double room = columnEdges_[c + 1] - columnEdges_[c] - 2 * kCellPad, points = columnPoints_[c];
+  const LetterWidths& letters = LetterWidths::of(points);
+  std::optional<QFontMetricsF> metrics;
+  for (const QString& line : out.lines) {
+    if (letters.fits(line, room) == true) {
+      out.points.push_back(points);
+      continue;
+    }
+    if (!metrics) metrics.emplace(measure(points, false));
+    out.points.push_back(fittedPoints(points, metrics->horizontalAdvance(line), room));
+  }
+  return out;
 }
 
 // The lines a value takes in a column, into `lines` when asked for: one unless the column wraps and
@@ -1525,7 +1582,7 @@ void Document::paint(QPainter& p, int pageIndex) const {
           fontState = 0;
         }
         for (size_t c = 0; c < ncol; ++c)
-          fonts.drawLines(cellRect(c, y, kDetail), qtAlign(def_.columns[c].align), cellLines(l.index, c), kDetail);
+          fonts.drawCell(cellRect(c, y, kDetail), qtAlign(def_.columns[c].align), DetailCell(l.index, int(c)), kDetail);
         break;
       }
       case Kind::GroupHeader:

@@ -131,6 +131,16 @@ class Document {
 
   // The texts of a detail line, as printed (tests and the spreadsheet's text cells).
   QStringList DetailTexts(int detail) const;
+  // A detail cell as drawn: its lines, top to bottom (a text wraps between words, never inside one),
+  // and the font size of each in points: the table's, or smaller for a word wider than its column.
+  // A column of dates or times is drawn at one size.
+  struct CellText {
+    QStringList lines;
+    std::vector<double> points;
+  };
+  CellText DetailCell(int detail, int column) const;
+  // The font size of the detail lines, in points.
+  double TablePoints() const { return tablePoints_; }
   // The texts of page `page`'s lines, top to bottom, cells joined by tabs (tests).
   QStringList PageTexts(int page) const;
   // How many bytes of rows the spool holds in memory before it writes them to a temporary file
@@ -220,7 +230,6 @@ class Document {
   double headerHeight(int page) const;
   double headingsHeight() const;
   void layOutColumns();
-  QStringList cellLines(int detail, size_t column) const;
   int textLines(const QVariant& value, size_t column, QStringList* lines) const;
   int detailRows(int detail) const;
   // `cellOf(field)`: the row's value of a field (a reference where the row holds it: a year's rows
@@ -272,6 +281,7 @@ class Document {
   // wrap, and each heading's lines.
   std::vector<double> columnEdges_;
   double tablePoints_ = 8.5;
+  std::vector<double> columnPoints_;  // per column, the size its cells are drawn at when they fit
   std::vector<bool> wraps_;
   mutable std::optional<QFontMetricsF> detailMetrics_;
   // Per wrapping column, texts lately shaped to count their lines, by their hash.

@@ -1,0 +1,216 @@
+// How a detail cell's text is fitted to its column on a printout: a text wraps between its words
+// only, never inside one; a word wider than its column stays whole on a line of its own and is
+// drawn smaller; names and descriptions with blanks wrap as before; and a column of times (or dates)
+// is drawn at one size, AM and PM alike. Shown on the transaction report's columns.
+#include <gtest/gtest.h>
+
+#include <QPageLayout>
+#include <set>
+
+#include "platform/db/quote.h"
+#include "platform/db/statement.h"
+#include "platform/reports/definition.h"
+#include "platform/reports/document.h"
+#include "platform/reports/report.h"
+#include "reports/report_fixture.h"
+#include "support/case_table.h"
+#include "support/test_database.h"
+#include "support/workstation_grant.h"
+
+namespace {
+
+using reports::Document;
+using reports::Report;
+
+// Texts as a failure shows them.
+std::vector<std::string> strings(const QStringList& texts) {
+  std::vector<std::string> out;
+  for (const QString& t : texts) out.push_back(t.toStdString());
+  return out;
+}
+
+struct Line {
+  const char* time;  // hh:mm
+  const char* slip;
+  const char* patient;
+  const char* kind;
+  const char* description;
+  const char* status;
+};
+
+// One day's lines: every status, cash and charge slips, a long name and a description with a word
+// longer than its column, at times from just after midnight to just before the next.
+const Line kLines[] = {
+    {"00:05", "OR-0000542", "DELA CRUZ, JUAN", "CASH", "ARTERIAL BLOOD GAS", "RESULTED"},
+    {"01:15", "C8581PA", "VILLANUEVA-DELA CRUZ Y SANTISTEBAN, MARIA CONCEPCION ESPERANZA DE LOS REYES", "IN",
+     "NEBULIZATION WITH SALBUTAMOL", "REQUESTED"},
+    {"08:45", "C8582PA", "O'BRIEN, DAVID", "OUT", "KIT SODIUMBICARBONATEDEXTROSEINFUSIONSOLUTIONSACHET 5ML", "REVOKED"},
+    {"11:59", "OR-0000543", "SANTOS, ANA", "CASH", "PEAK FLOW", "RESULTED"},
+    {"12:00", "C8583PA", "REYES, JOSE", "IN", "SPIROMETRY", "REQUESTED"},
+    {"13:30", "C8584PA", "CRUZ, PEDRO", "OUT", "PULSE OXIMETRY", "RESULTED"},
+    {"23:58", "OR-0000544", "BAUTISTA, LINA", "CASH", "OXYGEN PER HOUR", "REVOKED"},
+};
+
+// The transaction report's columns and widths, on its landscape page; the crowded one adds three
+// columns, on a portrait page, so that every column is narrowed and the table drawn smaller.
+const char* const kColumns =
+    "column TransDate   \"Time\"        width=10 format=time\n"
+    "column RefNum      \"Slip / OR\"   width=12\n"
+    "column RequestNum  \"Request\"     width=8\n"
+    "column IdNum       \"Adm./Visit\"  width=10\n"
+    "column PatientName \"Patient\"     width=28\n"
+    "column Kind        \"Type\"        width=6\n"
+    "column Description \"Exam / Item\" width=32\n"
+    "column Quantity    \"Qty\"         width=5 format=number\n"
+    "column Amount      \"Amount\"      width=11 format=money total\n"
+    "column Status      \"Status\"      width=10\n"
+    "column UserID      \"By\"          width=6\n";
+const char* const kCrowded =
+    "column TransDate   \"Requested\"   width=16 format=datetime\n"
+    "column TransDate   \"Day\"         width=10 format=date\n"
+    "column TransDate   \"Again\"       width=10 format=time\n";
+enum Col { Time, Slip, Request, Visit, Patient, Type, Description, Qty, Amount, Status, By, Requested, Day, Again };
+
+class TextFittingTest : public reporttest::ReportTest {
+ protected:
+  void SetUp() override {
+    ReportTest::SetUp();
+    testsupport::OwnerConnection(*conn)->Execute(QStringLiteral(
+        "CREATE TABLE Clinical_Area..tbFittingTest (Seq int, TransDate datetime, RefNum varchar(20), RequestNum varchar(20), "
+        "IdNum varchar(20), PatientName varchar(120), Kind varchar(6), Description varchar(120), Quantity int, Amount money, "
+        "Status varchar(12), UserID varchar(10))"));
+    testsupport::GrantWorkstation(*conn, QStringLiteral("SELECT, INSERT"), QStringLiteral("Clinical_Area"), QStringLiteral("tbFittingTest"));
+    int seq = 0;
+    for (const Line& l : kLines) {
+      ++seq;
+      conn->Execute(db::Sql(u"INSERT INTO Clinical_Area..tbFittingTest VALUES (%1, %2, %3, %4, '240103', %5, %6, %7, 1, 450, %8, 'ADMIN')",
+                            seq, QStringLiteral("03/02/2024 %1").arg(QString::fromUtf8(l.time)), QString::fromUtf8(l.slip),
+                            QStringLiteral("RQ-%1").arg(seq, 6, 10, QLatin1Char('0')), QString::fromUtf8(l.patient),
+                            QString::fromUtf8(l.kind), QString::fromUtf8(l.description), QString::fromUtf8(l.status)));
+    }
+  }
+
+  std::shared_ptr<Report> transactions(bool crowded) {
+    auto report = Report::FromDefinition(reports::ParseDefinition(
+        QStringLiteral("title \"Daily Transaction Report\"\n"
+                       "page letter %1\n"
+                       "data SELECT * FROM Clinical_Area..tbFittingTest ORDER BY Seq\n"
+                       "%2%3")
+            .arg(crowded ? QStringLiteral("portrait") : QStringLiteral("landscape"), QString::fromUtf8(kColumns),
+                 crowded ? QString::fromUtf8(kCrowded) : QString()),
+        QStringLiteral("Fitting.rpt")));
+    for (auto& t : report->Tables()) t.SetLogOnInfo(QStringLiteral("HOST"), QStringLiteral("CLINICAL_AREA"), QStringLiteral("USER"), QString(), conn);
+    report->Refresh();
+    return report;
+  }
+};
+
+struct CellCase {
+  const char* name;
+  int line;  // 0-based in kLines
+  Col column;
+  std::vector<const char*> lines;
+  bool smaller;  // its only line is drawn smaller than the table
+};
+
+const CellCase kCells[] = {
+    {"StatusResulted", 0, Status, {"RESULTED"}, true},
+    {"StatusRequested", 1, Status, {"REQUESTED"}, true},
+    {"StatusRevoked", 2, Status, {"REVOKED"}, true},
+    {"CashSlip", 0, Slip, {"OR-0000542"}, true},
+    {"ChargeSlipFits", 1, Slip, {"C8581PA"}, false},
+    {"ShortKind", 0, Type, {"CASH"}, false},
+    {"DescriptionFits", 0, Description, {"ARTERIAL BLOOD GAS"}, false},
+};
+
+class CellFittingTest : public TextFittingTest, public ::testing::WithParamInterface<const CellCase*> {};
+
+TEST_P(CellFittingTest, AWordIsNeverBrokenInside) {
+  const CellCase& c = *GetParam();
+  auto report = transactions(false);
+  const Document& doc = report->document();
+  const Document::CellText cell = doc.DetailCell(c.line, c.column);
+  EXPECT_EQ(strings(cell.lines), std::vector<std::string>(c.lines.begin(), c.lines.end()));
+  ASSERT_EQ(cell.points.size(), size_t(cell.lines.size()));
+  if (c.smaller) {
+    EXPECT_LT(cell.points[0], doc.TablePoints());
+    EXPECT_GT(cell.points[0], doc.TablePoints() * 0.7) << "small enough to fit, no smaller";
+  } else {
+    EXPECT_EQ(cell.points[0], doc.TablePoints());
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(TransactionReport, CellFittingTest, testsupport::EachCase(kCells),
+                         [](const ::testing::TestParamInfo<const CellCase*>& info) { return std::string(info.param->name); });
+
+// Texts with blanks wrap between their words, each line whole words at the table's size; a word
+// wider than the column is a line of its own, drawn smaller. Every cell of the report, both pages:
+// its lines are its words in order, and only a line of one word too wide is drawn smaller.
+TEST_F(TextFittingTest, NamesWrapBetweenWordsAndAWordTooWideStandsAlone) {
+  for (const bool crowded : {false, true}) {
+    SCOPED_TRACE(crowded ? "crowded" : "as the report is");
+    auto report = transactions(crowded);
+    const Document& doc = report->document();
+    ASSERT_EQ(doc.DetailCount(), int(std::size(kLines)));
+    const std::vector<reports::Column>& columns = report->definition().columns;
+    for (int d = 0; d < doc.DetailCount(); ++d)
+      for (size_t c = 0; c < columns.size(); ++c) {
+        const QString text = doc.DetailTexts(d)[int(c)];
+        const Document::CellText cell = doc.DetailCell(d, int(c));
+        EXPECT_EQ(cell.lines.join(QLatin1Char(' ')).toStdString(), text.simplified().toStdString()) << "no word broken inside";
+        ASSERT_EQ(cell.points.size(), size_t(cell.lines.size()));
+        if (columns[c].format != reports::Format::Text) continue;
+        for (int i = 0; i < cell.lines.size(); ++i) {
+          if (cell.lines[i].contains(QLatin1Char(' '))) {
+            EXPECT_EQ(cell.points[size_t(i)], doc.TablePoints()) << "words that fit together fit at the table's size: " << text.toStdString();
+          }
+        }
+      }
+    if (crowded) continue;
+
+    const Document::CellText name = doc.DetailCell(1, Patient);
+    EXPECT_GE(name.lines.size(), 2) << "the long name wraps";
+    for (const double points : name.points) EXPECT_EQ(points, doc.TablePoints());
+
+    // "KIT", the long word alone and smaller, "5ML"
+    const Document::CellText kit = doc.DetailCell(2, Description);
+    ASSERT_EQ(strings(kit.lines), (std::vector<std::string>{"KIT", "SODIUMBICARBONATEDEXTROSEINFUSIONSOLUTIONSACHET", "5ML"}));
+    EXPECT_EQ(kit.points[0], doc.TablePoints());
+    EXPECT_LT(kit.points[1], doc.TablePoints());
+    EXPECT_EQ(kit.points[2], doc.TablePoints());
+  }
+}
+
+// Every time of a column at one size: "12:05 AM" as "01:30 PM" (AM is the wider). On the report as it
+// is, the table's size; crowded, every date, time and date-and-time column still at one size each.
+TEST_F(TextFittingTest, EveryTimeOfAColumnAtOneSize) {
+  for (const bool crowded : {false, true}) {
+    SCOPED_TRACE(crowded ? "crowded" : "as the report is");
+    auto report = transactions(crowded);
+    const Document& doc = report->document();
+    std::vector<Col> columns{Time};
+    if (crowded) columns.insert(columns.end(), {Requested, Day, Again});
+    for (const Col c : columns) {
+      std::set<double> sizes;
+      QStringList texts;
+      for (int d = 0; d < doc.DetailCount(); ++d) {
+        const Document::CellText cell = doc.DetailCell(d, c);
+        ASSERT_EQ(cell.lines.size(), 1);
+        texts << cell.lines[0];
+        sizes.insert(cell.points[0]);
+      }
+      EXPECT_EQ(sizes.size(), 1u) << texts.join(QLatin1String(", ")).toStdString();
+      if (!crowded) {
+        EXPECT_EQ(*sizes.begin(), doc.TablePoints());
+      }
+      if (c == Time) {
+        EXPECT_EQ(strings(texts), (std::vector<std::string>{"12:05 AM", "01:15 AM", "08:45 AM", "11:59 AM", "12:00 PM", "01:30 PM", "11:58 PM"}));
+      }
+    }
+    if (crowded) {
+      EXPECT_LT(doc.TablePoints(), 8.5) << "the crowded table is drawn smaller";
+    }
+  }
+}
+
+}  // namespace
