@@ -61,7 +61,7 @@ std::optional<QString> AuditedResultForm::RecordingUser() {
 int AuditedResultForm::SavedIcon() const { return ui::vbInformation; }
 
 void AuditedResultForm::cmdSaveAndPrint_Click() {
-  if (!ButtonCheck()) return;
+  if (!SaveMayGo()) return;
   FinishSave(true, Save_Result());
 }
 

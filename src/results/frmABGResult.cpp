@@ -109,7 +109,7 @@ QString frmABGResult::ValuesStatement(const QString&, const QString& requestNum,
 // The picked pulmonologist is kept with the result, beside the two save procedures' arguments.
 void frmABGResult::AfterValues(db::Connection& conn, const QString& requestNum) {
   conn.Execute(db::Sql(QStringLiteral("UPDATE CLINICAL_AREA..tbPulmoResult SET Pulmonologist = %1 WHERE RequestNum = %2"),
-        db::TextOrNull(m_pulmonologistCode), requestNum));
+        db::TextOrNull(PulmonologistCode()), requestNum));
 }
 
 std::optional<QString> frmABGResult::RecordingUser() {

@@ -51,7 +51,7 @@ QString frmResult::HeaderInterpretation() const { return txtResult->toPlainText(
 QString frmResult::ValuesStatement(const QString& mode, const QString& requestNum, const QString& user) const {
   QStringList args{mode, requestNum, txtResult->toPlainText()};
   for (QLineEdit* e : txtEntry) args << e->text();
-  args << m_pulmonologistCode << user;
+  args << PulmonologistCode() << user;
   // An update names no database: the connection's default one holds the procedure.
   const QString procedure = mode == QLatin1String("0") ? QStringLiteral("Clinical_Area..sp_PulmoSaveEntry ") : QStringLiteral("sp_PulmoSaveEntry ");
   return procedure + db::SqlList(args, u", ").text();

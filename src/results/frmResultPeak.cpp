@@ -48,7 +48,7 @@ void frmResultPeak::ShowStoredValues(const db::Recordset& v) {
 
 QString frmResultPeak::ValuesStatement(const QString& mode, const QString& requestNum, const QString& user) const {
   return db::Sql(u"Clinical_area..sp_PulmoSaveResultPeak %1,%2, %3,%4, %5, %6,%7, %8, %9", mode, requestNum, ResultDateText(),
-                 txtTrials[0]->text(), txtTrials[1]->text(), txtTrials[2]->text(), m_pulmonologistCode, user,
+                 txtTrials[0]->text(), txtTrials[1]->text(), txtTrials[2]->text(), PulmonologistCode(), user,
                  Backquoted(txtHeight->text()));
 }
 

@@ -59,16 +59,12 @@ QString frmResultVer1::ValuesStatement(const QString& mode, const QString& reque
   QStringList values{mode, requestNum, Backquoted(txtResult->toPlainText())};
   QList<int> tight;
   for (int i = 0; i < kEntries; ++i) values << txtEntry[i]->text(), tight << 3 + i;
-  values << m_pulmonologistCode << user;
+  values << PulmonologistCode() << user;
   tight << 18;
   return db::Sql(u"Clinical_Area..sp_PulmoSaveEntry %1", ArgumentList(values, tight));
 }
 
-bool frmResultVer1::ButtonCheck() {
-  if (!txtPulmonologist->text().trimmed().isEmpty()) return true;
-  ui::MsgBox(QStringLiteral("Please enter requesting doctor"), ui::vbCritical);
-  return false;
-}
+bool frmResultVer1::ButtonCheck() { return PulmonologistGiven(QStringLiteral("Please enter requesting doctor"), ui::vbCritical); }
 
 QVariantList frmResultVer1::ReportParameters() const { return {PatRequestNum, gCompany, gAddress}; }
 

@@ -80,15 +80,13 @@ QString frmResultVer2::HeaderInterpretation() const { return txtResult->toPlainT
 QString frmResultVer2::ValuesStatement(const QString& mode, const QString& requestNum, const QString& user) const {
   QStringList values{mode, requestNum, Backquoted(txtResult->toPlainText())};
   for (const QLineEdit* e : txtEntry) values << e->text();
-  values << DeviceString() << Backquoted(txtDiagnosis->text()) << m_pulmonologistCode << user;
+  values << DeviceString() << Backquoted(txtDiagnosis->text()) << PulmonologistCode() << user;
   return db::Sql(u"Clinical_Area..sp_PulmoSaveEntry %1", ArgumentList(values, {16}));
 }
 
+// A box of blanks is not empty here.
 bool frmResultVer2::ButtonCheck() {
-  if (!txtPulmonologist->text().isEmpty()) return true;
-  ui::MsgBox(QStringLiteral("Pulmonologist is empty!"), ui::vbInformation, QStringLiteral("Message"));
-  txtPulmonologist->setFocus();
-  return false;
+  return PulmonologistGiven(QStringLiteral("Pulmonologist is empty!"), ui::vbInformation, QStringLiteral("Message"), false);
 }
 
 // This site's report takes the address first and the request number last.

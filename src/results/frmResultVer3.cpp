@@ -134,21 +134,19 @@ QString frmResultVer3::ValuesStatement(const QString& mode, const QString& reque
     for (const QCheckBox* c : chkABG) m_interpretString += digit(c) + QLatin1Char('|');
     add(mode, true), add(requestNum, true), add(Backquoted(txtResult->toPlainText()), true);
     for (const QLineEdit* e : txtEntry) add(e->text(), true);
-    add(m_interpretString, true), add(Backquoted(txtCaseNum->text()), true), add(m_pulmonologistCode, false);
+    add(m_interpretString, true), add(Backquoted(txtCaseNum->text()), true), add(PulmonologistCode(), false);
   } else {
     add(mode, mode != QLatin1String("0")), add(requestNum, true), add(Backquoted(txtResult->toPlainText()), true);
     for (int i = 0; i < (trox ? 18 : 16); ++i) add(txtEntry[i]->text(), false);
     for (const QCheckBox* c : chkABG) add(digit(c), false);
-    add(Backquoted(txtCaseNum->text()), true), add(m_pulmonologistCode, false);
+    add(Backquoted(txtCaseNum->text()), true), add(PulmonologistCode(), false);
   }
   return db::Sql(QStringLiteral("Clinical_Area..sp_PulmoSaveEntry %1%2"), parts, user);
 }
 
+// A box of blanks is not empty here.
 bool frmResultVer3::ButtonCheck() {
-  if (!txtPulmonologist->text().isEmpty()) return true;
-  ui::MsgBox(QStringLiteral("Pulmonologist is empty!"), ui::vbInformation, QStringLiteral("Message"));
-  txtPulmonologist->setFocus();
-  return false;
+  return PulmonologistGiven(QStringLiteral("Pulmonologist is empty!"), ui::vbInformation, QStringLiteral("Message"), false);
 }
 
 QVariantList frmResultVer3::ReportParameters() const {

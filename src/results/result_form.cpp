@@ -160,15 +160,20 @@ void ResultForm::Doctor_Lookup() {
 
 void ResultForm::Pulmonologist_Lookup() {
   if (!SearchDoctor(txtPulmonologist->text())) return;
-  m_pulmonologistCode = gCodeSearch->DoctorRecord.ResultCode;
-  txtPulmonologist->setText(DoctorName());
+  SetPulmonologist(gCodeSearch->DoctorRecord.ResultCode, DoctorName());
+}
+
+void ResultForm::SetPulmonologist(const QString& code, const QString& name) {
+  m_pulmonologistCode = code;
+  m_pulmonologistName = name;
+  txtPulmonologist->setText(name);
 }
 
 void ResultForm::ClearHeaders() {
   for (QLineEdit* b : {txtLname, txtFname, txtMname, txtBdate, txtAge, txtSex, txtHospNum, txtIdNum, txtAdmDate, txtRoom, txtRequestNum,
                        txtTransDate, txtExamName, txtResultDate, txtDoctor, txtPulmonologist})
     if (b) b->clear();
-  m_doctorCode.clear(), m_pulmonologistCode.clear(), m_itemId.clear(), m_patientType.clear(), m_nurseRequestNum.clear();
+  m_doctorCode.clear(), m_pulmonologistCode.clear(), m_pulmonologistName.clear(), m_itemId.clear(), m_patientType.clear(), m_nurseRequestNum.clear();
   if (m_resultDatePicker) m_resultDatePicker->setDateTime(kNoDate);
   m_saved = false;
 }
@@ -181,21 +186,32 @@ void ResultForm::UseResultDatePicker(QDateTimeEdit* picker) {
   picker->setDateTime(kNoDate);
 }
 
-void ResultForm::DropPulmonologistCodeOnTyping() {
-  connect(txtPulmonologist, &QLineEdit::textEdited, this, [this] { m_pulmonologistCode.clear(); });
+// A name typed into the box has no code of its own, and the code the form holds belongs to the
+// name a load or the look-up showed: saving it under another name would store someone else.
+bool ResultForm::RefusesTypedPulmonologist(int style, const QString& title) {
+  const QString shown = txtPulmonologist->text().trimmed();
+  if (shown.isEmpty() || shown == m_pulmonologistName.trimmed()) return false;
+  ui::MsgBox(QStringLiteral("Please pick the pulmonologist from the list (the ... button beside the box)."), style, title);
+  txtPulmonologist->setFocus();
+  txtPulmonologist->selectAll();
+  return true;
 }
 
-bool ResultForm::PulmonologistChosen() const {
-  return !txtPulmonologist->text().trimmed().isEmpty() && !m_pulmonologistCode.trimmed().isEmpty();
+bool ResultForm::PulmonologistGiven(const QString& emptyMessage, int style, const QString& title, bool blanksAreEmpty) {
+  const QString text = txtPulmonologist->text();
+  if (blanksAreEmpty ? text.trimmed().isEmpty() : text.isEmpty()) {
+    ui::MsgBox(emptyMessage, style, title);
+    txtPulmonologist->setFocus();
+    return false;
+  }
+  return !RefusesTypedPulmonologist(style, title);
 }
 
-bool ResultForm::CheckPulmonologistChosen(const QString& blankMessage, int style, const QString& title) {
-  if (PulmonologistChosen()) return true;
-  // A filled box whose name was typed by hand is not blank: the user is told what will pass.
-  const bool blank = txtPulmonologist->text().trimmed().isEmpty();
-  ui::MsgBox(blank ? blankMessage : QStringLiteral("Please pick the pulmonologist from the list (the ... button beside the box)."),
-             style, title);
-  return false;
+bool ResultForm::SaveMayGo() {
+  if (!ButtonCheck() || RefusesTypedPulmonologist(ui::vbCritical, QString())) return false;
+  // What is left to differ is a box emptied of the name it showed: it names nobody, so nobody is saved.
+  if (txtPulmonologist->text().trimmed() != m_pulmonologistName.trimmed()) m_pulmonologistCode.clear(), m_pulmonologistName.clear();
+  return true;
 }
 
 void ResultForm::Form_Load() {
@@ -295,9 +311,10 @@ void ResultForm::RetrieveResult() {
   db::Recordset rs = gConn->Execute(RetrievalStatement(PatRequestNum));
   if (!rs.IsOpen() || rs.Eof()) return;
   ShowStoredValues(rs);
-  m_pulmonologistCode = field(rs, "pulmonologist");
+  const QString pulmonologist = field(rs, "pulmonologist");
   rs.Close();
-  if (!m_pulmonologistCode.isEmpty() && SearchDoctor(m_pulmonologistCode)) txtPulmonologist->setText(DoctorName());
+  // A code the doctors' listing no longer knows stays stored while the box is left empty.
+  SetPulmonologist(pulmonologist, !pulmonologist.isEmpty() && SearchDoctor(pulmonologist) ? DoctorName() : QString());
 }
 
 std::optional<QString> ResultForm::RecordingUser() {
@@ -397,14 +414,14 @@ void ResultForm::PropagateStatus(db::Connection& conn, const QString& requestNum
 }
 
 void ResultForm::cmdSave_Click() {
-  if (!ButtonCheck()) return;
+  if (!SaveMayGo()) return;
   const bool saved = Save_Result();
   LogAction(QStringLiteral("Click Save; "));
   if (saved && ClosesAfterSave()) Unload();
 }
 
 void ResultForm::cmdPrint_Click() {
-  if (!ButtonCheck()) return;
+  if (!SaveMayGo()) return;
   const bool saved = Save_Result();
   LogAction(QStringLiteral("Click Save and Print; "));
   if (!saved) return;

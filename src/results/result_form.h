@@ -20,14 +20,17 @@
 //      (SavedIcon), and a result date that is not a text box (ResultDateText, ShowResultDate, or
 //      a picker through UseResultDatePicker); whether an opening on a request without a stored
 //      result shows the request row (ShowsRequestWhenNothingStored) and when a save marks the
-//      request resulted (RunsStatusStep). DropPulmonologistCodeOnTyping and PulmonologistChosen
-//      keep the pulmonologist saved the one shown.
+//      request resulted (RunsStatusStep). A form that needs its pulmonologist checks it in
+//      ButtonCheck through PulmonologistGiven.
 //   3. Wire the form's own buttons to cmdSave_Click, cmdPrint_Click, OpenInterpretations and
 //      its cancel button; the base wires the doctor look-ups and the keystroke rules. A form that
 //      names its technician, passes the validation gate and audits derives from
 //      AuditedResultForm (audited_result_form.h) instead.
 // The opener sets PatHospNum, PatIdNum, PatRequestNum (and Print Only's visibility, which a
 // member's load leaves alone) and ShowRecord, then shows the form modally (result_dispatch.h).
+//
+// The pulmonologist saved is the one whose name the box shows: Save and Print refuse a name typed
+// by hand (only a load or the look-up gives a name its code), and an emptied box saves none.
 //
 // A save runs in one transaction: the stored-result test, the header statement, the values
 // statement and, in entry mode (unless RunsStatusStep says otherwise), the request, nurse
@@ -147,14 +150,14 @@ class ResultForm : public ui::Form {
   virtual void ShowResultDate(const QString& text, const QVariant& value);
   // A form whose result date is a date and time picker: blank until a header sets it.
   void UseResultDatePicker(QDateTimeEdit* picker);
-  // The pulmonologist saved is the one shown: typing in its box drops the code a load or a look-up
-  // set, so only a name chosen through the look-up carries one.
-  void DropPulmonologistCodeOnTyping();
-  bool PulmonologistChosen() const;
-  // The check of the forms that save only a chosen pulmonologist: true when one is; otherwise
-  // shows `blankMessage` for an empty box, and for a name typed by hand the family's own message
-  // asking for the list, both with `style` and `title`.
-  bool CheckPulmonologistChosen(const QString& blankMessage, int style, const QString& title = QString());
+  // The check of a form that needs its pulmonologist, run from its ButtonCheck: false after
+  // `emptyMessage` when the box is empty (or holds only blanks, where `blanksAreEmpty`), or after
+  // the family's message asking for the list when it names someone by hand; both with `style` and
+  // `title`, and the focus then on the box.
+  bool PulmonologistGiven(const QString& emptyMessage, int style, const QString& title = QString(), bool blanksAreEmpty = true);
+  // What Save and Print check before they save or log anything: the form's ButtonCheck, then the
+  // pulmonologist the box names.
+  bool SaveMayGo();
 
   // Save's and Print's own steps, for members whose buttons run them in another order.
   void PrintResult();
@@ -183,9 +186,12 @@ class ResultForm : public ui::Form {
   void Form_Unload(bool& cancel) override;
   bool eventFilter(QObject* watched, QEvent* event) override;
 
-  QString m_pulmonologistCode;
-
  private:
+  // The pulmonologist's code and the name it was shown with, set together by a load or the look-up.
+  void SetPulmonologist(const QString& code, const QString& name);
+  // True (after the family's message in `style` and `title`, the box focused) when the box names
+  // someone other than the one whose code the form holds.
+  bool RefusesTypedPulmonologist(int style, const QString& title);
   void ClearHeaders();
   void ShowPatientHeader();
   void ShowRequestHeader();
@@ -198,6 +204,7 @@ class ResultForm : public ui::Form {
   bool SelectsDoctorOnFocus(QEvent* event);
 
   QString m_doctorCode, m_itemId, m_patientType, m_nurseRequestNum, m_user;
+  QString m_pulmonologistCode, m_pulmonologistName;
   QDateTimeEdit* m_resultDatePicker = nullptr;
   bool m_dirty = false;
   bool m_saved = false;

@@ -98,7 +98,7 @@ QString frmABGResult_VUQ::InterpretList() const {
 QString frmABGResult_VUQ::ValuesStatement(const QString& mode, const QString& requestNum, const QString& user) const {
   QStringList values{mode, requestNum, Backquoted(txtResult->toPlainText())};
   for (const QLineEdit* e : txtEntry) values << e->text();
-  values << Backquoted(txtCaseNum->text()) << m_pulmonologistCode << user;
+  values << Backquoted(txtCaseNum->text()) << PulmonologistCode() << user;
   return db::Sql(u"Clinical_Area..sp_PulmoSaveEntry %1", ArgumentList(values, {int(values.size()) - 2}));
 }
 
@@ -138,7 +138,9 @@ bool frmABGResult_VUQ::Save_Interpretation() {
   return true;
 }
 
+// Only the values carry the pulmonologist; the interpretation's save leaves it as stored.
 void frmABGResult_VUQ::SaveTab(Tab tab, bool print) {
+  if (tab == Tab::Values && !SaveMayGo()) return;
   const bool saved = tab == Tab::Values ? Save_Result() : Save_Interpretation();
   m_printing = tab;
   FinishSave(print, saved);

@@ -16,7 +16,6 @@ KAVDELL_REGISTER_FORM(frmResult_BRIK)
 frmResult_BRIK::frmResult_BRIK() : frmResultVer3(QStringLiteral("frmResult_BRIK")), ui_(std::make_unique<Ui::frmResult_BRIK>()) {
   ui_->setupUi(this);
   BindDetailed();
-  DropPulmonologistCodeOnTyping();
 }
 
 frmResult_BRIK::~frmResult_BRIK() = default;
@@ -39,17 +38,15 @@ QString frmResult_BRIK::ValuesStatement(const QString& mode, const QString& requ
   QStringList values{mode, requestNum, Backquoted(txtResult->toPlainText())};
   for (const QLineEdit* e : txtEntry) values << e->text();
   for (const QCheckBox* c : chkABG) values << (c->isChecked() ? QStringLiteral("1") : QStringLiteral("0"));
-  values << Backquoted(txtCaseNum->text()) << m_pulmonologistCode << user;
+  values << Backquoted(txtCaseNum->text()) << PulmonologistCode() << user;
   QList<int> tight{int(values.size()) - 2};
   if (mode == QLatin1String("0")) tight << 0;
   return db::Sql(u"Clinical_Area..sp_PulmoSaveEntry %1", ArgumentList(values, tight));
 }
 
-// A name typed by hand has no code to save: only the look-up gives one.
+// A box of blanks is empty here.
 bool frmResult_BRIK::ButtonCheck() {
-  if (CheckPulmonologistChosen(QStringLiteral("Pulmonologist is empty!"), ui::vbInformation, QStringLiteral("Message"))) return true;
-  txtPulmonologist->setFocus();
-  return false;
+  return PulmonologistGiven(QStringLiteral("Pulmonologist is empty!"), ui::vbInformation, QStringLiteral("Message"));
 }
 
 QVariantList frmResult_BRIK::ReportParameters() const {

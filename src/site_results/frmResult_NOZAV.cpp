@@ -139,7 +139,7 @@ QString frmResult_NOZAV::ValuesStatement(const QString&, const QString& requestN
   std::vector<db::SqlValue> args{"0", requestNum, txtCaseNum->text().trimmed(), Backquoted(txtResult->toPlainText())};
   for (int r = 1; r <= kValues; ++r) args.push_back(Value(r));
   for (int i = 0; i < 16; ++i) args.push_back(db::Null);
-  args.insert(args.end(), {m_pulmonologistCode, user});
+  args.insert(args.end(), {PulmonologistCode(), user});
   return db::Sql(u"Clinical_Area..sp_PulmoSaveEntry_NOZAV %1", db::SqlJoin(args, u","));
 }
 
@@ -147,11 +147,8 @@ QString frmResult_NOZAV::PatientText() const {
   return txtLname->text() + QLatin1Char(',') + txtFname->text() + QStringLiteral(" ( ") + txtRequestNum->text() + QStringLiteral("); ");
 }
 
-// Only a pulmonologist chosen through the look-up has a code to save.
 bool frmResult_NOZAV::ButtonCheck() {
-  if (CheckPulmonologistChosen(QStringLiteral("Pulmonologist is empty!"), ui::vbInformation, QStringLiteral("Message"))) return true;
-  txtPulmonologist->setFocus();
-  return false;
+  return PulmonologistGiven(QStringLiteral("Pulmonologist is empty!"), ui::vbInformation, QStringLiteral("Message"));
 }
 
 QVariantList frmResult_NOZAV::ReportParameters() const {
@@ -160,7 +157,7 @@ QVariantList frmResult_NOZAV::ReportParameters() const {
 
 // After Save/Print the result inquiry beneath, when it is open, is redrawn.
 void frmResult_NOZAV::Save(bool print) {
-  if (!ButtonCheck()) return;
+  if (!SaveMayGo()) return;
   if (!FinishSave(print, Save_Result())) return;
   if (ui::Form* inquiry = ui::formByName(QStringLiteral("frmResultInq")); inquiry && inquiry->isVisible()) inquiry->update();
 }

@@ -30,7 +30,6 @@ frmResult_TUPIR::frmResult_TUPIR()
   ui_->picTechnician->setPixmap(style()->standardIcon(QStyle::SP_FileDialogInfoView).pixmap(32, 32));
   UseResultDatePicker(dtpResultDate);
   BindAudited();
-  DropPulmonologistCodeOnTyping();
   ui::connectHandler(cmdClose, &QPushButton::clicked, this, &frmResult_TUPIR::cmdCancel_Click);
 }
 
@@ -57,7 +56,7 @@ QString frmResult_TUPIR::ValuesStatement(const QString& mode, const QString& req
   QStringList values{mode, requestNum, txtInterpretation->toPlainText().trimmed()};
   for (const QLineEdit* r : txtResult) values << r->text();
   for (int i = 0; i < 12; ++i) values << QString();
-  values << m_pulmonologistCode.trimmed() << user.trimmed();
+  values << PulmonologistCode().trimmed() << user.trimmed();
   QList<int> tight{0, 1};
   for (int i = 10; i <= 21; ++i) tight << i;
   if (mode != QLatin1String("0")) tight << 22;

@@ -6,7 +6,6 @@ SecondGenerationForm::SecondGenerationForm(const QString& name) : results::Audit
 
 void SecondGenerationForm::BindSecondGeneration() {
   BindAudited(true);
-  DropPulmonologistCodeOnTyping();
 }
 
 }  // namespace site_results

@@ -2,9 +2,6 @@
 // The frame of the later site result forms, which run their own Save and Save/Print buttons: the
 // audited family (technician, validation gate, audit lines, saved flag, Print Only); a button
 // ends with FinishSave. A form states its own values, report and buttons.
-//
-// The pulmonologist saved is the one shown: typing in the box drops the code a load or a look-up
-// set.
 #include "results/audited_result_form.h"
 
 namespace site_results {

@@ -21,7 +21,6 @@ void SiteResultForm::BindSite() {
   cmdCancel = findChild<QPushButton*>(QStringLiteral("cmdCancel"));
   for (int i = 0; i < kEntries - 1; ++i) setTabOrder(txtEntry[i], txtEntry[i + 1]);
   BindContract();
-  DropPulmonologistCodeOnTyping();
   ui::connectHandler(cmdSave, &QPushButton::clicked, this, [this] {
     m_printing = false;
     cmdSave_Click();
@@ -36,7 +35,7 @@ void SiteResultForm::BindSite() {
 QStringList SiteResultForm::SiteValues(const QString& user) const {
   QStringList values;
   for (QLineEdit* e : txtEntry) values << e->text();
-  values << m_pulmonologistCode << user;
+  values << PulmonologistCode() << user;
   return values;
 }
 
@@ -63,8 +62,7 @@ QString SiteResultForm::ValuesStatement(const QString& mode, const QString& requ
   return db::Sql(u"Clinical_Area..sp_PulmoSaveEntry %1", ArgumentList(values, tight));
 }
 
-// A pulmonologist named by hand has no code to save: only the look-up gives one.
-bool SiteResultForm::ButtonCheck() { return CheckPulmonologistChosen(PulmonologistMessage(m_printing), ui::vbCritical); }
+bool SiteResultForm::ButtonCheck() { return PulmonologistGiven(PulmonologistMessage(m_printing), ui::vbCritical); }
 
 QVariantList SiteResultForm::ReportParameters() const { return {PatRequestNum, gCompany, gAddress}; }
 

@@ -3,9 +3,7 @@
 // txtEntry_14) read back by position, the interpretation txtResult, the signed-in user as the
 // recording user, no validation gate, no audit, no close question. A site form states only how
 // it differs: its values (SiteValues), its report and what follows a print.
-//
-// The pulmonologist saved is the one shown: typing in the box drops the code a load or a look-up
-// set, and the pulmonologist check refuses a name that was not chosen through the look-up.
+// Save and Print need a pulmonologist.
 #include <QList>
 #include <QStringList>
 

@@ -58,7 +58,7 @@ TEST_F(CancelResultTest, ACancelledResultIsGoneAndItsRequestWaitsAgain) {
   gClientName = "KOV";
   open<frmResultVer3>("frmResultVer3", "100231", "240101", kStored, false, [&](frmResultVer3& f) {
     EXPECT_EQ(f.txtRequestNum->text(), kStored);
-    f.txtPulmonologist->setText("RAMIREZ");
+    choosePulmonologist(f);
     f.txtEntry[10]->setText("7.40");
     ui::script().expectMsgBox("Data Successfully Saved!", "Message", ui::vbOK, ui::vbInformation);
     f.cmdSave->click();

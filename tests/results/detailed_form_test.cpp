@@ -165,17 +165,17 @@ TEST_F(DetailedFormTest, RefusedSavesWriteNothing) {
       {"gate abandoned, Save/Print", true,
        [](frmResultVer3& f) {
          gIsAllowValidate = true;
-         f.txtPulmonologist->setText("RAMIREZ");
+         choosePulmonologist(f);
        },
        [] { ui::script().expectModal("frmTransaction_UserValidation", [](ui::Form& gate) { gate.Unload(); }); },
        "Click Save and Print; "},
       {"gate abandoned, Save keeps the form open", false,
        [](frmResultVer3& f) {
          gIsAllowValidate = true;
-         f.txtPulmonologist->setText("RAMIREZ");
+         choosePulmonologist(f);
        },
        [] { ui::script().expectModal("frmTransaction_UserValidation", [](ui::Form& gate) { gate.Unload(); }); }, "Click Save; "},
-      {"result date not a date", false, [](frmResultVer3& f) { f.txtPulmonologist->setText("RAMIREZ"), f.txtResultDate->setText("31/31/2026"); },
+      {"result date not a date", false, [](frmResultVer3& f) { choosePulmonologist(f), f.txtResultDate->setText("31/31/2026"); },
        [] { ui::script().expectMsgBoxPrefix("The result date is not a date", "Message", ui::vbOK); }, "Click Save; "},
   };
   setSite("KOV");
@@ -310,7 +310,7 @@ TEST_F(DetailedFormTest, AStoredResultSavedAgainChangesNoStatusRow) {
   setSite("KOV");
   gConn->Execute("UPDATE CLINICAL_AREA..tbPulmoMaster SET RequestStatus = 'W' WHERE RequestNum = '30032'");
   open<frmResultVer3>("frmResultVer3", "100231", "240101", "30032", true, [&](frmResultVer3& f) {
-    f.txtPulmonologist->setText("RAMIREZ");
+    choosePulmonologist(f);
     f.txtEntry[10]->setText("7.39");
     ui::script().expectMsgBox(kSaved, "Message", ui::vbOK, ui::vbInformation);
     f.cmdSave->click();

@@ -1,6 +1,8 @@
 #pragma once
 // The demo hospital signed in as ADMIN, with helpers to read rows and the activity log.
+#include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QPushButton>
 #include <QString>
 #include <QStringList>
 #include <QVariant>
@@ -15,6 +17,7 @@
 #include "platform/reports/report.h"
 #include "platform/ui/form.h"
 #include "platform/ui/script.h"
+#include "results/result_form.h"
 #include "support/app_fixture.h"
 
 namespace resultstest {
@@ -46,6 +49,11 @@ class ResultsTest : public testsupport::AppTest {
       }
     });
     form->ShowModal();
+  }
+  // RAMIREZ (D0101) through the look-up, as a form saves only a pulmonologist chosen there.
+  static void choosePulmonologist(results::ResultForm& f) {
+    f.txtPulmonologist->setText("D0101");
+    f.cmdPulmonologist->click();
   }
   QString text(const QString& sql) const {
     const QVariant v = scalar(sql);

@@ -173,7 +173,7 @@ TEST_F(SiteFormsTest, AFailingValuesStatementLeavesNothing) {
     db::ProcedureOverride failing("Clinical_Area", "sp_PulmoSaveEntry",
                                   [](db::Connection&, const db::Args&) -> db::Recordset { throw db::DbError("disk full"); });
     open<results::ResultForm>(QString::fromLatin1(form), "100233", "240103", kAbgRequest, false, [&](results::ResultForm& f) {
-      f.txtPulmonologist->setText("RAMIREZ");
+      choosePulmonologist(f);
       ui::script().expectMsgBoxPrefix("Data Not Successfully Saved!", "Message", ui::vbOK);
       f.cmdPrint->click();  // nothing printed
       EXPECT_TRUE(f.IsLoaded());

@@ -27,10 +27,6 @@ class SiteResultsTest : public resultstest::ResultsTest {
                                  return over.original()(c, a);
                                }};
   };
-  static void choosePulmonologist(results::ResultForm& f) {
-    f.txtPulmonologist->setText("D0101");
-    f.cmdPulmonologist->click();
-  }
   QString nurseLogStatus(const QString& requestNum = resultstest::kAbgRequest) const {
     return text(QStringLiteral("SELECT RecordStatus FROM STATION..tbNurseLogBook WHERE RequestNum = ") + db::Quote(requestNum));
   }

@@ -136,8 +136,8 @@ TEST_F(TupirFormTest, OnlyTheFirstResultMarksTheStationsRows) {
   EXPECT_EQ(status(kAbgRequest), "W");
 }
 
-// Nothing is checked before a save; a pulmonologist typed by hand has no code to save, and one
-// chosen in an opening never reaches the next.
+// A pulmonologist typed by hand has no code to save, so the save is refused rather than storing
+// nobody under a name; one chosen in an opening never reaches the next.
 TEST_F(TupirFormTest, ThePulmonologistSavedIsOnlyOneChosenInThisOpening) {
   openTupir([&](frmResult_TUPIR& f) {
     choosePulmonologist(f);
@@ -151,6 +151,12 @@ TEST_F(TupirFormTest, ThePulmonologistSavedIsOnlyOneChosenInThisOpening) {
     EXPECT_TRUE(f.txtPulmonologist->text().isEmpty());
     f.txtPulmonologist->setFocus();
     f.txtPulmonologist->insert("RAMIREZ, JOSE");  // a user's typing
+    ui::script().expectMsgBox("Please pick the pulmonologist from the list (the ... button beside the box).", ui::AppTitle(), ui::vbOK,
+                              ui::vbCritical);
+    f.cmdSave->click();
+    EXPECT_TRUE(f.IsLoaded());
+    // Emptied, the box names nobody, and nobody is saved.
+    f.txtPulmonologist->clear();
     ui::script().expectMsgBox(kSaved, "Message", ui::vbOK, ui::vbInformation);
     f.cmdSave->click();
   });

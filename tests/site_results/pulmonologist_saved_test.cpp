@@ -1,0 +1,155 @@
+// Every result form with a pulmonologist box saves the pulmonologist whose name the box shows, or
+// refuses: a name typed by hand is refused with one message asking for the list, whichever form
+// the site opens; a name chosen from the list, or the stored one left alone, is saved as it is.
+#include <QApplication>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
+
+#include "platform/db/registry.h"
+#include "platform/ui/msgbox.h"
+#include "platform/ui/script.h"
+#include "site_results/site_results_fixture.h"
+#include "support/case_table.h"
+
+namespace {
+
+using resultstest::kAbgRequest;
+using resultstest::kStoredResult;
+
+const QString kPickFromTheList = QStringLiteral("Please pick the pulmonologist from the list (the ... button beside the box).");
+const QString kStoredName = QStringLiteral("O'BRIEN, MICHAEL TORRES");  // D0103, the demo results' pulmonologist
+const QString kRamirez = QStringLiteral("RAMIREZ, JOSE MERCADO");        // D0101
+
+// A member of the family at a site whose values statement it writes, and how it speaks of its
+// pulmonologist: the message for an empty box (nullptr: an empty box saves none), and the style
+// and title of its messages about the box.
+struct Form {
+  const char* name;
+  const char* site;
+  const char* emptyMessage;
+  int style;
+  const char* title;  // nullptr: the program's title
+  int savedIcon;
+};
+const Form kForms[] = {
+    {"frmResult", "KOV", nullptr, ui::vbCritical, nullptr, 0},
+    {"frmResultPeak", "KOV", nullptr, ui::vbCritical, nullptr, 0},
+    {"frmABGResult", "QASLEN", nullptr, ui::vbCritical, nullptr, 0},
+    {"frmResultVer1", "YAL", "Please enter requesting doctor", ui::vbCritical, nullptr, 0},
+    {"frmResultVer2", "GORVE", "Pulmonologist is empty!", ui::vbInformation, "Message", 0},
+    {"frmResultVer3", "KOV", "Pulmonologist is empty!", ui::vbInformation, "Message", ui::vbInformation},
+    {"frmResultVer3", "RAB", "Pulmonologist is empty!", ui::vbInformation, "Message", ui::vbInformation},
+    {"frmResult_ZELT", "ZELT", "Please enter pulmonologist", ui::vbCritical, nullptr, 0},
+    {"frmResult_KOV", "KOV", "Please enter pulmonologist", ui::vbCritical, nullptr, 0},
+    {"frmResult_RAB", "RAB", "Please enter pulmonologist", ui::vbCritical, nullptr, 0},
+    {"frmResult_TUPIR", "TUPIR", nullptr, ui::vbCritical, nullptr, ui::vbInformation},
+    {"frmABGResult_VUQ", "VUQ", nullptr, ui::vbCritical, nullptr, ui::vbInformation},
+    {"frmVBG_VUQ", "VUQ", nullptr, ui::vbCritical, nullptr, ui::vbInformation},
+    {"frmResult_BRIK", "BRIK", "Pulmonologist is empty!", ui::vbInformation, "Message", ui::vbInformation},
+    {"frmResult_NOZAV", "NOZAV", "Pulmonologist is empty!", ui::vbInformation, "Message", ui::vbInformation},
+};
+
+enum class Outcome { Refused, Saved, EmptyRule };
+struct Case {
+  const char* name;
+  bool stored;  // the demo's stored result (D0103) rather than a request waiting for its result
+  std::function<void(results::ResultForm&)> edit;
+  bool print;
+  Outcome outcome;
+  const char* savedCode;  // what the row holds afterwards ("(none)": no pulmonologist)
+};
+
+void retype(results::ResultForm& f, const QString& text) {
+  f.txtPulmonologist->setFocus();
+  f.txtPulmonologist->selectAll();
+  QTest::keyClicks(f.txtPulmonologist, text);
+}
+void pick(results::ResultForm& f, const char* code) {
+  retype(f, QString::fromLatin1(code));
+  f.cmdPulmonologist->click();
+}
+
+const Case kCases[] = {
+    {"AnUnknownNameTyped", false, [](results::ResultForm& f) { retype(f, "SANTIAGO"); }, false, Outcome::Refused, "<no row>"},
+    {"AnUnknownNameTypedThenPrint", false, [](results::ResultForm& f) { retype(f, "SANTIAGO"); }, true, Outcome::Refused, "<no row>"},
+    {"AnotherDoctorsNameTypedOverTheStored", true, [](results::ResultForm& f) { retype(f, kRamirez); }, false, Outcome::Refused, "D0103"},
+    {"PickedFromTheListAfterATypedName", false,
+     [](results::ResultForm& f) {
+       retype(f, "SANTIAGO");
+       pick(f, "D0101");
+     },
+     false, Outcome::Saved, "D0101"},
+    {"PickedOverTheStored", true, [](results::ResultForm& f) { pick(f, "D0101"); }, true, Outcome::Saved, "D0101"},
+    {"PickedThenItsOwnNameTypedBack", false,
+     [](results::ResultForm& f) {
+       pick(f, "D0101");
+       retype(f, kRamirez);
+     },
+     false, Outcome::Saved, "D0101"},
+    {"TheStoredOneLeftAlone", true, [](results::ResultForm&) {}, false, Outcome::Saved, "D0103"},
+    {"TheStoredOneEmptied", true, [](results::ResultForm& f) { f.txtPulmonologist->clear(); }, false, Outcome::EmptyRule, "(none)"},
+};
+
+class PulmonologistSaved : public siteresultstest::SiteResultsTest,
+                           public ::testing::WithParamInterface<std::tuple<const Form*, const Case*>> {
+ protected:
+  QString savedCode(const QString& requestNum) const {
+    return text(QStringLiteral("SELECT isnull(Pulmonologist, '(none)') FROM CLINICAL_AREA..tbPulmoResult WHERE RequestNum = ") +
+                db::Quote(requestNum));
+  }
+};
+
+TEST_P(PulmonologistSaved, TheBoxNamesWhoIsSavedOrTheSaveIsRefused) {
+  const Form& form = *std::get<0>(GetParam());
+  const Case& c = *std::get<1>(GetParam());
+  setSite(QString::fromLatin1(form.site));
+  const QString title = form.title ? QString::fromLatin1(form.title) : ui::AppTitle();
+  // Every save writes its header first: the header statement counts the saves.
+  int headers = 0;
+  db::ProcedureOverride header("Clinical_Area", "sp_pulmosaveresult", [&](db::Connection& conn, const db::Args& a) {
+    ++headers;
+    return header.original()(conn, a);
+  });
+  const QString requestNum = c.stored ? kStoredResult : kAbgRequest;
+  const bool refused = c.outcome == Outcome::Refused || (c.outcome == Outcome::EmptyRule && form.emptyMessage);
+  const QString before = savedCode(requestNum);
+  const int mark = logMark();
+  Viewed viewed;  // what a print showed
+  open<results::ResultForm>(QString::fromLatin1(form.name), c.stored ? "100231" : "100233", c.stored ? "240101" : "240103", requestNum,
+                            c.stored, [&](results::ResultForm& f) {
+                              QApplication::setActiveWindow(&f);
+                              EXPECT_EQ(f.txtPulmonologist->text(), c.stored ? kStoredName : QString());
+                              c.edit(f);
+                              if (c.outcome == Outcome::Refused) {
+                                ui::script().expectMsgBox(kPickFromTheList, title, ui::vbOK, form.style);
+                              } else if (refused) {
+                                ui::script().expectMsgBox(QString::fromLatin1(form.emptyMessage), title, ui::vbOK, form.style);
+                              } else {
+                                ui::script().expectMsgBox("Data Successfully Saved!", "Message", ui::vbOK, form.savedIcon);
+                                if (c.print) expectViewer(viewed);
+                              }
+                              (c.print ? f.cmdPrint : f.cmdSave)->click();
+                              if (refused) {
+                                EXPECT_TRUE(f.IsLoaded());
+                                EXPECT_EQ(f.focusWidget(), f.txtPulmonologist);
+                              }
+                            });
+  EXPECT_EQ(before, c.stored ? "D0103" : "<no row>");
+  EXPECT_EQ(savedCode(requestNum), refused ? before : QString::fromLatin1(c.savedCode));
+  EXPECT_EQ(headers, refused ? 0 : 1);
+  if (refused) {
+    EXPECT_FALSE(logSince(mark).contains("Click Save")) << logSince(mark).toStdString();
+    if (!c.stored) {
+      EXPECT_EQ(status(requestNum), "X");
+    }
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Forms, PulmonologistSaved, ::testing::Combine(testsupport::EachCase(kForms), testsupport::EachCase(kCases)),
+                         [](const ::testing::TestParamInfo<PulmonologistSaved::ParamType>& info) {
+                           return std::string(std::get<0>(info.param)->name) + "_" + std::get<0>(info.param)->site + "_" +
+                                  std::get<1>(info.param)->name;
+                         });
+
+}  // namespace
