@@ -75,11 +75,16 @@ db::Currency RuleAmount(double quantity, const db::Currency& base, double percen
 }
 
 db::Currency Amount(const Line& line, const Boxes& boxes) {
-  if (line.typed) return line.typed->round(2);
+  if (TypedStands(line, boxes)) return line.typed->round(2);
   return RuleAmount(CountedQuantity(line.quantity, line.screen), line.base, Percent(line, boxes));
 }
 
 bool GivesWay(const Line& line) { return line.takesSurcharge && line.base != db::Currency(); }
+
+bool TypedStands(const Line& line, const Boxes& boxes) {
+  if (!line.typed) return false;
+  return !((boxes.stat || boxes.holiday) && GivesWay(line));
+}
 
 QString Type(const Line& line, const Boxes& boxes) {
   if (!boxes.surcharges) return line.type;

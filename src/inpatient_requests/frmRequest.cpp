@@ -511,6 +511,8 @@ void frmRequest::grdInput_ValidateCell(int) {
       if (cell(C::kAmount).trimmed().isEmpty()) grdInput->setTextMatrix(r, C::kAmount, QStringLiteral("0"));
       m_lines->ApplyPriceFloor(r);
       facts(r).amountTyped = true;
+      // Under a ticked Stat or Holiday box the rule's amount stands at once, not at the next refresh.
+      applyRule(r);
       refreshGross();
       break;
     case C::kDept: {
@@ -687,7 +689,10 @@ void frmRequest::applyRule(int r) {
   if (!line.priced) return;
   const charges::Boxes b = boxes();
   if (b.surcharges) grdInput->setTextMatrix(r, C::kType, charges::Type(line, b));
-  if (!line.typed) grdInput->setTextMatrix(r, C::kAmount, charges::Amount(line, b).toString(2));
+  if (charges::TypedStands(line, b)) return;
+  // A typed amount that gives way to a ticked box is gone: unticking the box does not bring it back.
+  if (line.typed) facts(r).amountTyped = false;
+  grdInput->setTextMatrix(r, C::kAmount, charges::Amount(line, b).toString(2));
 }
 
 void frmRequest::applyRuleToAll() {

@@ -24,6 +24,7 @@
 #include "platform/ui/msgbox.h"
 #include "platform/ui/script.h"
 #include "support/app_fixture.h"
+#include "support/charge_screens.h"
 #include "support/charge_grid_keys.h"
 #include "support/report_capture.h"
 
@@ -43,13 +44,7 @@ class OutRequestTest : public testsupport::AppTest, public testsupport::ChargeGr
 
   // The screen as the main window's Charge Entry opens it for a visit (reached by its name).
   frmOutRequest& openVisit(const QString& visit) {
-    ui::Form& f = *ui::formByName(QStringLiteral("frmOutRequest"));
-    f.setProperty("IdNumber", visit);
-    f.setProperty("CashBasis", false);
-    f.setProperty("CashOrNum", QString());
-    f.setProperty("NurseCommnunication", false);
-    f.setProperty("ShowListPatient", true);
-    f.Show();
+    testsupport::ShowOutRequestForVisit(visit);
     return bind();
   }
   // The screen as walk-in registration leaves it set for a cash patient.
