@@ -32,7 +32,7 @@
 //    included) the same look-up and the same rule run. Save first commits the open editor.
 //    Passing over a cell without typing changes nothing.
 // 5. Save checks every line against the rule before anything is written: a code not looked up,
-//    an empty or zero quantity, an amount other than the rule's (a standing typed amount aside),
+//    a doctor named without the fee typed, an empty or zero quantity, an amount other than the rule's (a standing typed amount aside),
 //    or a Type whose Stat flag is not the one the rule gives, is refused with a message naming
 //    the line, and nothing is written.
 // 6. The Stat flag a line saves (its Type, "STAT" or "ROUTINE"). Where the screen's surcharge
@@ -100,6 +100,7 @@ struct Line {
   double ownPercent = 0;             // the surcharge of the line's own type, on a screen without boxes
   std::optional<db::Currency> typed; // the user's own amount, standing
   QString type;                      // the Type cell as it stands
+  bool feeAwaited = false;           // a doctor named on the line, the fee not typed yet
 };
 
 // What the ticked surcharge boxes add: both 50 %, one of them 30 %, none 0.
@@ -134,7 +135,7 @@ bool TypedStands(const Line& line, const Boxes& boxes);
 QString Type(const Line& line, const Boxes& boxes);
 
 // Why a line may not be saved; nullopt when it may.
-enum class Fault { NotLookedUp, NoQuantity, WrongAmount, WrongType };
+enum class Fault { NotLookedUp, NoFee, NoQuantity, WrongAmount, WrongType };
 std::optional<Fault> Check(const Line& line, const Boxes& boxes, const QString& shownAmount);
 
 // The refusal of a line: "Line 2 (1001): ...". Posting's own refusals name the line the same way.

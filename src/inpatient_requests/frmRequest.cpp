@@ -434,6 +434,8 @@ void frmRequest::grdInput_ValidateCell(int) {
       if (!grdInput->CommitChanged() && !cell(C::kCode).trimmed().isEmpty() && r < int(m_facts.size()) &&
           m_facts[r].pricedCode == cell(C::kCode).trimmed())
         break;
+      // Another code: a doctor named before is no longer waiting for a fee on this line.
+      if (r < int(m_facts.size())) m_facts[r].feeAwaited = false;
       grdInput->setCellEditor(r, C::kType, ui::ChargeGrid::List, kTypes);
       if (m_lines->Check_IfItemExist(cell(C::kCode), cell(C::kDept))) {
         ui::MsgBox(QStringLiteral("You have already entered that item."), ui::vbOKOnly | ui::vbInformation, kMessage);
@@ -679,6 +681,7 @@ charges::Line frmRequest::ruleLine(int r) const {
   line.takesMarkup = !byHand && cell(C::kDept) == QLatin1String("PA");
   line.holidayRate = r < int(m_facts.size()) ? m_facts[r].holidayRate : 0;
   line.type = cell(C::kType);
+  line.feeAwaited = fact(r, &RowFacts::feeAwaited);
   if (byHand || fact(r, &RowFacts::amountTyped)) line.typed = db::Currency::fromDouble(db::LeadingNumber(cell(C::kAmount)));
   return line;
 }

@@ -197,6 +197,18 @@ TEST(ChargeRule, ATypedAmountStandsOnlyWithNoSurchargeBoxTicked) {
   }
 }
 
+// A doctor named on a line whose fee was never typed is refused for the fee, not for its code.
+TEST(ChargeRule, ADoctorWithoutTheFeeIsRefusedForTheFee) {
+  charges::Line line;
+  line.quantity = "1";
+  line.feeAwaited = true;
+  EXPECT_EQ(charges::Check(line, {}, ""), charges::Fault::NoFee);
+  EXPECT_EQ(charges::FaultText(charges::Fault::NoFee, 1, "D0101", {}),
+            "Line 1 (D0101): the doctor's fee is missing. Please enter the fee as the line's price.");
+  line.feeAwaited = false;
+  EXPECT_EQ(charges::Check(line, {}, ""), charges::Fault::NotLookedUp);
+}
+
 class RequestRuleTest : public AppTest {
  protected:
   void TearDown() override {

@@ -501,10 +501,13 @@ TEST_F(OutRequestTest, MdTypedAsAnExamCodeNamesTheDoctorAndWaitsForTheFee) {
     EXPECT_EQ(cursor(), QPoint(1, boxes ? Price : Type));
     f.Timer1_Timer();
     EXPECT_TRUE(cell(1, Amount).isEmpty()) << "nothing charged before the fee";
-    // Saved now, the line is refused by name.
-    ui::script().expectMsgBox("Line 1 (D0103): the code was not looked up. Please enter the code again.", "Message", ui::vbOK);
-    f.cmdSave->click();
-    ASSERT_TRUE(f.IsLoaded());
+    // Saved now, the line is refused by name, for its fee; by either save button.
+    for (QPushButton* button : {f.cmdSave, f.cmdSavePrint}) {
+      ui::script().expectMsgBox("Line 1 (D0103): the doctor's fee is missing. Please enter the fee as the line's price.", "Message",
+                                ui::vbOK, ui::vbOKOnly | ui::vbInformation);
+      button->click();
+      ASSERT_TRUE(f.IsLoaded());
+    }
 
     at(1, Price);
     enter("800");
