@@ -355,6 +355,8 @@ void frmAssessment::grdTable_AfterEdit(int row, int col) {
     case kAmount:
       grdTable->setTextMatrix(row, kAmount, money(db::LeadingNumber(grdTable->TextMatrix(row, kAmount))));
       facts(row).amountTyped = true;
+      // Under a ticked Stat or Holiday box the rule's amount stands at once.
+      applyRule(row);
       Compute_GrossTotal();
       break;
     default:
@@ -579,7 +581,10 @@ void frmAssessment::applyRule(int r) {
   if (!line.priced) return;
   const charges::Boxes b = boxes();
   if (b.surcharges) grdTable->setTextMatrix(r, kType, charges::Type(line, b));
-  if (!line.typed) grdTable->setTextMatrix(r, kAmount, charges::Amount(line, b).toString(2));
+  if (charges::TypedStands(line, b)) return;
+  // A typed amount that gives way to a ticked box is gone: unticking the box does not bring it back.
+  if (line.typed) facts(r).amountTyped = false;
+  grdTable->setTextMatrix(r, kAmount, charges::Amount(line, b).toString(2));
 }
 
 // A box the user changes takes back the typed amounts it applies to and holds every line to the rule.

@@ -75,11 +75,16 @@ db::Currency RuleAmount(double quantity, const db::Currency& base, double percen
 }
 
 db::Currency Amount(const Line& line, const Boxes& boxes) {
-  if (line.typed) return line.typed->round(2);
+  if (TypedStands(line, boxes)) return line.typed->round(2);
   return RuleAmount(CountedQuantity(line.quantity, line.screen), line.base, Percent(line, boxes));
 }
 
 bool GivesWay(const Line& line) { return line.takesSurcharge && line.base != db::Currency(); }
+
+bool TypedStands(const Line& line, const Boxes& boxes) {
+  if (!line.typed) return false;
+  return !((boxes.stat || boxes.holiday) && GivesWay(line));
+}
 
 QString Type(const Line& line, const Boxes& boxes) {
   if (!boxes.surcharges) return line.type;
@@ -94,7 +99,7 @@ bool isStat(const QString& type) { return type == kStat; }
 }  // namespace
 
 std::optional<Fault> Check(const Line& line, const Boxes& boxes, const QString& shownAmount) {
-  if (!line.priced) return Fault::NotLookedUp;
+  if (!line.priced) return line.feeAwaited ? Fault::NoFee : Fault::NotLookedUp;
   if (line.quantity.trimmed().isEmpty() || db::LeadingNumber(line.quantity) <= 0) return Fault::NoQuantity;
   if (db::Currency::fromDouble(db::LeadingNumber(shownAmount)).round(2) != Amount(line, boxes)) return Fault::WrongAmount;
   if (isStat(line.type) != isStat(Type(line, boxes))) return Fault::WrongType;
@@ -108,6 +113,8 @@ QString FaultText(Fault fault, int row, const QString& code, const db::Currency&
   switch (fault) {
     case Fault::NotLookedUp:
       return head + QStringLiteral("the code was not looked up. Please enter the code again.");
+    case Fault::NoFee:
+      return head + QStringLiteral("the doctor's fee is missing. Please enter the fee as the line's price.");
     case Fault::NoQuantity:
       return head + QStringLiteral("the quantity is missing. Please enter the quantity.");
     case Fault::WrongAmount:

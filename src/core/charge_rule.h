@@ -22,16 +22,17 @@
 //    assessment and the older receivable entry the number as typed.
 // 3. A typed amount (a fixed-rate exam, a doctor's fee, a line the user prices by hand) stands
 //    until the user changes the line's code, its quantity, or a surcharge or mark-up that applies
-//    to it; then the rule recomputes it, and a ticked surcharge is never dropped. The surcharge
-//    boxes apply to every line with a price of its own, a fixed-rate line's typed amount giving
-//    way; a line without one (a doctor's fee typed as its amount, a department charged by the
-//    amount typed for it, a line paid on a receipt) keeps its amount: a recompute would make it
-//    0.00.
+//    to it; then the rule recomputes it, and a ticked surcharge is never dropped. While Stat or
+//    Holiday is ticked no typed amount stands on a line with a price of its own: the line is
+//    charged quantity x price x the boxes' percent, whether the amount was typed before the box
+//    was ticked or after. A line without a price of its own (a doctor's fee typed as its amount, a
+//    department charged by the amount typed for it, a line paid on a receipt) keeps its amount: a
+//    recompute would make it 0.00. With neither box ticked a typed amount stands.
 // 4. One commit: however an edited cell is left (Enter, Tab, an arrow, a click, a button, Save
 //    included) the same look-up and the same rule run. Save first commits the open editor.
 //    Passing over a cell without typing changes nothing.
 // 5. Save checks every line against the rule before anything is written: a code not looked up,
-//    an empty or zero quantity, an amount other than the rule's (a standing typed amount aside),
+//    a doctor named without the fee typed, an empty or zero quantity, an amount other than the rule's (a standing typed amount aside),
 //    or a Type whose Stat flag is not the one the rule gives, is refused with a message naming
 //    the line, and nothing is written.
 // 6. The Stat flag a line saves (its Type, "STAT" or "ROUTINE"). Where the screen's surcharge
@@ -99,6 +100,7 @@ struct Line {
   double ownPercent = 0;             // the surcharge of the line's own type, on a screen without boxes
   std::optional<db::Currency> typed; // the user's own amount, standing
   QString type;                      // the Type cell as it stands
+  bool feeAwaited = false;           // a doctor named on the line, the fee not typed yet
 };
 
 // What the ticked surcharge boxes add: both 50 %, one of them 30 %, none 0.
@@ -125,11 +127,15 @@ db::Currency Amount(const Line& line, const Boxes& boxes);
 // giving way: a line with a price of its own. One without keeps its amount.
 bool GivesWay(const Line& line);
 
+// Whether the line's typed amount stands under the boxes as they are: not while Stat or Holiday
+// is ticked over a line that gives way. False for a line without a typed amount.
+bool TypedStands(const Line& line, const Boxes& boxes);
+
 // The Type the line saves: under the boxes the Stat box's, else its own.
 QString Type(const Line& line, const Boxes& boxes);
 
 // Why a line may not be saved; nullopt when it may.
-enum class Fault { NotLookedUp, NoQuantity, WrongAmount, WrongType };
+enum class Fault { NotLookedUp, NoFee, NoQuantity, WrongAmount, WrongType };
 std::optional<Fault> Check(const Line& line, const Boxes& boxes, const QString& shownAmount);
 
 // The refusal of a line: "Line 2 (1001): ...". Posting's own refusals name the line the same way.

@@ -434,6 +434,8 @@ void frmRequest::grdInput_ValidateCell(int) {
       if (!grdInput->CommitChanged() && !cell(C::kCode).trimmed().isEmpty() && r < int(m_facts.size()) &&
           m_facts[r].pricedCode == cell(C::kCode).trimmed())
         break;
+      // Another code: a doctor named before is no longer waiting for a fee on this line.
+      if (r < int(m_facts.size())) m_facts[r].feeAwaited = false;
       grdInput->setCellEditor(r, C::kType, ui::ChargeGrid::List, kTypes);
       if (m_lines->Check_IfItemExist(cell(C::kCode), cell(C::kDept))) {
         ui::MsgBox(QStringLiteral("You have already entered that item."), ui::vbOKOnly | ui::vbInformation, kMessage);
@@ -511,6 +513,8 @@ void frmRequest::grdInput_ValidateCell(int) {
       if (cell(C::kAmount).trimmed().isEmpty()) grdInput->setTextMatrix(r, C::kAmount, QStringLiteral("0"));
       m_lines->ApplyPriceFloor(r);
       facts(r).amountTyped = true;
+      // Under a ticked Stat or Holiday box the rule's amount stands at once, not at the next refresh.
+      applyRule(r);
       refreshGross();
       break;
     case C::kDept: {
@@ -677,6 +681,7 @@ charges::Line frmRequest::ruleLine(int r) const {
   line.takesMarkup = !byHand && cell(C::kDept) == QLatin1String("PA");
   line.holidayRate = r < int(m_facts.size()) ? m_facts[r].holidayRate : 0;
   line.type = cell(C::kType);
+  line.feeAwaited = fact(r, &RowFacts::feeAwaited);
   if (byHand || fact(r, &RowFacts::amountTyped)) line.typed = db::Currency::fromDouble(db::LeadingNumber(cell(C::kAmount)));
   return line;
 }
@@ -687,7 +692,10 @@ void frmRequest::applyRule(int r) {
   if (!line.priced) return;
   const charges::Boxes b = boxes();
   if (b.surcharges) grdInput->setTextMatrix(r, C::kType, charges::Type(line, b));
-  if (!line.typed) grdInput->setTextMatrix(r, C::kAmount, charges::Amount(line, b).toString(2));
+  if (charges::TypedStands(line, b)) return;
+  // A typed amount that gives way to a ticked box is gone: unticking the box does not bring it back.
+  if (line.typed) facts(r).amountTyped = false;
+  grdInput->setTextMatrix(r, C::kAmount, charges::Amount(line, b).toString(2));
 }
 
 void frmRequest::applyRuleToAll() {

@@ -28,6 +28,7 @@ bool sameKey(const QString& a, const QString& b) { return a.trimmed().compare(b.
 }  // namespace
 
 bool clsOutpatientSearch::ValidatePatient(const QString& SearchText) {
+  m_refused = false;
   db::Connection& conn = sharedConnection();
   db::Recordset rs = conn.Execute(frmRegisteredOPD::spOutpatient(QStringLiteral("0"), QStringLiteral("1"), SearchText));
   if (rs.RecordCount() == 1) {
@@ -59,10 +60,12 @@ bool clsOutpatientSearch::ValidatePatient(const QString& SearchText) {
     if (!isCorvidaPatient(chosen.trimmed())) {
       if (billed) {
         ui::MsgBox(closedText, ui::vbExclamation, title);
+        m_refused = true;
         return false;
       }
       if (personal) {
         ui::MsgBox(personalText, ui::vbInformation, title);
+        m_refused = true;
         return false;
       }
     }
@@ -76,7 +79,10 @@ bool clsOutpatientSearch::ValidatePatient(const QString& SearchText) {
       ui::MsgBox(personalText, ui::vbInformation, title);
       accepted = false;
     }
-    if (!accepted) return false;
+    if (!accepted) {
+      m_refused = true;
+      return false;
+    }
   }
   fill(rs);
   return true;

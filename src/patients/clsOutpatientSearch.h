@@ -17,6 +17,9 @@ class clsOutpatientSearch {
   // True when a visit was found and accepted; the properties then hold it. False leaves them as
   // they were.
   bool ValidatePatient(const QString& SearchText);
+  // After a False: whether a visit was chosen and turned away with a message (a closed or
+  // personal account), rather than none chosen.
+  bool Refused() const { return m_refused; }
 
   QString IdNumber() const { return m_idNumber; }
   QString HospitalNumber() const { return m_hospitalNumber; }
@@ -48,4 +51,5 @@ class clsOutpatientSearch {
   QString m_idNumber, m_hospitalNumber, m_lastName, m_firstName, m_middleName, m_accountNum, m_company;
   QString m_admDate, m_admTime, m_dcrDate, m_dcrTime, m_billingDate, m_sex, m_birthDate, m_age;
   QString m_houseStreet, m_barangay, m_town, m_province, m_civilStatus;
+  bool m_refused = false;
 };

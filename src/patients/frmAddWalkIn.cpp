@@ -22,13 +22,12 @@
 #include "patients/walk_in_registration.h"
 #include "platform/components/code_search.h"
 #include "platform/db/datetime.h"
+#include "platform/ui/date_box.h"
 #include "platform/ui/handler.h"
 #include "platform/ui/input.h"
 #include "platform/ui/msgbox.h"
 
 namespace {
-
-const QDate kNoDate(1900, 1, 1);
 
 void log(const char* text) { gLogFile().Update_LogFile(gEmployeeCode, QString::fromLatin1(text)); }
 
@@ -94,8 +93,7 @@ frmAddWalkIn::frmAddWalkIn() : ui::Form(QStringLiteral("frmAddWalkIn")) {
   mskBdate->setObjectName(QStringLiteral("mskBdate"));
   mskBdate->setDisplayFormat(QStringLiteral("MM/dd/yyyy"));
   mskBdate->setCalendarPopup(true);
-  mskBdate->setMinimumDate(kNoDate);
-  mskBdate->setSpecialValueText(QStringLiteral(" "));
+  ui::MakeOptionalDateBox(mskBdate, walkin::kEarliestBirth);
   personal->addWidget(mskBdate);
   personal->addWidget(new QLabel(QStringLiteral("Age"), this));
   txtAge = box(this, "txtAge");
@@ -195,9 +193,9 @@ void frmAddWalkIn::Form_Load() {
 
 void frmAddWalkIn::Form_Activate() { txtLastName->setFocus(); }
 
-void frmAddWalkIn::clearBirthDate() { mskBdate->setDate(kNoDate); }
+void frmAddWalkIn::clearBirthDate() { ui::SetDateBox(mskBdate, QDate()); }
 
-bool frmAddWalkIn::BirthDateEmpty() const { return mskBdate->date() == kNoDate; }
+bool frmAddWalkIn::BirthDateEmpty() const { return ui::DateBoxEmpty(mskBdate); }
 
 void frmAddWalkIn::cmdSave_Click() {
   if (!walkin::HasNames(txtLastName->text(), txtFirstName->text())) {

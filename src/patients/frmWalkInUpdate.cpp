@@ -19,6 +19,7 @@
 #include "platform/db/connection.h"
 #include "platform/db/quote.h"
 #include "platform/db/values.h"
+#include "platform/ui/date_box.h"
 #include "platform/ui/flexgrid.h"
 #include "platform/ui/grid_binding.h"
 #include "platform/ui/handler.h"
@@ -28,7 +29,6 @@
 #include "platform/db/statement.h"
 
 namespace {
-const QDate kNoDate(1900, 1, 1);
 
 // The number a text starts with, as VB's Val reads it; "" is 0.
 int leadingNumber(const QString& text) {
@@ -63,8 +63,7 @@ frmWalkInUpdate::frmWalkInUpdate() : ui::Form(QStringLiteral("frmWalkInUpdate"))
   cmdSave = ui_->cmdSave;
   cmdClose = ui_->cmdClose;
 
-  dtpBirthDate->setMinimumDate(kNoDate);
-  dtpBirthDate->setSpecialValueText(QStringLiteral(" "));
+  ui::MakeOptionalDateBox(dtpBirthDate, walkin::kEarliestBirth);
   for (QLineEdit* box : {txtSearch, txtLastName, txtFirstName, txtMiddleName, txtAddress1, txtAddress2}) ui::ForceUpperCase(box);
   setTabOrder(txtLastName, txtFirstName);
   setTabOrder(txtFirstName, txtMiddleName);
@@ -91,9 +90,9 @@ frmWalkInUpdate::~frmWalkInUpdate() = default;
 
 void frmWalkInUpdate::log(const char* text) { gLogFile().Update_LogFile(gEmployeeCode, QString::fromLatin1(text)); }
 
-bool frmWalkInUpdate::BirthDateEmpty() const { return dtpBirthDate->date() == kNoDate; }
+bool frmWalkInUpdate::BirthDateEmpty() const { return ui::DateBoxEmpty(dtpBirthDate); }
 
-void frmWalkInUpdate::SetBirthDate(const QDate& date) { dtpBirthDate->setDate(date.isValid() ? date : kNoDate); }
+void frmWalkInUpdate::SetBirthDate(const QDate& date) { ui::SetDateBox(dtpBirthDate, date); }
 
 void frmWalkInUpdate::Form_Load() {
   cmbSearchBy->clear();

@@ -230,6 +230,7 @@ bool WardRequestEntry::outPatient() const { return patientType_ == QLatin1String
 
 void WardRequestEntry::clearPatient() {
   for (QLineEdit* box : {txtPname, txtHospNum, txtIdNum, txtRoomNo, txtAgeSex}) box->clear();
+  acceptedName_.clear();
   doctor_.clear();
   fmeItemList->setEnabled(false);
   cmdMedOption[0]->setEnabled(false);
@@ -257,7 +258,13 @@ void WardRequestEntry::txtPname_Enter() {
     ui::MsgBox(QStringLiteral("Please select Patient Classification."), ui::vbInformation, kMessage);
     return;
   }
-  if (!accepted) return;
+  if (!accepted) {
+    // No patient was chosen: the one accepted before, if any, stays, and the name box shows him
+    // again rather than the text searched for.
+    if (!txtIdNum->text().isEmpty()) txtPname->setText(acceptedName_);
+    return;
+  }
+  acceptedName_ = txtPname->text();
   patientType_ = optType[1]->isChecked() ? QStringLiteral("O") : QStringLiteral("I");
   fmeItemList->setEnabled(true);
   cmdMedOption[0]->setEnabled(true);
@@ -310,7 +317,15 @@ bool WardRequestEntry::Load_ConfinedPatient(const QString& SearchText) {
 
 bool WardRequestEntry::Check_OPDAccount(const QString& SearchText) {
   clsOutpatientSearch search;
-  if (!search.ValidatePatient(SearchText)) return false;
+  if (!search.ValidatePatient(SearchText)) {
+    // The look-up told the user why it turned the chosen visit away: the form lets go of every
+    // patient, so that nothing is requested under the refused patient's name.
+    if (search.Refused()) {
+      clearPatient();
+      txtPname->setFocus();
+    }
+    return false;
+  }
   if (!search.BillingDate().isEmpty())
     return refusePatient(QStringLiteral("Cannot post charges because the patient's account has already been closed. \r\n"
                                         "Please contact BILLING DEPARTMENT for further instructions."),
@@ -378,6 +393,9 @@ QString WardRequestEntry::rowStatement(int row, const QString& when, const QStri
 }
 
 void WardRequestEntry::save() {
+  // A search typed into the name box and never looked up is no patient: the rows go to the patient
+  // accepted, under his name.
+  if (!txtIdNum->text().isEmpty()) txtPname->setText(acceptedName_);
   const int lastRow = mshflexEntry->Rows() - 1;
   QList<int> rows;
   for (int r = 1; r <= lastRow; ++r)

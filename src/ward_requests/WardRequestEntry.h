@@ -144,6 +144,7 @@ class WardRequestEntry : public ui::Form {
   int editorRow_ = 1, editorCol_ = 1;  // where the editor stands
   bool quiet_ = false;                 // structural changes raise no cell events
   QString doctor_;
+  QString acceptedName_;  // the name box as the patient accepted last filled it; "" with none
   QString patientType_;  // "I" or "O" of the patient accepted last: what the rows are priced for; "" till then
 };
 

@@ -16,6 +16,7 @@
 #include "platform/ui/script.h"
 #include "support/app_fixture.h"
 #include "support/charge_edit_script.h"
+#include "support/charge_screens.h"
 #include "support/test_database.h"
 
 namespace {
@@ -36,32 +37,9 @@ class AssessmentRuleTest : public AppTest {
     AppTest::TearDown();
   }
   // In-patient 240101 (class C) from the cash pick list.
-  ChargeScreen open() {
-    testsupport::OwnerConnection(*gConn)->Execute("DELETE FROM BILLING..tbCashAssessment");
-    gIsMarkup = true;
-    gIsAllowMarkup = true;
-    ui::formByName(QStringLiteral("frmAssessment"))->Show();
-    screen = &ui::form<frmAssessment>();
-    screen->optType[2]->setChecked(true);
-    QTest::keyClicks(screen->txtSname, "dela");
-    ui::script().expectModal("frmCashWalkIn", [](ui::Form& form) {
-      auto& list = static_cast<frmCashWalkIn&>(form);
-      for (int r = 1; r < list.MSHflexCash->Rows(); ++r)
-        if (list.MSHflexCash->TextMatrix(r, 2) == "240101") list.MSHflexCash->setRow(r);
-      list.cmdOK->click();
-    });
-    QTest::keyClick(screen->txtSname, Qt::Key_Return);
-    return {screen->grdTable, screen->chkStat, screen->chkHoliday, screen->chkStatFee, screen->grdMarkup, screen->cmdSave, A::kParticular};
-  }
+  ChargeScreen open() { return OpenAssessmentScreen(screen); }
   // The saved lines: item, quantity, amount, Stat.
-  QStringList saved() const {
-    QStringList out;
-    for (db::Recordset rs = gConn->Execute("SELECT ItemID || ' ' || CAST(Quantity AS varchar) || ' ' || CAST(Amount AS varchar) || ' ' || "
-                                           "Stat FROM BILLING..tbCashAssessment ORDER BY ItemID");
-         !rs.Eof(); rs.MoveNext())
-      out << rs.Fields(0).Text();
-    return out;
-  }
+  QStringList saved() const { return SavedAssessmentLines(); }
   double rateC(const char* exam) const {
     return scalar(QStringLiteral("SELECT RateC FROM Build_File..tbcoKVDExam WHERE KVDExamID = '%1'").arg(QLatin1String(exam))).toDouble();
   }

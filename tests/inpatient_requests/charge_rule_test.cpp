@@ -16,6 +16,7 @@
 #include "platform/ui/script.h"
 #include "support/app_fixture.h"
 #include "support/charge_edit_script.h"
+#include "support/charge_screens.h"
 #include "support/test_database.h"
 
 namespace {
@@ -162,6 +163,52 @@ TEST(ChargeRule, ATypedAmountGivesWayOnlyOnALineWithAPriceOfItsOwn) {
   EXPECT_FALSE(charges::GivesWay(line)) << "no price to recompute from";
 }
 
+// A typed amount stands only while neither Stat nor Holiday is ticked, or on a line without a
+// price of its own; the mark-up box alone leaves it standing.
+TEST(ChargeRule, ATypedAmountStandsOnlyWithNoSurchargeBoxTicked) {
+  struct Case {
+    const char* what;
+    charges::Boxes boxes;
+    bool ownPrice;
+    const char* amount;  // price 200, quantity 3, 500 typed
+  } cases[] = {
+      {"no box", {}, true, "500.00"},
+      {"the mark-up box alone", {false, false, true, 10, true}, true, "500.00"},
+      {"Stat", {true, false, false, 0, true}, true, "780.00"},
+      {"Holiday", {false, true, false, 0, true}, true, "780.00"},
+      {"Stat and Holiday", {true, true, false, 0, true}, true, "900.00"},
+      {"Stat over a mark-up", {true, false, true, 10, true}, true, "780.00"},
+      {"Stat and Holiday, a doctor's fee without a price", {true, true, false, 0, true}, false, "500.00"},
+  };
+  for (const Case& c : cases) {
+    charges::Line line;
+    line.priced = true;
+    line.base = db::Currency::fromDouble(c.ownPrice ? 200 : 0);
+    line.quantity = "3";
+    line.takesMarkup = true;
+    line.typed = db::Currency::fromDouble(500);
+    line.type = charges::Type(line, c.boxes);
+    EXPECT_EQ(charges::TypedStands(line, c.boxes), QString(c.amount) == "500.00") << c.what;
+    EXPECT_EQ(charges::Amount(line, c.boxes).toString(2), c.amount) << c.what;
+    EXPECT_FALSE(charges::Check(line, c.boxes, c.amount)) << c.what;
+    if (QString(c.amount) != "500.00") {
+      EXPECT_EQ(charges::Check(line, c.boxes, "500.00"), charges::Fault::WrongAmount) << c.what;
+    }
+  }
+}
+
+// A doctor named on a line whose fee was never typed is refused for the fee, not for its code.
+TEST(ChargeRule, ADoctorWithoutTheFeeIsRefusedForTheFee) {
+  charges::Line line;
+  line.quantity = "1";
+  line.feeAwaited = true;
+  EXPECT_EQ(charges::Check(line, {}, ""), charges::Fault::NoFee);
+  EXPECT_EQ(charges::FaultText(charges::Fault::NoFee, 1, "D0101", {}),
+            "Line 1 (D0101): the doctor's fee is missing. Please enter the fee as the line's price.");
+  line.feeAwaited = false;
+  EXPECT_EQ(charges::Check(line, {}, ""), charges::Fault::NotLookedUp);
+}
+
 class RequestRuleTest : public AppTest {
  protected:
   void TearDown() override {
@@ -169,27 +216,10 @@ class RequestRuleTest : public AppTest {
     gIsHolidayToday = false;
     AppTest::TearDown();
   }
-  ChargeScreen open(const QString& patient = QStringLiteral("240101")) {
-    // Each sequence starts on a patient charged nothing today.
-    testsupport::OwnerConnection(*gConn)->Execute("DELETE FROM BILLING..tbBillDailyBill");
-    testsupport::OwnerConnection(*gConn)->Execute("DELETE FROM CLINICAL_AREA..tbPulmoMaster");
-    screen = &ui::form<frmRequest>();
-    screen->PatIdNum = patient;
-    screen->CashBasis = false;
-    screen->PatientType = "I";
-    screen->NurseCommnunication = false;
-    screen->Show();
-    return {screen->grdInput, screen->chkStat, screen->chkHoliday, screen->chkStatFee, screen->grdMarkup, screen->cmdSave, Desc};
-  }
+  // Each sequence starts on a patient charged nothing today.
+  ChargeScreen open(const QString& patient = QStringLiteral("240101")) { return OpenRequestScreen(screen, patient); }
   // The saved lines: item, quantity, amount, Stat.
-  QStringList saved(const QString& patient = QStringLiteral("240101")) const {
-    QStringList out;
-    for (db::Recordset rs = gConn->Execute("SELECT ItemID + ' ' + CAST(Quantity AS varchar) + ' ' + CAST(Amount AS varchar) + ' ' + "
-                                           "Stat FROM CLINICAL_AREA..tbPulmoMaster WHERE IdNum = '" + patient + "' ORDER BY RequestNum");
-         !rs.Eof(); rs.MoveNext())
-      out << rs.Fields(0).Text();
-    return out;
-  }
+  QStringList saved(const QString& patient = QStringLiteral("240101")) const { return SavedRequestLines(patient); }
   frmRequest* screen = nullptr;
 };
 
@@ -260,9 +290,13 @@ TEST_F(RequestRuleTest, EditSequencesSaveWhatTheRuleGives) {
        line(1, "1001") + std::vector<Step>{edit(1, Type, "S"), edit(1, Type, "S", Leave::Click)}, {"1001 1 1560.00 N"}},
       // Enter on the code and the quantity as they stand changes nothing; another code does.
       {"a typed amount stands through Enter on the same code and quantity", false,
+       line(1, "1015", "1") + std::vector<Step>{edit(1, Price, "320"), edit(1, Amount, "500"), edit(1, Code, "1015"),
+                                                edit(1, Qty, "1"), edit(1, Dept, "PA"), edit(1, Code, "1015", Leave::Tab)},
+       {"1015 1 500.00 N"}},
+      {"an amount typed under Stat gives way at once, and Enter on the same code keeps the rule's", false,
        line(1, "1015", "1") + std::vector<Step>{edit(1, Price, "320"), stat(), edit(1, Amount, "500"), edit(1, Code, "1015"),
                                                 edit(1, Qty, "1"), edit(1, Dept, "PA"), edit(1, Code, "1015", Leave::Tab)},
-       {"1015 1 500.00 Y"}},
+       {"1015 1 416.00 Y"}},
       {"a typed amount goes with a changed quantity", false,
        line(1, "1015", "1") + std::vector<Step>{edit(1, Price, "320"), stat(), edit(1, Amount, "500"), edit(1, Qty, "2")},
        {"1015 2 832.00 Y"}},

@@ -15,6 +15,7 @@
 #include "platform/ui/script.h"
 #include "support/app_fixture.h"
 #include "support/charge_edit_script.h"
+#include "support/charge_screens.h"
 #include "support/test_database.h"
 
 namespace {
@@ -31,29 +32,8 @@ class OutRequestRuleTest : public AppTest {
     gIsAllowMarkup = false;
     AppTest::TearDown();
   }
-  ChargeScreen openVisit() {
-    testsupport::OwnerConnection(*gConn)->Execute("DELETE FROM BILLING..tbBillDailyBill");
-    testsupport::OwnerConnection(*gConn)->Execute("DELETE FROM CLINICAL_AREA..tbPulmoMaster");
-    gIsMarkup = true;
-    gIsAllowMarkup = true;
-    ui::Form& f = *ui::formByName(QStringLiteral("frmOutRequest"));
-    f.setProperty("IdNumber", QStringLiteral("56002B"));
-    f.setProperty("CashBasis", false);
-    f.setProperty("CashOrNum", QString());
-    f.setProperty("NurseCommnunication", false);
-    f.setProperty("ShowListPatient", true);
-    f.Show();
-    screen = &ui::form<frmOutRequest>();
-    return {screen->grdInput, screen->chkStat, screen->chkHoliday, screen->chkStatFee, screen->grdMarkup, screen->cmdSave, Desc};
-  }
-  QStringList saved() const {
-    QStringList out;
-    for (db::Recordset rs = gConn->Execute("SELECT ItemID + ' ' + CAST(Quantity AS varchar) + ' ' + CAST(Amount AS varchar) + ' ' + "
-                                           "Stat FROM CLINICAL_AREA..tbPulmoMaster WHERE IdNum = '56002B' ORDER BY RequestNum");
-         !rs.Eof(); rs.MoveNext())
-      out << rs.Fields(0).Text();
-    return out;
-  }
+  ChargeScreen openVisit() { return OpenOutRequestScreen(screen, QStringLiteral("56002B")); }
+  QStringList saved() const { return SavedRequestLines(QStringLiteral("56002B")); }
   frmOutRequest* screen = nullptr;
 };
 

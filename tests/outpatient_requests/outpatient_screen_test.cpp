@@ -24,6 +24,7 @@
 #include "platform/ui/msgbox.h"
 #include "platform/ui/script.h"
 #include "support/app_fixture.h"
+#include "support/charge_screens.h"
 #include "support/charge_grid_keys.h"
 #include "support/report_capture.h"
 
@@ -43,13 +44,7 @@ class OutRequestTest : public testsupport::AppTest, public testsupport::ChargeGr
 
   // The screen as the main window's Charge Entry opens it for a visit (reached by its name).
   frmOutRequest& openVisit(const QString& visit) {
-    ui::Form& f = *ui::formByName(QStringLiteral("frmOutRequest"));
-    f.setProperty("IdNumber", visit);
-    f.setProperty("CashBasis", false);
-    f.setProperty("CashOrNum", QString());
-    f.setProperty("NurseCommnunication", false);
-    f.setProperty("ShowListPatient", true);
-    f.Show();
+    testsupport::ShowOutRequestForVisit(visit);
     return bind();
   }
   // The screen as walk-in registration leaves it set for a cash patient.
@@ -506,10 +501,13 @@ TEST_F(OutRequestTest, MdTypedAsAnExamCodeNamesTheDoctorAndWaitsForTheFee) {
     EXPECT_EQ(cursor(), QPoint(1, boxes ? Price : Type));
     f.Timer1_Timer();
     EXPECT_TRUE(cell(1, Amount).isEmpty()) << "nothing charged before the fee";
-    // Saved now, the line is refused by name.
-    ui::script().expectMsgBox("Line 1 (D0103): the code was not looked up. Please enter the code again.", "Message", ui::vbOK);
-    f.cmdSave->click();
-    ASSERT_TRUE(f.IsLoaded());
+    // Saved now, the line is refused by name, for its fee; by either save button.
+    for (QPushButton* button : {f.cmdSave, f.cmdSavePrint}) {
+      ui::script().expectMsgBox("Line 1 (D0103): the doctor's fee is missing. Please enter the fee as the line's price.", "Message",
+                                ui::vbOK, ui::vbOKOnly | ui::vbInformation);
+      button->click();
+      ASSERT_TRUE(f.IsLoaded());
+    }
 
     at(1, Price);
     enter("800");

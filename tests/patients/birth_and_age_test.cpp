@@ -37,6 +37,7 @@ const Case kCases[] = {
     {"Tomorrow", "03/11/2026", "0", kBirthRefused},
     {"Today", "03/10/2026", "0", nullptr},
     {"EarliestPicked", "01/02/1900", "126", nullptr},
+    {"TheEarliestTheRefusalAdmits", "01/01/1900", "126", nullptr},
     {"NeitherGiven", "", "", nullptr},
     {"NegativeAge", "", "-5", kAgeRefused},
     {"APlaceholderForAnAge", "", "%1", kAgeRefused},
@@ -56,7 +57,9 @@ struct Window {
   const char* hospNum;  // the patient written
 };
 
-class BirthAndAge : public ptest::PatientsTest, public ::testing::WithParamInterface<std::tuple<const Window*, const Case*>> {
+// The walk-in windows on 03/10/2026, their openers standing in.
+template <class Param>
+class WalkInWindowsTest : public ptest::PatientsTest, public ::testing::WithParamInterface<Param> {
  protected:
   void SetUp() override {
     PatientsTest::SetUp();
@@ -64,6 +67,30 @@ class BirthAndAge : public ptest::PatientsTest, public ::testing::WithParamInter
     ptest::useStandIn<ptest::OutRequestStandIn>();
     ptest::useStandIn<ptest::PatientListStandIn>();
   }
+};
+
+// The registration window opened, the names a save needs typed.
+frmAddWalkIn& namedRegistration() {
+  auto& f = ui::form<frmAddWalkIn>();
+  f.Load();
+  f.txtLastName->setText("BIRTH");
+  f.txtFirstName->setText("CHECK");
+  return f;
+}
+
+// The walk-in file update with W1001 found and opened for editing.
+frmWalkInUpdate& editingW1001() {
+  auto& f = ui::form<frmWalkInUpdate>();
+  f.Load();
+  f.cmbSearchBy->setCurrentIndex(1);
+  f.txtSearch->setText("W1001");
+  QTest::keyClick(f.txtSearch, Qt::Key_Return);
+  f.cmdEdit->click();
+  return f;
+}
+
+class BirthAndAge : public WalkInWindowsTest<std::tuple<const Window*, const Case*>> {
+ protected:
   QString row(const QString& hospNum) const {
     const QString sql = QStringLiteral("SELECT %1 FROM PATIENT_DATA..tbCashPatient WHERE HospNum = '%2'");
     if (scalar(sql.arg("count(*)", hospNum)).toInt() == 0) return QString();
@@ -76,10 +103,7 @@ QDate dateOf(const char* text) { return QDate::fromString(QString::fromLatin1(te
 
 const Window kRegistration{"Registration",
                            [](const Case& c) {
-                             auto& f = ui::form<frmAddWalkIn>();
-                             f.Load();
-                             f.txtLastName->setText("BIRTH");
-                             f.txtFirstName->setText("CHECK");
+                             auto& f = namedRegistration();
                              if (*c.birth) f.mskBdate->setDate(dateOf(c.birth));
                              f.txtAge->setText(c.age);
                              f.cmdSave->click();
@@ -108,12 +132,7 @@ const Window kOlderRegistration{"OlderRegistration",
 
 const Window kFileUpdate{"FileUpdate",
                          [](const Case& c) {
-                           auto& f = ui::form<frmWalkInUpdate>();
-                           f.Load();
-                           f.cmbSearchBy->setCurrentIndex(1);
-                           f.txtSearch->setText("W1001");
-                           QTest::keyClick(f.txtSearch, Qt::Key_Return);
-                           f.cmdEdit->click();
+                           auto& f = editingW1001();
                            ASSERT_EQ(f.txtHospNum->text(), "W1001");
                            f.SetBirthDate(*c.birth ? dateOf(c.birth) : QDate());
                            f.txtAge->setText(c.age);
@@ -126,7 +145,7 @@ const Window kFileUpdate{"FileUpdate",
                          "W1001"};
 
 TEST_P(BirthAndAge, RefusedWithAMessageAndNothingWritten) {
-  const auto& [window, c] = GetParam();
+  const auto& [window, c] = this->GetParam();
   const QString before = row(window->hospNum);
   if (c->refusal) ui::script().expectMsgBox(c->refusal, "Warning", ui::vbOK, ui::vbExclamation);
   window->fillAndSave(*c);
@@ -136,6 +155,72 @@ TEST_P(BirthAndAge, RefusedWithAMessageAndNothingWritten) {
 
 INSTANTIATE_TEST_SUITE_P(Windows, BirthAndAge,
                          ::testing::Combine(::testing::Values(&kRegistration, &kOlderRegistration, &kFileUpdate), testsupport::EachCase(kCases)),
+                         [](const auto& info) { return std::string(std::get<0>(info.param)->kind) + "_" + std::get<1>(info.param)->name; });
+
+// A birth date typed into the empty date box of the two windows that have one, as users type
+// dates: with or without the slashes, a month or day of one digit. It is the date stored.
+struct TypedCase {
+  const char* name;
+  const char* keys;
+  const char* stored;  // "MM/dd/yyyy"
+};
+const TypedCase kTyped[] = {
+    {"Digits", "03151985", "03/15/1985"},
+    {"WithSlashes", "03/15/1985", "03/15/1985"},
+    {"OneDigitMonth", "3/15/1985", "03/15/1985"},
+    {"OneDigitDay", "12/5/1985", "12/05/1985"},
+    {"OneDigitMonthAndDay", "1/2/1950", "01/02/1950"},
+    {"TheEarliest", "01011900", "01/01/1900"},
+    {"LeapDay", "02/29/2000", "02/29/2000"},
+};
+
+struct DateWindow {
+  const char* kind;
+  // Opens the window with the box empty and the focus in it; after the keys, saves.
+  std::function<QDateEdit*()> open;
+  std::function<void()> save;
+  const char* hospNum;
+};
+
+const DateWindow kTypedRegistration{"Registration",
+                                    [] {
+                                      auto& f = namedRegistration();
+                                      f.mskBdate->setFocus();
+                                      return f.mskBdate;
+                                    },
+                                    [] { ui::form<frmAddWalkIn>().cmdSave->click(); }, "W1004"};
+
+const DateWindow kTypedFileUpdate{"FileUpdate",
+                                  [] {
+                                    auto& f = editingW1001();
+                                    f.SetBirthDate(QDate());
+                                    f.dtpBirthDate->setFocus();
+                                    return f.dtpBirthDate;
+                                  },
+                                  [] {
+                                    auto& f = ui::form<frmWalkInUpdate>();
+                                    ui::script().expectMsgBox("Patient's information has been updated.", ui::AppTitle(), ui::vbOK,
+                                                              ui::vbInformation);
+                                    f.cmdSave->click();
+                                    f.Unload();
+                                  },
+                                  "W1001"};
+
+using TypedIntoTheEmptyBox = WalkInWindowsTest<std::tuple<const DateWindow*, const TypedCase*>>;
+
+TEST_P(TypedIntoTheEmptyBox, IsTheDateStored) {
+  const auto& [window, c] = GetParam();
+  QDateEdit* box = window->open();
+  ASSERT_EQ(box->text().trimmed(), "") << "empty before the keys";
+  QTest::keyClicks(box, QString::fromLatin1(c->keys));
+  EXPECT_EQ(box->date().toString("MM/dd/yyyy"), c->stored);
+  window->save();
+  const QVariant born = scalar(QStringLiteral("SELECT BirthDate FROM PATIENT_DATA..tbCashPatient WHERE HospNum = '%1'").arg(window->hospNum));
+  EXPECT_EQ(born.toDateTime().date().toString("MM/dd/yyyy"), c->stored);
+}
+
+INSTANTIATE_TEST_SUITE_P(Windows, TypedIntoTheEmptyBox,
+                         ::testing::Combine(::testing::Values(&kTypedRegistration, &kTypedFileUpdate), testsupport::EachCase(kTyped)),
                          [](const auto& info) { return std::string(std::get<0>(info.param)->kind) + "_" + std::get<1>(info.param)->name; });
 
 // The older window's birth date is typed into a masked box: a text that is no date is refused too.

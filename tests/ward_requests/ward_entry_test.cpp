@@ -1,6 +1,8 @@
 // The pharmacy and central-supply request entries driven by key presses, as the ward's staff
 // use them: the patient found and checked, the items typed into the grid, and the save read back.
 // Every case of the grid runs on both forms.
+#include <QCheckBox>
+#include <QComboBox>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -8,6 +10,7 @@
 #include <QRadioButton>
 #include <QTest>
 
+#include <algorithm>
 #include <string>
 #include <tuple>
 
@@ -60,9 +63,11 @@ const Catalogue kSupply{"frmCSEntry", "CS",    "20003", "NASAL CANNULA, ADULT", 
                         "29001", "OXYGEN TUBING(RESPIRATORY SUPPLIES)", "OXYGEN TUBING 7FT", "29002", "29003", "20005", "20002",
                         "Can't Request the Same Supply!", "Request Supply : ", "CHEST DRAINAGE BOTTLE", 900.00};
 
-struct Account;
 const Catalogue& catalogueOf(const Catalogue* c) { return *c; }
-const Catalogue& catalogueOf(const std::tuple<const Catalogue*, const Account*>& p) { return *std::get<0>(p); }
+template <class Case>
+const Catalogue& catalogueOf(const std::tuple<const Catalogue*, const Case*>& p) {
+  return *std::get<0>(p);
+}
 
 // A test's parameter names the form's catalogue, alone or with more.
 template <class Param>
@@ -667,6 +672,152 @@ TEST_P(WardAccountTest, AccountTests) {
 INSTANTIATE_TEST_SUITE_P(Forms, WardAccountTest,
                          ::testing::Combine(::testing::Values(&kPharmacy, &kSupply), testsupport::EachCase(kAccounts)),
                          testsupport::KindAndCaseName{});
+
+// Every road on which a chosen patient is refused, or none is chosen, after a patient was accepted
+// and a row entered for him: what the header shows is the patient a save charges. A refused
+// patient leaves the form with nobody to request for; a look-up left without a choice keeps the
+// patient accepted before, under his own name.
+struct Told {
+  const char* text;
+  const char* title;
+  int style;
+};
+const QString kClosedByLookUp = "Cannot post charges because the patient's account has already been closed.\r\n"
+                                "Please contact BILLING DEPARTMENT for further instructions.";
+const Told kClosedVisit{"closed", "Message", ui::vbExclamation};
+const Told kPersonalVisit{"Patient`s with Personal Account is Not Allowed.\r\nPlease Use Cash Assessment Entry Option for this Patient.",
+                          "Message", ui::vbInformation};
+struct Road {
+  const char* name;
+  const char* setup;     // run by the owner first ("" none)
+  const char* forms;     // "PH", "CS" or "" both
+  bool confined;         // both patients of this type: 240102 accepted first, else visit 56007B
+  const char* search;    // typed into the name box for the second patient
+  const char* pick;      // chosen in the pick list that opens; "" leaves it; nullptr: none opens
+  std::vector<Told> told;
+  bool keepsFirst;       // nobody was refused: the first patient stays
+};
+const Road kRoads[] = {
+    {"VisitPickedFromTheListClosedAndPersonal", "", "", false, "DELA PAZ", "56008B", {kClosedVisit, kPersonalVisit}, false},
+    {"VisitPickedFromTheListPersonal", "UPDATE PATIENT_DATA..tbOutPatient SET BillingDate = NULL WHERE IdNum = '56008B'", "", false,
+     "DELA PAZ", "56008B", {kPersonalVisit}, false},
+    {"VisitTypedClosed", "", "", false, "56008B", nullptr,
+     {{"Cannot post charges because the patient's account has already been closed. \r\nPlease contact BILLING DEPARTMENT for further "
+       "instructions.",
+       "Closed Bill", ui::vbExclamation}},
+     false},
+    {"VisitUnderCashBasis", "INSERT INTO PATIENT_DATA..tbPatient2 (IdNum, Askcashbasis) VALUES ('56002B', NULL)", "", false, "56002B", nullptr,
+     {{"Cannot post charges because the patient's account has been made under cash basis. ", "Message", ui::vbInformation}}, false},
+    {"VisitRevoked", "UPDATE PATIENT_DATA..tbOutPatient SET OPDStatus = 'R' WHERE IdNum = '56002B'", "CS", false, "56002B", "56002B",
+     {{"Patient's Registration is Revoked.", "Message", ui::vbInformation}}, false},
+    {"VisitListLeft", "", "", false, "NOBODY HERE", "", {}, true},
+    {"ConfinedUnderCashBasis", "UPDATE PATIENT_DATA..tbPatient2 SET Askcashbasis = 1 WHERE IdNum = '240101'", "", true, "240101", "240101",
+     {{"Patient's account has been placed under cash basis.", "Message", ui::vbInformation}}, false},
+    {"ConfinedClosed", "UPDATE PATIENT_DATA..tbPatient2 SET okeykvd = 0 WHERE IdNum = '240101'", "PH", true, "240101", "240101",
+     {{"Patient's account has already been closed.", "Message", ui::vbInformation}}, false},
+    {"ConfinedListLeft", "", "", true, "240101", "", {}, true},
+};
+
+class WardRefusalTest : public WardEntryFixture<std::tuple<const Catalogue*, const Road*>> {
+ protected:
+  void TearDown() override {
+    gIsAllowChargeCashBasis = true;
+    WardEntryFixture::TearDown();
+  }
+  const Road& road() const { return *std::get<1>(GetParam()); }
+  // The patient looked up the way the road goes: the search typed, the pick list that opens if any
+  // (answered), the messages it is to bring, Enter.
+  void choose(bool confinedType, const QString& search, const char* pick, const std::vector<Told>& told = {}) {
+    form->optType[confinedType ? 2 : 1]->click();
+    form->txtPname->setText(search);
+    if (pick && confinedType) {
+      ui::script().expectModal("frmPatientListing", [pick](ui::Form& f) {
+        auto& list = static_cast<ComponentListWindow&>(f);
+        if (!*pick) return list.cmdCancel->click();
+        ASSERT_EQ(list.RecordCount(), 1);
+        list.cmdSelect->click();
+      });
+    } else if (pick) {
+      ui::script().expectModal("frmRegisteredOPD", [pick](ui::Form& f) {
+        auto& list = static_cast<frmRegisteredOPD&>(f);
+        if (!*pick) return list.cmdClose->click();
+        // The visit looked for by its number among all registrations, billed and revoked ones too.
+        list.cmbSearch->setCurrentIndex(1);
+        list.txtSearch->setText(QString::fromLatin1(pick));
+        list.chkCurrent->setChecked(false);
+        ASSERT_EQ(list.grdTable->TextMatrix(1, 1), pick);
+        list.grdTable->setRow(1);
+        list.cmdSelect->click();
+      });
+    }
+    for (const Told& t : told)
+      ui::script().expectMsgBox(QLatin1String(t.text) == QLatin1String("closed") ? kClosedByLookUp : QString::fromUtf8(t.text), t.title, ui::vbOK, t.style);
+    QTest::keyClick(form->txtPname, Qt::Key_Return);
+  }
+};
+
+TEST_P(WardRefusalTest, TheHeaderShowsThePatientASaveCharges) {
+  const Road& r = road();
+  if (*r.forms && QLatin1String(r.forms) != QLatin1String(item().kind)) GTEST_SKIP() << "the other form has no such refusal";
+  if (*r.setup) testsupport::OwnerConnection(*gConn)->Execute(QString::fromUtf8(r.setup));
+  // Personal accounts refused, where the road brings a visit charged to the patient himself.
+  gIsAllowChargeCashBasis = std::none_of(r.told.begin(), r.told.end(), [](const Told& t) { return t.text == kPersonalVisit.text; });
+  WardRequestEntry& f = open();
+  const QString first = r.confined ? "240102" : "56007B";
+  choose(r.confined, first, r.confined ? "240102" : nullptr);
+  ASSERT_TRUE(f.cmdMedOption[0]->isEnabled());
+  const QStringList header = {f.txtPname->text(), f.txtHospNum->text(), f.txtIdNum->text(), f.txtRoomNo->text()};
+  completeRow(item().brand, "3");
+
+  choose(r.confined, r.search, r.pick, r.told);
+  const QStringList shown = {f.txtPname->text(), f.txtHospNum->text(), f.txtIdNum->text(), f.txtRoomNo->text()};
+  EXPECT_EQ(shown, r.keepsFirst ? header : QStringList({"", "", "", ""}));
+  EXPECT_EQ(f.cmdMedOption[0]->isEnabled(), r.keepsFirst);
+  EXPECT_EQ(f.fmeItemList->isEnabled(), r.keepsFirst);
+  EXPECT_EQ(f.AttendingDoctor().isEmpty(), !r.keepsFirst);
+
+  // Save, by the mouse and by its key: a request only for the patient the header shows.
+  const QString firstsRows = QStringLiteral("SELECT count(*) FROM STATION..tbNurseLogBook WHERE IdNum = '%1' AND HospNum = '%2' AND ItemID = '%3'")
+                                 .arg(header[2], header[1], item().brand);
+  const int all = scalar("SELECT count(*) FROM STATION..tbNurseLogBook").toInt();
+  const int firsts = scalar(firstsRows).toInt();
+  if (r.keepsFirst && !pharmacy()) ui::script().expectMsgBox("Data Successfully Saved.", "Message", ui::vbOK, ui::vbOKOnly);
+  QTest::mouseClick(f.cmdMedOption[0], Qt::LeftButton);
+  if (f.IsLoaded()) QTest::keyClick(&f, Qt::Key_S, Qt::AltModifier);
+  EXPECT_EQ(f.IsLoaded(), !r.keepsFirst);
+  EXPECT_EQ(scalar("SELECT count(*) FROM STATION..tbNurseLogBook").toInt(), all + (r.keepsFirst ? 1 : 0));
+  EXPECT_EQ(scalar(firstsRows).toInt(), firsts + (r.keepsFirst ? 1 : 0));
+  if (r.keepsFirst) {
+    EXPECT_EQ(scalar("SELECT count(*) FROM Clinical_Area..tbUserLogs WHERE Remarks = " +
+                     db::Quote(QString(item().auditText) + header[0] + "( " + item().brand + " ); "))
+                  .toInt(),
+              1);
+  }
+  if (f.IsLoaded()) f.cmdMedOption[1]->click();
+}
+
+INSTANTIATE_TEST_SUITE_P(Forms, WardRefusalTest,
+                         ::testing::Combine(::testing::Values(&kPharmacy, &kSupply), testsupport::EachCase(kRoads)),
+                         testsupport::KindAndCaseName{});
+
+// A name typed into the patient box and never looked up is no patient: the save goes to the
+// patient accepted, under his name.
+TEST_P(WardEntryTest, ASearchNotLookedUpChangesNotThePatientSaved) {
+  WardRequestEntry& f = open();
+  outPatient("56007B");
+  completeRow(item().brand, "3");
+  f.txtPname->setText("DELA PAZ");
+  if (!pharmacy()) ui::script().expectMsgBox("Data Successfully Saved.", "Message", ui::vbOK, ui::vbOKOnly);
+  f.cmdMedOption[0]->click();
+  EXPECT_FALSE(f.IsLoaded());
+  EXPECT_EQ(column(QStringLiteral("SELECT IdNum FROM STATION..tbNurseLogBook WHERE ItemID = '%1' AND IdNum IN ('56007B', '56008B')")
+                       .arg(item().brand)),
+            QStringList({"56007B"}));
+  EXPECT_EQ(scalar("SELECT count(*) FROM Clinical_Area..tbUserLogs WHERE Remarks = " +
+                   db::Quote(QString(item().auditText) + "O'NEIL , PATRICK MURPHY( " + item().brand + " ); "))
+                .toInt(),
+            1);
+}
 
 TEST_P(WardEntryTest, NamesAndDoctorsAreThePatientsOwn) {
   WardRequestEntry& f = open();
