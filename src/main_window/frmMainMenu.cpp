@@ -7,6 +7,7 @@
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QPointer>
 #include <QVBoxLayout>
 
 #include <exception>
@@ -613,11 +614,31 @@ void frmMainMenu::Show_SignedInUser() {
   lblServer->setText(gCurrentUser->ServerName());
 }
 
-bool frmMainMenu::Unload_OpenWindows(const QWidget* besides) {
-  for (QWidget* window : QApplication::topLevelWidgets()) {
+QList<QWidget*> frmMainMenu::OpenWindows(const QWidget* besides) const {
+  QList<QWidget*> open;
+  for (QWidget* window : QApplication::topLevelWidgets())
     // The notice characters belong to this window, which puts them away itself.
-    if (window == this || window == besides || !window->isVisible() || qobject_cast<agent::Character*>(window)) continue;
-    const bool closed = qobject_cast<ui::Form*>(window) ? static_cast<ui::Form*>(window)->Unload() : window->close();
+    if (window != this && window != besides && window->isVisible() && !qobject_cast<agent::Character*>(window))
+      open << window;
+  return open;
+}
+
+QStringList frmMainMenu::OpenWindowTitles(const QWidget* besides) const {
+  QStringList titles;
+  for (const QWidget* window : OpenWindows(besides))
+    titles << (window->windowTitle().isEmpty() ? ui::AppTitle() : window->windowTitle());
+  titles.sort(Qt::CaseInsensitive);
+  return titles;
+}
+
+bool frmMainMenu::Unload_OpenWindows(const QWidget* besides) {
+  QList<QPointer<QWidget>> open;
+  for (QWidget* window : OpenWindows(besides)) open << window;
+  for (const QPointer<QWidget>& window : open) {
+    // One closed may have closed another with it.
+    if (!window || !window->isVisible()) continue;
+    auto* form = qobject_cast<ui::Form*>(window.data());
+    const bool closed = form ? form->Unload() : window->close();
     if (!closed) return false;
   }
   return true;
