@@ -516,10 +516,15 @@ void frmMainMenu::Set_SubMenuToolTips(const QStringList& tips) {
 }
 
 void frmMainMenu::fltSubMenu_Click(int Index) {
-  fltSubMenu[Index]->setEnabled(false);
+  QToolButton* button = fltSubMenu[Index];
+  // Disabling the button passes the keyboard on to the next one, where a second Enter would start
+  // another function: the keyboard comes back to it once it is enabled again.
+  const bool hadFocus = focusWidget() == button;
+  button->setEnabled(false);
   ui::RunHandler([this, Index] { Run_SubMenu(Index); });
   // The window may have been unloaded (Quit); the button is still there.
-  fltSubMenu[Index]->setEnabled(true);
+  button->setEnabled(true);
+  if (hadFocus && button->isVisible()) button->setFocus(Qt::OtherFocusReason);
 }
 
 // ---------------------------------------------------------------------------------------------
