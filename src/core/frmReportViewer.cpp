@@ -10,6 +10,7 @@
 #include <QVBoxLayout>
 
 #include "core/report_runner.h"
+#include "platform/agent/agent.h"
 #include "platform/reports/report.h"
 #include "platform/reports/view.h"
 #include "platform/ui/handler.h"
@@ -74,6 +75,9 @@ frmReportViewer::frmReportViewer() : ui::Form(QStringLiteral("frmReportViewer"))
   ui::connectHandler(cmdMore, &QPushButton::clicked, this, [this] { cmdMore_Click(); });
   ui::connectHandler(imgExcel, &QToolButton::clicked, this, [this] { imgExcel_Click(); });
   connect(CRViewer1, &reports::ReportView::printed, this, [this] { m_printed = true; });
+  // The window's own buttons above the viewer's tool bar: no notice character stands over them.
+  for (QWidget* button : {static_cast<QWidget*>(cmdPrint), static_cast<QWidget*>(cmdMore), static_cast<QWidget*>(pctMore)})
+    agent::KeepClearOf(button);
   resize(1000, 720);
 }
 

@@ -59,8 +59,13 @@ void frmStandBy::cmdOK_Click() {
 }
 
 bool frmStandBy::Hand_Over(const clsCurrentUser& newUser) {
+  auto& main = ui::form<frmMainMenu>();
+  // The one who locked is away: the one who signs in hears first what closing the windows left
+  // open would lose, and may leave them as they are, still locked.
+  const QStringList open = main.OpenWindowTitles(this);
+  if (!open.isEmpty() && !Confirm_Closing(open)) return false;
   // What the first user left unsaved closes as on quitting, logged under that user.
-  if (!ui::form<frmMainMenu>().Unload_OpenWindows(this)) return false;
+  if (!main.Unload_OpenWindows(this)) return false;
   const QString loginDate = db::RegionalText(clk::workstationNow());
   db::Connection& conn = *gLoginConn;
   conn.BeginTrans();
@@ -75,6 +80,17 @@ bool frmStandBy::Hand_Over(const clsCurrentUser& newUser) {
   gEmployeeCode = newUser.employeecode();
   gLoginDate = loginDate;
   return true;
+}
+
+bool frmStandBy::Confirm_Closing(const QStringList& windowTitles) {
+  QString user = gCurrentUser ? gCurrentUser->employeename().trimmed() : QString();
+  if (user.isEmpty()) user = QStringLiteral("the user who locked this workstation");
+  const QString text =
+      QStringLiteral("These windows of %1 are still open:\n\n%2\n\nSigning in as another user closes them, and what is not "
+                     "saved in them will be lost.\n\nClose them and sign in? No keeps the workstation locked, with the windows "
+                     "as they are.")
+          .arg(user, windowTitles.join(QLatin1Char('\n')));
+  return ui::MsgBox(text, ui::vbYesNo | ui::vbExclamation | ui::vbDefaultButton2, QStringLiteral("Confirmation")) == ui::vbYes;
 }
 
 KAVDELL_REGISTER_FORM(frmStandBy)

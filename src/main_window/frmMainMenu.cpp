@@ -7,6 +7,7 @@
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QPointer>
 #include <QVBoxLayout>
 
 #include <exception>
@@ -515,10 +516,15 @@ void frmMainMenu::Set_SubMenuToolTips(const QStringList& tips) {
 }
 
 void frmMainMenu::fltSubMenu_Click(int Index) {
-  fltSubMenu[Index]->setEnabled(false);
+  QToolButton* button = fltSubMenu[Index];
+  // Disabling the button passes the keyboard on to the next one, where a second Enter would start
+  // another function: the keyboard comes back to it once it is enabled again.
+  const bool hadFocus = focusWidget() == button;
+  button->setEnabled(false);
   ui::RunHandler([this, Index] { Run_SubMenu(Index); });
   // The window may have been unloaded (Quit); the button is still there.
-  fltSubMenu[Index]->setEnabled(true);
+  button->setEnabled(true);
+  if (hadFocus && button->isVisible()) button->setFocus(Qt::OtherFocusReason);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -613,11 +619,31 @@ void frmMainMenu::Show_SignedInUser() {
   lblServer->setText(gCurrentUser->ServerName());
 }
 
-bool frmMainMenu::Unload_OpenWindows(const QWidget* besides) {
-  for (QWidget* window : QApplication::topLevelWidgets()) {
+QList<QWidget*> frmMainMenu::OpenWindows(const QWidget* besides) const {
+  QList<QWidget*> open;
+  for (QWidget* window : QApplication::topLevelWidgets())
     // The notice characters belong to this window, which puts them away itself.
-    if (window == this || window == besides || !window->isVisible() || qobject_cast<agent::Character*>(window)) continue;
-    const bool closed = qobject_cast<ui::Form*>(window) ? static_cast<ui::Form*>(window)->Unload() : window->close();
+    if (window != this && window != besides && window->isVisible() && !qobject_cast<agent::Character*>(window))
+      open << window;
+  return open;
+}
+
+QStringList frmMainMenu::OpenWindowTitles(const QWidget* besides) const {
+  QStringList titles;
+  for (const QWidget* window : OpenWindows(besides))
+    titles << (window->windowTitle().isEmpty() ? ui::AppTitle() : window->windowTitle());
+  titles.sort(Qt::CaseInsensitive);
+  return titles;
+}
+
+bool frmMainMenu::Unload_OpenWindows(const QWidget* besides) {
+  QList<QPointer<QWidget>> open;
+  for (QWidget* window : OpenWindows(besides)) open << window;
+  for (const QPointer<QWidget>& window : open) {
+    // One closed may have closed another with it.
+    if (!window || !window->isVisible()) continue;
+    auto* form = qobject_cast<ui::Form*>(window.data());
+    const bool closed = form ? form->Unload() : window->close();
     if (!closed) return false;
   }
   return true;

@@ -148,6 +148,9 @@ class frmMainMenu : public ui::Form {
   // The menu last popped up by a sub-menu button (null before any).
   QMenu* LastPopupMenu() const { return m_lastPopup; }
 
+  // The captions of the windows open beside this one and `besides` (those Unload_OpenWindows
+  // closes), in alphabetical order.
+  QStringList OpenWindowTitles(const QWidget* besides = nullptr) const;
   // Unloads every window open beside this one and `besides`, each as its own closing does (a
   // question about unsaved work included). False as soon as one stays open.
   bool Unload_OpenWindows(const QWidget* besides = nullptr);
@@ -216,6 +219,8 @@ class frmMainMenu : public ui::Form {
  private:
   // The two sites that share their own background, menus and report pop-ups.
   static bool AtQasSite();
+  // The windows open beside this one and `besides`; the notice characters are this window's own.
+  QList<QWidget*> OpenWindows(const QWidget* besides) const;
 
   void Build_MainMenu();
   void Create_MainMenuButtons(const QStringList& captions);

@@ -1,8 +1,10 @@
 // The charge-slip reprint: the slip as first printed, marked as a reprint copy; only this
 // workstation's lines of the work table replaced, all or none; stored texts as stored; and a
 // patient without slips leaving nothing of the previous patient to reprint.
+#include <QApplication>
 #include <QLabel>
 #include <QPushButton>
+#include <QTest>
 
 #include "charge_records/charge_records_fixture.h"
 #include "charge_records/frmRePrinting.h"
@@ -206,6 +208,21 @@ TEST_F(RePrintTest, InPatientWithoutCompanyIsSelfPayAndTheTypeReturnsOnReopening
   EXPECT_EQ(f.cboPatientType->currentText(), "Inpatient");
   EXPECT_TRUE(f.cboPatientType->isEnabled());
   EXPECT_EQ(f.grdInput->TextMatrix(1, 1), "");
+}
+
+// The patient box takes what is typed; an Alt key that no control answers (Alt+C: Close is Alt+L)
+// types nothing into it, and the button's own Alt key still closes the form.
+TEST_F(RePrintTest, AnAltKeyThatNoButtonAnswersTypesNothingIntoThePatientBox) {
+  frmRePrinting& f = open();
+  f.Show();
+  QApplication::setActiveWindow(&f);
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&f));
+  f.txtRequestEntry_0->setFocus();
+  QTest::keyClicks(f.txtRequestEntry_0, "56002b");
+  QTest::keyClick(f.txtRequestEntry_0, 'c', Qt::AltModifier);
+  EXPECT_EQ(f.txtRequestEntry_0->text(), "56002B");
+  QTest::keyClick(f.txtRequestEntry_0, 'l', Qt::AltModifier);
+  EXPECT_TRUE(QTest::qWaitFor([&] { return !f.IsLoaded(); }));
 }
 
 }  // namespace

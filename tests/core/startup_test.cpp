@@ -27,6 +27,8 @@
 #include "platform/ui/script.h"
 #include "support/app_fixture.h"
 #include "support/test_database.h"
+#include "support/ward_supply_request.h"
+#include "ward_requests/WardRequestEntry.h"
 
 namespace {
 
@@ -198,7 +200,7 @@ TEST_F(Startup, DatesHandedToTheDatabaseDoNotDependOnTheLocale) {
 // A window of the signed-in user with work not saved: closing it asks first, and logs its exit.
 class UnsavedWork : public ui::Form {
  public:
-  UnsavedWork() : ui::Form(QStringLiteral("frmUnsavedWork")) {}
+  UnsavedWork() : ui::Form(QStringLiteral("frmUnsavedWork")) { setWindowTitle(QStringLiteral("Work Form")); }
 
  protected:
   void Form_Unload(bool& cancel) override {
@@ -228,6 +230,13 @@ class LockScreen : public testsupport::AppTest {
   void lock(std::function<void(frmStandBy&)> attempts) {
     ui::script().expectModal("frmStandBy", [attempts](ui::Form& f) { attempts(static_cast<frmStandBy&>(f)); });
     ui::form<frmStandBy>().ShowModal();
+  }
+  // What another user signing in is asked while the department head's windows are open.
+  static void expectTakeOverQuestion(const QString& windows, int answer) {
+    ui::script().expectMsgBox("These windows of SANTOS, MARIA REYES are still open:\n\n" + windows +
+                                  "\n\nSigning in as another user closes them, and what is not saved in them will be lost.\n\n"
+                                  "Close them and sign in? No keeps the workstation locked, with the windows as they are.",
+                              "Confirmation", answer, ui::vbYesNo | ui::vbExclamation | ui::vbDefaultButton2);
   }
 };
 
@@ -362,6 +371,7 @@ TEST_F(LockScreen, ARefusedAttemptLeavesTheUserTheRightsAndTheLogsAsTheyWere) {
 
     // another user, while the first user keeps a window open
     expectSignIn("THERAPIST", "therapist");
+    expectTakeOverQuestion("Work Form", ui::vbYes);
     ui::script().expectMsgBox("Abandon current entry?", "Message", ui::vbNo);
     screen.cmdOK->click();
     EXPECT_TRUE(screen.isVisible());
@@ -386,6 +396,7 @@ TEST_F(LockScreen, AnotherUsersSignInTakesTheWorkstationOver) {
   work.Show();
   lock([&](frmStandBy& screen) {
     expectSignIn("THERAPIST", "therapist");
+    expectTakeOverQuestion("Work Form", ui::vbYes);
     ui::script().expectMsgBox("Abandon current entry?", "Message", ui::vbYes);
     screen.cmdOK->click();
     EXPECT_FALSE(screen.IsLoaded());
@@ -411,7 +422,8 @@ TEST_F(LockScreen, AnotherUsersSignInTakesTheWorkstationOver) {
                                           "|Lock Computer; Exit Work Form; |2026-12-10 15:30:07",
                                       "1002|LogIn:|2026-12-10 15:30:05|Click Save; |NULL"}));
 
-  // locked again and taken back: the therapist's row closes in turn, the head's new row opens
+  // locked again and taken back, with no window open and so nothing asked: the therapist's row
+  // closes in turn, the head's new row opens
   clk::setServerNow(unlockedAt.addSecs(60));
   lock([&](frmStandBy& screen) {
     expectSignIn("ADMIN", "admin");
@@ -423,6 +435,54 @@ TEST_F(LockScreen, AnotherUsersSignInTakesTheWorkstationOver) {
   EXPECT_EQ(rows[1], "1002|LogIn:|2026-12-10 15:30:05|Click Save; |2026-12-10 15:31:05");
   EXPECT_EQ(rows[2], "1001|LogIn:|2026-12-10 15:30:05||NULL");
   EXPECT_TRUE(clsCheckAccess().WithRights(gCurrentUser->employeecode(), "1"));
+}
+
+// The one who locked is away: before anything closes, another user's sign-in names the windows
+// left open and says that their unsaved work will be lost. No leaves the workstation locked with
+// the windows and what is typed in them as they were; Yes takes it over as before.
+TEST_F(LockScreen, AnotherUserIsToldWhatClosesAndMayLeaveItLocked) {
+  // A supply request of 240101 with a line typed and not saved: its screen asks nothing on closing.
+  WardRequestEntry& supply = testsupport::EnterSupplyRequest();
+  UnsavedWork work;
+  work.Show();
+  const auto entries = [&] {
+    QStringList cells{supply.txtHospNum->text(), supply.txtIdNum->text()};
+    for (int col : {WardRequestEntry::kCode, WardRequestEntry::kDescription, WardRequestEntry::kQuantity, WardRequestEntry::kAmount})
+      cells << supply.mshflexEntry->TextMatrix(1, col);
+    return cells;
+  };
+  const QStringList typed = entries();
+  ASSERT_EQ(typed, QStringList({"100231", "240101", "20003", "NASAL CANNULA, ADULT", "1", "65"}));
+  const QStringList rowsBefore = loginRows();
+  const auto firstUser = gCurrentUser;
+
+  lock([&](frmStandBy& screen) {
+    expectSignIn("THERAPIST", "therapist");
+    expectTakeOverQuestion("CSS Request Entry\nWork Form", ui::vbNo);
+    screen.cmdOK->click();
+    // back: still locked, in the first user's name, every window and entry as it was
+    EXPECT_TRUE(screen.isVisible());
+    EXPECT_EQ(gCurrentUser, firstUser);
+    EXPECT_EQ(gEmployeeCode, "1001");
+    EXPECT_TRUE(supply.isVisible());
+    EXPECT_TRUE(work.isVisible());
+    EXPECT_EQ(entries(), typed);
+    EXPECT_EQ(loginRows(), rowsBefore);
+
+    // on: the windows close (one with a question of its own asks it still), the therapist takes over
+    expectSignIn("THERAPIST", "therapist");
+    expectTakeOverQuestion("CSS Request Entry\nWork Form", ui::vbYes);
+    ui::script().expectMsgBox("Abandon current entry?", "Message", ui::vbYes);
+    screen.cmdOK->click();
+    EXPECT_FALSE(screen.IsLoaded());
+  });
+  EXPECT_FALSE(supply.IsLoaded());
+  EXPECT_FALSE(work.IsLoaded());
+  EXPECT_EQ(gEmployeeCode, "1002");
+  EXPECT_EQ(gCurrentUser->employeecode(), "1002");
+  const QStringList rows = loginRows();
+  ASSERT_EQ(rows.size(), rowsBefore.size() + 1);
+  EXPECT_TRUE(rows.last().startsWith("1002|LogIn:|")) << rows.last().toStdString();
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 
 #include <QApplication>
 #include <QTest>
+#include <QToolButton>
 
 #include "main_window_fixture.h"
 
@@ -99,6 +100,55 @@ TEST_F(MainWindowTest, EnterOrSpaceOnAFocusedSubMenuButtonRunsIt) {
     EXPECT_EQ(ui::script().pending(), 0) << key;
     EXPECT_TRUE(w.fltSubMenu[1]->isEnabled());
   }
+}
+
+// A function opened with Enter disables its button while it runs, which passes the keyboard on
+// to the next button. Once the function has closed, the keyboard is back on the button that opened
+// it: Enter again opens the same function, never the next button's (Charge Entry after Assessment).
+TEST_F(MainWindowTest, TheKeyboardComesBackToTheButtonThatOpenedAFunction) {
+  frmMainMenu& w = main();
+  QApplication::setActiveWindow(&w);
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&w));
+  struct Case {
+    int category;
+    int position;
+    const char* form;  // empty: refused ("Access denied")
+  };
+  const Case cases[] = {
+      {0, 0, "frmAssessment"}, {0, 4, "frmPHEntry"},     {1, 1, "frmResultInquiry"},
+      {2, 1, "frmRePrinting"}, {3, 4, "frmListAssessment"}, {0, 1, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(QString("category %1, position %2").arg(c.category).arg(c.position).toStdString());
+    setRights("1001", *c.form ? "|1|5|7|9|18" : "|1");
+    // the category from the keyboard, then Tab down to the button
+    w.cmdMainMenu[c.category]->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(w.focusWidget(), Qt::Key_Space);
+    ASSERT_EQ(w.ChosenCategory(), c.category);
+    for (int i = 0; i <= c.position; ++i) QTest::keyClick(w.focusWidget(), Qt::Key_Tab);
+    QToolButton* button = w.fltSubMenu[c.position];
+    ASSERT_EQ(w.focusWidget(), button);
+    for (int round = 0; round < 2; ++round) {
+      if (*c.form)
+        expectHandOver(c.form);
+      else
+        mwtest::expectAccessDenied();
+      QTest::keyClick(w.focusWidget(), Qt::Key_Return);
+      EXPECT_EQ(ui::script().pending(), 0) << round;
+      EXPECT_TRUE(button->isEnabled());
+      EXPECT_EQ(w.focusWidget(), button) << round;
+    }
+  }
+
+  // a click of the mouse leaves the keyboard where it was
+  setRights("1001", "|1");
+  w.cmdMainMenu[0]->setFocus(Qt::TabFocusReason);
+  QTest::keyClick(w.focusWidget(), Qt::Key_Space);
+  ASSERT_EQ(w.ChosenCategory(), 0);
+  expectHandOver("frmAssessment");
+  QTest::mouseClick(w.fltSubMenu[0], Qt::LeftButton);
+  EXPECT_EQ(ui::script().pending(), 0);
+  EXPECT_EQ(w.focusWidget(), w.cmdMainMenu[0]);
 }
 
 }  // namespace

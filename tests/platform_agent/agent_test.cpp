@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QGuiApplication>
+#include <QScreen>
+#include <QVBoxLayout>
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QTest>
@@ -8,6 +11,7 @@
 #include <QSignalSpy>
 
 #include "platform/agent/agent.h"
+#include "platform/reports/view.h"
 
 namespace {
 
@@ -80,6 +84,72 @@ TEST(Agent, FiguresStandClearOfEveryControlAndOfEachOther) {
   bonzi.Hide();
   merlin.FinishAll();
   bonzi.FinishAll();
+}
+
+// While a report's pages and tool bar are on screen no figure stands over them: it moves clear of
+// them, or, when the viewer leaves no place clear of them, keeps off the screen (its requests going
+// on) and comes back once the viewer has closed.
+TEST(Agent, FiguresStandClearOfAReportViewerWhileItIsOpen) {
+  const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+  agent::Agent control;
+  agent::Character& merlin = control.Load("merlin");
+  merlin.MoveClear();
+  merlin.Show();
+  merlin.FinishAll();
+  ASSERT_TRUE(merlin.isVisible());
+  struct Case {
+    const char* viewer;
+    QRect at;
+    bool aside;
+  };
+  const Case cases[] = {
+      {"over the right half of the screen, where the figure stands",
+       QRect(screen.center().x() - 40, screen.top(), screen.width() / 2 + 40, screen.height()), false},
+      {"over the whole screen", screen, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.viewer);
+    QWidget window;
+    auto* layout = new QVBoxLayout(&window);
+    layout->setContentsMargins(0, 0, 0, 0);
+    auto* view = new reports::ReportView(&window);
+    layout->addWidget(view);
+    window.setGeometry(c.at);
+    // it stood over the viewer's place before the viewer opened
+    merlin.MoveTo(c.at.x() + 20, c.at.bottom() - merlin.height());
+    merlin.FinishAll();
+    ASSERT_TRUE(merlin.isVisible());
+    window.show();
+    const auto check = [&](const char* when) {
+      SCOPED_TRACE(when);
+      const QRect pagesAndBar(view->mapToGlobal(QPoint(0, 0)), view->size());
+      EXPECT_TRUE(merlin.Visible());
+      EXPECT_EQ(merlin.StandsAside(), c.aside);
+      EXPECT_EQ(merlin.isVisible(), !c.aside);
+      if (!c.aside) {
+        EXPECT_FALSE(merlin.geometry().intersects(pagesAndBar));
+      }
+    };
+    check("opened");
+    // asked onto the pages, and speaking
+    merlin.MoveTo(c.at.x() + 30, c.at.y() + 60);
+    merlin.Speak("You have discharge notice.");
+    merlin.FinishAll();
+    EXPECT_EQ(merlin.Balloon(), "You have discharge notice.");
+    check("moved onto the pages");
+    window.hide();
+    EXPECT_FALSE(merlin.StandsAside());
+    EXPECT_TRUE(merlin.isVisible());
+  }
+  // hidden by its requests, it stays hidden whatever opens and closes
+  merlin.Hide();
+  merlin.FinishAll();
+  QWidget window;
+  new reports::ReportView(&window);
+  window.setGeometry(screen);
+  window.show();
+  window.hide();
+  EXPECT_FALSE(merlin.isVisible());
 }
 
 // A balloon closes once its text has had its reading time; clicks on the transparent parts of the

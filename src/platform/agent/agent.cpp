@@ -10,7 +10,76 @@
 #include <QPainter>
 #include <QPainterPath>
 
+#include <algorithm>
+
 namespace agent {
+
+namespace {
+
+// The widgets no character may cover while they are on screen, and the watcher that has the
+// characters stand clear whenever one of them, or its window, shows, hides, moves or is resized.
+class KeptClear : public QObject {
+ public:
+  static KeptClear& get() {
+    static KeptClear* kept = [] {
+      auto* k = new KeptClear;
+      k->setParent(qApp);
+      return k;
+    }();
+    return *kept;
+  }
+
+  void add(QWidget* widget) {
+    widgets_ << widget;
+    widget->installEventFilter(this);
+    widget->window()->installEventFilter(this);
+    Character::StandClear();
+  }
+
+  // Their places on screen now.
+  QList<QRect> areas() {
+    widgets_.removeAll(QPointer<QWidget>());
+    QList<QRect> out;
+    for (const QPointer<QWidget>& w : widgets_)
+      if (w->isVisible() && w->window()->isVisible()) out << QRect(w->mapToGlobal(QPoint(0, 0)), w->size());
+    return out;
+  }
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    switch (event->type()) {
+      case QEvent::Show:
+      case QEvent::ParentChange:
+        // A widget put into another window: that window's moves count from now on.
+        if (watched->isWidgetType()) static_cast<QWidget*>(watched)->window()->installEventFilter(this);
+        [[fallthrough]];
+      case QEvent::Hide:
+      case QEvent::Move:
+      case QEvent::Resize:
+      case QEvent::WindowStateChange:
+        Character::StandClear();
+        break;
+      default:
+        break;
+    }
+    return false;
+  }
+
+ private:
+  QList<QPointer<QWidget>> widgets_;
+};
+
+}  // namespace
+
+void KeepClearOf(QWidget* widget) {
+  if (qApp && widget) KeptClear::get().add(widget);
+}
+
+void Character::StandClear() {
+  // Moving or hiding a character makes no event of a kept widget: this does not run into itself.
+  for (QWidget* w : QApplication::topLevelWidgets())
+    if (auto* c = qobject_cast<Character*>(w)) c->settle();
+}
 
 // A character never takes the keyboard from the window the user types in.
 Character::Character(const QString& name)
@@ -64,6 +133,12 @@ void Character::MoveTo(int x, int y) {
 void Character::MoveClear() { enqueue({Request::MoveClear, {}, {}}, QStringLiteral("MoveClear")); }
 
 QPoint Character::ClearSpot() const {
+  const QList<QRect> kept = KeptClear::get().areas();
+  if (const std::optional<QPoint> spot = spotClearOf(kept)) return *spot;
+  return *spotClearOf({});
+}
+
+std::optional<QPoint> Character::spotClearOf(const QList<QRect>& kept) const {
   const QScreen* display = screen() ? screen() : QGuiApplication::primaryScreen();
   const QRect area = display ? display->availableGeometry() : QRect(0, 0, 1024, 768);
   // What the figure must leave visible: every control of the windows on screen (the innermost
@@ -90,11 +165,12 @@ QPoint Character::ClearSpot() const {
   // that hides the least of them.
   const QPoint corner(area.right() - width() + 1, area.bottom() - height() + 1);
   constexpr int kStep = 10;
-  QPoint best = corner;
+  std::optional<QPoint> best;
   qint64 leastHidden = -1;
   for (int y = corner.y(); y >= area.top(); y -= kStep)
     for (int x = corner.x(); x >= area.left(); x -= kStep) {
       const QRect place(QPoint(x, y), size());
+      if (std::any_of(kept.begin(), kept.end(), [&](const QRect& r) { return r.intersects(place); })) continue;
       qint64 hidden = 0;
       for (const QRect& r : taken) {
         const QRect over = r.intersected(place);
@@ -106,7 +182,26 @@ QPoint Character::ClearSpot() const {
         best = place.topLeft();
       }
     }
+  // A screen smaller than the figure still has its corner.
+  if (!best && kept.isEmpty()) best = corner;
   return best;
+}
+
+void Character::settle() {
+  if (!shown_) return;
+  const QList<QRect> kept = KeptClear::get().areas();
+  const QRect here(pos(), size());
+  if (aside_ || std::any_of(kept.begin(), kept.end(), [&](const QRect& r) { return r.intersects(here); })) {
+    const std::optional<QPoint> spot = spotClearOf(kept);
+    if (!spot) {
+      aside_ = true;
+      QWidget::hide();
+      return;
+    }
+    move(*spot);
+    aside_ = false;
+  }
+  if (!isVisible()) QWidget::show();
 }
 
 void Character::Stop() {
@@ -135,10 +230,11 @@ void Character::apply(const Request& r) {
   switch (r.kind) {
     case Request::Show:
       shown_ = true;
-      QWidget::show();
+      settle();
       break;
     case Request::Hide:
       shown_ = false;
+      aside_ = false;
       balloon_.clear();
       QWidget::hide();
       break;
@@ -154,9 +250,11 @@ void Character::apply(const Request& r) {
       break;
     case Request::Move:
       move(r.at);
+      settle();
       break;
     case Request::MoveClear:
       move(ClearSpot());
+      settle();
       break;
   }
   updateMask();

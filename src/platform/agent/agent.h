@@ -15,6 +15,7 @@
 #include <deque>
 #include <map>
 #include <memory>
+#include <optional>
 
 namespace agent {
 
@@ -30,10 +31,17 @@ class Character : public QWidget {
   void MoveTo(int x, int y);
   // Moves to a place of the screen where the figure covers no control of the program's windows
   // (nor another character), chosen when the request runs; where it covers the least of them
-  // when no place is free.
+  // when no place is free. Never over a widget kept clear (KeepClearOf) while a place clear of
+  // those exists.
   void MoveClear();
   // That place, for the windows open now.
   QPoint ClearSpot() const;
+  // Shown by its requests but kept off the screen: the widgets kept clear leave it no place.
+  bool StandsAside() const { return aside_; }
+  // Every character shown stands clear of the widgets kept clear, or aside while it cannot, and
+  // comes back once it can. Runs whenever one of those widgets or its window shows, hides, moves
+  // or changes size.
+  static void StandClear();
   // Drops every request not yet done (the one running ends at once).
   void Stop();
 
@@ -75,12 +83,17 @@ class Character : public QWidget {
   int durationOf(const Request& r) const;
   void updateMask();
   void paintFigure(QPainter& p) const;
+  // Where the figure stands shown: clear of `kept` if it covers any, or aside when it cannot be.
+  void settle();
+  // The place ClearSpot tells of, among those that cover none of `kept`; none when all do.
+  std::optional<QPoint> spotClearOf(const QList<QRect>& kept) const;
 
   QString name_;
   QColor colour_;
   std::deque<Request> queue_;
   bool busy_ = false;
   bool shown_ = false;
+  bool aside_ = false;
   QString animation_;
   QString balloon_;
   QStringList log_;
@@ -92,6 +105,11 @@ class Character : public QWidget {
 // The characters of that name (case ignored) that the windows have loaded. For a form that must
 // quiet another window's character without reaching into that window.
 QList<Character*> LoadedCharacters(const QString& name);
+
+// While `widget` is on screen no character stands over it (a report's pages and tool bar, which
+// are read closely): a character that would cover it moves clear of it, or keeps off the screen
+// while no place is clear, and comes back when the widget has gone.
+void KeepClearOf(QWidget* widget);
 
 // The control holding the characters of one window.
 class Agent {

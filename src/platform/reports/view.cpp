@@ -22,6 +22,7 @@
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
+#include "platform/agent/agent.h"
 #include "platform/reports/document.h"
 #include "platform/reports/report.h"
 #include "platform/ui/handler.h"
@@ -221,6 +222,8 @@ ReportView::ReportView(QWidget* parent) : QWidget(parent) {
 
   setFocusPolicy(Qt::StrongFocus);
   updateControls();
+  // The notice characters keep off the pages and the tool bar while they are on screen.
+  agent::KeepClearOf(this);
 }
 
 ReportView::~ReportView() = default;

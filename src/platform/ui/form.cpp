@@ -2,6 +2,7 @@
 
 #include "platform/ui/entry_gate.h"
 #include "platform/ui/handler.h"
+#include "platform/ui/input.h"
 #include "platform/ui/script.h"
 
 #include <QAbstractButton>
@@ -36,6 +37,7 @@ struct Form::Design {
 Form::Form(const QString& name, QWidget* parent) : QDialog(parent)
 {
     setObjectName(name);
+    GuardAltKeys();
 }
 
 Form::~Form() = default;

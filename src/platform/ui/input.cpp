@@ -3,9 +3,14 @@
 #include "platform/db/connection.h"
 #include "platform/ui/form.h"
 
+#include <QAbstractItemView>
+#include <QAbstractSpinBox>
 #include <QApplication>
+#include <QComboBox>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QTextEdit>
 #include <QPointer>
 #include <QPushButton>
 #include <QWidget>
@@ -124,7 +129,54 @@ protected:
     }
 };
 
+// A key pressed with Alt that no control of the window answers (no caption's Alt key, no menu)
+// reaches the box that has the focus as its letter. Held with Alt it is no typing: it types
+// nothing, in any box. AltGr arrives without Alt (or with Ctrl as well) and keeps typing.
+class AltKeyGuard : public QObject {
+public:
+    static void install()
+    {
+        static AltKeyGuard* guard = [] {
+            auto* g = new AltKeyGuard;
+            g->setParent(qApp);
+            qApp->installEventFilter(g);
+            return g;
+        }();
+        (void)guard;
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() != QEvent::KeyPress || !watched->isWidgetType())
+            return false;
+        auto* key = static_cast<QKeyEvent*>(event);
+        if ((key->modifiers() & (Qt::AltModifier | Qt::ControlModifier)) != Qt::AltModifier)
+            return false;
+        const QString text = key->text();
+        if (text.isEmpty() || !text.at(0).isPrint() || !takesTyping(watched))
+            return false;
+        key->accept();
+        return true;
+    }
+
+private:
+    // The boxes and grids that turn a key's letter into text or a search.
+    static bool takesTyping(const QObject* w)
+    {
+        return qobject_cast<const QLineEdit*>(w) || qobject_cast<const QAbstractSpinBox*>(w)
+            || qobject_cast<const QTextEdit*>(w) || qobject_cast<const QPlainTextEdit*>(w)
+            || qobject_cast<const QComboBox*>(w) || qobject_cast<const QAbstractItemView*>(w);
+    }
+};
+
 }  // namespace
+
+void GuardAltKeys()
+{
+    if (qApp)
+        AltKeyGuard::install();
+}
 
 void EnterMovesFocus(QWidget* root)
 {
@@ -134,6 +186,7 @@ void EnterMovesFocus(QWidget* root)
 
 void ForceUpperCase(QWidget* box)
 {
+    GuardAltKeys();
     box->installEventFilter(new UpperCaseFilter(box));
 }
 

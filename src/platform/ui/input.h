@@ -23,6 +23,10 @@ namespace ui {
 // focus on Enter (returnPressed) wins; a form's default button (Form::setDefaultButton) wins.
 void EnterMovesFocus(QWidget* root);
 
+// A key pressed with Alt that is no Alt key of the window types nothing into the box or grid that
+// has the focus. Every form puts this in place; once is enough for the whole program.
+void GuardAltKeys();
+
 // Every character typed into `box` (a line edit, editable combo box, plain or rich text box)
 // arrives in upper case. Text put in by the program or pasted is left as it is.
 void ForceUpperCase(QWidget* box);
