@@ -84,7 +84,9 @@ void frmUserRights::WithdrawChoice() {
 
 void frmUserRights::Load_Rights() {
   lstRights->clear();
-  db::Recordset rs = CurrentUserConnection().Execute(QStringLiteral("Select * From  CLINICAL_AREA..tbPulmoUserSettings Where Status = 'A'"));
+  // in the order of their numbers, as the catalogue lists them, on every engine
+  db::Recordset rs = CurrentUserConnection().Execute(
+      QStringLiteral("Select * From  CLINICAL_AREA..tbPulmoUserSettings Where Status = 'A' Order By len(ItemID), ItemID"));
   for (; !rs.Eof(); rs.MoveNext()) lstRights->addItem(EntryText(rs["Description"].Text(), rs["ItemID"].Text().trimmed()));
   rs.Close();
 }

@@ -26,7 +26,7 @@ bool clsPatientSearch::ValidateAdmission(const QString& text) {
   if (key.isEmpty() || !conn_) return false;
   if (Admission->OpenAdmission(key)) return true;
   db::Recordset rs = conn_->Execute(db::Sql(QStringLiteral("SELECT top 1 IdNum FROM PATIENT_DATA..tbPatient WHERE HospNum = %1 "
-                                                   "AND DcrDate IS NULL ORDER BY AdmDate DESC"),
+                                                   "AND DcrDate IS NULL ORDER BY AdmDate DESC, IdNum DESC"),
         key));
   return !rs.Eof() && Admission->OpenAdmission(rs["IdNum"].Text());
 }

@@ -49,7 +49,7 @@ bool clsSivrane::PatientListing(const QString& text, int listing, bool) {
         db::Sql(QStringLiteral("SELECT P.IdNum AS [%1], P.HospNum AS [Hospital #], %2 AS [Patient Name], P.AdmDate AS [%3] "
                        "FROM %4 LEFT JOIN PATIENT_DATA..tbMaster M ON M.HospNum = P.HospNum "
                        "WHERE P.DcrDate IS NULL AND (M.LastName LIKE %5 OR P.IdNum = %6 OR P.HospNum = %6) "
-                       "ORDER BY M.LastName, M.FirstName, P.AdmDate DESC"),
+                       "ORDER BY M.LastName, M.FirstName, P.AdmDate DESC, P.IdNum"),
         db::SqlText::Trusted(inpatients ? QStringLiteral("Adm. No.") : QStringLiteral("OPD No.")), patientsql::FullName(QStringLiteral("M")), db::SqlText::Trusted(inpatients ? QStringLiteral("Admission Date") : QStringLiteral("Registration Date")), db::SqlText::Trusted(source(inpatients)), t + QLatin1Char('%'), t));
   };
   window.ShowModal();

@@ -124,7 +124,8 @@ bool Check_IfICURate(const QString& idNum) {
 bool GetSettingSocializedPricing() { return modGlobals::GetSettingSocializedPricing(); }
 
 void Get_Markup(ui::FlexGrid& grdMarkup) {
-  db::Recordset rs = run(QStringLiteral("Select * from Build_file..tbcoMarkup"));
+  // by code: a stored table comes back in no order of its own, which differs between the engines
+  db::Recordset rs = run(QStringLiteral("Select * from Build_file..tbcoMarkup Order By MarkupID"));
   if (rs.IsOpen() && rs.RecordCount() > 0) ui::BindRecordset(grdMarkup, rs);
   const int widths[] = {1, 1, 1000, 2000};
   for (int c = 0; c < 4 && c < grdMarkup.Cols(); ++c) grdMarkup.setColWidth(c, widths[c]);

@@ -171,7 +171,7 @@ void frmNebulization::showNames(const QString& hospNum) {
 
 void frmNebulization::Grid_Initialize() {
   db::Connection& conn = CurrentUserConnection();
-  db::Recordset rs = conn.Execute(db::Sql(QStringLiteral("Select * from Clinical_Area..tbPulmoNebulization Where IdNum =  %1 order by dateorder"), m_idNum));
+  db::Recordset rs = conn.Execute(db::Sql(QStringLiteral("Select * from Clinical_Area..tbPulmoNebulization Where IdNum =  %1 order by dateorder, Counter"), m_idNum));
   if (rs.Eof()) {
     // Nothing to double-click: the empty list under its opening headings.
     showEmptyList();

@@ -33,7 +33,7 @@ const db::SqlText kHeartDepartments(u"('HK', 'HM', 'HP', 'HN')");
 db::Recordset stationOrders(db::Connection& conn, const db::Args& a) {
   return conn.Execute(db::Sql(QStringLiteral("SELECT ItemID, Description AS Exam, Quantity, Amount, RequestNum AS Requestnum "
                                      "FROM STATION..tbNurseCommunicationFile WHERE IdNum = %1 AND RevenueID IN %2 "
-                                     "AND isnull(RecordStatus, '') = '' ORDER BY RequestNum"),
+                                     "AND isnull(RecordStatus, '') = '' ORDER BY RequestNum, ItemID"),
         a.key(0).trimmed(), kHeartDepartments));
 }
 KAVDELL_READING_PROCEDURE("CARDIO", "sp_hrtcommsearchexam", stationOrders);

@@ -6,9 +6,13 @@
 
 KAVDELL_SCHEMA(R"(CREATE TABLE Clinical_Area..tbUserLogs (
     LogID int IDENTITY(1,1), DeptID varchar(10), EmployeeCode varchar(20), Remarks text, TransDate datetime))");
-KAVDELL_SCHEMA("CREATE INDEX ixUserLogs_Dept ON Clinical_Area..tbUserLogs (DeptID, TransDate)");
-// One user's entries of a department, in the order they are listed.
-KAVDELL_SCHEMA("CREATE INDEX ixUserLogs_User ON Clinical_Area..tbUserLogs (EmployeeCode, DeptID, TransDate)");
+// A department's entries, and one user's entries of a department, in the order they are listed:
+// by date, entries of one moment by their number.
+KAVDELL_SCHEMA("CREATE INDEX ixUserLogs_DeptEntry ON Clinical_Area..tbUserLogs (DeptID, TransDate, LogID)");
+KAVDELL_SCHEMA("CREATE INDEX ixUserLogs_UserEntry ON Clinical_Area..tbUserLogs (EmployeeCode, DeptID, TransDate, LogID)");
+// They replaced the indexes by date alone, which a database made before them still holds.
+KAVDELL_SCHEMA("DROP INDEX ixUserLogs_Dept ON Clinical_Area..tbUserLogs");
+KAVDELL_SCHEMA("DROP INDEX ixUserLogs_User ON Clinical_Area..tbUserLogs");
 
 namespace {
 

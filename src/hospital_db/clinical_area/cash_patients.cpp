@@ -42,7 +42,7 @@ db::Recordset cashPatients(db::Connection& conn, const db::Args& a) {
       db::Sql(QStringLiteral("SELECT HospNum AS [Hospital #], HospNum AS [OPD #], LastName AS [Last Name], FirstName AS [First Name], "
                      "MiddleName AS [Middle Name], BirthDate AS [Birth Date], isnull(%1, Age) AS Age, Sex, CivilStatusID AS [Civil Status], "
                      "Address1 AS [House], Address2 AS [Barangay], Address3 AS [Town] "
-                     "FROM PATIENT_DATA..tbCashPatient WHERE LastName LIKE %2 ORDER BY LastName, FirstName"),
+                     "FROM PATIENT_DATA..tbCashPatient WHERE LastName LIKE %2 ORDER BY LastName, FirstName, HospNum"),
         patientsql::Age(QStringLiteral("BirthDate")), a.text(0).trimmed() + QLatin1Char('%')));
 }
 KAVDELL_READING_PROCEDURE("Clinical_Area", "spPulmo_CashPatient", cashPatients);

@@ -31,7 +31,7 @@ db::Recordset searchRevenue(db::Connection& conn, const db::Args& a) {
   const db::SqlText matches = db::Sql(QStringLiteral("FROM BUILD_FILE..tbCoRevenueCode WHERE paactive = 'Y' AND (RevenueID LIKE %1 OR Revenue LIKE %1)"),
         prefix);
   if (mode == QLatin1String("2")) return conn.Execute(db::Sql(u"SELECT count(*) AS recCount %1", matches));
-  return conn.Execute(db::Sql(u"SELECT Revenue, RevenueID %1 ORDER BY Revenue", matches));
+  return conn.Execute(db::Sql(u"SELECT Revenue, RevenueID %1 ORDER BY Revenue, RevenueID", matches));
 }
 KAVDELL_READING_PROCEDURE("CLINICAL_AREA", "spPulmo_SearchRevenue", searchRevenue);
 

@@ -132,7 +132,7 @@ db::Recordset incomeSummary(db::Connection& conn, const db::Args& a) {
                      "FROM (%3SELECT NULL AS ItemID, MAX(B.Description) AS Description, %4"
                      "FROM BILLING..tbBillDailyBill B WHERE %5 AND B.ItemID IS NULL GROUP BY %6) S "
                      "LEFT JOIN BUILD_FILE..tbCoKVDExam E ON E.KVDExamID = S.ItemID "
-                     "GROUP BY S.ItemID, E.KVDExam, E.Classification ORDER BY Description"),
+                     "GROUP BY S.ItemID, E.KVDExam, E.Classification ORDER BY Description, S.ItemID"),
       described, sums, perCode, lineSums, period, grouping));
 }
 KAVDELL_READING_PROCEDURE("CLINICAL_AREA", "spPulmo_IncomeSummary", incomeSummary);

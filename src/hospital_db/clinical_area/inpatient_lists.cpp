@@ -73,7 +73,7 @@ db::Recordset cashInpatients(db::Connection& conn, const db::Args&) {
                      "P.AdmDate AS [Admission Date] "
                      "FROM PATIENT_DATA..tbPatient P LEFT JOIN PATIENT_DATA..tbMaster M ON M.HospNum = P.HospNum "
                      "WHERE P.DcrDate IS NULL AND (SELECT B.Askcashbasis FROM PATIENT_DATA..tbPatient2 B WHERE B.IdNum = P.IdNum) = 1 "
-                     "ORDER BY M.LastName, M.FirstName"),
+                     "ORDER BY M.LastName, M.FirstName, P.IdNum"),
         patientsql::FullName(QStringLiteral("M"))));
 }
 KAVDELL_READING_PROCEDURE("Clinical_Area", "sp_pulmoget_cashinpatient", cashInpatients);

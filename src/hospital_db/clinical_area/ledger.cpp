@@ -30,7 +30,7 @@ db::Recordset buildLedger(db::Connection& conn, const db::Args& a) {
   db::Recordset bills = conn.Execute(
       db::Sql(QStringLiteral("SELECT B.TransDate, B.RefNum, B.ItemID, isnull(E.KVDExam, B.Description) AS Description, B.Quantity, B.Amount "
                      "FROM BILLING..tbBillDailyBill B LEFT JOIN BUILD_FILE..tbCoKVDExam E ON E.KVDExamID = B.ItemID "
-                     "WHERE B.IdNum = %1 AND B.RevenueID = %2 ORDER BY B.TransDate"),
+                     "WHERE B.IdNum = %1 AND B.RevenueID = %2 ORDER BY B.TransDate, B.TransID"),
         idNum, dept));
   db::Currency balance;
   int line = 0;

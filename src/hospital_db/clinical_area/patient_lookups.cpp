@@ -28,7 +28,7 @@ db::Recordset regularPatients(db::Connection& conn, const db::Args& a) {
       db::Sql(QStringLiteral("SELECT O.IdNum, O.HospNum, M.LastName, M.FirstName, M.MiddleName, O.AdmDate, M.Sex, M.BirthDate, %1 AS Age, "
                      "M.HouseStreet, M.Barangay, M.Town, M.Province, %2 AS CivilStatus, O.DoctorID1 AS DoctorID, %3 AS Doctor "
                      "FROM %4 LEFT JOIN BUILD_FILE..tbCoDoctor D ON D.DoctorID = O.DoctorID1 WHERE %5 ORDER BY %6"),
-        patientsql::Age(QStringLiteral("M.BirthDate")), patientsql::CivilStatusCode(QStringLiteral("M.CivilStatus")), db::SqlText::Trusted(QStringLiteral("CASE WHEN D.DoctorID IS NULL THEN '' ELSE %1 END").arg(doctorName())), db::SqlText::Trusted(from), where, db::SqlText::Trusted(byNumber ? QStringLiteral("O.IdNum") : QStringLiteral("M.LastName, M.FirstName, O.AdmDate DESC"))));
+        patientsql::Age(QStringLiteral("M.BirthDate")), patientsql::CivilStatusCode(QStringLiteral("M.CivilStatus")), db::SqlText::Trusted(QStringLiteral("CASE WHEN D.DoctorID IS NULL THEN '' ELSE %1 END").arg(doctorName())), db::SqlText::Trusted(from), where, db::SqlText::Trusted(byNumber ? QStringLiteral("O.IdNum") : QStringLiteral("M.LastName, M.FirstName, O.AdmDate DESC, O.IdNum"))));
 }
 KAVDELL_READING_PROCEDURE("Clinical_Area", "spGlobal_RegularPatients", regularPatients);
 
@@ -53,7 +53,7 @@ db::Recordset pulmoCashPatient(db::Connection& conn, const db::Args& a) {
                                           u"SELECT HospNum, IdNum, AdmDate, DcrDate, DoctorID1, '' AS OPDStatus FROM PATIENT_DATA..tbPatient UNION ALL "
                                           u"SELECT HospNum, IdNum, AdmDate, DcrDate, DoctorID1, OPDStatus FROM PATIENT_DATA..tbOutPatient) P "
                                           u"ON P.HospNum = M.HospNum LEFT JOIN BUILD_FILE..tbCoDoctor D ON D.DoctorID = P.DoctorID1 "
-                                          u"WHERE M.LastName LIKE %1 AND P.DcrDate IS NULL AND isnull(P.OPDStatus, '') <> 'R' ORDER BY 3, 4, 6 DESC",
+                                          u"WHERE M.LastName LIKE %1 AND P.DcrDate IS NULL AND isnull(P.OPDStatus, '') <> 'R' ORDER BY 3, 4, 6 DESC, 2",
                                           name));
   }
   // The file merges the two parts in the list's order as they are read.
@@ -63,7 +63,7 @@ db::Recordset pulmoCashPatient(db::Connection& conn, const db::Args& a) {
                    db::SqlText::Trusted(QString::fromLatin1(stays)), name);
   };
   return conn.Execute(columns + part("PATIENT_DATA..tbPatient") + QStringLiteral("UNION ALL ") + columns +
-                      part("PATIENT_DATA..tbOutPatient") + QStringLiteral("AND isnull(P.OPDStatus, '') <> 'R' ORDER BY 3, 4, 6 DESC"));
+                      part("PATIENT_DATA..tbOutPatient") + QStringLiteral("AND isnull(P.OPDStatus, '') <> 'R' ORDER BY 3, 4, 6 DESC, 2"));
 }
 KAVDELL_READING_PROCEDURE("CLINICAL_AREA", "sp_Get_PulmoCashPatient", pulmoCashPatient);
 

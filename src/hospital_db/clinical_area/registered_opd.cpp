@@ -43,7 +43,7 @@ db::Recordset registeredOpd(db::Connection& conn, const db::Args& a) {
                      "%1 AS Company, O.DcrDate, O.BillingDate, %2 AS CivilStatus, M.Sex, M.BirthDate, %3 AS Age, "
                      "M.HouseStreet, M.Barangay, M.Town, M.Province "
                      "FROM %6 LEFT JOIN BUILD_FILE..tbCoCompany C ON C.AccountNum = O.AccountNum WHERE %4 ORDER BY %5"),
-        patientsql::Company(QStringLiteral("O.AccountNum"), QStringLiteral("O.HospNum"), QStringLiteral("C.Company")), patientsql::CivilStatusCode(QStringLiteral("M.CivilStatus")), patientsql::Age(QStringLiteral("M.BirthDate")), where, db::SqlText::Trusted(byNumber ? QStringLiteral("O.IdNum") : n + QStringLiteral(".LastName, ") + n + QStringLiteral(".FirstName, O.AdmDate DESC")), db::SqlText::Trusted(from)));
+        patientsql::Company(QStringLiteral("O.AccountNum"), QStringLiteral("O.HospNum"), QStringLiteral("C.Company")), patientsql::CivilStatusCode(QStringLiteral("M.CivilStatus")), patientsql::Age(QStringLiteral("M.BirthDate")), where, db::SqlText::Trusted(byNumber ? QStringLiteral("O.IdNum") : n + QStringLiteral(".LastName, ") + n + QStringLiteral(".FirstName, O.AdmDate DESC, O.IdNum")), db::SqlText::Trusted(from)));
 }
 KAVDELL_READING_PROCEDURE("Clinical_Area", "spGlobal_RegisteredOPD", registeredOpd);
 
@@ -56,7 +56,7 @@ db::Recordset subRegisteredOpd(db::Connection& conn, const db::Args& a) {
       db::Sql(QStringLiteral("SELECT %1 AS [Name], O.IdNum AS [Id. Num], O.HospNum AS [Hosp. Num], O.BillingDate AS [Billing Date], "
                      "O.AdmDate AS [Adm. Date] "),
         patientsql::FullName(QStringLiteral("M")));
-  const QString order = QStringLiteral(" ORDER BY M.LastName, M.FirstName, O.AdmDate DESC");
+  const QString order = QStringLiteral(" ORDER BY M.LastName, M.FirstName, O.AdmDate DESC, O.IdNum");
   // What is typed is nearly always a name, which no visit or hospital number matches: then the
   // patients are read in name order and their visits looked up, so that the first rows come
   // before the last are read (CROSS JOIN keeps that order of reading).

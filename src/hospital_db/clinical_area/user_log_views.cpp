@@ -23,13 +23,14 @@ std::pair<db::SqlValue, db::SqlValue> dayRange(const QString& from, const QStrin
 }
 
 // Arguments: from date, to date, department, user (a sign-in ID or an employee code; '' for
-// every user). The department's audit entries of those days, oldest first.
+// every user). The department's audit entries of those days, oldest first, the entries of one
+// moment in the order they were written.
 db::Recordset loadUserLogs(db::Connection& conn, const db::Args& a) {
   const auto [from, to] = dayRange(a.text(0), a.text(1));
   const db::SqlText span = db::Sql(u"DeptID = %1 AND TransDate >= %2 AND TransDate < %3", a.key(2).trimmed(), from, to);
   const QString user = a.key(3).trimmed();
   if (user.isEmpty())
-    return conn.Execute(db::Sql(u"SELECT TransDate AS transdate, Remarks FROM Clinical_Area..tbUserLogs WHERE %1 ORDER BY TransDate", span));
+    return conn.Execute(db::Sql(u"SELECT TransDate AS transdate, Remarks FROM Clinical_Area..tbUserLogs WHERE %1 ORDER BY TransDate, LogID", span));
   // The user's entries are read in date order from the user's own index, so that a screenful
   // reads what it shows. The text typed is a sign-in ID or an employee code: the entries are
   // those under it and under the employee code of that sign-in. Neither engine merges two such
@@ -44,7 +45,7 @@ db::Recordset loadUserLogs(db::Connection& conn, const db::Args& a) {
     const QString code = signIn["EmployeeID"].Text();
     who = signIn["Typed"].Value().toInt() == 1 ? db::Sql(u"EmployeeCode IN (%1, %2)", user, code) : db::Sql(u"EmployeeCode = %1", code);
   }
-  return conn.Execute(db::Sql(u"SELECT TransDate AS transdate, Remarks FROM Clinical_Area..tbUserLogs WHERE %1 AND %2 ORDER BY TransDate", who, span));
+  return conn.Execute(db::Sql(u"SELECT TransDate AS transdate, Remarks FROM Clinical_Area..tbUserLogs WHERE %1 AND %2 ORDER BY TransDate, LogID", who, span));
 }
 KAVDELL_READING_PROCEDURE("Clinical_area", "LoadUserLogs", loadUserLogs);
 

@@ -77,7 +77,7 @@ db::Recordset searchPulmoUsers(db::Connection& conn, const db::Args& a) {
   return conn.Execute(db::Sql(QStringLiteral("SELECT EmployeeID AS [Employee Code], "
                                      "isnull(LastName, '') + ', ' + isnull(FirstName, '') + ' ' + isnull(MiddleName, '') AS [Employee Name], "
                                      "Position FROM Password..tbPasswordMaster "
-                                     "WHERE LastName LIKE %1 OR UserID LIKE %1 OR EmployeeID LIKE %1 ORDER BY LastName, FirstName"),
+                                     "WHERE LastName LIKE %1 OR UserID LIKE %1 OR EmployeeID LIKE %1 ORDER BY LastName, FirstName, EmployeeID"),
         starts));
 }
 KAVDELL_READING_PROCEDURE("CLINICAL_AREA", "spPulmo_SearchPulmoUsers", searchPulmoUsers);

@@ -16,7 +16,11 @@ KAVDELL_SCHEMA(R"(CREATE TABLE PATIENT_DATA..tbCashPatient (
     Address1 varchar(100), Address2 varchar(60), Address3 varchar(130), ZipCode varchar(10), Sex varchar(1),
     BirthDate datetime, CivilStatusID varchar(1), Age varchar(5), RegisterDate datetime))");
 KAVDELL_SCHEMA("CREATE UNIQUE INDEX ixCashPatient_HospNum ON PATIENT_DATA..tbCashPatient (HospNum)");
-KAVDELL_SCHEMA("CREATE INDEX ixCashPatient_Name ON PATIENT_DATA..tbCashPatient (LastName, FirstName)");
+// Names in order, each with its patient: a search by the start of a name reads its matches in the
+// list's order, patients of one name by number, without sorting them.
+KAVDELL_SCHEMA("CREATE INDEX ixCashPatient_NamePatient ON PATIENT_DATA..tbCashPatient (LastName, FirstName, HospNum)");
+// It replaced the index of names alone, which a database made before it still holds.
+KAVDELL_SCHEMA("DROP INDEX ixCashPatient_Name ON PATIENT_DATA..tbCashPatient");
 
 namespace {
 
@@ -68,7 +72,7 @@ db::Recordset listWalkIn(db::Connection& conn, const db::Args& a) {
   const QString text = a.text(1).trimmed();
   const db::SqlText where = byNumber ? db::Sql(u"HospNum = %1", text) : db::Sql(u"LastName LIKE %1", db::StartsWith(text));
   return conn.Execute(db::Sql(QStringLiteral("SELECT HospNum, LastName, FirstName, MiddleName FROM PATIENT_DATA..tbCashPatient WHERE %1 "
-                                     "ORDER BY LastName, FirstName"),
+                                     "ORDER BY LastName, FirstName, HospNum"),
         where));
 }
 KAVDELL_READING_PROCEDURE("PATIENT_DATA", "spGlobal_ListWalkIn", listWalkIn);
@@ -103,7 +107,7 @@ db::Recordset cashPatients(db::Connection& conn, const db::Args& a) {
       db::Sql(QStringLiteral("SELECT C.HospNum, C.LastName, C.FirstName, C.MiddleName, C.RegisterDate, C.Sex, C.BirthDate, C.Age, "
                      "C.Address1 AS HouseStreet, C.Address2 AS Barangay, T.Town, T.Province, C.CivilStatusID AS CivilStatus "
                      "FROM PATIENT_DATA..tbCashPatient C LEFT JOIN BUILD_FILE..tbCoTown T ON T.ZipCode = C.ZipCode "
-                     "WHERE %1 ORDER BY C.LastName, C.FirstName"),
+                     "WHERE %1 ORDER BY C.LastName, C.FirstName, C.HospNum"),
         where));
 }
 KAVDELL_READING_PROCEDURE("RADIOLOGY", "spGlobal_CashPatients", cashPatients);

@@ -29,7 +29,7 @@ db::Recordset loadDischargeNotice(db::Connection& conn, const db::Args&) {
       "LEFT JOIN PATIENT_DATA..tbMaster M ON M.HospNum = N.HospNum WHERE %1");
   return conn.Execute(rows.arg(QStringLiteral("N.PAClearDate IS NULL")) + QStringLiteral(" UNION ALL ") +
                       rows.arg(QStringLiteral("N.PAClearDate >= dateadd(day, -1, getdate())")) +
-                      QStringLiteral(" ORDER BY NoticeDate DESC"));
+                      QStringLiteral(" ORDER BY NoticeDate DESC, IDNum"));
 }
 KAVDELL_READING_PROCEDURE("CLINICAL_AREA", "sp_Pulmo_LoadDischargeNotice", loadDischargeNotice);
 

@@ -37,13 +37,13 @@ db::Recordset getPatient(db::Connection& conn, const db::Args& a) {
                                   u"WHERE V.HospNum = N.HospNum COLLATE Latin1_General_BIN AND V.DcrDate IS NULL OFFSET 0 ROWS) P "
                                   u"CROSS APPLY (SELECT W.LastName, W.FirstName, W.MiddleName FROM PATIENT_DATA..tbMaster W "
                                   u"WHERE W.HospNum = P.HospNum COLLATE Latin1_General_BIN OFFSET 0 ROWS) M "
-                                  u"WHERE %2 AND %3 ORDER BY N.LastName, N.FirstName",
+                                  u"WHERE %2 AND %3 ORDER BY N.LastName, N.FirstName, N.HospNum, P.IdNum",
                                   columns, names, firstNames));
     }
     return conn.Execute(db::Sql(u"%1FROM PATIENT_DATA..tbMaster N CROSS JOIN PATIENT_DATA..tbOutPatient P CROSS JOIN PATIENT_DATA..tbMaster M "
                                 u"WHERE %2 AND %3 AND P.HospNum = N.HospNum COLLATE Latin1_General_BIN AND P.DcrDate IS NULL "
                                 u"AND M.HospNum = N.HospNum COLLATE Latin1_General_BIN "
-                                u"ORDER BY N.LastName, N.FirstName",
+                                u"ORDER BY N.LastName, N.FirstName, N.HospNum, P.IdNum",
                                 columns, names, firstNames));
   }
   // By number the visits are read by their number's start, and only then is a visit's being
@@ -55,7 +55,7 @@ db::Recordset getPatient(db::Connection& conn, const db::Args& a) {
   if (!a.text(2).trimmed().isEmpty()) where += db::Sql(u" AND isnull(M.FirstName, '') LIKE %1", startsWith(2));
   if (!a.text(3).trimmed().isEmpty()) where += db::Sql(u" AND (P.IdNum LIKE %1 OR P.HospNum LIKE %1)", startsWith(3));
   return conn.Execute(db::Sql(u"%1FROM %2 P LEFT JOIN PATIENT_DATA..tbMaster M ON M.HospNum = P.HospNum COLLATE Latin1_General_BIN "
-                              u"WHERE %3 ORDER BY M.LastName, M.FirstName",
+                              u"WHERE %3 ORDER BY M.LastName, M.FirstName, P.IdNum",
                               columns, inpatients ? db::SqlText(u"PATIENT_DATA..tbPatient") : db::SqlText(u"PATIENT_DATA..tbOutPatient"),
                               where));
 }

@@ -41,7 +41,7 @@ namespace {
 db::Recordset pendingRequest(db::Connection& conn, const db::Args& a) {
   return conn.Execute(db::Sql(QStringLiteral("SELECT TOP 1 RequestNum, RequestDate FROM STATION..tbNurseLogBook "
                                      "WHERE IdNum = %1 AND ItemID = %2 AND RevenueID = %3 AND isnull(RecordStatus, '') = '' "
-                                     "ORDER BY RequestDate"),
+                                     "ORDER BY RequestDate, RequestNum"),
         a.text(0).trimmed(), a.text(1).trimmed(), a.text(2).trimmed()));
 }
 KAVDELL_READING_PROCEDURE("STATION", "Nurse_CheckExamStatus", pendingRequest);
@@ -51,7 +51,7 @@ db::Recordset processedToday(db::Connection& conn, const db::Args& a) {
   const QDate today = clk::serverNow().date();
   return conn.Execute(db::Sql(QStringLiteral("SELECT TOP 1 RequestNum, ProcessDate AS processdate FROM STATION..tbNurseLogBook "
                                      "WHERE IdNum = %1 AND ItemID = %2 AND RevenueID = %3 AND RecordStatus IN ('X', 'W') "
-                                     "AND ProcessDate >= %4 AND ProcessDate < %5 ORDER BY ProcessDate DESC"),
+                                     "AND ProcessDate >= %4 AND ProcessDate < %5 ORDER BY ProcessDate DESC, RequestNum DESC"),
         a.text(0).trimmed(), a.text(1).trimmed(), a.text(2).trimmed(), db::StorageText(today.startOfDay()), db::StorageText(today.addDays(1).startOfDay())));
 }
 KAVDELL_READING_PROCEDURE("STATION", "Nurse_CheckExam_Posted", processedToday);

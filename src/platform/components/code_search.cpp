@@ -39,7 +39,7 @@ struct SectionCatalogue {
 
   db::SqlText list(const clsCodeSearch& search, const QString& text) const {
     return db::Sql(QStringLiteral("SELECT %1 AS [Code], %2 AS [%3] FROM %4 WHERE RevenueID = %5 AND Status = 'A' "
-                          "AND (%2 LIKE %6 OR %1 LIKE %6) ORDER BY %2"),
+                          "AND (%2 LIKE %6 OR %1 LIKE %6) ORDER BY %2, %1"),
         db::SqlText::Trusted(QLatin1String(id)), db::SqlText::Trusted(QLatin1String(name)), db::SqlText::Trusted(QLatin1String(heading)), db::SqlText::Trusted(QLatin1String(table)), section(search), db::StartsWith(text));
   }
   db::SqlText exact(const clsCodeSearch& search, const QString& code) const {
@@ -57,7 +57,7 @@ const Listing kListings[] = {
     {clsCodeSearch::kAddressListing, "Towns",
      [](const clsCodeSearch&, const QString& text) {
        return db::Sql(QStringLiteral("SELECT ZipCode AS [Code], Town, Province FROM BUILD_FILE..tbCoTown "
-                             "WHERE Town LIKE %1 OR ZipCode LIKE %1 ORDER BY Town, Province"),
+                             "WHERE Town LIKE %1 OR ZipCode LIKE %1 ORDER BY Town, Province, ZipCode"),
         db::StartsWith(text));
      },
      [](const clsCodeSearch&, const QString& code) {
@@ -85,7 +85,7 @@ const Listing kListings[] = {
      [](const clsCodeSearch&, const QString& text) {
        return db::Sql(QStringLiteral("SELECT DoctorID AS [Code], LastName + ', ' + FirstName + ' ' + isnull(MiddleName, '') AS [Name] "
                              "FROM BUILD_FILE..tbCoDoctor WHERE Status = 'A' AND (LastName LIKE %1 OR DoctorID LIKE %1) "
-                             "ORDER BY LastName, FirstName"),
+                             "ORDER BY LastName, FirstName, DoctorID"),
         db::StartsWith(text));
      },
      [](const clsCodeSearch&, const QString& code) {
