@@ -788,8 +788,10 @@ class PgEngine : public Engine {
   // lost cannot be asked.
   bool marksThere() {
     if (marks_ < 0) {
-      Result r(PQexec(conn_, "SELECT to_regprocedure('kvd_mark_save(uuid)') IS NOT NULL"));
-      if (PQresultStatus(r.r) != PGRES_TUPLES_OK) return false;
+      static const char sql[] = "SELECT to_regprocedure('kvd_mark_save(uuid)') IS NOT NULL";
+      Result r(PQexec(conn_, sql));
+      // nothing of the save has run yet: its BEGIN's failure (a lost connection is tried again)
+      if (PQresultStatus(r.r) != PGRES_TUPLES_OK) throw DbError(failure(r.r), QString::fromLatin1(sql));
       marks_ = PQgetvalue(r.r, 0, 0)[0] == 't' ? 1 : 0;
     }
     return marks_ > 0;
