@@ -778,7 +778,14 @@ bool frmAssessment::Save_Assessment(QString& AssessmentNum) {
     LogUserUpdate(conn, ProcessedBy, gDeptCode, QStringLiteral("SAVE ASSESSMENT ") + number);
   }, &unknown);
   if (!failure.isEmpty()) {
-    posting::TellSaveFailure(QStringLiteral("Data Not Successfully Saved! "), failure, unknown, QStringLiteral("assessment ") + number,
+    // the number the save drew is drawn again by the next save when this one was not made
+    QStringList codes;
+    for (const Entry& e : entries) codes << e.code;
+    const QString idNum = noBlanks(txtIdNum->text());
+    posting::TellSaveFailure(QStringLiteral("Data Not Successfully Saved! "), failure, unknown,
+                             posting::UnconfirmedEntry(QStringLiteral("the assessment"),
+                                                       idNum.isEmpty() ? patientName.trimmed() : QStringLiteral("%1 (%2)").arg(patientName.trimmed(), idNum),
+                                                       codes, number.isEmpty() ? QString() : QStringLiteral("assessment ") + number),
                              ui::vbCritical, kMessage);
     return false;
   }

@@ -158,7 +158,7 @@ void frmListAssessment::cmdRevoke_Click() {
   }, &unknown);
   if (!failure.isEmpty()) {
     posting::TellSaveFailure(QStringLiteral("Data Not Successfully Revoked! "), failure, unknown,
-                             QStringLiteral("the revocation of assessment ") + number, ui::vbCritical, kMessage);
+                             posting::UnconfirmedRevocation(QStringLiteral("assessment ") + number), ui::vbCritical, kMessage);
     return;
   }
   ui::MsgBox(QStringLiteral("Data is Successfully Revoked."), ui::vbOKOnly, kMessage);

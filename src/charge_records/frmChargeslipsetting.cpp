@@ -91,7 +91,7 @@ void frmChargeslipsetting::Label2_Click() {
     }
   } catch (const db::UnknownOutcomeError& e) {
     conn.RollbackTrans();
-    posting::TellSaveFailure(QString(), QString(), e.xid, QStringLiteral("the next charge slip number %1").arg(number), ui::vbExclamation,
+    posting::TellSaveFailure(QString(), QString(), e.mark, QStringLiteral("the next charge slip number %1").arg(number), ui::vbExclamation,
                              QStringLiteral("Message"));
     return;
   } catch (...) {

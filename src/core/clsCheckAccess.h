@@ -6,6 +6,9 @@
 class clsCheckAccess {
  public:
   // True when the employee holds the right. The right number is trimmed; the employee code is
-  // used as passed. Runs on the login component's connection; database errors propagate.
+  // used as passed. Runs on the login component's connection; database errors propagate. A check
+  // whose reading met a lost connection runs once more on a new one; one that failed for a lost
+  // connection all the same fails with LostConnectionText (no window opens, nothing was saved).
   bool WithRights(const QString& EmployeeCode, const QString& RightsID);
+  static QString LostConnectionText();
 };

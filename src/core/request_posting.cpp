@@ -16,6 +16,7 @@
 #include "core/user_update_log.h"
 #include "core/validation_globals.h"
 #include "components/current_user.h"
+#include "platform/clock.h"
 #include "platform/db/conversions.h"
 #include "platform/db/datetime.h"
 #include "platform/db/pg_engine.h"
@@ -61,24 +62,45 @@ qlonglong drawCounter(db::Connection& conn, const QString& get, const QString& c
 }
 
 // The saves whose COMMIT lost its connection and whose outcome the server could not be asked, by
-// transaction: what the user was told to look up. Told by themselves once the server answers.
-QHash<QByteArray, QString>& pendingSaves() {
-  static QHash<QByteArray, QString> saves;
+// mark: what the user was told to look up. Told by themselves once the server answers.
+QHash<QByteArray, UnconfirmedSave>& pendingSaves() {
+  static QHash<QByteArray, UnconfirmedSave> saves;
   return saves;
 }
 
-void tellOutcome(const QByteArray& xid, bool committed) {
-  const QString what = pendingSaves().take(xid);
-  if (what.isEmpty()) return;
+// Asks again every few seconds while a word is owed: also when nothing else reaches the server.
+QTimer& askTimer() {
+  static QTimer* timer = [] {
+    auto* t = new QTimer(qApp);
+    t->setInterval(AskAgainMsecs());
+    QObject::connect(t, &QTimer::timeout, qApp, [] { AskAgainForOutcomes(); });
+    return t;
+  }();
+  return *timer;
+}
+
+// The word that follows "Save Not Confirmed!".
+QString laterWord(const UnconfirmedSave& save, bool committed) {
+  if (save.revocation)
+    return committed ? QStringLiteral("Data Successfully Revoked! The server now answers: %1 was revoked. Do not revoke it again.").arg(save.what)
+                     : QStringLiteral("Data Not Successfully Revoked! The server now answers: %1 was not revoked, nothing of it was "
+                                      "written. Revoke it again.").arg(save.what);
+  if (committed)
+    return QStringLiteral("Data Successfully Saved! The server now answers: this save was made%1: %2. Do not save it again.")
+        .arg(save.madeAs.isEmpty() ? QString() : QStringLiteral(" (%1)").arg(save.madeAs), save.what);
+  return kNotSaved + QStringLiteral("The server now answers: this save was not made, nothing of it was written: %1. Save it again.")
+                         .arg(save.what);
+}
+
+void tellOutcome(const QByteArray& mark, bool committed) {
+  const auto found = pendingSaves().constFind(mark);
+  if (found == pendingSaves().constEnd()) return;
+  const UnconfirmedSave save = *found;
+  pendingSaves().erase(found);
+  if (pendingSaves().isEmpty()) askTimer().stop();
   // told once the statement that reached the server is over, not from inside it
-  QTimer::singleShot(0, qApp, [what, committed] {
-    if (committed)
-      ui::MsgBox(QStringLiteral("Data Successfully Saved! The server now answers: %1 was saved. Do not save it again.").arg(what),
-                 ui::vbInformation, kMessage);
-    else
-      ui::MsgBox(kNotSaved + QStringLiteral("The server now answers: %1 was not saved, nothing of it was written. Save it again.")
-                                 .arg(what),
-                 ui::vbCritical, kMessage);
+  QTimer::singleShot(0, qApp, [save, committed] {
+    ui::MsgBox(laterWord(save, committed), committed ? ui::vbInformation : ui::vbCritical, kMessage);
   });
 }
 
@@ -88,7 +110,7 @@ QString failureOf(const std::function<void()>& step, QByteArray* unknown = nullp
   try {
     step();
   } catch (const db::UnknownOutcomeError& e) {
-    if (unknown) *unknown = e.xid;
+    if (unknown) *unknown = e.mark;
     return e.message;
   } catch (const std::exception& e) {
     const QString reason = errorText(e);
@@ -348,27 +370,62 @@ QString InTransaction(const std::function<void(db::Connection&)>& statements, QB
       unknownOutcome);
 }
 
-QString UnknownOutcomeText(const QByteArray& xid, const QString& what) {
-  pendingSaves().insert(xid, what);
-  db::SetOutcomeNotice(tellOutcome);
-  return QStringLiteral("Save Not Confirmed! The server could not be asked whether %1 was saved. ").arg(what) +
-         db::UnknownSaveOutcomeText();
+UnconfirmedSave UnconfirmedRevocation(const QString& what) { return UnconfirmedSave(what, QString(), true); }
+
+UnconfirmedSave UnconfirmedEntry(const QString& entry, const QString& patient, const QStringList& items, const QString& madeAs,
+                                 const QDateTime& at) {
+  QStringList codes;
+  for (const QString& item : items)
+    if (!item.trimmed().isEmpty()) codes << item.trimmed();
+  return UnconfirmedSave(QStringLiteral("%1 of %2: %3, entered at %4")
+                             .arg(entry, patient.trimmed(), codes.join(QStringLiteral(", ")),
+                                  db::UsDateTimeText(at.isValid() ? at : clk::workstationNow())),
+                         madeAs);
 }
 
-void TellSaveFailure(const QString& headline, const QString& reason, const QByteArray& unknownOutcome, const QString& what,
+QString UnknownOutcomeText(const QByteArray& mark, const UnconfirmedSave& save) {
+  pendingSaves().insert(mark, save);
+  db::SetOutcomeNotice(tellOutcome);
+  askTimer().start();
+  if (save.revocation)
+    return QStringLiteral("Save Not Confirmed! The server could not be asked whether %1 was revoked. It may have been revoked: do "
+                          "not revoke it again before the program tells you whether it was, which it does as soon as the server "
+                          "answers, or before you have looked it up.")
+        .arg(save.what);
+  return QStringLiteral("Save Not Confirmed! The server could not be asked whether this save was made: %1. It may have been saved: do "
+                        "not save it again before the program tells you whether it was, which it does as soon as the server "
+                        "answers, or before you have looked it up.")
+      .arg(save.what);
+}
+
+void AskAgainForOutcomes() {
+  if (pendingSaves().isEmpty()) {
+    askTimer().stop();
+    return;
+  }
+  // a save or a reading under way goes first (the engine waits while a result is read in pages);
+  // the next turn asks
+  if (!gConn || gConn->TransactionLevel() > 0) return;
+  db::AskOutcomesAgain(gConn->engine());
+}
+
+int UnconfirmedSaves() { return int(pendingSaves().size()); }
+bool AskingAgain() { return askTimer().isActive(); }
+
+void TellSaveFailure(const QString& headline, const QString& reason, const QByteArray& unknownOutcome, const UnconfirmedSave& save,
                      int style, const QString& title) {
   if (unknownOutcome.isEmpty()) ui::MsgBox(headline + reason, style, title);
-  else ui::MsgBox(UnknownOutcomeText(unknownOutcome, what), ui::vbOKOnly | ui::vbExclamation, title);
+  else ui::MsgBox(UnknownOutcomeText(unknownOutcome, save), ui::vbOKOnly | ui::vbExclamation, title);
 }
 
-void TellSaveFailure(const QString& headline, const QString& reason, const std::exception& error, const QString& what,
+void TellSaveFailure(const QString& headline, const QString& reason, const std::exception& error, const UnconfirmedSave& save,
                      int style, const QString& title) {
-  TellSaveFailure(headline, reason, UnknownOutcomeOf(error), what, style, title);
+  TellSaveFailure(headline, reason, UnknownOutcomeOf(error), save, style, title);
 }
 
 QByteArray UnknownOutcomeOf(const std::exception& error) {
   const auto* unknown = dynamic_cast<const db::UnknownOutcomeError*>(&error);
-  return unknown ? unknown->xid : QByteArray();
+  return unknown ? unknown->mark : QByteArray();
 }
 
 bool Line::IsEmpty() const { return code.trimmed().isEmpty(); }
@@ -429,11 +486,13 @@ Outcome Post(const Request& request, const std::vector<Line>& lines, const QStri
     out.error = InTransaction([&](db::Connection& conn) { Save(conn, request, processedBy, formTypes, out).run(posted); }, &unknown);
   if (!unknown.isEmpty()) {
     // maybe saved: the headline says neither, and names what to look up
-    const QString what = !out.chargeSlipNum.isEmpty() ? QStringLiteral("charge slip ") + out.chargeSlipNum
-                         : !request.cashOrNum.trimmed().isEmpty()
-                             ? QStringLiteral("the charges of %1, %2 on receipt %3").arg(request.lastName, request.firstName, request.cashOrNum.trimmed())
-                             : QStringLiteral("the charges of %1, %2").arg(request.lastName, request.firstName);
-    const QString told = UnknownOutcomeText(unknown, what);
+    QStringList codes;
+    for (const PostedLine& p : posted) codes << p.line->code;
+    QString patient = QStringLiteral("%1, %2 (%3)").arg(request.lastName.trimmed(), request.firstName.trimmed(), request.idNum.trimmed());
+    if (!request.cashOrNum.trimmed().isEmpty()) patient += QStringLiteral(" on receipt ") + request.cashOrNum.trimmed();
+    const QString told = UnknownOutcomeText(
+        unknown, UnconfirmedEntry(QStringLiteral("the charges"), patient, codes,
+                                  out.chargeSlipNum.isEmpty() ? QString() : QStringLiteral("charge slip ") + out.chargeSlipNum, out.postDate));
     out = Outcome();
     out.examFormType = request.examFormType;
     out.error = told;

@@ -22,6 +22,7 @@
 #include <exception>
 #include <functional>
 #include <optional>
+#include <utility>
 #include <vector>
 
 namespace db {
@@ -127,25 +128,55 @@ bool PrintChargeSlip(const SlipPrint& slip, const std::vector<Line>& lines);
 
 // The save frame every posting shares: runs the statements in one transaction on gConn, under the
 // wait cursor, and rolls all back when one throws. "" when committed, else why it failed.
-// `unknownOutcome` gets the transaction of a save whose COMMIT lost its connection and whose
-// outcome the server could not be asked (db::UnknownOutcomeError): it may have been made.
+// `unknownOutcome` gets the mark of a save whose COMMIT lost its connection (or got no answer) and
+// whose outcome the server could not be asked (db::UnknownOutcomeError): it may have been made.
 QString InTransaction(const std::function<void(db::Connection&)>& statements, QByteArray* unknownOutcome = nullptr);
 
-// What the user reads of a save that may have been made (InTransaction's unknownOutcome), `what`
-// naming it as the user looks it up ("charge slip C123PA"); its outcome is told by itself once the
-// server answers again.
-QString UnknownOutcomeText(const QByteArray& xid, const QString& what);
+// A save or revocation whose outcome could not be learnt, as the user looks it up and as the word
+// that comes once the server answers names it. A number the save drew (a slip, an assessment) is no
+// way to look it up: when the save was not made, the next save draws the same number. `what` names
+// it by what stays (the patient, the items, the time: UnconfirmedEntry); `madeAs` is the drawn
+// number, told only once the server says it was made.
+struct UnconfirmedSave {
+  UnconfirmedSave(QString what = QString(), QString madeAs = QString(), bool revocation = false)
+      : what(std::move(what)), madeAs(std::move(madeAs)), revocation(revocation) {}
+  QString what;    // "the charges of DELA CRUZ, JUAN (240101): 1001, 20001, entered at ..."; a revocation's:
+                   // what it revokes ("request 30041 (charge slip C12PA)")
+  QString madeAs;  // "charge slip C123PA"
+  bool revocation;
+};
+// A revocation of `what` ("request 30041 (charge slip C12PA)").
+UnconfirmedSave UnconfirmedRevocation(const QString& what);
+// An entry of charges, requests or an assessment (`entry`: "the charges") for `patient` ("DELA CRUZ,
+// JUAN (240101)"), its item codes, entered at `at` (the save's server time when it read one, else
+// the workstation's clock), its drawn number `madeAs`.
+UnconfirmedSave UnconfirmedEntry(const QString& entry, const QString& patient, const QStringList& items, const QString& madeAs,
+                                 const QDateTime& at = QDateTime());
+
+// What the user reads of a save that may have been made (InTransaction's unknownOutcome); its
+// outcome is told by itself once the server answers again: on the connection's next reaching it,
+// or when the program asks again (AskAgainForOutcomes, every few seconds until it knows).
+QString UnknownOutcomeText(const QByteArray& mark, const UnconfirmedSave& save);
+
+// Asks the server again for the outcome of the saves told "Save Not Confirmed!" and tells each one
+// learnt. A timer runs it every AskAgainMsecs() while any is unknown; nothing is asked while a save
+// or a reading is under way on gConn.
+void AskAgainForOutcomes();
+constexpr int AskAgainMsecs() { return 5000; }
+// How many saves told "Save Not Confirmed!" still wait for their word, and whether the timer asks.
+int UnconfirmedSaves();
+bool AskingAgain();
 
 // Tells the user a save or revocation that failed: the screen's own `headline` and `reason`, or, for
 // one that may have been made (`unknownOutcome`, as InTransaction gives it), UnknownOutcomeText
-// naming `what` as the user looks it up, whose headline does not say it was not made.
-void TellSaveFailure(const QString& headline, const QString& reason, const QByteArray& unknownOutcome, const QString& what,
+// naming `save` as the user looks it up, whose headline does not say it was not made.
+void TellSaveFailure(const QString& headline, const QString& reason, const QByteArray& unknownOutcome, const UnconfirmedSave& save,
                      int style, const QString& title);
 // The same for the failure caught from the save's statements (its COMMIT included).
-void TellSaveFailure(const QString& headline, const QString& reason, const std::exception& error, const QString& what,
+void TellSaveFailure(const QString& headline, const QString& reason, const std::exception& error, const UnconfirmedSave& save,
                      int style, const QString& title);
-// The transaction of a save that may have been made, when `error` says so (db::UnknownOutcomeError);
-// else empty.
+// The mark of a save that may have been made, when `error` says so (db::UnknownOutcomeError); else
+// empty.
 QByteArray UnknownOutcomeOf(const std::exception& error);
 
 // Refills this workstation's charge-slip work table with the non-empty lines (code, description,

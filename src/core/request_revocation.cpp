@@ -176,7 +176,7 @@ void inTransaction(db::Connection& conn, Work&& work) {
   }
 }
 
-void tellFailure(const QString& reason, const QByteArray& unknownOutcome = QByteArray(), const QString& what = QString()) {
+void tellFailure(const QString& reason, const QByteArray& unknownOutcome = QByteArray(), const UnconfirmedSave& what = UnconfirmedSave(QString())) {
   TellSaveFailure(QStringLiteral("Data Not Successfully Revoked!"), reason, unknownOutcome, what, ui::vbOKOnly, QStringLiteral("Warning"));
 }
 
@@ -273,7 +273,7 @@ Revocation Revoke(const ChargedRequest& request, const QString& quantityText, co
     return Revocation::NotFound;
   }
   if (!failure.isEmpty()) {
-    tellFailure(failure, unknown, QStringLiteral("the revocation of request %1 (charge slip %2)").arg(request.requestNum.trimmed(), request.slip.trimmed()));
+    tellFailure(failure, unknown, UnconfirmedRevocation(QStringLiteral("request %1 (charge slip %2)").arg(request.requestNum.trimmed(), request.slip.trimmed())));
     return Revocation::Failed;
   }
   if (settlement == Settlement::ClosedAccount) {

@@ -214,8 +214,10 @@ const Table kRecordedTables[] = {
     {"CLINICAL_AREA", "tbPulmoMaster"}, {"CLINICAL_AREA", "tbPulmoResult"}, {"STATION", "tbNurseLogBook"},
     {"STATION", "tbNurseCommunicationFile"}};
 
-// The server's records, written only by the owner's triggers: the workstation role gets nothing on them.
-const char* const kServerRecords[] = {"clinical_area.tbkvd_accesschanges", "clinical_area.tbkvd_rowchanges"};
+// The server's records, written only by the owner's triggers and functions: the workstation role gets
+// nothing on them.
+const char* const kServerRecords[] = {"clinical_area.tbkvd_accesschanges", "clinical_area.tbkvd_rowchanges",
+                                      "clinical_area.tbkvd_savemarks"};
 
 // The triggers on `table` that hand each row `events` touches, and its emptying, to `function`.
 QStringList recordingTriggers(const QString& table, const char* name, const char* events, const char* function) {

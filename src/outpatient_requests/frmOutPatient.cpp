@@ -234,8 +234,14 @@ bool frmOutPatient::Save_Requests(QString& RefNo) {
     }
   } catch (const std::exception& e) {
     const QString slip = std::exchange(RefNo, QString()).trimmed();
+    // the slip the save drew is drawn again by the next save when this one was not made
+    QStringList codes;
+    for (int r = 1; r < grdTable->Rows(); ++r) codes << grdTable->TextMatrix(r, kCode);
+    QString patient = QStringLiteral("%1, %2 (%3)").arg(txtSname->text().trimmed(), txtFname->text().trimmed(), txtOPDNo->text().trimmed());
+    if (byReceipt) patient += QStringLiteral(" on receipt ") + txtOrNo->text().trimmed();
     posting::TellSaveFailure(QStringLiteral("Data Not Successfully Saved! "), posting::FailureText(e), e,
-                             byReceipt || slip.isEmpty() ? QStringLiteral("the requests on receipt ") + txtOrNo->text().trimmed() : QStringLiteral("charge slip ") + slip,
+                             posting::UnconfirmedEntry(QStringLiteral("the requests"), patient, codes,
+                                                       byReceipt || slip.isEmpty() ? QString() : QStringLiteral("charge slip ") + slip),
                              ui::vbOKOnly | ui::vbCritical, QStringLiteral("Message"));
     return false;
   }

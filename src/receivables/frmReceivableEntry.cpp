@@ -611,11 +611,13 @@ bool frmReceivableEntry::Save_Data() {
   const QString room = txtRoom->text().trimmed();
   const QString user = gCurrentUser->employeecode();
   QString slip;
+  QDateTime savedAt;
 
   SuspendTotal = true;
   QByteArray unknown;
   const QString failure = posting::InTransaction([&](db::Connection& conn) {
-    const QString billedAt = db::UsDateTimeText(posting::ServerTime(conn));
+    savedAt = posting::ServerTime(conn);
+    const QString billedAt = db::UsDateTimeText(savedAt);
     slip = CashBasis ? QString() : posting::NextDepartmentSlip(conn);
     for (const Posted& p : posted) {
       const posting::Line& l = *p.line;
@@ -654,9 +656,14 @@ bool frmReceivableEntry::Save_Data() {
   }, &unknown);
   SuspendTotal = false;
   if (!failure.isEmpty()) {
+    // the slip the save drew is drawn again by the next save when this one was not made
+    QStringList codes;
+    for (const Posted& p : posted) codes << p.line->code;
+    QString patient = QStringLiteral("%1, %2 (%3)").arg(txtLname->text().trimmed(), txtFname->text().trimmed(), idNum.trimmed());
+    if (CashBasis) patient += QStringLiteral(" on receipt ") + CashOrNum.trimmed();
     posting::TellSaveFailure(QStringLiteral("Data Not Successfully Saved! "), failure, unknown,
-                             !slip.isEmpty() ? QStringLiteral("charge slip ") + slip
-                                             : QStringLiteral("the charges of %1, %2 on receipt %3").arg(txtLname->text(), txtFname->text(), CashOrNum.trimmed()),
+                             posting::UnconfirmedEntry(QStringLiteral("the charges"), patient, codes,
+                                                       slip.isEmpty() ? QString() : QStringLiteral("charge slip ") + slip, savedAt),
                              ui::vbCritical, kMessage);
     return false;
   }

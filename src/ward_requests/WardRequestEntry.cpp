@@ -422,9 +422,13 @@ void WardRequestEntry::save() {
     conn.CommitTrans();
   } catch (const std::exception& e) {
     conn.RollbackTrans();
+    QStringList codes;
+    for (int r : rows) codes << cell(r, kCode);
     posting::TellSaveFailure(QStringLiteral("Error While Saving Pharmacy Requests  "), QString::fromUtf8(e.what()), e,
-                             QStringLiteral("the request entry of %1 (%2)").arg(txtPname->text().trimmed(), txtIdNum->text().trimmed()), ui::vbOKOnly,
-                             QString());
+                             posting::UnconfirmedEntry(QStringLiteral("the request entry"),
+                                                       QStringLiteral("%1 (%2)").arg(txtPname->text().trimmed(), txtIdNum->text().trimmed()), codes,
+                                                       QString(), gServerDateTime),
+                             ui::vbOKOnly, QString());
     return;
   }
   log(QStringLiteral("Click Save; "));

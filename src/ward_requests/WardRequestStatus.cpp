@@ -188,7 +188,7 @@ void WardRequestStatus::btnCancel_Click() {
     }
   } catch (const db::UnknownOutcomeError& e) {
     conn.RollbackTrans();
-    posting::TellSaveFailure(QString(), QString(), e.xid, QStringLiteral("the revocation of request ") + requestNum.trimmed(), ui::vbInformation,
+    posting::TellSaveFailure(QString(), QString(), e.mark, posting::UnconfirmedRevocation(QStringLiteral("request ") + requestNum.trimmed()), ui::vbInformation,
                              kMessage);
     return;
   } catch (...) {

@@ -4,9 +4,6 @@
 // is met by its next statement, which runs on a new connection with the settings of the old one.
 #include <gtest/gtest.h>
 
-#include <QTextStream>
-
-#include "hospital_db/init_server.h"
 #include "platform/clock.h"
 #include "platform/db/datetime.h"
 #include "platform/db/connection.h"
@@ -19,11 +16,8 @@ class LostServer : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
     if (!pgtest::TestUri()) return;
-    scratch_ = std::make_unique<pgtest::ScratchDatabase>(QStringLiteral("kavdell_lost_"), pgtest::ScratchDatabase::Contents::Empty);
-    QString out, err;
-    QTextStream o(&out), e(&err);
-    if (!scratch_->error.isEmpty()) setupError_ = scratch_->error;
-    else if (!hospital_db::InitServer(scratch_->uri, false, o, e)) setupError_ = err;
+    scratch_ = std::make_unique<pgtest::ScratchDatabase>(QStringLiteral("kavdell_lost_"), pgtest::ScratchDatabase::Contents::SetUp);
+    setupError_ = scratch_->error;
   }
   static void TearDownTestSuite() { scratch_.reset(); }
   void SetUp() override {

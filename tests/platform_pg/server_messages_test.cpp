@@ -3,10 +3,8 @@
 // while the workstation was cut off from it (found when it connects again, before its next save).
 #include <gtest/gtest.h>
 
-#include <QTextStream>
 #include <memory>
 
-#include "hospital_db/init_server.h"
 #include "hospital_db/schema_version.h"
 #include "hospital_db/server_access.h"
 #include "components/current_user.h"
@@ -20,11 +18,9 @@ class ServerMessages : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
     if (!pgtest::TestUri()) return;
-    scratch_ = std::make_unique<pgtest::ScratchDatabase>(QStringLiteral("kavdell_messages_"), pgtest::ScratchDatabase::Contents::Empty);
-    QString out, err;
-    QTextStream o(&out), e(&err);
-    if (!scratch_->error.isEmpty()) setupError_ = scratch_->error;
-    else if (!hospital_db::InitServer(scratch_->uri, true, o, e)) setupError_ = err;
+    scratch_ =
+        std::make_unique<pgtest::ScratchDatabase>(QStringLiteral("kavdell_messages_"), pgtest::ScratchDatabase::Contents::SetUpWithDemo);
+    setupError_ = scratch_->error;
   }
   static void TearDownTestSuite() { scratch_.reset(); }
   void SetUp() override {

@@ -580,9 +580,10 @@ TEST_F(LegacyEntryTest, AFailureAtAnyStatementLeavesNothing) {
   }
 }
 
-// The save's outcome could not be asked of the server: the user is told to look its slip up, not
-// that it was not saved.
-TEST_F(LegacyEntryTest, ASaveThatMayHaveBeenMadeNamesItsSlipToLookUp) {
+// The save's outcome could not be asked of the server: the user is told to look it up by the
+// patient, the items and the time, not that it was not saved; not by the slip it drew, which the
+// next save draws again when this one was not made.
+TEST_F(LegacyEntryTest, ASaveThatMayHaveBeenMadeNamesWhatToLookUp) {
   F& f = open("240110");
   doctor();
   put(1, "PA", "1001", "1");
@@ -590,10 +591,18 @@ TEST_F(LegacyEntryTest, ASaveThatMayHaveBeenMadeNamesItsSlipToLookUp) {
   db::ProcedureOverride lost("BILLING", "sp_Tibra_UpdateReceivableOtherInfo", [](db::Connection&, const db::Args&) -> db::Recordset {
     throw db::UnknownOutcomeError("7261", QStringLiteral("COMMIT"));
   });
-  ui::script().expectMsgBox(QStringLiteral("Save Not Confirmed! The server could not be asked whether charge slip %1 was saved. ").arg(slip) +
-                                db::UnknownSaveOutcomeText(),
-                            "Message", ui::vbOK, ui::vbOKOnly | ui::vbExclamation);
+  ui::script().expectMsgBoxPrefix(QStringLiteral("Save Not Confirmed! The server could not be asked whether this save was made: the charges "
+                                                 "of %1, %2 (240110): 1001, entered at ")
+                                      .arg(f.txtLname->text().trimmed(), f.txtFname->text().trimmed()),
+                                  "Message", ui::vbOK);
   f.cmdSave->click();
+  ASSERT_FALSE(ui::script().messages().isEmpty());
+  const ui::ShownMessage told = ui::script().messages().last();
+  EXPECT_EQ(told.style, ui::vbOKOnly | ui::vbExclamation);
+  EXPECT_FALSE(told.text.contains(slip)) << told.text.toStdString();
+  EXPECT_TRUE(told.text.endsWith(QStringLiteral(". It may have been saved: do not save it again before the program tells you whether it "
+                                                "was, which it does as soon as the server answers, or before you have looked it up.")))
+      << told.text.toStdString();
   EXPECT_TRUE(f.IsLoaded());
   EXPECT_EQ(gConn->TransactionLevel(), 0);
   f.Saved = true;

@@ -7,11 +7,14 @@
 #include <QTest>
 
 #include "charge_records/frmCancel.h"
+#include "core/clsCheckAccess.h"
 #include "core/request_revocation.h"
 #include "platform/db/registry.h"
 #include "platform/db/unstorable_text.h"
 #include "platform/db/values.h"
+#include "platform/ui/handler.h"
 #include "posting_fixture.h"
+#include "support/pg_support.h"
 #include "support/table_snapshot.h"
 #include "support/test_database.h"
 
@@ -89,6 +92,52 @@ TEST_F(CancellationForm, LoadsAnAdmittedPatientsExam) {
   EXPECT_EQ(f.ChargeRevenueID, QStringLiteral("PA"));
   EXPECT_EQ(f.ItemType, QStringLiteral("D"));
   EXPECT_TRUE(f.txtCslip->text().startsWith(QLatin1Char('C')));
+}
+
+// The rights check the cancellation window runs as it opens only reads (its work table is refilled
+// only where the saved rights changed). When the connection to the server is lost under its reading,
+// the reading runs once more on a new connection and the window opens; lost again, the window is not
+// opened and the user reads why, with no word of a save not made nor of a later answer.
+TEST_F(CancellationForm, ARightsCheckThatLosesItsConnectionRunsAgainOrTheWindowIsNotOpened) {
+  if (!testsupport::OnServer()) GTEST_SKIP() << "a lost connection is the department server's";
+  const QString requestNum = postExam();
+  // the work table holds the saved rights from here on: each check only reads
+  ASSERT_TRUE(clsCheckAccess().WithRights(QStringLiteral("1001"), QStringLiteral("8")));
+  const struct {
+    const char* name;
+    int losses;
+    bool opens;
+  } cases[] = {{"lost once", 1, true}, {"lost at every try", 1000, false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    int calls = 0;
+    db::ProcedureOverride losing(QStringLiteral("CLINICAL_AREA"), QStringLiteral("spPulmo_GetSavedUserRights"),
+                                 [&](db::Connection& conn, const db::Args& a) {
+                                   // the server ends the workstation's session as the check reads
+                                   if (++calls <= c.losses) {
+                                     pgtest::PgConnection server(databasePath());
+                                     const pgtest::Outcome ended = server.run(QStringLiteral(
+                                         "SELECT count(pg_terminate_backend(pid, 5000)) FROM pg_stat_activity WHERE datname = current_database() "
+                                         "AND pid <> pg_backend_pid() AND backend_type = 'client backend' AND usename = current_user"));
+                                     EXPECT_FALSE(ended.error) << ended.text.toStdString();
+                                   }
+                                   return losing.original()(conn, a);
+                                 });
+    frmCancel& f = ui::form<frmCancel>();
+    f.Unload();
+    f.PatHospNum = QStringLiteral("100231");
+    f.PatIdNum = QStringLiteral("240101");
+    f.PatRequestNum = requestNum;
+    if (!c.opens) ui::script().expectMsgBox(clsCheckAccess::LostConnectionText(), ui::AppTitle(), ui::vbOK, ui::vbCritical);
+    ui::RunHandler([&] { f.Load(); });
+    ASSERT_EQ(ui::script().pending(), 0);
+    EXPECT_EQ(calls, 2);
+    EXPECT_EQ(f.IsLoaded(), c.opens);
+    if (c.opens) {
+      EXPECT_EQ(f.txtRequestNum->text(), requestNum);
+    }
+    f.Unload();
+  }
 }
 
 TEST_F(CancellationForm, CloseLogsTheExitTwice) {

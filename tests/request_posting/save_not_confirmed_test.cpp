@@ -1,11 +1,14 @@
 // A save or revocation whose outcome the server could not be asked (its COMMIT lost the connection
 // and the server stayed out of reach) is told by every screen as not confirmed, naming what to look
 // up, never under the screen's "not saved" headline; any other failure keeps the screen's own
-// message. Screens of the libraries that save (the receivable entry's test is with its own); the
-// failure is thrown by a statement of the save.
+// message. What to look up is what stays whether or not the save was made (the patient, the items,
+// the time), never a number the save drew: the next save draws it again when this one was not made.
+// A revocation is told as a revocation. Screens of the libraries that save (the receivable entry's
+// test is with its own); the failure is thrown by a statement of the save.
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QTest>
 
 #include <functional>
@@ -36,13 +39,17 @@ class SaveNotConfirmedTest : public postingtest::PostingTest {
 
 enum class Failure { Ordinary, OutcomeUnknown };
 
+const QString kSaveNotConfirmed = QStringLiteral(
+    "It may have been saved: do not save it again before the program tells you whether it was, which it does as soon as the server "
+    "answers, or before you have looked it up.");
+
 struct Screen {
   const char* name;
   const char* database;
   const char* procedure;  // a statement of the save, made to fail
   QString headline;       // the screen's own, for any other failure
   QString title;
-  // Opens the screen, fills it and saves; returns what the user is told to look up.
+  // Opens the screen, fills it and saves; returns what the user is told when the outcome is unknown.
   std::function<QString(SaveNotConfirmedTest&, const std::function<void()>& expect)> save;
 };
 
@@ -63,7 +70,8 @@ QString result(SaveNotConfirmedTest&, const std::function<void()>& expect) {
     f.Unload();
   });
   form->ShowModal();
-  return QStringLiteral("the result of request 30038");
+  return QStringLiteral("Save Not Confirmed! The server could not be asked whether this save was made: the result of request 30038. ") +
+         kSaveNotConfirmed;
 }
 
 // The ward's central-supply request of the confined DELA CRUZ, JUAN: one nasal cannula.
@@ -72,7 +80,9 @@ QString wardRequest(SaveNotConfirmedTest&, const std::function<void()>& expect) 
   expect();
   f.cmdMedOption[0]->click();
   if (f.IsLoaded()) f.Unload();
-  return QStringLiteral("the request entry of DELA CRUZ, JUANSANTOS (240101)");
+  return QStringLiteral("Save Not Confirmed! The server could not be asked whether this save was made: the request entry of DELA CRUZ, "
+                        "JUANSANTOS (240101): 20003, entered at 05/06/2031 02:05:30 PM. ") +
+         kSaveNotConfirmed;
 }
 
 // The cancellation form revokes a posted exam of DELA CRUZ, JUAN.
@@ -88,7 +98,24 @@ QString revocation(SaveNotConfirmedTest& t, const std::function<void()>& expect)
   expect();
   f.cmdRevoke->click();
   if (f.IsLoaded()) f.Unload();
-  return QStringLiteral("the revocation of request %1 (charge slip %2)").arg(requestNum, posted.chargeSlipNum);
+  return QStringLiteral("Save Not Confirmed! The server could not be asked whether request %1 (charge slip %2) was revoked. It may have "
+                        "been revoked: do not revoke it again before the program tells you whether it was, which it does as soon as the "
+                        "server answers, or before you have looked it up.")
+      .arg(requestNum, posted.chargeSlipNum);
+}
+
+// The request screen's save of DELA CRUZ, JUAN: the slip it drew is not named.
+QString charges(SaveNotConfirmedTest& t, const std::function<void()>& expect) {
+  std::vector<posting::Line> lines = {postingtest::line(1, "PA", "1001", "", "1", "1560.00"), postingtest::line(2, "CS", "20001", "", "1", "185.00")};
+  posting::CheckRevenues(lines);
+  expect();
+  const posting::Outcome out = posting::Post(SaveNotConfirmedTest::request(), lines, QStringLiteral("1001"));
+  EXPECT_FALSE(out.saved);
+  EXPECT_FALSE(out.error.isEmpty());
+  (void)t;
+  return QStringLiteral("Save Not Confirmed! The server could not be asked whether this save was made: the charges of DELA CRUZ, JUAN "
+                        "(240101): 1001, 20001, entered at 05/06/2031 02:05:30 PM. ") +
+         kSaveNotConfirmed;
 }
 
 TEST_F(SaveNotConfirmedTest, EachScreenTellsAnUnknownOutcomeAsNotConfirmedAndOtherFailuresAsBefore) {
@@ -96,6 +123,7 @@ TEST_F(SaveNotConfirmedTest, EachScreenTellsAnUnknownOutcomeAsNotConfirmedAndOth
       {"results", "Clinical_Area", "sp_PulmoSaveEntry", "Data Not Successfully Saved! ", "Message", result},
       {"ward requests", "STATION", "Nurse_AppendNurseLogBook", "Error While Saving Pharmacy Requests  ", ui::AppTitle(), wardRequest},
       {"request revocation", "CLINICAL_AREA", "sp_PulmoCheckNurseLogbook", "Data Not Successfully Revoked!", "Warning", revocation},
+      {"charges", "CLINICAL_AREA", "sp_pulmoaddbill", "Data Not Successfully Saved! ", "Message", charges},
   };
   for (const Screen& s : screens) {
     for (const Failure failure : {Failure::Ordinary, Failure::OutcomeUnknown}) {
@@ -107,7 +135,7 @@ TEST_F(SaveNotConfirmedTest, EachScreenTellsAnUnknownOutcomeAsNotConfirmedAndOth
                                       if (failure == Failure::Ordinary) throw db::DbError(QStringLiteral("disk full"));
                                       throw db::UnknownOutcomeError("7261", QStringLiteral("COMMIT"));
                                     });
-      const QString what = s.save(*this, [&] {
+      const QString notConfirmed = s.save(*this, [&] {
         ui::script().expectMsgBoxPrefix(failure == Failure::Ordinary ? s.headline : QStringLiteral("Save Not Confirmed!"), s.title, ui::vbOK);
       });
       ASSERT_EQ(ui::script().pending(), 0);
@@ -117,8 +145,11 @@ TEST_F(SaveNotConfirmedTest, EachScreenTellsAnUnknownOutcomeAsNotConfirmedAndOth
       if (failure == Failure::Ordinary) {
         EXPECT_TRUE(told.contains(QStringLiteral("disk full"))) << told.toStdString();
       } else {
-        EXPECT_EQ(told, QStringLiteral("Save Not Confirmed! The server could not be asked whether %1 was saved. ").arg(what) +
-                            db::UnknownSaveOutcomeText());
+        EXPECT_EQ(told, notConfirmed);
+        // no number the save drew (a revocation names the slip it takes back, which stays)
+        if (std::string(s.name) != "request revocation") {
+          EXPECT_FALSE(told.contains(QRegularExpression(QStringLiteral("\\bC\\d+PA\\b")))) << told.toStdString();
+        }
       }
       EXPECT_EQ(gConn->TransactionLevel(), 0);
     }

@@ -8,11 +8,17 @@
 // workstation signed in through a relay saves through the program's own save units (a charge slip
 // of the request screen, a revocation on the cancellation form, a ward's supply request); the relay
 // sees the save's COMMIT go to the server, which is then stopped at once (as `pg_ctl stop -m
-// immediate` does) after 0-3 ms, so that some COMMITs land and some do not, and started again after
-// 1-5 s, while the program waits for the outcome its own bounded way. Each run notes what the user
-// was told, reads back what the server holds, and does what the user would: told "not saved", saves
-// again. The table at the end counts false headlines and double charges; both must be 0.
-// Runs with the server down past the wait show "Save Not Confirmed!" and the outcome told later.
+// immediate` does): as the COMMIT goes (before its commit record can reach the disk), 0-3 ms after
+// it went (some land, some not), or once the server has answered it (its commit record on disk),
+// and started again after 1-5 s, while the program waits for the outcome its own bounded way.
+// After each restart a second program desk (a process of its own, another user) signs in and saves
+// a charge slip first, before the first desk can ask: the server hands out again the transaction
+// ids a crash took before they reached its disk, so the second desk's sign-in or save may carry the
+// lost save's id, and its slip the number the lost save had drawn. Each run notes what the user was
+// told, reads back what the server holds, and does what the user would: told "not saved", saves
+// again. The table at the end counts false "saved" and "not saved", lost saves (not on the server,
+// the user not told to save again), double charges and slip numbers on two desks' charges; all must
+// be 0. Runs with the server down past the wait show "Save Not Confirmed!" and the outcome told later.
 #include <gtest/gtest.h>
 
 #include <signal.h>
@@ -23,13 +29,16 @@
 #include <QFile>
 #include <QProcess>
 #include <QRegularExpression>
+#include <QRegularExpressionMatchIterator>
 #include <QTemporaryDir>
 #include <QTextStream>
 #include <QThread>
 #include <QUrl>
 #include <QUrlQuery>
 
+#include <atomic>
 #include <chrono>
+#include <functional>
 #include <cstdio>
 #include <cstdlib>
 #include <iostream>
@@ -52,6 +61,7 @@
 #include "support/pg_support.h"
 #include "support/socket_relay.h"
 #include "support/ward_supply_request.h"
+#include "support/worker_process.h"
 
 namespace {
 
@@ -83,13 +93,24 @@ const char* kindName(Kind k) {
 }
 
 // When the server is stopped under the save's COMMIT.
-enum class Stop { AfterTheCommit, AfterTheCommitAnswerLost, AsTheCommitGoes };
+enum class Stop { AfterTheCommit, AfterTheCommitAnswerLost, AsTheCommitGoes, AfterTheCommitRecordReachedDisk };
 const char* stopName(Stop s) {
   switch (s) {
     case Stop::AfterTheCommit: return "stopped 0-3 ms after the COMMIT went";
     case Stop::AfterTheCommitAnswerLost: return "stopped 0-3 ms after the COMMIT went, its answer lost";
+    case Stop::AfterTheCommitRecordReachedDisk: return "stopped once the server answered the COMMIT (on disk), the answer lost";
     default: return "stopped as the COMMIT went, gone before it arrived";
   }
+}
+
+// The second desk: what it is handed, and the user it signs in as.
+constexpr char kDeskVar[] = "KAVDELL_SERIES_DESK_DATABASE";
+
+// The charge slips a text names ("C123PA").
+QStringList slipsIn(const QString& text) {
+  QStringList out;
+  for (auto it = QRegularExpression(QStringLiteral("\\bC\\d+PA\\b")).globalMatch(text); it.hasNext();) out << it.next().captured();
+  return out;
 }
 
 constexpr char kBin[] = "/usr/lib/postgresql/15/bin";
@@ -167,15 +188,19 @@ class Cluster {
 
 // One line of the table.
 struct Tally {
-  int runs = 0, toldSaved = 0, toldNotSaved = 0, toldUnknown = 0, truthSaved = 0, falseHeadlines = 0, doubles = 0;
+  int runs = 0, toldSaved = 0, toldNotSaved = 0, toldUnknown = 0, truthSaved = 0, falseSaved = 0, falseNotSaved = 0, lost = 0, doubles = 0,
+      slipsOnTwo = 0;
   void add(const Tally& t) {
     runs += t.runs;
     toldSaved += t.toldSaved;
     toldNotSaved += t.toldNotSaved;
     toldUnknown += t.toldUnknown;
     truthSaved += t.truthSaved;
-    falseHeadlines += t.falseHeadlines;
+    falseSaved += t.falseSaved;
+    falseNotSaved += t.falseNotSaved;
+    lost += t.lost;
     doubles += t.doubles;
+    slipsOnTwo += t.slipsOnTwo;
   }
 };
 
@@ -215,9 +240,14 @@ class LostAnswerSeries : public testsupport::AppTest {
     modMain::Load_StockCardRevenueIDs();
     std::cout << "[ series ] server durability (fsync, synchronous_commit, full_page_writes): "
               << cluster_->durability().toStdString() << std::endl;
-    // the program's own wait, watched: how long it asked
+    // the program's own wait, watched: how long it asked; once the server is back, the second desk
+    // saves before the first may ask
     db::SetOutcomeWait([this](int waited) {
       waitedMsecs_ = waited;
+      if (restarted_ && !secondDone_) {
+        secondDeskSaves();
+        relay_->setRefusing(false);
+      }
       return db::PauseForOutcome(waited);
     });
   }
@@ -231,9 +261,16 @@ class LostAnswerSeries : public testsupport::AppTest {
   // Arms the stop of the server under the next save's COMMIT, for `downSecs`.
   void stopUnderTheNextCommit(Stop stop, int downSecs) {
     if (downer_.joinable()) downer_.join();
-    const int delayMicros = stop == Stop::AsTheCommitGoes ? 0 : std::uniform_int_distribution<int>(0, 3000)(random_);
-    const auto how = stop == Stop::AfterTheCommitAnswerLost ? testsupport::SocketRelay::Cut::PassAnswerLost : testsupport::SocketRelay::Cut::Pass;
+    restarted_ = false;
+    const int delayMicros =
+        stop == Stop::AsTheCommitGoes || stop == Stop::AfterTheCommitRecordReachedDisk ? 0 : std::uniform_int_distribution<int>(0, 3000)(random_);
+    const auto how = stop == Stop::AfterTheCommitAnswerLost          ? testsupport::SocketRelay::Cut::PassAnswerLost
+                     : stop == Stop::AfterTheCommitRecordReachedDisk ? testsupport::SocketRelay::Cut::Answer
+                                                                      : testsupport::SocketRelay::Cut::Pass;
     relay_->cutNextCommit(how, [this, stop, delayMicros, downSecs] {
+      // from the save's COMMIT on, this desk reaches the server again only once the second desk
+      // has saved (its other connections, idle through the last restart, connect again before)
+      relay_->refuseNewConnections();
       // as the COMMIT goes: gone before the relay passes it on (a stop signalled as the COMMIT
       // goes still lets it land here: the commit is quicker than the stop)
       const bool gone = stop == Stop::AsTheCommitGoes;
@@ -243,11 +280,33 @@ class LostAnswerSeries : public testsupport::AppTest {
         if (!gone) Cluster::waitGone(cluster_->signalStop());
         std::this_thread::sleep_for(std::chrono::seconds(downSecs));
         if (!cluster_->startAgain()) std::cerr << "the server did not start again" << std::endl;
+        restarted_ = true;
       });
     });
   }
   void serverBack() {
     if (downer_.joinable()) downer_.join();
+  }
+
+  // The second desk signs in (a program of its own, as THERAPIST, straight to the server) and saves a
+  // charge slip for DELA CRUZ, JUAN; its slip is noted. Once per run, after the restart.
+  void secondDeskSaves() {
+    if (secondDone_) return;
+    secondDone_ = true;
+    auto desk = testsupport::StartWorker(QStringLiteral("SecondDesk.DISABLED_SignInAndSave"),
+                                         {{QString::fromLatin1(kDeskVar), pgtest::WorkstationUri(cluster_->uri())}});
+    QByteArray output;
+    const QString failure = testsupport::WorkerFailure(*desk, &output, 60000);
+    if (!failure.isEmpty()) {
+      ADD_FAILURE() << "the second desk: " << failure.toStdString();
+      return;
+    }
+    for (const QString& l : QString::fromUtf8(output).split(QLatin1Char('\n')))
+      if (l.startsWith(QLatin1String("SLIP "))) secondSlip_ = l.mid(5).trimmed();
+  }
+  // The users whose request rows carry `slip`.
+  QStringList usersOf(const QString& slip) {
+    return column(db::Sql(u"SELECT DISTINCT UserID FROM CLINICAL_AREA..tbPulmoMaster WHERE RefNum = %1", slip));
   }
 
   // The messages `step` showed, answered with their default buttons.
@@ -311,10 +370,13 @@ class LostAnswerSeries : public testsupport::AppTest {
     return column(QStringLiteral("SELECT RequestNum FROM STATION..tbNurseLogBook WHERE ItemID = '20003' AND IdNum = '240101'"));
   }
   // The slips among the request rows not in `before`: one per save of the same charge.
+  // This desk's (the second desk saves for the same patient, as another user).
   int slipsSince(const QStringList& before) {
     const std::set<QString> old(before.begin(), before.end());
     std::set<QString> slips;
-    for (db::Recordset rs = gConn->Execute(QStringLiteral("SELECT RequestNum, RefNum FROM CLINICAL_AREA..tbPulmoMaster")); !rs.Eof(); rs.MoveNext())
+    for (db::Recordset rs = gConn->Execute(db::Sql(u"SELECT RequestNum, RefNum FROM CLINICAL_AREA..tbPulmoMaster WHERE UserID = %1",
+                                                   QString::fromLatin1(testsupport::kAdmin.employeeCode)));
+         !rs.Eof(); rs.MoveNext())
       if (!old.count(rs.Fields(0).Text().trimmed())) slips.insert(rs.Fields(1).Text().trimmed());
     return int(slips.size());
   }
@@ -346,7 +408,8 @@ class LostAnswerSeries : public testsupport::AppTest {
       const QStringList before = requestNums();
       if (toldIn(postSlip()) != Told::Saved) ADD_FAILURE() << "the slip to revoke was not saved";
       const std::set<QString> old(before.begin(), before.end());
-      for (const QString& r : requestNums())
+      for (const QString& r : column(db::Sql(u"SELECT RequestNum FROM CLINICAL_AREA..tbPulmoMaster WHERE UserID = %1",
+                                             QString::fromLatin1(testsupport::kAdmin.employeeCode))))
         if (!old.count(r)) revoked = r;
     }
     const QStringList requestsBefore = requestNums(), wardBefore = wardRows();
@@ -357,14 +420,24 @@ class LostAnswerSeries : public testsupport::AppTest {
         default: return newRows(wardBefore, wardRows());
       }
     };
-    const auto save = open(kind, revoked);
+    std::function<QList<ui::ShownMessage>()> save;
+    try {
+      save = open(kind, revoked);
+    } catch (const std::exception& e) {
+      ADD_FAILURE() << "opening the " << kindName(kind) << " failed: " << e.what();
+      return t;
+    }
     waitedMsecs_ = 0;
+    secondDone_ = false;
+    secondSlip_.clear();
     stopUnderTheNextCommit(stop, downSecs);
     QList<ui::ShownMessage> messages = save();
     const bool cut = relay_->cutDone();
     Told told = toldIn(messages);
     const int waited = waitedMsecs_;
     serverBack();
+    secondDeskSaves();
+    relay_->setRefusing(false);
     Told later = Told::Nothing;
     if (told == Told::Unknown) {
       // the next statement that reaches the server tells the outcome by itself
@@ -381,39 +454,62 @@ class LostAnswerSeries : public testsupport::AppTest {
     t.toldNotSaved = told == Told::NotSaved;
     t.toldUnknown = told == Told::Unknown;
     t.truthSaved = inThere;
-    const auto isFalse = [&](Told said) { return (said == Told::Saved && !inThere) || (said == Told::NotSaved && inThere); };
-    t.falseHeadlines = (isFalse(told) || isFalse(later) || told == Told::Nothing || (told == Told::Unknown && later == Told::Nothing)) ? 1 : 0;
+    t.falseSaved = ((told == Told::Saved || later == Told::Saved) && !inThere) ? 1 : 0;
+    t.falseNotSaved = ((told == Told::NotSaved || later == Told::NotSaved) && inThere) ? 1 : 0;
     // the user goes by what was said last
     const Told final = told == Told::Unknown ? later : told;
+    // not on the server, and the user not told to save it again
+    t.lost = (!inThere && final != Told::NotSaved) ? 1 : 0;
+    // a slip the first desk was told is its own charge, not the second desk's
+    std::set<QString> slipsTold;
+    for (const ui::ShownMessage& m : messages)
+      if (headline(m.text) == Told::Saved && kind == Kind::ChargeSlip)
+        for (const QString& slip : slipsIn(m.text)) slipsTold.insert(slip);
+    for (const QString& slip : slipsTold)
+      if (slip == secondSlip_ || usersOf(slip) != QStringList{QString::fromLatin1(testsupport::kAdmin.employeeCode)}) t.slipsOnTwo = 1;
+    if (!secondSlip_.isEmpty() && usersOf(secondSlip_) != QStringList{QString::fromLatin1(testsupport::kTherapist.employeeCode)}) t.slipsOnTwo = 1;
     if (final == Told::NotSaved) {
-      const Told again = toldIn(open(kind, revoked)());
-      if (again != Told::Saved) ADD_FAILURE() << "saving again was not saved";
+      try {
+        const Told again = toldIn(open(kind, revoked)());
+        if (again != Told::Saved) ADD_FAILURE() << "saving again was not saved";
+      } catch (const std::exception& e) {
+        ADD_FAILURE() << "saving again failed: " << e.what();
+      }
     }
     t.doubles = std::max(0, truth() - 1);
     std::cout << "[ run ] " << kindName(kind) << ", " << stopName(stop) << ", down " << downSecs << " s" << (cut ? "" : " (no COMMIT seen)")
               << ": told "
               << toldName(told);
     if (told == Told::Unknown) std::cout << ", later " << toldName(later);
-    std::cout << " after " << waited << " ms of asking; on the server: " << (inThere ? "saved" : "not saved")
-              << (t.falseHeadlines ? "  FALSE HEADLINE" : "") << (t.doubles ? "  DOUBLE CHARGE" : "") << std::endl;
-    if (t.falseHeadlines || t.doubles || told == Told::Unknown)
+    std::cout << " after " << waited << " ms of asking; on the server: " << (inThere ? "saved" : "not saved") << "; second desk "
+              << (secondSlip_.isEmpty() ? std::string("-") : secondSlip_.toStdString()) << (t.falseSaved ? "  FALSE SAVED" : "")
+              << (t.falseNotSaved ? "  FALSE NOT SAVED" : "") << (t.lost ? "  LOST" : "") << (t.doubles ? "  DOUBLE CHARGE" : "")
+              << (t.slipsOnTwo ? "  SLIP ON TWO CHARGES" : "") << (final == Told::Nothing ? "  NOTHING TOLD" : "") << std::endl;
+    if (t.falseSaved || t.falseNotSaved || t.lost || t.doubles || t.slipsOnTwo || told == Told::Unknown)
       for (const ui::ShownMessage& m : messages) std::cout << "    " << m.text.toStdString() << std::endl;
-    EXPECT_EQ(t.falseHeadlines, 0);
+    EXPECT_NE(final, Told::Nothing) << "the user was told nothing of the save";
+    EXPECT_EQ(t.falseSaved, 0);
+    EXPECT_EQ(t.falseNotSaved, 0);
+    EXPECT_EQ(t.lost, 0);
     EXPECT_EQ(t.doubles, 0);
+    EXPECT_EQ(t.slipsOnTwo, 0);
     return t;
   }
 
   static void print(const std::map<int, Tally>& rows) {
-    std::printf("\n%-10s %5s %11s %15s %12s %12s %16s %15s\n", "down (s)", "runs", "told saved", "told not saved", "told unknown", "truth saved",
-                "false headlines", "double charges");
+    const char* head = "\n%-9s %5s %11s %15s %13s %12s %12s %16s %5s %15s %13s\n";
+    const char* line = "%-9s %5d %11d %15d %13d %12d %12d %16d %5d %15d %13d\n";
+    std::printf(head, "down (s)", "runs", "told saved", "told not saved", "told unknown", "truth saved", "false saved", "false not saved", "lost",
+                "double charges", "slips on two");
     Tally all;
     for (const auto& [down, t] : rows) {
-      std::printf("%-10d %5d %11d %15d %12d %12d %16d %15d\n", down, t.runs, t.toldSaved, t.toldNotSaved, t.toldUnknown, t.truthSaved,
-                  t.falseHeadlines, t.doubles);
+      std::printf(line, std::to_string(down).c_str(), t.runs, t.toldSaved, t.toldNotSaved, t.toldUnknown, t.truthSaved, t.falseSaved,
+                  t.falseNotSaved, t.lost, t.doubles, t.slipsOnTwo);
       all.add(t);
     }
-    std::printf("%-10s %5d %11d %15d %12d %12d %16d %15d\n\n", "all", all.runs, all.toldSaved, all.toldNotSaved, all.toldUnknown, all.truthSaved,
-                all.falseHeadlines, all.doubles);
+    std::printf(line, "all", all.runs, all.toldSaved, all.toldNotSaved, all.toldUnknown, all.truthSaved, all.falseSaved, all.falseNotSaved,
+                all.lost, all.doubles, all.slipsOnTwo);
+    std::printf("\n");
     std::fflush(stdout);
   }
 
@@ -424,10 +520,13 @@ class LostAnswerSeries : public testsupport::AppTest {
   std::thread downer_;
   std::mt19937 random_{std::random_device{}()};
   int waitedMsecs_ = 0;
+  std::atomic<bool> restarted_{false};  // the server is up again after the run's stop
+  bool secondDone_ = false;
+  QString secondSlip_;
 };
 
 constexpr Kind kKinds[] = {Kind::ChargeSlip, Kind::Revocation, Kind::WardRequest};
-constexpr Stop kStops[] = {Stop::AfterTheCommit, Stop::AfterTheCommitAnswerLost, Stop::AsTheCommitGoes};
+constexpr Stop kStops[] = {Stop::AfterTheCommit, Stop::AfterTheCommitAnswerLost, Stop::AsTheCommitGoes, Stop::AfterTheCommitRecordReachedDisk};
 
 int runsPerDownTime() {
   bool ok = false;
@@ -439,7 +538,7 @@ int runsPerDownTime() {
 TEST_F(LostAnswerSeries, DownFor1To5Seconds) {
   std::map<int, Tally> rows;
   for (int down = 1; down <= 5; ++down)
-    for (int i = 0; i < runsPerDownTime(); ++i) rows[down].add(run(kKinds[i % 3], kStops[(i + down) % 3], down));
+    for (int i = 0; i < runsPerDownTime(); ++i) rows[down].add(run(kKinds[i % 3], kStops[(i + down) % 4], down));
   print(rows);
 }
 
@@ -448,6 +547,31 @@ TEST_F(LostAnswerSeries, DownPastTheWait) {
   std::map<int, Tally> rows;
   for (int i = 0; i < 4; ++i) rows[25].add(run(kKinds[i % 3], i % 2 ? Stop::AsTheCommitGoes : Stop::AfterTheCommitAnswerLost, 25));
   print(rows);
+}
+
+// The second desk, a program of its own (started by the series, never by itself): signs in as
+// THERAPIST straight to the server and saves a charge slip for DELA CRUZ, JUAN; prints its slip.
+class SecondDesk : public testsupport::AppTest {
+ protected:
+  SecondDesk() { startOnSetUp = false; }
+  void SetUp() override {
+    sharedDatabase = qEnvironmentVariable(kDeskVar);
+    if (sharedDatabase.isEmpty()) GTEST_SKIP() << "the series' second desk, started by it";
+    AppTest::SetUp();
+    ASSERT_TRUE(start(testsupport::kTherapist));
+    modMain::Load_StockCardRevenueIDs();
+  }
+};
+
+TEST_F(SecondDesk, DISABLED_SignInAndSave) {
+  std::vector<posting::Line> lines = {postingtest::line(1, QStringLiteral("PA"), QStringLiteral("1001"), QString(), QStringLiteral("1"),
+                                                        QStringLiteral("1560.00"))};
+  posting::CheckRevenues(lines);
+  ui::script().expectMsgBoxPrefix(QStringLiteral("Data Successfully Saved!"), QStringLiteral("Message"), ui::vbOK);
+  const posting::Outcome out = posting::Post(postingtest::AdmittedPatient(), lines, QString::fromLatin1(testsupport::kTherapist.employeeCode));
+  ASSERT_TRUE(out.saved) << out.error.toStdString();
+  std::printf("SLIP %s\n", qPrintable(out.chargeSlipNum));
+  std::fflush(stdout);
 }
 
 }  // namespace

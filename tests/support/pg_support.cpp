@@ -3,7 +3,9 @@
 #include <QByteArray>
 #include <QCoreApplication>
 #include <QRegularExpression>
+#include <QTextStream>
 
+#include "hospital_db/init_server.h"
 #include "hospital_db/server_access.h"
 #include "platform/db/pg/server_functions.h"
 #include "platform/db/translator.h"
@@ -89,6 +91,12 @@ ScratchDatabase::ScratchDatabase(const QString& prefix, Contents contents) {
   if (created.error) { error = created.text; return; }
   uri = UriOfDatabase(*server, name);
   if (contents == Contents::Empty) return;
+  if (contents == Contents::SetUp || contents == Contents::SetUpWithDemo) {
+    QString out, err;
+    QTextStream o(&out), e(&err);
+    if (!hospital_db::InitServer(uri, contents == Contents::SetUpWithDemo, o, e)) error = err;
+    return;
+  }
   PgConnection db(uri);
   if (!db.ok()) { error = db.error(); return; }
   try {

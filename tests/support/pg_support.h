@@ -35,10 +35,11 @@ class PgConnection {
 };
 
 // A database of one test program's own on the test cluster, with the server functions installed
-// (or empty, without them); dropped when it goes. Made only when KAVDELL_TEST_PG_URI is set.
+// (or empty, without them; or set up as `kavdell --init-server` sets one up, with the demo rows or
+// without); dropped when it goes. Made only when KAVDELL_TEST_PG_URI is set.
 class ScratchDatabase {
  public:
-  enum class Contents { ServerFunctions, Empty };
+  enum class Contents { ServerFunctions, Empty, SetUp, SetUpWithDemo };
   explicit ScratchDatabase(const QString& prefix, Contents contents = Contents::ServerFunctions);
   ~ScratchDatabase();
   ScratchDatabase(const ScratchDatabase&) = delete;

@@ -45,6 +45,7 @@ struct Pair {
   QByteArray fromClient;     // bytes of a message not yet whole
   bool cutOnAnswer = false;  // the COMMIT went; the server's answer cuts the workstation off
   bool holdAnswer = false;   // the COMMIT went; the server's answer is dropped, the connection cut at its end
+  bool holdAll = false;      // the COMMIT was held: nothing passes either way any more
   bool inSave = false;       // a save's transaction is open
 };
 
@@ -62,11 +63,22 @@ struct SocketRelay::State {
   bool armed = false;
   std::atomic<bool> done{false};
   std::atomic<bool> refusing{false};
+  std::atomic<bool> silent{false};
+  std::vector<int> unanswered;  // connections taken while silent
   std::function<void()> onAnswer;
   std::vector<Pair> pairs;
   std::vector<int> leftOpen;  // server sessions whose workstation was cut before its COMMIT went
   QStringList queries;        // what the workstations sent (queriesSent)
   int roundTrips = 0;
+
+  // Wakes the relay's thread to carry out what was just set (cutting, refusing, ending the silence)
+  // and waits until it has: the test goes on from there.
+  void wakeAndWait(char c) {
+    std::unique_lock<std::mutex> lock(mutex);
+    const int ticket = ++wakes;
+    (void)!::write(wake[1], &c, 1);
+    seen.wait(lock, [&] { return wakesSeen >= ticket; });
+  }
 
   static void close(int& fd) {
     if (fd >= 0) ::close(fd);
@@ -92,6 +104,10 @@ struct SocketRelay::State {
   bool fromClient(Pair& p) {
     std::function<void()> passed;  // the callback of a COMMIT passed on, run as it goes
     for (;;) {
+      if (p.holdAll) {
+        p.fromClient.clear();
+        return true;
+      }
       const int head = p.started ? 5 : 4;
       if (p.fromClient.size() < head) return true;
       const char* d = p.fromClient.constData() + (p.started ? 1 : 0);
@@ -127,6 +143,12 @@ struct SocketRelay::State {
             done = true;
             return false;
           }
+          if (cut == Cut::Hold) {
+            p.holdAll = true;
+            p.fromClient.clear();
+            done = true;
+            return true;
+          }
           if (cut == Cut::Pass || cut == Cut::PassAnswerLost) {
             passed = std::exchange(onAnswer, {});
             p.holdAnswer = cut == Cut::PassAnswerLost;
@@ -155,6 +177,9 @@ struct SocketRelay::State {
         if (::read(wake[0], &c, 1) == 1 && c == 'q') return;
         if (refusing)
           for (Pair& p : pairs) closePair(p);
+        if (!silent || refusing)
+          for (int& fd : unanswered) close(fd);
+        std::erase(unanswered, -1);
         std::lock_guard<std::mutex> lock(mutex);
         ++wakesSeen;
         seen.notify_all();
@@ -162,6 +187,7 @@ struct SocketRelay::State {
       if (fds[1].revents & POLLIN) {
         Pair p;
         p.client = ::accept4(listener, nullptr, nullptr, SOCK_CLOEXEC);
+        if (p.client >= 0 && silent && !refusing) unanswered.push_back(std::exchange(p.client, -1));
         if (p.client >= 0 && !refusing) p.server = connectUpstream();
         if (p.server >= 0) pairs.push_back(std::move(p));
         else close(p.client);
@@ -172,6 +198,8 @@ struct SocketRelay::State {
         if (fds[2 + 2 * i].revents) {
           const ssize_t n = ::read(p.client, buffer, sizeof buffer);
           if (n <= 0) {
+            // a held COMMIT's server session waits on, as behind a silent network
+            if (p.holdAll) leftOpen.push_back(std::exchange(p.server, -1));
             closePair(p);
             continue;
           }
@@ -195,7 +223,7 @@ struct SocketRelay::State {
             closePair(p);
             continue;
           }
-          if (n > 0 && p.holdAnswer) continue;
+          if (n > 0 && (p.holdAnswer || p.holdAll)) continue;
           if (n <= 0 || !writeAll(p.client, buffer, size_t(n))) closePair(p);
         }
       }
@@ -227,6 +255,7 @@ SocketRelay::~SocketRelay() {
   }
   for (Pair& p : state_->pairs) state_->closePair(p);
   for (int& fd : state_->leftOpen) State::close(fd);
+  for (int& fd : state_->unanswered) State::close(fd);
   State::close(state_->listener);
   State::close(state_->wake[0]);
   State::close(state_->wake[1]);
@@ -262,14 +291,14 @@ void SocketRelay::clearSent() {
 
 void SocketRelay::setRefusing(bool on) {
   state_->refusing = on;
-  std::unique_lock<std::mutex> lock(state_->mutex);
-  const int wake = ++state_->wakes;
-  const char c = 'r';
-  (void)!::write(state_->wake[1], &c, 1);
-  // the connections are cut before the test goes on
-  state_->seen.wait(lock, [&] { return state_->wakesSeen >= wake; });
+  state_->wakeAndWait('r');
 }
 
 void SocketRelay::refuseNewConnections() { state_->refusing = true; }
+
+void SocketRelay::setSilent(bool on) {
+  state_->silent = on;
+  state_->wakeAndWait('s');
+}
 
 }  // namespace testsupport

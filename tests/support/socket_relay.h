@@ -31,8 +31,13 @@ class SocketRelay {
     // relay's thread, just before), for a test that takes the server down under it
     Pass,
     // ... and the server's answer to it is held back until the server's end closes, then dropped
-    // (a reply lost on its way as the server went down)
+    // (a reply lost on its way as the server went down; while the server stays up, a server that
+    // committed and is silent)
     PassAnswerLost,
+    // the COMMIT is not passed on and the connection stays open, nothing passing either way (a
+    // server, or a network, that is silent): the server session waits for it, and stays open when
+    // the workstation gives the connection up
+    Hold,
   };
   // Arms the cut for the next COMMIT of a save (a transaction that took the save lock) a
   // workstation sends.
@@ -44,6 +49,9 @@ class SocketRelay {
   // New connections are closed at once from now on, until setRefusing(false); the open ones stay
   // (a server that goes away under the next cut).
   void refuseNewConnections();
+  // While on, new connections are taken and never answered (a server that is up but silent); off
+  // closes those taken meanwhile.
+  void setSilent(bool on);
 
   // What the workstations sent since the last clearSent(): the texts of their simple queries
   // and unnamed statements (BEGIN, SET ..., COMMIT), and their round trips (each simple query,

@@ -17,12 +17,17 @@
 #include <QTextStream>
 #include <QThread>
 
+#include <QRegularExpression>
 #include <QUrlQuery>
+#include <algorithm>
 #include <csignal>
+#include <cstdlib>
 #include <cstdio>
 #include <iostream>
 #include <map>
 #include <set>
+
+#include <unistd.h>
 
 #include "charge_records/frmCancel.h"
 #include "core/globals.h"
@@ -36,6 +41,7 @@
 #include "components/current_user.h"
 #include "platform/components/listing_window.h"
 #include "platform/db/connection.h"
+#include "platform/db/datetime.h"
 #include "platform/db/pg_engine.h"
 #include "platform/db/quote.h"
 #include "platform/db/registry.h"
@@ -638,12 +644,49 @@ class RelayedServer : public ServerRestart {
     const QString host = query.queryItemValue(QStringLiteral("host")), port = query.queryItemValue(QStringLiteral("port"));
     relay_ = std::make_unique<testsupport::SocketRelay>(relayDir_.path(), port.toInt(), host + QStringLiteral("/.s.PGSQL.") + port);
     ASSERT_TRUE(relay_->ok());
+    // the time a save reads, and names when its outcome is not confirmed
+    clk::setServerNow(db::WallClock(QDate(2031, 5, 6), QTime(14, 5, 30)));
     ServerRestart::SetUp();
   }
   void TearDown() override {
+    db::SetOutcomeWait({});
     ServerRestart::TearDown();
     relay_.reset();
+    clk::resetClocks();
   }
+
+  // The request screen's save of DELA CRUZ, JUAN: an exam and a supply.
+  posting::Outcome postCharges() {
+    std::vector<posting::Line> lines = {line(1, "PA", "1001", "1", "1560.00"), line(2, "CS", "20001", "1", "185.00")};
+    posting::CheckRevenues(lines);
+    return posting::Post(admittedPatient(), lines, QString::fromLatin1(kNurse.employeeCode));
+  }
+  // What its user reads when its outcome could not be asked: the patient, the items and the time,
+  // never the slip it drew.
+  static QString notConfirmedCharges() {
+    return QStringLiteral("Save Not Confirmed! The server could not be asked whether this save was made: ") + kCharges +
+           QStringLiteral(". It may have been saved: do not save it again before the program tells you whether it was, which it does "
+                          "as soon as the server answers, or before you have looked it up.");
+  }
+  // ... and the word that follows, once the server answers: the slip only when it was made.
+  static void expectLaterWord(bool made) {
+    if (made)
+      ui::script().expectMsgBoxPrefix(QStringLiteral("Data Successfully Saved! The server now answers: this save was made (charge slip C"),
+                                      QStringLiteral("Message"), ui::vbOK);
+    else
+      ui::script().expectMsgBox(QStringLiteral("Data Not Successfully Saved! The server now answers: this save was not made, nothing of "
+                                               "it was written: ") + kCharges + QStringLiteral(". Save it again."),
+                                QStringLiteral("Message"), ui::vbOK);
+  }
+  // The slip a "made" word names; its text checked whole.
+  static QString slipIn(const QString& word) {
+    const QString slip = word.section(QStringLiteral("(charge slip "), 1).section(QLatin1Char(')'), 0, 0);
+    EXPECT_EQ(word, QStringLiteral("Data Successfully Saved! The server now answers: this save was made (charge slip %1): ").arg(slip) +
+                        kCharges + QStringLiteral(". Do not save it again."));
+    return slip;
+  }
+  static inline const QString kCharges =
+      QStringLiteral("the charges of DELA CRUZ, JUAN (240101): 1001, 20001, entered at 05/06/2031 02:05:30 PM");
   QString workstationAddress() override {
     QUrl url(pgtest::WorkstationUri(uri_));
     QUrlQuery query(url.query());
@@ -714,8 +757,9 @@ TEST_F(RelayedServer, ASaveWhoseCommitAnswerIsLostIsToldAsItEnded) {
 
 // The server is out of reach when the answer to a save's COMMIT is lost (it restarts): the workstation
 // keeps asking it, a bounded time, and tells the truth once it answers. Asked past the bound, the
-// user reads no "not saved" headline but the slip to look up, and is told the outcome by itself once
-// the server answers again. Pauses are the test's: the server comes back at the third.
+// user reads no "not saved" headline but what to look up (the patient, the items, the time: never
+// the slip the save drew), and is told the outcome by itself once the server answers again, the
+// slip with it when the save was made. Pauses are the test's: the server comes back at the third.
 TEST_F(RelayedServer, ASaveWhoseServerIsOutOfReachIsToldOnceItAnswers) {
   const struct {
     const char* name;
@@ -739,9 +783,7 @@ TEST_F(RelayedServer, ASaveWhoseServerIsOutOfReachIsToldOnceItAnswers) {
     std::vector<posting::Line> lines = {line(1, "PA", "1001", "1", "1560.00"), line(2, "CS", "20001", "1", "185.00")};
     posting::CheckRevenues(lines);
     const bool committed = run.cut == testsupport::SocketRelay::Cut::Answer;
-    if (run.pausesUntilBack < 0)
-      ui::script().expectMsgBoxPrefix(QStringLiteral("Save Not Confirmed! The server could not be asked whether charge slip "),
-                                      QStringLiteral("Message"), ui::vbOK);
+    if (run.pausesUntilBack < 0) ui::script().expectMsgBox(notConfirmedCharges(), QStringLiteral("Message"), ui::vbOK);
     else if (committed) ui::script().expectMsgBoxPrefix(QStringLiteral("Data Successfully Saved!"), QStringLiteral("Message"), ui::vbOK);
     else ui::script().expectMsgBox(QStringLiteral("Data Not Successfully Saved! ") + db::LostServerText(), QStringLiteral("Message"), ui::vbOK);
     const posting::Outcome out = posting::Post(admittedPatient(), lines, QString::fromLatin1(kNurse.employeeCode));
@@ -752,22 +794,14 @@ TEST_F(RelayedServer, ASaveWhoseServerIsOutOfReachIsToldOnceItAnswers) {
     if (run.pausesUntilBack < 0) {
       EXPECT_EQ(pauses, 1);
       EXPECT_FALSE(out.saved);
-      EXPECT_FALSE(out.error.contains(QStringLiteral("Not Successfully")));
-      slip = out.error.section(QStringLiteral("whether charge slip "), 1).section(QLatin1Char(' '), 0, 0);
-      ASSERT_FALSE(slip.isEmpty()) << out.error.toStdString();
+      EXPECT_EQ(out.error, notConfirmedCharges());
       relay_->setRefusing(false);
       // the next statement reaches the server: the outcome is told by itself
-      if (committed)
-        ui::script().expectMsgBox(
-            QStringLiteral("Data Successfully Saved! The server now answers: charge slip %1 was saved. Do not save it again.").arg(slip),
-            QStringLiteral("Message"), ui::vbOK);
-      else
-        ui::script().expectMsgBox(QStringLiteral("Data Not Successfully Saved! The server now answers: charge slip %1 was not saved, "
-                                                 "nothing of it was written. Save it again.").arg(slip),
-                                  QStringLiteral("Message"), ui::vbOK);
+      expectLaterWord(committed);
       scalar(QStringLiteral("SELECT count(*) FROM CLINICAL_AREA..tbPulmoSlip"));
       QCoreApplication::processEvents();
       ASSERT_EQ(ui::script().pending(), 0);
+      if (committed) slip = slipIn(ui::script().messages().last().text);
     } else {
       EXPECT_EQ(pauses, 3);
       EXPECT_EQ(out.saved, committed) << out.error.toStdString();
@@ -830,6 +864,230 @@ TEST_F(RelayedServer, AfterARestartASaveStillWaitsItsTurn) {
     EXPECT_NE(PQresultStatus(r), PGRES_FATAL_ERROR) << PQresultErrorMessage(r);
     PQclear(r);
   }
+}
+
+// The answer to a save's COMMIT, or a revocation's, is lost and the server stays out of reach past
+// the wait, while the program does nothing more on the server (the user reads the message and
+// waits): the program's own timer asks again until the server answers, then tells the outcome, a
+// revocation as a revocation. Asked while the server is still out of reach, it tells nothing and
+// asks on. The timer's turns are the test's.
+TEST_F(RelayedServer, TheOutcomeOfASaveNotConfirmedIsToldWithoutAnotherStatement) {
+  const struct {
+    const char* name;
+    bool revocation;
+    testsupport::SocketRelay::Cut cut;
+  } runs[] = {{"a charge, its answer lost", false, testsupport::SocketRelay::Cut::Answer},
+              {"a charge, its COMMIT lost", false, testsupport::SocketRelay::Cut::Commit},
+              {"a revocation, its answer lost", true, testsupport::SocketRelay::Cut::Answer},
+              {"a revocation, its COMMIT lost", true, testsupport::SocketRelay::Cut::Commit}};
+  for (const auto& run : runs) {
+    SCOPED_TRACE(run.name);
+    const bool made = run.cut == testsupport::SocketRelay::Cut::Answer;
+    Ledger ledger(*gConn);
+    std::vector<Report> reports;
+    QString requestNum, slip;
+    frmCancel* cancel = nullptr;
+    if (run.revocation) {
+      reports.push_back(inPatientSave(0));
+      requestNum = requestsOf(reports[0].number).value(0);
+      slip = reports[0].number;
+      cancel = &postingtest::OpenCancellation(QStringLiteral("100231"), QStringLiteral("240101"), requestNum);
+      cancel->txtReason->setText(QStringLiteral("double entry"));
+    }
+    int pauses = 0;
+    db::SetOutcomeWait([&](int) {
+      ++pauses;
+      return false;
+    });
+    relay_->refuseNewConnections();
+    relay_->cutNextCommit(run.cut);
+    const QString revoked = QStringLiteral("request %1 (charge slip %2)").arg(requestNum, slip);
+    posting::Outcome out;
+    if (run.revocation) {
+      ui::script().expectMsgBox(QStringLiteral("Save Not Confirmed! The server could not be asked whether %1 was revoked. It may have been "
+                                               "revoked: do not revoke it again before the program tells you whether it was, which it does "
+                                               "as soon as the server answers, or before you have looked it up.").arg(revoked),
+                                QStringLiteral("Warning"), ui::vbOK);
+      cancel->cmdRevoke->click();
+    } else {
+      ui::script().expectMsgBox(notConfirmedCharges(), QStringLiteral("Message"), ui::vbOK);
+      out = postCharges();
+    }
+    db::SetOutcomeWait({});
+    ASSERT_EQ(ui::script().pending(), 0);
+    EXPECT_EQ(pauses, 1);
+    EXPECT_EQ(posting::UnconfirmedSaves(), 1);
+    EXPECT_TRUE(posting::AskingAgain());
+    // the timer's turn while the server is still out of reach: nothing to tell yet
+    posting::AskAgainForOutcomes();
+    EXPECT_EQ(posting::UnconfirmedSaves(), 1);
+    EXPECT_TRUE(posting::AskingAgain());
+    relay_->setRefusing(false);
+    // the next turn reaches it: the word comes, with no statement of the program's in between
+    if (!run.revocation) expectLaterWord(made);
+    else if (made)
+      ui::script().expectMsgBox(QStringLiteral("Data Successfully Revoked! The server now answers: %1 was revoked. Do not revoke it again.").arg(revoked),
+                                QStringLiteral("Message"), ui::vbOK);
+    else
+      ui::script().expectMsgBox(QStringLiteral("Data Not Successfully Revoked! The server now answers: %1 was not revoked, nothing of it "
+                                               "was written. Revoke it again.").arg(revoked),
+                                QStringLiteral("Message"), ui::vbOK);
+    posting::AskAgainForOutcomes();
+    QCoreApplication::processEvents();
+    ASSERT_EQ(ui::script().pending(), 0);
+    EXPECT_EQ(posting::UnconfirmedSaves(), 0);
+    EXPECT_FALSE(posting::AskingAgain());
+    if (run.revocation) {
+      if (cancel->IsLoaded()) cancel->Unload();
+      if (made) reports.push_back({QStringLiteral("REVOKED"), requestNum, 1, 1560});
+      ledger.check(*gConn, reports);
+    } else if (made) {
+      EXPECT_EQ(ledger.check(*gConn, {{QStringLiteral("IPD"), slipIn(ui::script().messages().last().text), 2, 1745}}), 2);
+    } else {
+      EXPECT_EQ(ledger.check(*gConn, {}), 0);
+    }
+  }
+}
+
+// A server that is up but silent under a save's COMMIT (it took the COMMIT and its answer does not
+// come, or the COMMIT never reached it), or that takes the new connections the workstation makes to
+// ask and never answers them, is waited for as a server that went away: the same pauses (each shows
+// the status line), the same bound, then "Save Not Confirmed!" naming what to look up. A second of
+// silence is the most the workstation waits on its own before the pauses begin, and each new
+// connection it tries. Once the server speaks again, the program's own asking tells the outcome.
+// The pauses are the test's: the third is past the bound.
+TEST_F(RelayedServer, ASilentServerIsWaitedForWithinTheBoundAndItsOutcomeToldLater) {
+  const struct {
+    const char* name;
+    testsupport::SocketRelay::Cut cut;
+    bool newConnectionsSilent;
+  } runs[] = {{"the server committed and is silent", testsupport::SocketRelay::Cut::PassAnswerLost, false},
+              {"the COMMIT is held in the silence", testsupport::SocketRelay::Cut::Hold, false},
+              {"the answer lost, new connections taken and never answered", testsupport::SocketRelay::Cut::Answer, true}};
+  for (const auto& run : runs) {
+    SCOPED_TRACE(run.name);
+    const bool made = run.cut != testsupport::SocketRelay::Cut::Hold;
+    Ledger ledger(*gConn);
+    std::vector<int> waited;
+    db::SetOutcomeWait([&](int msecs) {
+      waited.push_back(msecs);
+      return waited.size() < 3;
+    });
+    if (run.newConnectionsSilent) relay_->setSilent(true);
+    relay_->cutNextCommit(run.cut);
+    ui::script().expectMsgBox(notConfirmedCharges(), QStringLiteral("Message"), ui::vbOK);
+    QElapsedTimer clock;
+    clock.start();
+    const posting::Outcome out = postCharges();
+    const qint64 msecs = clock.elapsed();
+    db::SetOutcomeWait({});
+    ASSERT_EQ(ui::script().pending(), 0);
+    EXPECT_TRUE(relay_->cutDone());
+    EXPECT_FALSE(out.saved);
+    // every pause the same road's (each paints the status line), up to the bound
+    ASSERT_EQ(waited.size(), 3u);
+    EXPECT_GE(waited[0], 900);
+    EXPECT_TRUE(std::is_sorted(waited.begin(), waited.end()));
+    EXPECT_LT(msecs, run.newConnectionsSilent ? 6000 : 3000) << "the silence was waited for without the bound";
+    std::cout << "[ silent ] " << run.name << ": \"Save Not Confirmed!\" after " << msecs << " ms of the test's pauses" << std::endl;
+    relay_->setSilent(false);
+    expectLaterWord(made);
+    posting::AskAgainForOutcomes();
+    QCoreApplication::processEvents();
+    ASSERT_EQ(ui::script().pending(), 0);
+    EXPECT_EQ(posting::UnconfirmedSaves(), 0);
+    if (made) {
+      EXPECT_EQ(ledger.check(*gConn, {{QStringLiteral("IPD"), slipIn(ui::script().messages().last().text), 2, 1745}}), 2);
+    } else {
+      EXPECT_EQ(ledger.check(*gConn, {}), 0);
+    }
+  }
+}
+
+// The server crashes while a save's COMMIT is on its way and before anything of the save reaches
+// its disk (here on purpose: the server's writers of its log stand still, and nothing else is
+// written since its last checkpoint). After the restart the server hands the save's transaction id
+// out again, and a second workstation's save takes it first: by that id the lost save would read
+// "committed". The workstation learns the outcome from its save's own mark instead and is told "not
+// saved"; the slip the lost save had drawn is the second workstation's, named to nobody else.
+TEST_F(RelayedServer, ASaveACrashUndidIsToldNotSavedWhenItsTransactionIdIsHandedOutAgain) {
+  const QString superuser = ::getuid() == 0 ? QStringLiteral("postgres") : qEnvironmentVariable("USER");
+  const QString superUri = pgtest::UriOfDatabase(uri_, QStringLiteral("postgres"))
+                               .replace(QRegularExpression(QStringLiteral("user=[^&]*")), QStringLiteral("user=") + superuser);
+  const auto super = [&](const QString& sql) {
+    pgtest::PgConnection c(superUri);
+    if (!c.ok()) return pgtest::Outcome{true, false, c.error()};
+    return c.run(sql);
+  };
+  ASSERT_FALSE(super(QStringLiteral("ALTER SYSTEM SET autovacuum = off")).error);
+  ASSERT_FALSE(super(QStringLiteral("SELECT pg_reload_conf()")).error);
+  Ledger ledger(*gConn);
+  // what the run wrote so far is on disk; from here the server writes its log only when asked to
+  ASSERT_FALSE(super(QStringLiteral("CHECKPOINT")).error);
+  const pgtest::Outcome writers = super(QStringLiteral(
+      "SELECT string_agg(pid::text, ',') FROM pg_stat_activity WHERE backend_type IN ('walwriter', 'background writer', 'checkpointer')"));
+  ASSERT_FALSE(writers.error) << writers.text.toStdString();
+  std::vector<pid_t> stopped;
+  for (const QString& pid : writers.text.split(QLatin1Char(','))) stopped.push_back(pid_t(pid.toInt()));
+  ASSERT_EQ(stopped.size(), 3u);
+  for (const pid_t pid : stopped) ASSERT_EQ(::kill(pid, SIGSTOP), 0);
+  struct Resume {
+    std::vector<pid_t>& pids;
+    ~Resume() {
+      for (const pid_t pid : pids) ::kill(pid, SIGCONT);
+    }
+  } resume{stopped};
+
+  // the slip the lost save draws, as the counter hands it out
+  QString lostSlip;
+  db::ProcedureOverride drawn(QStringLiteral("CLINICAL_AREA"), QStringLiteral("sp_pulmogetrefnum"), [&](db::Connection& c, const db::Args& a) {
+    db::Recordset rs = drawn.original()(c, a);
+    if (lostSlip.isEmpty()) lostSlip = QStringLiteral("C%1PA").arg(rs.Fields(0).Text());
+    return rs;
+  });
+  QString lostXid, reusedAs, secondSlip;
+  int pauses = 0;
+  db::SetOutcomeWait([&](int) {
+    if (++pauses > 1) return pauses < 5;
+    // the lost save's session waits for its COMMIT; its transaction id is in the server's memory only
+    lostXid = super(QStringLiteral("SELECT a.backend_xid FROM pg_locks l JOIN pg_stat_activity a ON a.pid = l.pid WHERE l.locktype = "
+                                   "'advisory' AND l.classid = 7266 AND l.objid = 1 AND l.objsubid = 2 AND l.granted"))
+                  .text;
+    // the crash: the writers killed where they stood, the server stopped at once and started again
+    for (const pid_t pid : stopped) ::kill(pid, SIGKILL);
+    stopped.clear();
+    const QString as = ::getuid() == 0 ? QStringLiteral("runuser -u postgres -- ") : QString();
+    const int rc = std::system(QStringLiteral("%1/usr/lib/postgresql/15/bin/pg_ctl -D '%2/data' -m immediate -w stop >/dev/null 2>&1")
+                                   .arg(as, dir_)
+                                   .toLocal8Bit()
+                                   .constData());
+    EXPECT_EQ(rc, 0);
+    EXPECT_TRUE(cluster(QStringLiteral("restart")));
+    // a second workstation saves first: its number is drawn from where the crash left the counter
+    db::ConnectionPtr second = db::Connection::Open(pgtest::WorkstationUri(uri_));
+    second->BeginTrans();
+    secondSlip = posting::NextDepartmentSlip(*second);
+    second->CommitTrans();
+    reusedAs = super(QStringLiteral("SELECT pg_xact_status('%1'::xid8)").arg(lostXid)).text;
+    relay_->setRefusing(false);
+    return true;
+  });
+  relay_->refuseNewConnections();
+  relay_->cutNextCommit(testsupport::SocketRelay::Cut::Commit);
+  ui::script().expectMsgBox(QStringLiteral("Data Not Successfully Saved! ") + db::LostServerText(), QStringLiteral("Message"), ui::vbOK);
+  const posting::Outcome out = postCharges();
+  db::SetOutcomeWait({});
+  EXPECT_FALSE(super(QStringLiteral("ALTER SYSTEM RESET autovacuum")).error);
+  EXPECT_FALSE(super(QStringLiteral("SELECT pg_reload_conf()")).error);
+  ASSERT_EQ(ui::script().pending(), 0);
+  EXPECT_FALSE(out.saved);
+  ASSERT_FALSE(lostXid.isEmpty());
+  EXPECT_EQ(reusedAs, QStringLiteral("committed")) << "transaction " << lostXid.toStdString() << " was not handed out again";
+  EXPECT_EQ(secondSlip, lostSlip) << "the second workstation drew the lost save's slip";
+  for (const ui::ShownMessage& m : ui::script().messages()) EXPECT_FALSE(m.text.contains(secondSlip)) << m.text.toStdString();
+  EXPECT_EQ(ledger.check(*gConn, {}), 0) << "rows of the save the crash undid";
+  std::cout << "[ crash ] transaction " << lostXid.toStdString() << " of the lost save was handed out again (" << reusedAs.toStdString()
+            << " by the second workstation, slip " << secondSlip.toStdString() << "); the workstation was told \"not saved\"" << std::endl;
 }
 
 }  // namespace

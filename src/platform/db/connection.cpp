@@ -140,7 +140,7 @@ int topLevelFrom(const QString& sql) {
     named.statement = original;
     throw named;
   }
-  if (const auto* unknown = dynamic_cast<const UnknownOutcomeError*>(&e)) throw UnknownOutcomeError(unknown->xid, original);
+  if (const auto* unknown = dynamic_cast<const UnknownOutcomeError*>(&e)) throw UnknownOutcomeError(unknown->mark, original);
   if (dynamic_cast<const ConflictError*>(&e)) throw ConflictError(original);
   throw DbError(e.message, original);
 }
@@ -852,8 +852,10 @@ Recordset Connection::runProcedure(const ProcedureCall& call, const std::vector<
   if (readsOnly) reading.emplace(*this);
   const Args args(call.argsWith(literals));
   // A procedure is atomic on its own, and joins the caller's transaction when there is one. On its
-  // own, one the engine undid for a conflict with another save runs again from its start.
+  // own, one the engine undid for a conflict with another save runs again from its start; a reading
+  // on its own that met a lost connection wrote nothing, and runs once more on a new connection.
   const bool own = level_ == 0;
+  bool readAgain = false;
   for (int failedTry = 1;; ++failedTry) {
     try {
       return runProcedureOnce(proc->fn, readsOnly, args, own, original);
@@ -865,6 +867,12 @@ Recordset Connection::runProcedure(const ProcedureCall& call, const std::vector<
     } catch (const ConflictError&) {
       if (!own || failedTry >= kBusyTries) throw;
       if (busyRetryHook()) busyRetryHook()(failedTry);
+    } catch (const BusyError&) {
+      throw;
+    } catch (const DbError& e) {
+      if (!own || !readsOnly || readAgain || !LostServerError(e)) throw;
+      readAgain = true;
+      --failedTry;
     }
   }
 }

@@ -2,12 +2,17 @@
 
 #include <libpq-fe.h>
 
+#include <poll.h>
+#include <sys/socket.h>
+
 #include <QHash>
 #include <QLocale>
 #include <QElapsedTimer>
+#include <QRandomGenerator>
 #include <QSet>
 #include <QThread>
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
 #include <optional>
 #include <utility>
@@ -33,12 +38,26 @@ bool isConflict(const char* sqlstate) { return sqlstate && (qstrcmp(sqlstate, "4
 // The one save lock of a database: every save of the program holds it from its BEGIN to its end
 // (Engine::begin). A transaction-level advisory lock: the server lets it go at COMMIT or ROLLBACK,
 // also when the connection is lost. A save left idle (its workstation frozen or cut off) is ended
-// by the server after the idle-save timeout, so that it frees the lock. The transaction's id, taken
-// here, is what a workstation asks about when the reply to its COMMIT was lost.
+// by the server after the idle-save timeout, so that it frees the lock. The save's mark goes with
+// it (markText).
 QByteArray beginSaveText() {
   return "BEGIN; SET LOCAL idle_in_transaction_session_timeout = " + QByteArray::number(IdleSaveTimeout()) +
-         "; SELECT pg_advisory_xact_lock(7266, 1), pg_current_xact_id()";
+         "; SELECT pg_advisory_xact_lock(7266, 1)";
 }
+
+// A save's mark: 128 bits chosen at random before its BEGIN, written by the save in its own
+// transaction (save_marks.sql). It is what a workstation asks about when the reply to its COMMIT
+// was lost: on the server's disk exactly when the save is, and no other save's.
+QByteArray newMark() {
+  quint32 words[4];
+  QRandomGenerator::system()->fillRange(words);
+  const QByteArray hex = QByteArray(reinterpret_cast<const char*>(words), sizeof words).toHex();
+  return hex.left(8) + '-' + hex.mid(8, 4) + '-' + hex.mid(12, 4) + '-' + hex.mid(16, 4) + '-' + hex.mid(20);
+}
+// The open save's mark where the database has none (marksThere).
+const QByteArray kUnmarked = QByteArrayLiteral("-");
+// What the save's BEGIN adds to beginSaveText: the mark written, and its lock taken.
+QByteArray markText(const QByteArray& mark) { return ", kvd_mark_save('" + mark + "')"; }
 
 int& idleSaveTimeout() {
   static int msecs = 10000;
@@ -90,9 +109,33 @@ bool pauseForOutcome(int waitedMsecs) {
   QThread::msleep(500);
   return true;
 }
+// ... the program's, or the default.
+bool pauseOnce(int waitedMsecs) {
+  const OutcomeWait& wait = outcomeWait();
+  return wait ? wait(waitedMsecs) : pauseForOutcome(waitedMsecs);
+}
 
-// The transaction ids the server no longer knows of, or never recorded.
-bool isUnknownTransaction(const char* sqlstate) { return sqlstate && qstrcmp(sqlstate, "22023") == 0; }
+// How long an answer that comes at once as a rule (a COMMIT's, a new connection's, the outcome of a
+// save) is waited for before the server counts as silent: a save's COMMIT is then waited for with
+// the pauses above, as when the server is gone; a try to connect or to ask is given up.
+constexpr int kSilenceMsecs = 1000;
+// How long the server waits, when asked for a save's outcome, for the save's session to end.
+constexpr int kSaveEndMsecs = 1000;
+// How long the engine tries to connect again before a statement is told the server cannot be
+// reached: a server that takes connections and never answers them is given up as one that is gone.
+constexpr int kReconnectMsecs = 20000;
+
+// Waits up to `msecs` for the connection's socket to be ready as `events` says; false when the
+// time ran out.
+bool ready(PGconn* conn, short events, int msecs) {
+  pollfd p{PQsocket(conn), events, 0};
+  if (p.fd < 0) return true;  // nothing to wait for: the next call says what became of it
+  for (;;) {
+    const int n = ::poll(&p, 1, std::max(msecs, 0));
+    if (n >= 0) return n > 0;
+    if (errno != EINTR) return true;
+  }
+}
 
 // The table named by a result column's table or by the translator, as the server's catalog finds it.
 constexpr const char* kTableOid = "to_regclass($1)";
@@ -412,9 +455,20 @@ class PgEngine : public Engine {
       workstationTold_ = false;
     }
     const bool commit = sql.startsWith(QLatin1String("COMMIT"), Qt::CaseInsensitive);
-    const QByteArray xid = commit && inside_ ? std::exchange(saveXid_, QByteArray()) : QByteArray();
-    if (whole) saveXid_.clear();
-    Result r(PQexec(conn_, sql.toUtf8().constData()));
+    QByteArray mark = commit && inside_ ? std::exchange(saveMark_, QByteArray()) : QByteArray();
+    if (whole) saveMark_.clear();
+    const bool unmarked = mark == kUnmarked;
+    if (unmarked) mark.clear();
+    QElapsedTimer waited;
+    waited.start();
+    bool silent = false;
+    Result r(mark.isEmpty() ? PQexec(conn_, sql.toUtf8().constData()) : commitSave(sql.toUtf8(), waited, &silent));
+    if (silent) {
+      // no answer within the wait: the save may have been made; asked again later (askAgain)
+      inside_ = lostSave_ = false;
+      pending_.push_back(mark);
+      throw UnknownOutcomeError(mark, sql);
+    }
     const ExecStatusType st = PQresultStatus(r.r);
     const bool ends = whole || commit;
     if (st == PGRES_COMMAND_OK || st == PGRES_TUPLES_OK || st == PGRES_EMPTY_QUERY) {
@@ -422,22 +476,27 @@ class PgEngine : public Engine {
       else if (sql.startsWith(QLatin1String("BEGIN"), Qt::CaseInsensitive)) {
         inside_ = true;
         reading_ = false;
-        saveXid_.clear();  // a transaction that takes no save lock writes nothing
+        saveMark_.clear();  // a transaction that takes no save lock writes nothing
       }
       return;
     }
     noticeLoss(r.r);
-    if (!xid.isEmpty() && lost()) {
+    if (!mark.isEmpty() && lost()) {
       // The server may have committed before the connection went: the save is told as it ended.
       inside_ = lostSave_ = false;
-      switch (waitForOutcome(xid)) {
+      switch (waitForOutcome(mark, waited)) {
         case Outcome::Committed: return;
         case Outcome::NotCommitted: throw DbError(LostServerText(), sql);
         case Outcome::Unknown:
           // asked again once the server can be reached (askPending)
-          pending_.emplace_back(xid, savePid_);
-          throw UnknownOutcomeError(xid, sql);
+          pending_.push_back(mark);
+          throw UnknownOutcomeError(mark, sql);
       }
+    }
+    // a save without a mark may have been made: nothing can tell
+    if (unmarked && lost()) {
+      inside_ = lostSave_ = false;
+      throw DbError(UnknownSaveOutcomeText(), sql);
     }
     const QString message = failure(r.r);
     if (ends && !lostSave_) inside_ = false;
@@ -456,7 +515,7 @@ class PgEngine : public Engine {
     if (qstrcmp(sql, "ROLLBACK") == 0) {
       inside_ = false;
       lostSave_ = false;
-      saveXid_.clear();
+      saveMark_.clear();
     }
     if (!lost()) PQclear(PQexec(conn_, sql));
   }
@@ -465,7 +524,15 @@ class PgEngine : public Engine {
   // meets it. Inside a save that statement fails: the server undid the save, and what is left of it
   // must not be written on its own. Outside one, the engine connects again with the same address
   // and the settings it had, and the statement runs there.
-  bool lost() const { return PQstatus(conn_) == CONNECTION_BAD; }
+  bool lost() const { return abandoned_ || PQstatus(conn_) == CONNECTION_BAD; }
+  // Gives the connection up: a server that stays silent is no longer waited for. libpq reads its
+  // end at once, so that nothing counts as open on it (a transaction, a statement under way).
+  void abandon() {
+    if (PQsocket(conn_) >= 0) ::shutdown(PQsocket(conn_), SHUT_RDWR);
+    for (int i = 0; i < 16 && PQstatus(conn_) == CONNECTION_OK && PQconsumeInput(conn_); ++i) {
+    }
+    abandoned_ = true;
+  }
   // A save was open when the connection was lost (whatever met the loss); until the program rolls
   // it back, nothing runs.
   bool lostSave() const { return lostSave_ || (inside_ && lost()); }
@@ -473,14 +540,17 @@ class PgEngine : public Engine {
     if (lost()) reconnect();
   }
   void reconnect() {
-    if (!connectAgain()) throw DbError(unreachableText(conn_));
+    if (connectAgain()) return;
+    if (!abandoned_) throw DbError(unreachableText(conn_));
+    throw DbError(UnreachableServerText(QStringLiteral("the server took the connection but did not answer within %1 seconds.")
+                                            .arg(kReconnectMsecs / 1000),
+                                        QString()));
   }
-  // False when the server cannot be reached.
-  bool connectAgain() {
+  // False when the server cannot be reached within `msecs`.
+  bool connectAgain(int msecs = kReconnectMsecs) {
     sentAhead_.clear();
     unsynced_ = unsyncedBytes_ = 0;
-    PQreset(conn_);
-    if (lost()) return false;
+    if (!resetWithin(msecs)) return false;
     prepared_.clear();
     paging_ = nullptr;
     clockTold_ = QStringLiteral("?");
@@ -488,7 +558,8 @@ class PgEngine : public Engine {
     readingSavepoint_ = false;
     inside_ = false;
     lostSave_ = false;
-    saveXid_.clear();
+    saveMark_.clear();
+    marks_ = -1;
     settingsDirty_ = true;
     sentInside_ = false;
     sessionLockTimeout_ = -1;
@@ -500,65 +571,130 @@ class PgEngine : public Engine {
   }
   bool takeReconnected() override { return std::exchange(reconnected_, false); }
 
-  enum class Outcome : std::uint8_t { Committed, NotCommitted, Unknown };
-  // A server restarting takes a few seconds: its answer is waited for, a bounded time
-  // (SetOutcomeWait), trying to reach it again after each pause.
-  Outcome waitForOutcome(const QByteArray& xid) {
+  // Connects again with the same address and settings, a connection of libpq's started anew and
+  // driven here, so that a server that takes the connection and never answers is given up after
+  // `msecs` like one that refuses it.
+  bool resetWithin(int msecs) {
+    abandoned_ = false;
+    if (PQresetStart(conn_) != 1) return false;
+    QElapsedTimer clock;
+    clock.start();
+    for (PostgresPollingStatusType s = PGRES_POLLING_WRITING;;) {
+      if (s == PGRES_POLLING_OK) return true;
+      if (s == PGRES_POLLING_FAILED) return false;
+      const int left = msecs - int(clock.elapsed());
+      if (left <= 0 || !ready(conn_, s == PGRES_POLLING_READING ? POLLIN : POLLOUT, left)) {
+        abandon();
+        return false;
+      }
+      s = PQresetPoll(conn_);
+    }
+  }
+
+  // The result of what was sent last, once its answer is there (the last one of a text of several).
+  PGresult* lastResult() {
+    PGresult* last = nullptr;
+    while (PGresult* r = PQgetResult(conn_)) {
+      PQclear(last);
+      last = r;
+    }
+    return last;
+  }
+  // Waits for the answer to what was sent: true once it, or the loss of the connection, is there to
+  // read; false when `msecs` passed without it.
+  bool answerWithin(int msecs) {
     QElapsedTimer clock;
     clock.start();
     for (;;) {
-      const Outcome o = outcomeOf(xid);
-      if (o != Outcome::Unknown || !lost()) return o;
-      const OutcomeWait& wait = outcomeWait();
-      if (!(wait ? wait(int(clock.elapsed())) : pauseForOutcome(int(clock.elapsed())))) return Outcome::Unknown;
+      if (!PQconsumeInput(conn_) || !PQisBusy(conn_)) return true;
+      const int left = msecs - int(clock.elapsed());
+      if (left <= 0) return false;
+      ready(conn_, POLLIN, left);
+    }
+  }
+  // Sends a save's COMMIT and reads its answer. It comes at once as a rule; from a server that
+  // stays silent it is waited for as the outcome is when the server is gone: the same pauses, which
+  // show the user what is waited for (SetOutcomeWait), within the same bound, `waited` counting
+  // from the COMMIT. `silent` when it did not come: the connection is given up.
+  PGresult* commitSave(const QByteArray& text, const QElapsedTimer& waited, bool* silent) {
+    if (PQsendQuery(conn_, text.constData()) != 1) return nullptr;  // lost before it went: asked of the server
+    if (!answerWithin(kSilenceMsecs)) {
+      for (;;) {
+        if (!pauseOnce(int(waited.elapsed()))) {
+          abandon();
+          *silent = true;
+          return nullptr;
+        }
+        if (answerWithin(0)) break;
+      }
+    }
+    return lastResult();
+  }
+
+  enum class Outcome : std::uint8_t { Committed, NotCommitted, Unknown };
+  // A server restarting takes a few seconds: its answer is waited for, a bounded time
+  // (SetOutcomeWait), trying to reach it again after each pause; `waited` counts from the COMMIT.
+  Outcome waitForOutcome(const QByteArray& mark, const QElapsedTimer& waited) {
+    for (;;) {
+      const Outcome o = outcomeOf(mark);
+      if (o != Outcome::Unknown) return o;
+      if (!pauseOnce(int(waited.elapsed()))) return Outcome::Unknown;
     }
   }
   // The saves whose outcome could not be learnt, asked again on every new connection: each one
   // learnt is told (SetOutcomeNotice) and forgotten.
   void askPending() {
     for (auto it = pending_.begin(); it != pending_.end();) {
-      const Outcome o = askOutcome(it->first, it->second);
+      const Outcome o = askOutcome(*it);
       if (o == Outcome::Unknown) {
+        if (lost()) return;
         ++it;
         continue;
       }
-      const QByteArray xid = it->first;
+      const QByteArray mark = *it;
       it = pending_.erase(it);
-      if (const OutcomeNotice& notice = outcomeNotice()) notice(xid, o == Outcome::Committed);
+      if (const OutcomeNotice& notice = outcomeNotice()) notice(mark, o == Outcome::Committed);
     }
   }
-  // The outcome of the save whose COMMIT lost its connection, asked of the server on a new one (the
-  // server keeps every transaction's outcome by its id). A save still in progress there is one
-  // whose COMMIT never reached the server: its old session is ended, which rolls it back.
-  Outcome outcomeOf(const QByteArray& xid) {
+  // The same, asked now (the program's timer): on the connection there is, or on a new one when it
+  // was lost. Not inside a transaction, nor while a result is read in pages: the question waits
+  // for the next turn. How many are still unknown.
+  int askAgain() {
+    if (pending_.empty() || paging_ || lostSave() || (!lost() && inTransaction())) return int(pending_.size());
+    if (lost()) {
+      // a new connection asks them itself (connectAgain)
+      if (!connectAgain(kSilenceMsecs)) return int(pending_.size());
+    } else {
+      drain();  // the end of a reading may still be on its way
+      askPending();
+    }
+    return int(pending_.size());
+  }
+  // The outcome of the save whose COMMIT lost its connection, asked of the server on a new one.
+  Outcome outcomeOf(const QByteArray& mark) {
     try {
-      if (!connectAgain()) return Outcome::Unknown;
-      return askOutcome(xid, savePid_);
+      if (lost() && !connectAgain(kSilenceMsecs)) return Outcome::Unknown;
+      return askOutcome(mark);
     } catch (const DbError&) {
       // the new connection failed under the question
     }
     return Outcome::Unknown;
   }
-  // ... asked on the connection there is; `pid` the server session the save ran in.
-  Outcome askOutcome(const QByteArray& xid, int pid) {
-    for (int ask = 0; ask < 2; ++ask) {
-      const char* values[] = {xid.constData()};
-      Result r(PQexecParams(conn_, "SELECT pg_xact_status($1::xid8)", 1, nullptr, values, nullptr, nullptr, 0));
-      if (PQresultStatus(r.r) != PGRES_TUPLES_OK) {
-        // an id past the server's last one: a crash took the save before its commit was recorded
-        if (isUnknownTransaction(PQresultErrorField(r.r, PG_DIAG_SQLSTATE)) && !lost()) return Outcome::NotCommitted;
-        return Outcome::Unknown;
-      }
-      const QByteArray status(PQgetvalue(r.r, 0, 0));
-      if (status == "committed") return Outcome::Committed;
-      if (status == "aborted") return Outcome::NotCommitted;
-      if (status != "in progress" || ask > 0) return Outcome::Unknown;
-      const QByteArray session = QByteArray::number(pid);
-      const char* pids[] = {session.constData()};
-      Result ended(PQexecParams(conn_, "SELECT pg_terminate_backend($1::int, 10000)", 1, nullptr, pids, nullptr, nullptr, 0));
-      if (PQresultStatus(ended.r) != PGRES_TUPLES_OK) return Outcome::Unknown;
+  // ... asked on the connection there is: whether the save's mark is on the server, once the save's
+  // transaction has ended (kvd_save_outcome ends a save whose COMMIT never came). A server that
+  // does not answer in time is given up.
+  Outcome askOutcome(const QByteArray& mark) {
+    const QByteArray wait = QByteArray::number(kSaveEndMsecs);
+    const char* values[] = {mark.constData(), wait.constData()};
+    if (PQsendQueryParams(conn_, "SELECT kvd_save_outcome($1::uuid, $2::int)", 2, nullptr, values, nullptr, nullptr, 0) != 1)
+      return Outcome::Unknown;
+    if (!answerWithin(2 * kSaveEndMsecs + kSilenceMsecs)) {
+      abandon();
+      return Outcome::Unknown;
     }
-    return Outcome::Unknown;
+    Result r(lastResult());
+    if (PQresultStatus(r.r) != PGRES_TUPLES_OK || PQntuples(r.r) != 1 || PQgetisnull(r.r, 0, 0)) return Outcome::Unknown;
+    return PQgetvalue(r.r, 0, 0)[0] == 't' ? Outcome::Committed : Outcome::NotCommitted;
   }
   // What every session of the program is told when it connects, whatever the server's defaults and
   // whatever the workstation role carries of its own (anyone holding its password can ALTER ROLE
@@ -630,12 +766,12 @@ class PgEngine : public Engine {
     settle();
     readOnlyBegun_ = false;
     reading_ = false;
-    Result r(PQexec(conn_, beginSaveText().constData()));
+    const QByteArray mark = marksThere() ? newMark() : QByteArray();
+    Result r(PQexec(conn_, (beginSaveText() + (mark.isEmpty() ? QByteArray() : markText(mark))).constData()));
     lockHolder_.clear();
     if (PQresultStatus(r.r) == PGRES_TUPLES_OK) {
       inside_ = true;
-      saveXid_ = QByteArray(PQgetvalue(r.r, 0, 1));
-      savePid_ = PQbackendPID(conn_);
+      saveMark_ = mark.isEmpty() ? kUnmarked : mark;
       return true;
     }
     const bool busy = isLockWait(PQresultErrorField(r.r, PG_DIAG_SQLSTATE));
@@ -646,6 +782,19 @@ class PgEngine : public Engine {
       return false;
     }
     throw DbError(message, QString::fromLatin1(beginSaveText()));
+  }
+  // Whether the database has the saves' marks (save_marks.sql); asked once a connection. Only the
+  // set-up saves where it has not (it installs them): the outcome of such a save whose answer is
+  // lost cannot be asked.
+  bool marksThere() {
+    if (marks_ < 0) {
+      static const char sql[] = "SELECT to_regprocedure('kvd_mark_save(uuid)') IS NOT NULL";
+      Result r(PQexec(conn_, sql));
+      // nothing of the save has run yet: its BEGIN's failure (a lost connection is tried again)
+      if (PQresultStatus(r.r) != PGRES_TUPLES_OK) throw DbError(failure(r.r), QString::fromLatin1(sql));
+      marks_ = PQgetvalue(r.r, 0, 0)[0] == 't' ? 1 : 0;
+    }
+    return marks_ > 0;
   }
   QString lockHolder() const override { return lockHolder_; }
   // The session that holds the save lock without a save the server ends by itself: one holding it
@@ -677,7 +826,7 @@ class PgEngine : public Engine {
   void beginReading() {
     sendWithNext("BEGIN READ ONLY");
     inside_ = reading_ = true;
-    saveXid_.clear();
+    saveMark_.clear();
   }
   // A reading's transaction ends without waiting for the server's word: its COMMIT is sent, and its
   // reply is read with the next statement's. Nothing of a reading is lost if it never comes. False
@@ -797,7 +946,7 @@ class PgEngine : public Engine {
   // (setReadingOnly): one there is refused at once, as it is written. A reading sends its
   // savepoints (the procedures it calls) ahead too.
   bool sendsAhead(bool write) const {
-    return inside_ && (!saveXid_.isEmpty() || (reading_ && !write)) && !(write && readingSavepoint_) && !lostSave() &&
+    return inside_ && (!saveMark_.isEmpty() || (reading_ && !write)) && !(write && readingSavepoint_) && !lostSave() &&
            PQtransactionStatus(conn_) != PQTRANS_INERROR;
   }
   // Engine text that may be sent ahead: savepoints, and settings of the transaction alone.
@@ -1228,10 +1377,11 @@ class PgEngine : public Engine {
   bool workstationTold_ = false;
   QString programUser_;
   int lockTimeout_ = 1;
-  std::vector<std::pair<QByteArray, int>> pending_;  // saves (and their sessions) whose COMMIT lost its connection, their outcome not learnt yet
+  std::vector<QByteArray> pending_;  // the marks of saves whose COMMIT lost its connection, their outcome not learnt yet
   QString lockHolder_;  // who held the save lock when the last save could not get it (lockHolder)
-  QByteArray saveXid_;  // the open save's transaction id (beginSave)
-  int savePid_ = 0;     // ... and the server session it runs in
+  QByteArray saveMark_;  // the open save's mark (beginSave); kUnmarked for a save on a database without marks
+  int marks_ = -1;       // whether the database has the marks (marksThere); -1 not asked yet on this connection
+  bool abandoned_ = false;  // the connection was given up (abandon) and not made again
   bool reconnected_ = false;
   bool readingOnly_ = false;       // transactions begun from now on are read-only
   bool readingSavepoint_ = false;  // the open transaction is read-only until kv_reading is released
@@ -1443,8 +1593,15 @@ void SetOutcomeWait(OutcomeWait wait) { outcomeWait() = std::move(wait); }
 bool PauseForOutcome(int waitedMsecs) { return pauseForOutcome(waitedMsecs); }
 void SetOutcomeNotice(OutcomeNotice notice) { outcomeNotice() = std::move(notice); }
 
-UnknownOutcomeError::UnknownOutcomeError(const QByteArray& id, const QString& statement)
-    : DbError(UnknownSaveOutcomeText(), statement), xid(id) {}
+int AskOutcomesAgain(Engine& engine) {
+  auto* server = dynamic_cast<PgEngine*>(&engine);
+  return server ? server->askAgain() : 0;
+}
+
+bool LostServerError(const DbError& error) { return error.message == LostServerText(); }
+
+UnknownOutcomeError::UnknownOutcomeError(const QByteArray& saveMark, const QString& statement)
+    : DbError(UnknownSaveOutcomeText(), statement), mark(saveMark) {}
 
 void SetIdleSaveTimeout(int msecs) { idleSaveTimeout() = std::max(msecs, 1); }
 int IdleSaveTimeout() { return idleSaveTimeout(); }

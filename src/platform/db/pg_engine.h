@@ -24,17 +24,20 @@ std::unique_ptr<Engine> OpenServerEngine(const QString& uri);
 void SetIdleSaveTimeout(int msecs);
 int IdleSaveTimeout();
 
-// The connection was lost under a save's COMMIT and the server could not be asked, within the
-// bounded wait, whether it was made: it may have been. `xid` names it to the outcome notice
-// (SetOutcomeNotice), which tells it once the server can be asked.
+// The connection was lost under a save's COMMIT (or the server stayed silent past the wait) and the
+// server could not be asked, within the bounded wait, whether the save was made: it may have been.
+// `mark` names it to the outcome notice (SetOutcomeNotice), which tells it once the server can be
+// asked: the save wrote its mark in its own transaction, so the mark is on the server exactly when
+// the save is.
 class UnknownOutcomeError : public DbError {
  public:
-  UnknownOutcomeError(const QByteArray& xid, const QString& statement);
-  QByteArray xid;
+  UnknownOutcomeError(const QByteArray& mark, const QString& statement);
+  QByteArray mark;
 };
 
 // How long the workstation tries to reach the server again for the outcome of a save whose COMMIT
-// lost its connection (a restart takes seconds), in milliseconds.
+// lost its connection (a restart takes seconds), or waits for the answer to a COMMIT from a server
+// that stays silent, in milliseconds.
 constexpr int OutcomeWaitMsecs() { return 20000; }
 // Called between those tries with the milliseconds waited so far: the pause before the next try;
 // false stops trying (the outcome is then unknown). The program's shows the user what it waits
@@ -43,10 +46,22 @@ using OutcomeWait = std::function<bool(int waitedMsecs)>;
 void SetOutcomeWait(OutcomeWait wait);
 // Half a second's pause while less than OutcomeWaitMsecs() has passed.
 bool PauseForOutcome(int waitedMsecs);
-// Called, on the connection's next reaching the server, with each save whose outcome was unknown
-// (UnknownOutcomeError::xid) and whether it was made.
-using OutcomeNotice = std::function<void(const QByteArray& xid, bool committed)>;
+// Called with each save whose outcome was unknown (UnknownOutcomeError::mark) and whether it was
+// made, once the server answers: on the connection's next reaching the server, or when asked
+// (AskOutcomesAgain).
+using OutcomeNotice = std::function<void(const QByteArray& mark, bool committed)>;
 void SetOutcomeNotice(OutcomeNotice notice);
+// Asks the server now for the outcome of every save of the engine whose outcome is unknown: on the
+// connection there is, or on a new one when it was lost (given up within a second when the server
+// does not answer). Nothing is asked inside a transaction or while a result is read in pages. The
+// outcomes learnt are told through the notice; returns how many are still unknown (0 for another
+// engine).
+int AskOutcomesAgain(Engine& engine);
+
+// True when `error` is a statement's meeting the loss of the connection to the server
+// (LostServerText): what it belonged to was undone on the server, whatever the engine did since (a
+// rollback after it may have connected again).
+bool LostServerError(const DbError& error);
 
 // The server engine's own connection, for tools that load rows below the statement layer (COPY);
 // nullptr when the engine is another. Asked for again before each use: the engine's statements may

@@ -127,10 +127,8 @@ QString LostServerText() {
 }
 
 QString UnknownSaveOutcomeText() {
-  return QStringLiteral("The connection to the department server was lost while the save was being completed, and the server "
-                        "could not be asked whether it was made. It may have been saved: do not save it again before the program "
-                        "tells you whether it was saved, which it does as soon as the server answers, or before you have looked "
-                        "it up.");
+  return QStringLiteral("The department server did not answer while the save was being completed, and it could not be asked "
+                        "whether the save was made. It may have been saved: look it up before you save it again.");
 }
 
 QString SaveLockHolderText(const QString& pid, const QString& address, const QString& application, const QString& role,

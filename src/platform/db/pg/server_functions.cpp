@@ -9,9 +9,13 @@
 namespace db::pg {
 
 QString ServerFunctionsSql() {
-  QFile f(QStringLiteral(":/db/pg/server_functions.sql"));
-  if (!f.open(QIODevice::ReadOnly)) qFatal("server_functions.sql is not built into the program");
-  return QString::fromUtf8(f.readAll());
+  QString sql;
+  for (const char* name : {"server_functions.sql", "save_marks.sql"}) {
+    QFile f(QStringLiteral(":/db/pg/") + QLatin1String(name));
+    if (!f.open(QIODevice::ReadOnly)) qFatal("%s is not built into the program", name);
+    sql += QString::fromUtf8(f.readAll()) + QLatin1Char('\n');
+  }
+  return sql;
 }
 
 void InstallServerFunctions(pg_conn* conn) {
