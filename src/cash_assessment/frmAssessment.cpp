@@ -804,7 +804,7 @@ QString frmAssessment::Get_AssessmentNum(db::Connection& conn) {
       throw db::DbError(QStringLiteral("There is no charge-slip number set up for the department."));
     return gChargeSlipFormat;
   }
-  return QStringLiteral("PA") + QString::number(db::AdvanceCounter(conn, hospital_db::kAssessmentCounter));
+  return QStringLiteral("PA") + QString::number(db::DrawCounter(conn, hospital_db::kAssessmentCounter));
 }
 
 void frmAssessment::Print_Assessment(const QString& AssessmentNum) {

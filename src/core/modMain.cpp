@@ -13,6 +13,7 @@
 #include "components/patient_search.h"
 #include "components/sivrane.h"
 #include "platform/db/datetime.h"
+#include "platform/db/engine.h"
 #include "platform/db/quote.h"
 #include "platform/db/values.h"
 #include "platform/ui/msgbox.h"
@@ -85,6 +86,8 @@ void readDepartmentSettings() {
 }  // namespace
 
 QVariant Get_NextLogSequence() {
+  // A department server numbers the sign-in rows itself, whatever number a workstation sends.
+  if (gCurrentUser->sqlconnection()->engine().dialect() == db::Dialect::Server) return QVariant();
   db::Recordset rs = gCurrentUser->sqlconnection()->Execute(
       QStringLiteral("Select Max(logsequence) + 1  as LogSequence from Clinical_Area..tbKVD_UserLogin"));
   if (rs.Eof()) return QVariant();
@@ -122,6 +125,8 @@ bool Main() {
     conn->setDefaultDatabase(QStringLiteral("CLINICAL_AREA"));
     gLoginConn = conn;
     gEmployeeCode = gCurrentUser->employeecode();
+    // a lock waited for in vain until the program runs is the sign-in's, not a save's
+    const db::Doing signingIn(*conn, QStringLiteral("the sign-in"));
 
     readHospitalSettings();
     readDepartmentSettings();

@@ -337,7 +337,7 @@ QStringList FillChargeSlipTable(const std::vector<Line>& lines, const QString& u
 QString NextRequestNumber(db::Connection& conn) { return QString::number(NextRequestNumbers(conn, 1)); }
 
 qlonglong NextRequestNumbers(db::Connection& conn, int count) {
-  return drawCounter(conn, QStringLiteral("CLINICAL_AREA..sp_pulmogetrequestnum"), QStringLiteral("Requestnum"),
+  return drawCounter(conn, call(QStringLiteral("CLINICAL_AREA..sp_pulmogetrequestnum"), {QString::number(count)}), QStringLiteral("Requestnum"),
                      call(QStringLiteral("CLINICAL_AREA..sp_pulmoincrequestnum"), {QString::number(count)}));
 }
 

@@ -2,12 +2,35 @@
 
 namespace hospital_db {
 
-const db::Counter kDepartmentSlipCounter{"CLINICAL_AREA..tbPulmoSlip", "ChargeSlip"};
-const db::Counter kRequestNumCounter{"CLINICAL_AREA..tbPulmoRequestNum", "RequestNum"};
-const db::Counter kPharmacySlipCounter{"CLINICAL_AREA..tbPulmoPHSlip", "ChargeSlip"};
+namespace {
+
+// Where a slip number ends up: on the department's request lines, the bills and the heart station's
+// requests (the department slip "C<n>PA", "C<n>R", "C<n>W"), and on cash assessments (a server-made
+// slip numbers an assessment too).
+std::vector<db::IssuedAt> slipPlaces(const QString& prefix, const QStringList& suffixes, int width, bool assessments) {
+  std::vector<db::IssuedAt> places = {{"CLINICAL_AREA..tbPulmoMaster", "RefNum", prefix, suffixes, width},
+                                      {"BILLING..tbBillDailyBill", "RefNum", prefix, suffixes, width}};
+  if (assessments) places.push_back({"BILLING..tbCashAssessment", "RefNum", prefix, suffixes, width});
+  else places.push_back({"CARDIO..tbHrtMaster", "RefNum", prefix, suffixes, width});
+  return places;
+}
+
+}  // namespace
+
+const db::Counter kDepartmentSlipCounter{"CLINICAL_AREA..tbPulmoSlip", "ChargeSlip", {}, {},
+                                         slipPlaces(QStringLiteral("C"), {QStringLiteral("R"), QStringLiteral("PA"), QStringLiteral("W")}, 0, false)};
+// A request line's number, and the result kept under it.
+const db::Counter kRequestNumCounter{"CLINICAL_AREA..tbPulmoRequestNum", "RequestNum", {}, {},
+                                     {{"CLINICAL_AREA..tbPulmoMaster", "RequestNum", QString()}, {"CLINICAL_AREA..tbPulmoResult", "RequestNum", QString()}}};
+// Each line of a pharmacy request is a row of the nurses' log book under "PH<n>" (and of their
+// communication file, written with it).
+const db::Counter kPharmacySlipCounter{"CLINICAL_AREA..tbPulmoPHSlip", "ChargeSlip", {}, {},
+                                       {{"STATION..tbNurseLogBook", "RequestNum", QStringLiteral("PH")}}};
 const db::Counter kWardRequestCounter{"STATION..tbNurseWardRequestNum", "RequestNum", {},
-                                      "INSERT INTO STATION..tbNurseWardRequestNum (RequestNum) VALUES (0)"};
-const db::Counter kAssessmentCounter{"BILLING..tbAssessmentNum", "AssessmentNum"};
+                                      "INSERT INTO STATION..tbNurseWardRequestNum (RequestNum) VALUES (0)",
+                                      {{"STATION..tbNurseLogBook", "RequestNum", QStringLiteral("WR-"), {QString()}, 7}}, true};
+const db::Counter kAssessmentCounter{"BILLING..tbAssessmentNum", "AssessmentNum", {}, {},
+                                     {{"BILLING..tbCashAssessment", "RefNum", QStringLiteral("PA")}}};
 const db::Counter kWalkInSeries{"PATIENT_DATA..tbLastWalkInNum", "transnum"};
 const db::Counter kSignInCounter{"Clinical_Area..tbKVD_UserLoginNum", "LastSequence", {},
                                  "INSERT INTO Clinical_Area..tbKVD_UserLoginNum (LastSequence) "
@@ -15,7 +38,8 @@ const db::Counter kSignInCounter{"Clinical_Area..tbKVD_UserLoginNum", "LastSeque
 
 db::Counter ChargeSlipSetUpCounter(const QString& departmentCode, bool inpatient) {
   return {"CLINICAL_AREA..tbChargeSlipSetUp", inpatient ? db::SqlText(u"IPDSlip") : db::SqlText(u"OPDSlip"),
-          db::Sql(u"DepartmentCode = %1", departmentCode)};
+          db::Sql(u"DepartmentCode = %1", departmentCode), {},
+          slipPlaces(departmentCode + (inpatient ? QStringLiteral("I-") : QStringLiteral("O-")), {QString()}, kSetUpSlipDigits, true)};
 }
 
 }  // namespace hospital_db

@@ -1,6 +1,7 @@
 #pragma once
 // The counters of the hospital database that the program hands numbers out of, each taken through
-// db::AdvanceCounter (platform/db/counter.h), never read and written back by hand.
+// db::HoldCounter and db::AdvanceCounter (platform/db/counter.h), never read and written back by
+// hand. Each names where the numbers it handed out are kept, so that it passes over them.
 #include <QString>
 
 #include "platform/db/counter.h"
@@ -22,7 +23,9 @@ extern const db::Counter kWalkInSeries;
 // The highest login-row sequence (tbKVD_UserLogin), held while a sign-in picks its number; the row
 // is made at the first sign-in from the rows there are.
 extern const db::Counter kSignInCounter;
-// The server-made slip numbers of a department, one for in-patients and one for out-patients.
+// The server-made slip numbers of a department, one for in-patients and one for out-patients
+// ("PAI-0000120": the department, I or O, "-" and the number in at least kSetUpSlipDigits digits).
 db::Counter ChargeSlipSetUpCounter(const QString& departmentCode, bool inpatient);
+inline constexpr int kSetUpSlipDigits = 7;
 
 }  // namespace hospital_db

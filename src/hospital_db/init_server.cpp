@@ -39,21 +39,26 @@ bool setUp(db::Connection& conn, bool demo, bool fresh) {
   return true;
 }
 
+// The answer to `sql` about the workstation role ($1; `more` the value of $2 when given), for the
+// caller to clear; nullptr off a department server.
+PGresult* askAboutRole(db::Connection& conn, const char* sql, const QByteArray& more = QByteArray()) {
+  PGconn* pg = db::ServerHandle(conn.engine());
+  if (!pg) return nullptr;
+  const QByteArray role(kWorkstationRole);
+  const char* values[] = {role.constData(), more.constData()};
+  return PQexecParams(pg, sql, more.isNull() ? 1 : 2, nullptr, values, nullptr, nullptr, 0);
+}
+
 // The settings the workstation role carries of its own (ALTER ROLE ... SET, which anyone holding
 // its password can do), for every database or this one: the program sets its own over them when
 // it connects, but another tool signing in as that role takes them. One line for each, naming the
 // statement that clears them; nothing when there are none.
 QStringList roleSettingsNotes(db::Connection& conn) {
-  PGconn* pg = db::ServerHandle(conn.engine());
-  if (!pg) return {};
-  const QByteArray role(kWorkstationRole);
-  const char* values[] = {role.constData()};
-  PGresult* r = PQexecParams(pg,
+  PGresult* r = askAboutRole(conn,
                              "SELECT d.setdatabase <> 0, quote_ident(current_database()), array_to_string(d.setconfig, ', ') "
                              "FROM pg_db_role_setting d JOIN pg_roles r ON r.oid = d.setrole "
                              "WHERE r.rolname = $1 AND d.setdatabase IN (0, (SELECT oid FROM pg_database WHERE datname = current_database())) "
-                             "ORDER BY d.setdatabase",
-                             1, nullptr, values, nullptr, nullptr, 0);
+                             "ORDER BY d.setdatabase");
   QStringList notes;
   for (int i = 0; PQresultStatus(r) == PGRES_TUPLES_OK && i < PQntuples(r); ++i) {
     const bool here = PQgetvalue(r, i, 0)[0] == 't';
@@ -73,12 +78,7 @@ QStringList roleSettingsNotes(db::Connection& conn) {
 // The owner, no superuser, cannot take the making of large objects away from the workstation role:
 // the line for the server's administrator that does; nothing once it is done.
 QStringList largeObjectNotes(db::Connection& conn) {
-  PGconn* pg = db::ServerHandle(conn.engine());
-  if (!pg) return {};
-  const QByteArray role(kWorkstationRole);
-  const char* values[] = {role.constData()};
-  PGresult* r = PQexecParams(pg, "SELECT has_function_privilege($1, 'lo_create(oid)', 'EXECUTE'), quote_ident(current_database())", 1, nullptr,
-                             values, nullptr, nullptr, 0);
+  PGresult* r = askAboutRole(conn, "SELECT has_function_privilege($1, 'lo_create(oid)', 'EXECUTE'), quote_ident(current_database())");
   QStringList notes;
   if (PQresultStatus(r) == PGRES_TUPLES_OK && PQntuples(r) == 1 && PQgetvalue(r, 0, 0)[0] == 't')
     notes << QStringLiteral("The workstation role %1 can make large objects, which the program never does; only a superuser can take "
@@ -87,6 +87,43 @@ QStringList largeObjectNotes(db::Connection& conn) {
                  .arg(QLatin1String(kWorkstationRole), QString::fromUtf8(PQgetvalue(r, 0, 1)), QLatin1String(kLargeObjectFunctions));
   PQclear(r);
   return notes;
+}
+
+// The connections the workstation role leaves to everyone else of what the server lets roles that are
+// no superuser hold: the database's owner (the set-up, a backup, a restore) and the administrator.
+constexpr int kConnectionsKept = 5;
+
+// The workstation role may hold every connection the server lets roles that are no superuser hold,
+// less kConnectionsKept, so that workstations left open, or sessions opened with the workstation
+// password, never lock the owner out. Set here when the set-up's role may change another role
+// (a superuser; else the line for the administrator that does); a lower limit already set stays.
+// One line saying which.
+QString connectionLimitNote(db::Connection& conn) {
+  PGresult* r = askAboutRole(conn,
+                             "SELECT current_setting('max_connections')::int, greatest(1, current_setting('max_connections')::int "
+                             "- current_setting('superuser_reserved_connections')::int "
+                             "- coalesce(current_setting('reserved_connections', true)::int, 0) - $2::int), rolconnlimit "
+                             "FROM pg_roles WHERE rolname = $1",
+                             QByteArray::number(kConnectionsKept));
+  const bool read = PQresultStatus(r) == PGRES_TUPLES_OK && PQntuples(r) == 1;
+  const QString server = read ? QString::fromUtf8(PQgetvalue(r, 0, 0)) : QString();
+  const int limit = read ? QByteArray(PQgetvalue(r, 0, 1)).toInt() : 0, current = read ? QByteArray(PQgetvalue(r, 0, 2)).toInt() : -1;
+  PQclear(r);
+  if (!read) return QString();
+  const QString told = QStringLiteral("The workstation role %1 may hold at most %2 of the server's %3 connections: the others are "
+                                      "kept for the database's owner and the server's administrator.")
+                           .arg(QLatin1String(kWorkstationRole));
+  if (current >= 0 && current <= limit) return told.arg(QString::number(current), server);
+  const QByteArray alter = QByteArray("ALTER ROLE ") + kWorkstationRole + " CONNECTION LIMIT " + QByteArray::number(limit);
+  PGresult* set = PQexec(db::ServerHandle(conn.engine()), alter.constData());
+  const bool done = PQresultStatus(set) == PGRES_COMMAND_OK;
+  PQclear(set);
+  if (done) return told.arg(QString::number(limit), server);
+  return QStringLiteral("The workstation role %1 may hold %2 of the server's %3 connections: workstations left open, or sessions "
+                        "opened with its password, can leave none to the database's owner and the server's administrator. Only "
+                        "the administrator can limit it: sudo -u postgres psql -c '%4'")
+      .arg(QLatin1String(kWorkstationRole), current < 0 ? QStringLiteral("every one") : QString::number(current), server,
+           QString::fromLatin1(alter));
 }
 
 }  // namespace
@@ -133,7 +170,8 @@ bool InitServer(const QString& uri, bool demo, QTextStream& out, QTextStream& er
     else if (demo)
       out << QStringLiteral("No demo rows were added: they go into a database set up anew, and this one was set up before.")
           << Qt::endl;
-    for (const QString& note : roleSettingsNotes(*conn) + largeObjectNotes(*conn)) out << note << Qt::endl;
+    for (const QString& note : QStringList{connectionLimitNote(*conn)} + roleSettingsNotes(*conn) + largeObjectNotes(*conn))
+      if (!note.isEmpty()) out << note << Qt::endl;
     return true;
   } catch (const std::exception& e) {
     err << QStringLiteral("The department server's database was not set up; it is left as it was.") << Qt::endl

@@ -3,6 +3,7 @@
 #include <QStringList>
 #include <vector>
 
+#include "platform/db/counter.h"
 #include "platform/db/engine.h"
 #include "platform/db/statement.h"
 #include "platform/db/translator.h"
@@ -36,8 +37,7 @@ const ColumnUpdate kColumnUpdates[] = {
      {"LastName", "FirstName", "MiddleName", "Address1", "Address2", "Address3", "ZipCode", "Sex", "BirthDate", "CivilStatusID", "Age"}},
     // the sign-in log: a session's row is closed at sign-out, and its remarks kept up to date
     {"CLINICAL_AREA", "tbKVD_UserLogin", {"Remarks", "LogOutDate"}},
-    // the number series
-    {"CLINICAL_AREA", "tbKVD_UserLoginNum", {"LastSequence"}},
+    // the number series (the sign-in rows are numbered by the server itself, see kSignInNumbersSql)
     {"CLINICAL_AREA", "tbPulmoSlip", {"ChargeSlip"}},
     {"CLINICAL_AREA", "tbPulmoRequestNum", {"RequestNum"}},
     {"CLINICAL_AREA", "tbPulmoPHSlip", {"ChargeSlip"}},
@@ -62,7 +62,9 @@ const ColumnUpdate kColumnUpdates[] = {
 const ColumnUpdate kUpdatedAllBut[] = {{"CLINICAL_AREA", "tbPulmoResult", {"RequestNum"}}};
 
 // The tables the program removes rows from: work tables it refills, and the one result a
-// cancellation takes back.
+// cancellation takes back. The workstation role removes them through the owner's function
+// kvd_delete_rows (kOwnerDeletesSql), never by a right on the table: a table-level DELETE would also
+// let it LOCK the table against every other workstation.
 const Table kDeleted[] = {
     {"CLINICAL_AREA", "tbPulmoChargeSlip"}, {"CLINICAL_AREA", "tbPulmoDumpUserRights"}, {"CLINICAL_AREA", "tbPulmoLedger"},
     {"CLINICAL_AREA", "tbPulmoResult"},     {"BILLING", "tbReceivableOtherInfo"},       {"PATIENT_DATA", "tbAdmCensus"},
@@ -173,8 +175,9 @@ BEGIN
 END $$;
 REVOKE ALL ON FUNCTION clinical_area.kvd_record_access_change() FROM PUBLIC;
 
--- The record of what was changed or removed in the requests, results and the nurses' records: the
--- row as it was, and for a change the columns it changed with their new values.
+-- The record of what was changed or removed in the requests, results and the nurses' records, and
+-- of the counters' changes other than the program's drawing: the row as it was, and for a change the
+-- columns it changed with their new values (for a row added, the row).
 CREATE TABLE IF NOT EXISTS clinical_area.tbkvd_rowchanges (
     @origin@
     tablename text NOT NULL,
@@ -183,19 +186,37 @@ CREATE TABLE IF NOT EXISTS clinical_area.tbkvd_rowchanges (
     changed jsonb);
 REVOKE ALL ON clinical_area.tbkvd_rowchanges FROM PUBLIC;
 
+-- Whether a counter's value moved from `was` to `now_` as the program draws numbers: forward, by at
+-- most @largestdraw@ (a request's lines at once, or the numbers passed over because they are issued),
+-- a text series keeping its letters ("W1003" to "W1004").
+CREATE OR REPLACE FUNCTION clinical_area.kvd_is_draw(was text, now_ text) RETURNS boolean
+LANGUAGE sql IMMUTABLE SET search_path = pg_catalog, pg_temp AS $$
+  SELECT coalesce(substring(was FROM '^(\D*)\d+$') COLLATE "C" = substring(now_ FROM '^(\D*)\d+$') COLLATE "C"
+                  AND substring(now_ FROM '(\d+)$')::numeric - substring(was FROM '(\d+)$')::numeric BETWEEN 1 AND @largestdraw@, false)
+$$;
+REVOKE ALL ON FUNCTION clinical_area.kvd_is_draw(text, text) FROM PUBLIC;
+
+-- The trigger's argument 'counter': a table the program draws numbers from, whose draws are not
+-- recorded; any other change to it is.
 CREATE OR REPLACE FUNCTION clinical_area.kvd_record_row_change() RETURNS trigger
 LANGUAGE plpgsql SECURITY DEFINER SET search_path = pg_catalog, pg_temp AS $$
 DECLARE
   was jsonb;
   now_ jsonb;
 BEGIN
-  IF TG_LEVEL = 'ROW' THEN
+  IF TG_LEVEL = 'ROW' AND TG_OP <> 'INSERT' THEN
     was := to_jsonb(OLD);
   END IF;
-  IF TG_OP = 'UPDATE' THEN
+  IF TG_OP = 'INSERT' THEN
+    now_ := to_jsonb(NEW);
+  ELSIF TG_OP = 'UPDATE' THEN
     -- compared as stored: the tables' own collation ignores case, a changed name's case is a change
     SELECT jsonb_object_agg(n.key, n.value) INTO now_ FROM jsonb_each(to_jsonb(NEW)) n WHERE n.value IS DISTINCT FROM was -> n.key;
     IF now_ IS NULL THEN RETURN NULL; END IF;
+    IF TG_NARGS > 0 AND TG_ARGV[0] = 'counter'
+       AND NOT EXISTS (SELECT FROM jsonb_each_text(now_) n WHERE NOT clinical_area.kvd_is_draw(was ->> n.key, n.value)) THEN
+      RETURN NULL;
+    END IF;
   END IF;
   INSERT INTO clinical_area.tbkvd_rowchanges (sessionrole, clientaddress, programuser, workstation, tablename, operation, before, changed)
   SELECT o.sessionrole, o.clientaddress, o.programuser, o.workstation, TG_TABLE_SCHEMA || '.' || TG_TABLE_NAME, TG_OP, was, now_
@@ -214,17 +235,27 @@ const Table kRecordedTables[] = {
     {"CLINICAL_AREA", "tbPulmoMaster"}, {"CLINICAL_AREA", "tbPulmoResult"}, {"STATION", "tbNurseLogBook"},
     {"STATION", "tbNurseCommunicationFile"}};
 
+// The counters the program draws numbers from: their changes other than draws are recorded in
+// clinical_area.tbkvd_rowchanges too.
+const Table kCounterTables[] = {
+    {"CLINICAL_AREA", "tbPulmoSlip"},         {"CLINICAL_AREA", "tbPulmoRequestNum"}, {"CLINICAL_AREA", "tbPulmoPHSlip"},
+    {"CLINICAL_AREA", "tbChargeSlipSetUp"},   {"STATION", "tbNurseWardRequestNum"},   {"BILLING", "tbAssessmentNum"},
+    {"PATIENT_DATA", "tbLastWalkInNum"},      {"CLINICAL_AREA", "tbKVD_UserLoginNum"}};
+
 // The server's records, written only by the owner's triggers and functions: the workstation role gets
 // nothing on them.
 const char* const kServerRecords[] = {"clinical_area.tbkvd_accesschanges", "clinical_area.tbkvd_rowchanges",
                                       "clinical_area.tbkvd_savemarks"};
 
 // The triggers on `table` that hand each row `events` touches, and its emptying, to `function`.
-QStringList recordingTriggers(const QString& table, const char* name, const char* events, const char* function) {
-  return {QStringLiteral("CREATE OR REPLACE TRIGGER %1_changes AFTER %2 ON %3 FOR EACH ROW EXECUTE FUNCTION %4()")
-              .arg(QLatin1String(name), QLatin1String(events), table, QLatin1String(function)),
-          QStringLiteral("CREATE OR REPLACE TRIGGER %1_truncated AFTER TRUNCATE ON %2 FOR EACH STATEMENT EXECUTE FUNCTION %3()")
-              .arg(QLatin1String(name), table, QLatin1String(function))};
+// `argument`: the trigger's argument ('counter'), or none.
+QStringList recordingTriggers(const QString& table, const char* name, const char* events, const char* function,
+                              const char* argument = "") {
+  const QString call = QLatin1String(function) + QLatin1Char('(') + QLatin1String(argument) + QLatin1Char(')');
+  return {QStringLiteral("CREATE OR REPLACE TRIGGER %1_changes AFTER %2 ON %3 FOR EACH ROW EXECUTE FUNCTION %4")
+              .arg(QLatin1String(name), QLatin1String(events), table, call),
+          QStringLiteral("CREATE OR REPLACE TRIGGER %1_truncated AFTER TRUNCATE ON %2 FOR EACH STATEMENT EXECUTE FUNCTION %3")
+              .arg(QLatin1String(name), table, call)};
 }
 
 // The sign-in log: a workstation reads every session's row and adds its own, and changes a row
@@ -290,6 +321,75 @@ CREATE OR REPLACE TRIGGER kvd_stamp BEFORE INSERT OR UPDATE OF logoutdate ON cli
   EXECUTE FUNCTION clinical_area.kvd_stamp()
 )SQL";
 
+// The rows the program removes, removed for the workstation role (%1) by the owner: by their row
+// keys, from the tables in %2 only. The connection sends a workstation's DELETE on such a table this
+// way (PgEngine::prepare); the role holds no DELETE right of its own.
+const char kOwnerDeletesSql[] = R"SQL(
+CREATE OR REPLACE FUNCTION clinical_area.kvd_delete_rows(target regclass, keys bigint[]) RETURNS bigint
+LANGUAGE plpgsql SECURITY DEFINER SET search_path = pg_catalog, pg_temp AS $$
+DECLARE
+  removed bigint;
+BEGIN
+  IF target IS NULL OR target <> ALL (ARRAY[%2]::regclass[]) THEN
+    RAISE EXCEPTION 'permission denied for table %', (SELECT relname FROM pg_class WHERE oid = target)
+      USING ERRCODE = 'insufficient_privilege';
+  END IF;
+  EXECUTE format('DELETE FROM %s WHERE @rowkey@ = ANY ($1)', target) USING keys;
+  GET DIAGNOSTICS removed = ROW_COUNT;
+  RETURN removed;
+END $$;
+REVOKE ALL ON FUNCTION clinical_area.kvd_delete_rows(regclass, bigint[]) FROM PUBLIC;
+GRANT EXECUTE ON FUNCTION clinical_area.kvd_delete_rows(regclass, bigint[]) TO %1
+)SQL";
+
+// A workstation's sign-in row (role %1) is numbered by the server: the next number of the owner's
+// sequence that no row carries, whatever number the workstation sent (another role's row keeps the
+// number it gives, unless it gives none: 0). The sequence starts at
+// the highest number there is and, at its end, starts again from 1, passing over the numbers taken:
+// neither a workstation nor a row added by hand can stop the sign-ins.
+const char kSignInNumbersSql[] = R"SQL(
+DO $$ BEGIN
+  IF to_regclass('clinical_area.tbkvd_userlogin_numbers') IS NULL THEN
+    CREATE SEQUENCE clinical_area.tbkvd_userlogin_numbers AS integer MINVALUE 1 MAXVALUE 2147483647 CYCLE;
+    PERFORM setval('clinical_area.tbkvd_userlogin_numbers', greatest(max(logsequence), 1), max(logsequence) IS NOT NULL)
+       FROM clinical_area.tbkvd_userlogin;
+  END IF;
+END $$;
+REVOKE ALL ON SEQUENCE clinical_area.tbkvd_userlogin_numbers FROM PUBLIC;
+CREATE OR REPLACE FUNCTION clinical_area.kvd_number_sign_in() RETURNS trigger
+LANGUAGE plpgsql SECURITY DEFINER SET search_path = pg_catalog, pg_temp AS $$
+DECLARE
+  drawn bigint;
+  start bigint;
+  free bigint;
+BEGIN
+  IF session_user::text <> '%1' AND NEW.logsequence > 0 THEN RETURN NEW; END IF;
+  drawn := nextval('clinical_area.tbkvd_userlogin_numbers');
+  start := drawn;
+  FOR attempt IN 1..2 LOOP
+    IF NOT EXISTS (SELECT FROM clinical_area.tbkvd_userlogin WHERE logsequence = start) THEN
+      free := start;
+      EXIT;
+    END IF;
+    -- the first free number after the run of taken numbers that holds `start`; past the largest, from 1
+    SELECT min(l.logsequence::bigint) + 1 INTO free FROM clinical_area.tbkvd_userlogin l
+     WHERE l.logsequence >= start
+       AND NOT EXISTS (SELECT FROM clinical_area.tbkvd_userlogin m WHERE m.logsequence = l.logsequence::bigint + 1);
+    EXIT WHEN free <= 2147483647;
+    start := 1;
+    free := NULL;
+  END LOOP;
+  IF free IS NULL THEN RAISE EXCEPTION 'Every sign-in number is taken.'; END IF;
+  -- the sequence goes on after the number given
+  IF free <> drawn THEN PERFORM setval('clinical_area.tbkvd_userlogin_numbers', free); END IF;
+  NEW.logsequence := free;
+  RETURN NEW;
+END $$;
+REVOKE ALL ON FUNCTION clinical_area.kvd_number_sign_in() FROM PUBLIC;
+CREATE OR REPLACE TRIGGER kvd_number BEFORE INSERT ON clinical_area.tbkvd_userlogin FOR EACH ROW
+  EXECUTE FUNCTION clinical_area.kvd_number_sign_in()
+)SQL";
+
 // UPDATE on every column of table %1 but those named in %3 (the key among them), to role %2: the
 // program's own names, never a user's value.
 const char kUpdateAllButSql[] =
@@ -323,13 +423,18 @@ void GrantWorkstationAccess(db::Connection& conn) {
                                          "(sudo -u postgres createuser --pwprompt %1), then run the set-up again.").arg(kRole);
   conn.ExecEngine(db::Sql(u"DO $$ BEGIN IF NOT EXISTS (SELECT FROM pg_roles WHERE rolname = %1) THEN RAISE EXCEPTION %2; END IF; END $$",
                           kRole, missing).text());
-  conn.ExecEngine(QString::fromLatin1(kAccessChangesSql).replace(QStringLiteral("@origin@"), QLatin1String(kOriginColumns)));
+  conn.ExecEngine(QString::fromLatin1(kAccessChangesSql)
+                      .replace(QStringLiteral("@origin@"), QLatin1String(kOriginColumns))
+                      .replace(QStringLiteral("@largestdraw@"), QString::number(db::kLargestDraw)));
   QStringList sql;
   for (const Table& t : kAccessTables)
     sql << recordingTriggers(serverTable(conn, t.database, t.table), "kvd_access", "INSERT OR UPDATE OR DELETE",
                              "clinical_area.kvd_record_access_change");
   for (const Table& t : kRecordedTables)
     sql << recordingTriggers(serverTable(conn, t.database, t.table), "kvd_row", "UPDATE OR DELETE", "clinical_area.kvd_record_row_change");
+  for (const Table& t : kCounterTables)
+    sql << recordingTriggers(serverTable(conn, t.database, t.table), "kvd_counter", "INSERT OR UPDATE OR DELETE",
+                             "clinical_area.kvd_record_row_change", "'counter'");
   sql << databaseAccess(QStringLiteral("current_database()")) << QStringLiteral("REVOKE CREATE ON SCHEMA public FROM PUBLIC");
   // Every grant is made anew, so that a run after an update leaves exactly this program's list.
   sql << QStringLiteral(
@@ -346,7 +451,12 @@ void GrantWorkstationAccess(db::Connection& conn) {
     const QString table = serverTable(conn, t.database, t.table);
     sql << QString::fromLatin1(kUpdateAllButSql).arg(table, kRole, (columnList(t) << QLatin1String(db::kRowKeyColumn)).join(QLatin1Char(',')));
   }
-  for (const Table& t : kDeleted) sql << QStringLiteral("GRANT DELETE ON %1 TO %2").arg(serverTable(conn, t.database, t.table), kRole);
+  QStringList deleted;
+  for (const Table& t : kDeleted) deleted << db::Sql(u"%1", serverTable(conn, t.database, t.table)).text();
+  sql << QString::fromLatin1(kOwnerDeletesSql)
+             .replace(QStringLiteral("@rowkey@"), QLatin1String(db::kRowKeyColumn))
+             .arg(kRole, deleted.join(QStringLiteral(", ")));
+  sql << QString::fromLatin1(kSignInNumbersSql).arg(kRole);
   sql << QString::fromLatin1(kOpenSessionsOnlySql).arg(kRole, QLatin1String(kLargeObjectFunctions));
   sql << QString::fromLatin1(kServerStampsSql).arg(kRole);
   conn.ExecEngine(sql.join(QStringLiteral(";\n")));

@@ -3,8 +3,11 @@
 // (`kavdell --init-server`) and is never in a workstation's password file, and the workstation
 // role every workstation signs in with. The owner grants the workstation role what the program
 // does at run time and no more: reading and adding rows everywhere, changing rows only of the
-// tables the program changes (some only in the columns it changes), removing rows only where the
-// program removes them, calling the server functions; no new objects, no change to the schema.
+// tables the program changes (only in the columns it changes), removing rows only where the
+// program removes them (through the owner's kvd_delete_rows: no right on a whole table, so no lock
+// of a whole table against the other workstations), calling the server functions; no new objects,
+// no change to the schema. The server numbers the sign-in rows itself, and records every change to
+// a counter that is not a draw.
 //
 // Every change to a user's rights, department access or password, by the program or any other
 // client, leaves a row in CLINICAL_AREA..tbKVD_AccessChanges, written by a trigger that runs as the

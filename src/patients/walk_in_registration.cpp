@@ -7,6 +7,7 @@
 #include "core/request_posting.h"
 #include "hospital_db/counters.h"
 #include "platform/db/connection.h"
+#include "platform/db/counter.h"
 #include "platform/db/quote.h"
 #include "platform/db/values.h"
 #include "platform/ui/msgbox.h"
@@ -25,6 +26,25 @@ Number Following(const QString& lastopd) {
   return {prefix + numeric, numeric};
 }
 
+namespace {
+
+// A hospital number holds at most this many characters (tbCashPatient.HospNum, tbLastWalkInNum.lastopd).
+constexpr int kLongestNumber = 10;
+
+// A series pushed to where its next number no longer fits a hospital number (by hand, or by a
+// fault) goes back by itself: to just above the highest walk-in number of its letter that has room
+// after it; the numbers in use after that are passed over as ever.
+Number wayBack(db::Connection& conn, const QString& prefix) {
+  const db::IssuedAt registered{"PATIENT_DATA..tbCashPatient", "HospNum", prefix};
+  qlonglong last = 1;
+  for (int digits = int(prefix.size()); digits < kLongestNumber; ++digits) last *= 10;
+  const std::optional<qlonglong> n = db::FreeRunAfterIssued(conn, {registered}, 1, last - 1);
+  if (!n) throw db::DbError(QStringLiteral("Every walk-in number of the series %1 is in use.").arg(prefix));
+  return {registered.text(*n, QString()), QString::number(*n)};
+}
+
+}  // namespace
+
 QString NextNumber(db::Connection& conn, const QString& seriesQuery) {
   // The series row is written before it is read, so that it is this registration's until the
   // transaction ends: another workstation waits, then reads the number this one left.
@@ -32,7 +52,8 @@ QString NextNumber(db::Connection& conn, const QString& seriesQuery) {
   for (;;) {
     db::Recordset series = conn.Execute(seriesQuery);
     if (series.Eof()) throw db::DbError(QStringLiteral("The walk-in number series has no row"), seriesQuery);
-    const Number next = Following(series["lastopd"].Text());
+    Number next = Following(series["lastopd"].Text());
+    if (next.hospNum.size() > kLongestNumber) next = wayBack(conn, next.hospNum.left(1));
     series["lastopd"] = next.hospNum;
     series["transnum"] = next.numericPart;
     series.Update();

@@ -110,7 +110,8 @@ TEST_F(SignIn, LockedDatabaseShowsTheMessageAndTheProgramEndsCleanly) {
   other->Execute("UPDATE CLINICAL_AREA..tbPulmoSlip SET ChargeSlip = ChargeSlip");
   if (testsupport::OnServer()) {
     // The server lets a workstation read while another saves: the sign-in goes through, and the
-    // session's first save, its login row, meets the other save and the program ends.
+    // session's first save, its login row, meets the other save and the program ends, saying that
+    // the sign-in could not be made (the other save, under way, is named by no one).
     ui::script().expectModal("frmLogin", [&](ui::Form& f) {
       auto& login = static_cast<frmLogin&>(f);
       login.txtDatabase->setText(databasePath());
@@ -118,7 +119,7 @@ TEST_F(SignIn, LockedDatabaseShowsTheMessageAndTheProgramEndsCleanly) {
       login.txtPassword->setText("admin");
       login.cmdOK->click();
     });
-    ui::script().expectMsgBox("The program cannot start: The database is busy; another workstation is saving. Try again.",
+    ui::script().expectMsgBox("The program cannot start: The database is busy: the sign-in could not be made. Try again.",
                               "Critical Error", ui::vbOK, ui::vbCritical);
   } else {
     signInAt(databasePath(), "ADMIN", "admin", [] {

@@ -10,14 +10,16 @@
 #include "platform/clock.h"
 #include "platform/db/quote.h"
 #include "support/app_fixture.h"
+#include "support/test_database.h"
 
 namespace {
 
 class ActivityLog : public testsupport::AppTest {
  protected:
-  // A login row of its own, for an employee not signed in.
+  // A login row of its own, for an employee not signed in. Added as the database's owner: a
+  // department server numbers a workstation's rows itself, whatever number it sends.
   void addLoginRow(int sequence, const QString& employee, const QVariant& remarks, bool open) {
-    gConn->Execute(QStringLiteral("INSERT INTO Clinical_Area..tbKVD_UserLogin (logsequence, EmployeeID, LogAction, Remarks, LogOutDate) "
+    testsupport::OwnerConnection(*gConn)->Execute(QStringLiteral("INSERT INTO Clinical_Area..tbKVD_UserLogin (logsequence, EmployeeID, LogAction, Remarks, LogOutDate) "
                                   "VALUES (%1, %2, 'LogIn:', %3, %4)")
                        .arg(sequence)
                        .arg(db::Quote(employee), remarks.isNull() ? QStringLiteral("NULL") : db::Quote(remarks.toString()),

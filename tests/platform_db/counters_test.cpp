@@ -78,6 +78,8 @@ void seedCounters(db::Connection& conn) {
   owner->BeginTrans();
   for (const char* s : seeds) owner->Execute(QString::fromLatin1(s));
   owner->CommitTrans();
+  // a server numbers the sign-in rows from its own sequence, which starts again with the rows
+  if (testsupport::OnServer()) owner->ExecEngine(QStringLiteral("SELECT setval('clinical_area.tbkvd_userlogin_numbers', 1, false)"));
 }
 
 QString slipFormat(db::Connection& conn, const char* kind) {
@@ -220,7 +222,10 @@ TEST(Counters, FourWorkstationsNeverShareANumber) {
   EXPECT_EQ(db::Number(conn->Execute("SELECT RequestNum FROM STATION..tbNurseWardRequestNum").Fields(0).Value()), each);
   EXPECT_EQ(db::Number(conn->Execute("SELECT AssessmentNum FROM BILLING..tbAssessmentNum").Fields(0).Value()), 1052 + each);
   EXPECT_EQ(conn->Execute("SELECT lastopd FROM PATIENT_DATA..tbLastWalkInNum")["lastopd"].Text(), QStringLiteral("W%1").arg(1003 + each));
-  EXPECT_EQ(db::Number(conn->Execute("SELECT LastSequence FROM Clinical_Area..tbKVD_UserLoginNum").Fields(0).Value()), each);
+  // (a server numbers them from a sequence of its own, the file from this counter)
+  if (!testsupport::OnServer()) {
+    EXPECT_EQ(db::Number(conn->Execute("SELECT LastSequence FROM Clinical_Area..tbKVD_UserLoginNum").Fields(0).Value()), each);
+  }
   EXPECT_EQ(db::Number(conn->Execute("SELECT count(*) FROM Clinical_Area..tbKVD_UserLogin").Fields(0).Value()), each);
   RecordProperty("numbersPerCounter", each);
   RecordProperty("milliseconds", int(elapsed));
@@ -312,6 +317,119 @@ TEST_F(TakeNumber, ADrawOutsideTheSavesTransactionIsRefused) {
   EXPECT_EQ(posting::NextRequestNumber(*conn), QStringLiteral("30044"));
   conn->CommitTrans();
   EXPECT_EQ(scalar("SELECT RequestNum FROM CLINICAL_AREA..tbPulmoRequestNum").toInt(), 30045);
+}
+
+// ---- Numbers issued, and the way back ----------------------------------------------------------------
+
+// Where the test counter's numbers end up: "T<n>".
+KAVDELL_SCHEMA("CREATE TABLE CLINICAL_AREA..tbTestIssued (Num varchar(20) NOT NULL)");
+KAVDELL_TEST_GRANT("CLINICAL_AREA", "tbTestIssued", "DELETE");
+
+// The counter at `start` (and its largest number), the numbers issued already: the next `count`
+// numbers it hands out begin at `next`; 0 when it has no room left (FullCounterError).
+struct IssuedCase {
+  const char* name;
+  qlonglong start;
+  std::vector<qlonglong> issued;
+  qlonglong count;
+  qlonglong next;
+  bool holdsLast = false;
+  qlonglong largest = 2147483647;
+};
+
+TEST_F(TakeNumber, PassesOverNumbersIssuedAndGoesBackFromItsEnd) {
+  const IssuedCase cases[] = {
+      {"passes over numbers issued", 10, {10, 11, 13}, 1, 12},
+      {"a run needs every number of it free", 10, {12}, 3, 13},
+      {"set back below numbers issued", 5, {5, 6, 7, 8, 9}, 1, 10},
+      {"pushed to its largest number, back above the highest issued", 2147483647, {10, 11, 20}, 1, 21},
+      {"a run that no longer fits goes back too", 2147483640, {10, 20}, 10, 21},
+      {"past a number added at the top that leaves no room above it", 2147483647, {20, 2147483000}, 1, 21},
+      {"nothing issued: from the first number", 2147483647, {}, 1, 1},
+      {"a counter of the last number given", 2147483647, {1, 2, 3}, 1, 4, true},
+      {"no room left anywhere", 15, {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18, 19}, 1, 0, false, 20},
+      {"only a small room left: the highest", 25, {1, 2, 3, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18, 19}, 1, 4, false, 20},
+  };
+  for (const IssuedCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    conn->Execute("DELETE FROM CLINICAL_AREA..tbTestIssued");
+    for (const qlonglong n : c.issued) conn->Execute(db::Sql(u"INSERT INTO CLINICAL_AREA..tbTestIssued (Num) VALUES (%1)", QStringLiteral("T%1").arg(n)));
+    conn->Execute(db::Sql(u"UPDATE CLINICAL_AREA..tbTestCounter SET Number = %1 WHERE Kind = 'A'", c.start));
+    db::Counter issuedCounter = counter("A");
+    issuedCounter.issued = {{"CLINICAL_AREA..tbTestIssued", "Num", QStringLiteral("T")}};
+    issuedCounter.holdsLast = c.holdsLast;
+    issuedCounter.largest = c.largest;
+    if (c.next == 0) {
+      EXPECT_THROW(db::DrawCounter(*conn, issuedCounter, c.count), db::FullCounterError);
+      EXPECT_EQ(number("A"), c.start);
+      continue;
+    }
+    EXPECT_EQ(db::DrawCounter(*conn, issuedCounter, c.count), c.next);
+    // the counter stands past the numbers taken (or at the last one given)
+    EXPECT_EQ(number("A"), c.next + c.count - (c.holdsLast ? 1 : 0));
+    EXPECT_EQ(number("B"), 700);
+    EXPECT_EQ(conn->TransactionLevel(), 0);
+  }
+}
+
+// Each counter the program draws from, pushed to its largest number (by hand, with the workstation
+// password), hands out the number after the highest one issued, in its own form: no counter stops
+// the department for good.
+struct PushedCounter {
+  const char* name;
+  const char* issue;  // a number issued already, where the program keeps it
+  const char* push;
+  std::function<QString(db::Connection&)> draw;
+  const char* next;
+};
+
+TEST_F(TakeNumber, EveryCounterPushedToItsEndGoesBackByItself) {
+  const db::ConnectionPtr owner = testsupport::OwnerConnection(*conn);
+  for (const char* s : {"INSERT INTO CLINICAL_AREA..tbPulmoSlip (ChargeSlip) VALUES (1050)",
+                        "INSERT INTO CLINICAL_AREA..tbPulmoRequestNum (RequestNum) VALUES (30044)",
+                        "INSERT INTO CLINICAL_AREA..tbPulmoPHSlip (ChargeSlip) VALUES (5001)",
+                        "INSERT INTO CLINICAL_AREA..tbChargeSlipSetUp (DepartmentCode, IPDSlip, OPDSlip) VALUES ('PA', 120, 85)",
+                        "INSERT INTO STATION..tbNurseWardRequestNum (RequestNum) VALUES (0)",
+                        "INSERT INTO BILLING..tbAssessmentNum (AssessmentNum) VALUES (1052)",
+                        "INSERT INTO PATIENT_DATA..tbLastWalkInNum (lastopd, transnum) VALUES ('W1003', '1003')"})
+    owner->Execute(QString::fromLatin1(s));
+  const PushedCounter cases[] = {
+      {"department slip", "INSERT INTO BILLING..tbBillDailyBill (RefNum) VALUES ('C1060R')", "UPDATE CLINICAL_AREA..tbPulmoSlip SET ChargeSlip = 2147483647",
+       [](db::Connection& c) { return posting::NextDepartmentSlip(c); }, "C1061PA"},
+      {"request number", "INSERT INTO CLINICAL_AREA..tbPulmoMaster (RequestNum) VALUES ('30050')",
+       "UPDATE CLINICAL_AREA..tbPulmoRequestNum SET RequestNum = 2147483647", [](db::Connection& c) { return posting::NextRequestNumber(c); },
+       "30051"},
+      {"request number under a result", "INSERT INTO CLINICAL_AREA..tbPulmoResult (RequestNum) VALUES ('30060')",
+       "UPDATE CLINICAL_AREA..tbPulmoRequestNum SET RequestNum = 2147483647", [](db::Connection& c) { return posting::NextRequestNumber(c); },
+       "30061"},
+      {"pharmacy slip", "INSERT INTO STATION..tbNurseLogBook (RequestNum) VALUES ('PH5010')",
+       "UPDATE CLINICAL_AREA..tbPulmoPHSlip SET ChargeSlip = 2147483647", [](db::Connection& c) { return posting::NextPharmacySlip(c); },
+       "PH5011"},
+      {"ward request", "INSERT INTO STATION..tbNurseLogBook (RequestNum) VALUES ('WR-0000040')",
+       "UPDATE STATION..tbNurseWardRequestNum SET RequestNum = 2147483647", [](db::Connection& c) { return wardRequest(c); }, "WR-0000041"},
+      {"assessment", "INSERT INTO BILLING..tbCashAssessment (RefNum) VALUES ('PA1100')",
+       "UPDATE BILLING..tbAssessmentNum SET AssessmentNum = 2147483647",
+       [](db::Connection& c) { return QStringLiteral("PA%1").arg(db::DrawCounter(c, hospital_db::kAssessmentCounter)); }, "PA1101"},
+      {"in-patient slip of the server's form", "INSERT INTO CLINICAL_AREA..tbPulmoMaster (RequestNum, RefNum) VALUES ('1', 'PAI-0000130')",
+       "UPDATE CLINICAL_AREA..tbChargeSlipSetUp SET IPDSlip = 2147483647", [](db::Connection& c) { return slipFormat(c, "I"); },
+       "PAI-0000131"},
+      {"walk-in number", "INSERT INTO PATIENT_DATA..tbCashPatient (HospNum) VALUES ('W1010')",
+       "UPDATE PATIENT_DATA..tbLastWalkInNum SET lastopd = 'W999999999', transnum = '999999999'",
+       [](db::Connection& c) { return walkin::NextNumber(c, QStringLiteral("SELECT * FROM PATIENT_DATA..tbLastWalkInNum")); }, "W1011"},
+  };
+  for (const PushedCounter& c : cases) {
+    SCOPED_TRACE(c.name);
+    conn->Execute(QString::fromLatin1(c.issue));
+    conn->Execute(QString::fromLatin1(c.push));
+    conn->BeginTrans();
+    try {
+      EXPECT_EQ(c.draw(*conn), QString::fromLatin1(c.next));
+      conn->CommitTrans();
+    } catch (const std::exception& e) {
+      conn->RollbackTrans();
+      ADD_FAILURE() << e.what();
+    }
+  }
 }
 
 }  // namespace

@@ -24,7 +24,8 @@ using pgtest::ScratchDatabase;
 
 // What a holder of the workstation password might set, each of which stopped or skewed the
 // department: no sign-in (the "tsql" collation not found), server times 14 hours off, dates read
-// as texts, numbers cut short, saves refused, statements cut off, a session ended at an error.
+// as texts, numbers cut short, saves refused, statements cut off, a session ended at an error, every
+// start refused by the sign-in log's row security.
 const char* const kRoleSettings[] = {
     "search_path = pg_catalog",
     "\"TimeZone\" = 'Pacific/Kiritimati'",
@@ -36,6 +37,7 @@ const char* const kRoleSettings[] = {
     "statement_timeout = '20s'",
     "idle_session_timeout = '20s'",
     "exit_on_error = on",
+    "row_security = off",
 };
 
 // The settings of a program's session on the server.
@@ -44,7 +46,7 @@ QString sessionSettings(db::Connection& conn) {
   PGresult* r = PQexec(pg, "SELECT string_agg(name || '=' || setting, E'\\n' ORDER BY name) FROM pg_settings WHERE name IN ("
                            "'search_path', 'TimeZone', 'DateStyle', 'IntervalStyle', 'extra_float_digits', "
                            "'default_transaction_read_only', 'transform_null_equals', 'statement_timeout', 'idle_session_timeout', "
-                           "'exit_on_error', 'synchronous_commit', 'jit')");
+                           "'exit_on_error', 'synchronous_commit', 'jit', 'row_security')");
   const QString text = PQresultStatus(r) == PGRES_TUPLES_OK ? QString::fromUtf8(PQgetvalue(r, 0, 0)) : QString::fromUtf8(PQerrorMessage(pg));
   PQclear(r);
   return text;
@@ -96,6 +98,11 @@ TEST_F(RoleSettings, ChangeNothingOfWhatTheProgramDoes) {
   user.PasswordDeptcode = QStringLiteral("PA");
   ASSERT_EQ(user.SignIn(workstation, QStringLiteral("ADMIN"), QStringLiteral("admin")).toStdString(), "");
   EXPECT_EQ(sessionSettings(*user.sqlconnection()).toStdString(), before.toStdString());
+  // the sign-in log, under row security, opened and read as every start does
+  user.sqlconnection()->Execute(QStringLiteral("Clinical_Area..SP_KVD_UserLogin '','1001', 'LogIn:', '12/10/2026 7:20:15 AM', ''"));
+  EXPECT_EQ(user.sqlconnection()->Execute(QStringLiteral("SELECT count(*) FROM Clinical_Area..tbKVD_UserLogin WHERE EmployeeID = '1001' "
+                                                         "AND LogOutDate IS NULL")).Fields(0).Value().toInt(),
+            1);
 
   // a save stamped with the server's time, read back as the owner (no settings of its own) reads it
   user.sqlconnection()->Execute(QStringLiteral("INSERT INTO CLINICAL_AREA..tbUserLogs (DeptID, EmployeeCode, Remarks, TransDate) "

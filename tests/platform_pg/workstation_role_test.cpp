@@ -11,6 +11,7 @@
 #include "hospital_db/server_access.h"
 #include "components/current_user.h"
 #include "platform/db/connection.h"
+#include "platform/db/statement.h"
 #include "support/pg_support.h"
 
 namespace {
@@ -136,6 +137,24 @@ TEST_F(WorkstationRole, IsRefusedEverythingTheProgramNeverDoes) {
       {"change the schema version", "UPDATE clinical_area.tbkvd_schemaversion SET schemaversion = 0",
        "SELECT max(schemaversion) FROM clinical_area.tbkvd_schemaversion"},
       {"give itself more", "ALTER ROLE kavdell_workstation CREATEDB", "SELECT rolcreatedb FROM pg_roles WHERE rolname = 'kavdell_workstation'"},
+      {"DELETE from a work table itself", "DELETE FROM clinical_area.tbpulmochargeslip", "SELECT count(*) FROM clinical_area.tbpulmochargeslip"},
+      {"DELETE a result itself", "DELETE FROM clinical_area.tbpulmoresult", "SELECT count(*) FROM clinical_area.tbpulmoresult"},
+      {"remove the audit trail through the owner's removal",
+       "SELECT clinical_area.kvd_delete_rows('clinical_area.tbuserlogs', ARRAY(SELECT kv_row FROM clinical_area.tbuserlogs))",
+       "SELECT count(*) FROM clinical_area.tbuserlogs"},
+      {"remove the requests through the owner's removal",
+       "SELECT clinical_area.kvd_delete_rows('clinical_area.tbpulmomaster', ARRAY(SELECT kv_row FROM clinical_area.tbpulmomaster))",
+       "SELECT count(*) FROM clinical_area.tbpulmomaster"},
+      {"push the sign-in numbers to their end", "SELECT setval('clinical_area.tbkvd_userlogin_numbers', 2147483647)",
+       "SELECT last_value FROM clinical_area.tbkvd_userlogin_numbers"},
+      {"draw sign-in numbers", "SELECT nextval('clinical_area.tbkvd_userlogin_numbers')",
+       "SELECT last_value FROM clinical_area.tbkvd_userlogin_numbers"},
+      {"hold the sign-in counter's row", "SELECT * FROM clinical_area.tbkvd_userloginnum FOR UPDATE",
+       "SELECT count(*) FROM clinical_area.tbkvd_userloginnum"},
+      {"change the sign-in counter", "UPDATE clinical_area.tbkvd_userloginnum SET lastsequence = 2147483647",
+       "SELECT max(lastsequence) FROM clinical_area.tbkvd_userloginnum"},
+      {"hold the rights work table's rows", "SELECT * FROM clinical_area.tbpulmodumpuserrights FOR SHARE",
+       "SELECT count(*) FROM clinical_area.tbpulmodumpuserrights"},
   };
   for (const Refusal& c : cases) {
     SCOPED_TRACE(c.what);
@@ -183,10 +202,15 @@ TEST_F(WorkstationRole, ChangesOnlyTheColumnsTheProgramWrites) {
       // refused when the statement is planned, so that no row needs to match
       const pgtest::Outcome tried = workstation_->run(QStringLiteral("UPDATE %1 SET %2 = %2 WHERE false").arg(table, column));
       EXPECT_EQ(tried.error, !allowed) << tried.text.toStdString();
-      if (tried.error) EXPECT_TRUE(tried.text.startsWith(QStringLiteral("permission denied"))) << tried.text.toStdString();
+      if (tried.error) {
+        EXPECT_TRUE(tried.text.startsWith(QStringLiteral("permission denied"))) << tried.text.toStdString();
+      }
     }
-    for (const QString& column : writable)
-      if (column != QLatin1String("*")) EXPECT_TRUE(columns.contains(column)) << c.table << " has no column " << column.toStdString();
+    for (const QString& column : writable) {
+      if (column != QLatin1String("*")) {
+        EXPECT_TRUE(columns.contains(column)) << c.table << " has no column " << column.toStdString();
+      }
+    }
   }
 }
 
@@ -212,7 +236,9 @@ TEST_F(WorkstationRole, EveryChangeOrRemovalOfRequestsResultsAndNursesRecordsIsR
       {"the communication file's status",
        "UPDATE station.tbnursecommunicationfile SET printed = 'Z' WHERE requestnum = (SELECT min(requestnum) FROM station.tbnursecommunicationfile)", 1,
        "station.tbnursecommunicationfile | UPDATE | C | {\"printed\": \"Z\"}"},
-      {"every result removed", "DELETE FROM clinical_area.tbpulmoresult", results.toInt(), "clinical_area.tbpulmoresult | DELETE | * | -"},
+      {"every result removed, as the program removes one",
+       "SELECT clinical_area.kvd_delete_rows('clinical_area.tbpulmoresult', ARRAY(SELECT kv_row FROM clinical_area.tbpulmoresult))",
+       results.toInt(), "clinical_area.tbpulmoresult | DELETE | * | -"},
   };
   for (const RowChange& c : cases) {
     SCOPED_TRACE(c.what);
@@ -278,10 +304,13 @@ TEST_F(WorkstationRole, StampsAuditAndSignInRowsWithTheServersClock) {
   run(QStringLiteral("INSERT INTO clinical_area.tbuserlogs (logid, deptid, employeecode, remarks, transdate) "
                      "VALUES (999999, 'PA', 'ADMIN', 'ADMIN deleted the record', '2020-01-01')"));
   run(QStringLiteral("INSERT INTO build_file.tbbuild_userupdatelog (userid, deptcode, action, transdate) VALUES ('1001', 'PA', 'BACKDATED', '2020-01-01')"));
-  run(QStringLiteral("INSERT INTO clinical_area.tbkvd_userlogin (logsequence, employeeid, logaction, logindate, remarks, logoutdate) "
-                     "VALUES (990003, '1001', 'LOGIN', '2020-01-01', 'LogIn:', '2020-01-02')"));
-  const QString open = ownerValue(QStringLiteral("SELECT logoutdate IS NULL FROM clinical_area.tbkvd_userlogin WHERE logsequence = 990003"));
-  run(QStringLiteral("UPDATE clinical_area.tbkvd_userlogin SET logoutdate = '2020-01-02' WHERE logsequence = 990003"));
+  // (the server numbers the row: 990003 gives way to its number)
+  const QString row = workstation_->run(QStringLiteral("INSERT INTO clinical_area.tbkvd_userlogin (logsequence, employeeid, logaction, "
+                                                       "logindate, remarks, logoutdate) VALUES (990003, '1001', 'LOGIN', '2020-01-01', "
+                                                       "'LogIn:', '2020-01-02') RETURNING logsequence"))
+                          .text;
+  const QString open = ownerValue(QStringLiteral("SELECT logoutdate IS NULL FROM clinical_area.tbkvd_userlogin WHERE logsequence = %1").arg(row));
+  run(QStringLiteral("UPDATE clinical_area.tbkvd_userlogin SET logoutdate = '2020-01-02' WHERE logsequence = %1").arg(row));
   EXPECT_EQ(open, QStringLiteral("t")) << "a sign-in row begins open";
   // every time within a minute of the server's clock in its own zone
   const QString recent = QStringLiteral("abs(extract(epoch FROM %1 - (now() AT TIME ZONE current_setting('log_timezone')))) < 60");
@@ -291,8 +320,8 @@ TEST_F(WorkstationRole, StampsAuditAndSignInRowsWithTheServersClock) {
   EXPECT_EQ(ownerValue(QStringLiteral("SELECT bool_and(%1) FROM build_file.tbbuild_userupdatelog WHERE action = 'BACKDATED'")
                            .arg(recent.arg(QStringLiteral("transdate")))),
             QStringLiteral("t"));
-  EXPECT_EQ(ownerValue(QStringLiteral("SELECT %1 AND %2 FROM clinical_area.tbkvd_userlogin WHERE logsequence = 990003")
-                           .arg(recent.arg(QStringLiteral("logindate")), recent.arg(QStringLiteral("logoutdate")))),
+  EXPECT_EQ(ownerValue(QStringLiteral("SELECT %1 AND %2 FROM clinical_area.tbkvd_userlogin WHERE logsequence = %3")
+                           .arg(recent.arg(QStringLiteral("logindate")), recent.arg(QStringLiteral("logoutdate")), row)),
             QStringLiteral("t"));
   // the number chosen by hand gives way to the next one; the one the column drew stands
   EXPECT_EQ(ownerValue(QStringLiteral("SELECT string_agg(remarks, ',' ORDER BY logid) FROM clinical_area.tbuserlogs "
@@ -308,7 +337,8 @@ TEST_F(WorkstationRole, DoesWhatTheProgramDoes) {
       "INSERT INTO clinical_area.tbkvd_userlogin (logsequence, employeeid, remarks) VALUES (990001, '1001', 'LogIn:')",
       "UPDATE clinical_area.tbkvd_userlogin SET remarks = 'LogIn: LogOut:', logoutdate = getdate() WHERE employeeid = '1001' AND logoutdate IS NULL",
       "UPDATE clinical_area.tbpulmorequestnum SET requestnum = requestnum + 1",
-      "DELETE FROM clinical_area.tbpulmochargeslip WHERE workstation = 'kv_probe'",
+      "SELECT clinical_area.kvd_delete_rows('clinical_area.tbpulmochargeslip', "
+      "ARRAY(SELECT kv_row FROM clinical_area.tbpulmochargeslip WHERE workstation = 'kv_probe'))",
       "SELECT tsql_fold('Ñandú'), getdate(), count(*) FROM patient_data.tbmaster",
   };
   for (const char* sql : allowed) {
@@ -373,6 +403,154 @@ TEST_F(WorkstationRole, EveryChangeToAUsersRightsOrPasswordIsRecorded) {
   user.sqlconnection()->Execute(QStringLiteral("CLINICAL_AREA..spPulmo_SaveUserRights '1003', '|10', 'ADMIN'"));
   EXPECT_EQ(lastAccessChange(), role + QStringLiteral(" | local | ADMIN | clinical_area.tbpulmouserrights | 1003 | rights changed from "
                                                       "\"|1|2|3\" to \"|10\""));
+}
+
+// No right on a whole table but to read and add rows: a workstation can take no table lock that
+// stops another (LOCK TABLE beyond ROW EXCLUSIVE needs UPDATE, DELETE or TRUNCATE of the whole
+// table), and can hold rows only of the tables whose columns it may change.
+struct LockTry {
+  const char* what;
+  const char* statement;  // inside a transaction of its own
+  bool refused;
+};
+
+TEST_F(WorkstationRole, TakesNoLockThatStopsTheOtherWorkstations) {
+  const QString role = QString::fromLatin1(hospital_db::kWorkstationRole);
+  EXPECT_EQ(ownerValue(QStringLiteral("SELECT coalesce(string_agg(c.oid::regclass::text, ', '), '') FROM pg_class c "
+                                      "JOIN pg_namespace n ON n.oid = c.relnamespace WHERE c.relkind IN ('r', 'p') "
+                                      "AND n.nspname NOT IN ('pg_catalog', 'information_schema') "
+                                      "AND has_table_privilege('%1', c.oid, 'UPDATE, DELETE, TRUNCATE')")
+                           .arg(role))
+                .toStdString(),
+            "");
+  const LockTry cases[] = {
+      {"the rights work table whole", "LOCK TABLE clinical_area.tbpulmodumpuserrights IN ACCESS EXCLUSIVE MODE", true},
+      {"a work table against writes", "LOCK TABLE clinical_area.tbpulmochargeslip IN SHARE MODE", true},
+      {"the results whole", "LOCK TABLE clinical_area.tbpulmoresult IN EXCLUSIVE MODE", true},
+      {"a counter against writes", "LOCK TABLE clinical_area.tbpulmoslip IN SHARE ROW EXCLUSIVE MODE", true},
+      {"the sign-in log whole", "LOCK TABLE clinical_area.tbkvd_userlogin IN ACCESS EXCLUSIVE MODE", true},
+      {"a work table as its own rows are added", "LOCK TABLE clinical_area.tbpulmochargeslip IN ROW EXCLUSIVE MODE", false},
+      // the rows it may change it may hold: a workstation waiting for one names who holds it
+      {"the slip counter's row", "SELECT * FROM clinical_area.tbpulmoslip FOR UPDATE", false},
+      {"a request's row", "SELECT * FROM clinical_area.tbpulmomaster WHERE requestnum = '30001' FOR SHARE", false},
+  };
+  for (const LockTry& c : cases) {
+    SCOPED_TRACE(c.what);
+    const pgtest::Outcome tried = workstation_->run(QStringLiteral("BEGIN; %1").arg(QString::fromLatin1(c.statement)));
+    workstation_->run(QStringLiteral("ROLLBACK"));
+    EXPECT_EQ(tried.error, c.refused) << tried.text.toStdString();
+    if (c.refused) {
+      EXPECT_TRUE(tried.text.startsWith(QStringLiteral("permission denied"))) << tried.text.toStdString();
+    }
+  }
+}
+
+// The rows the program removes it removes through the owner: only those its statement selects,
+// from the tables the program removes rows from, counted as removed.
+TEST_F(WorkstationRole, RemovesRowsOnlyAsTheProgramDoes) {
+  db::ConnectionPtr conn = db::Connection::Open(pgtest::WorkstationUri(scratch_->uri));
+  for (const char* workstation : {"WS1", "WS1", "WS2"})
+    conn->Execute(db::Sql(u"INSERT INTO CLINICAL_AREA..tbPulmoChargeSlip (Workstation, Code) VALUES (%1, 'X')", workstation));
+  conn->Execute(QStringLiteral("DELETE CLINICAL_AREA..tbPulmoChargeSlip WHERE Workstation = 'WS1'"));
+  EXPECT_EQ(conn->RecordsAffected(), 2);
+  conn->BeginTrans();
+  conn->Execute(QStringLiteral("DELETE FROM CLINICAL_AREA..tbPulmoChargeSlip WHERE Workstation = 'WS2'"));
+  EXPECT_EQ(conn->RecordsAffected(), 1);
+  conn->RollbackTrans();
+  EXPECT_EQ(ownerValue(QStringLiteral("SELECT string_agg(workstation, ',') FROM clinical_area.tbpulmochargeslip")), QStringLiteral("WS2"));
+  // a table the program never removes rows from stays refused, in the server's words
+  const QString logs = ownerValue(QStringLiteral("SELECT count(*) FROM clinical_area.tbuserlogs"));
+  try {
+    conn->Execute(QStringLiteral("DELETE FROM CLINICAL_AREA..tbUserLogs"));
+    ADD_FAILURE() << "the audit trail was emptied";
+  } catch (const db::DbError& e) {
+    EXPECT_TRUE(e.message.contains(QStringLiteral("permission denied for table tbuserlogs"))) << e.message.toStdString();
+  }
+  EXPECT_EQ(ownerValue(QStringLiteral("SELECT count(*) FROM clinical_area.tbuserlogs")), logs);
+}
+
+// The sign-in rows' numbers are the server's: the number a workstation sends gives way, a row
+// added by hand at the largest number (as before this was so) stops no later sign-in, and the
+// numbers start again from 1, past those taken, at their end.
+struct SignInNumbering {
+  const char* what;
+  const char* before;  // run as the owner first; "" nothing
+  const char* expected;  // the new row's number: "next" one more than the highest below the largest
+};
+
+TEST_F(WorkstationRole, NumbersTheSignInRowsItself) {
+  const SignInNumbering cases[] = {
+      {"a workstation sending the largest number", "", "next"},
+      {"a row added by hand at the largest number", "INSERT INTO clinical_area.tbkvd_userlogin (logsequence, employeeid, logaction) "
+                                                    "VALUES (2147483647, '9999', 'x')",
+       "next"},
+      {"the numbers at their end", "SELECT setval('clinical_area.tbkvd_userlogin_numbers', 2147483647)", "first free"},
+  };
+  for (const SignInNumbering& c : cases) {
+    SCOPED_TRACE(c.what);
+    if (*c.before) {
+      ASSERT_FALSE(owner_->run(QString::fromLatin1(c.before)).error);
+    }
+    const QString below = ownerValue(QStringLiteral("SELECT max(logsequence) FROM clinical_area.tbkvd_userlogin WHERE logsequence < 2147483647"));
+    const QString firstFree =
+        ownerValue(QStringLiteral("SELECT min(n) FROM generate_series(1, 100) n WHERE n NOT IN (SELECT logsequence FROM clinical_area.tbkvd_userlogin)"));
+    const pgtest::Outcome added = workstation_->run(
+        QStringLiteral("INSERT INTO clinical_area.tbkvd_userlogin (logsequence, employeeid, logaction) VALUES (2147483647, '1003', 'x') "
+                       "RETURNING logsequence"));
+    ASSERT_FALSE(added.error) << added.text.toStdString();
+    EXPECT_EQ(added.text, QLatin1String(c.expected) == QLatin1String("next") ? QString::number(below.toLongLong() + 1) : firstFree);
+    // and the program's own sign-in goes on from there
+    db::ConnectionPtr conn = db::Connection::Open(pgtest::WorkstationUri(scratch_->uri));
+    conn->Execute(QStringLiteral("Clinical_Area..SP_KVD_UserLogin '','1002', 'LogIn:', '12/10/2026 7:20:15 AM', ''"));
+    EXPECT_EQ(ownerValue(QStringLiteral("SELECT max(logsequence) FROM clinical_area.tbkvd_userlogin WHERE employeeid = '1002'")),
+              QString::number(added.text.toLongLong() + 1));
+  }
+  EXPECT_EQ(ownerValue(QStringLiteral("SELECT count(*) = count(DISTINCT logsequence) FROM clinical_area.tbkvd_userlogin")), QStringLiteral("t"));
+}
+
+// A counter changed by anything but a draw is recorded with the other changes: who, when, what it
+// held before and what it holds now.
+struct CounterChange {
+  const char* what;
+  const char* statement;  // as the workstation role
+  const char* column;     // the counter's column; "" when nothing is recorded
+  const char* newest;     // table | operation | the column before | what changed
+};
+
+TEST_F(WorkstationRole, RecordsEveryChangeToACounterButADraw) {
+  const QString role = QString::fromLatin1(hospital_db::kWorkstationRole);
+  const CounterChange cases[] = {
+      {"pushed to the largest number", "UPDATE clinical_area.tbpulmorequestnum SET requestnum = 2147483647", "requestnum",
+       "clinical_area.tbpulmorequestnum | UPDATE | 30044 | {\"requestnum\": 2147483647}"},
+      {"a draw", "UPDATE clinical_area.tbpulmoslip SET chargeslip = chargeslip + 1", "", ""},
+      {"a request's lines drawn at once", "UPDATE clinical_area.tbpulmophslip SET chargeslip = chargeslip + 20", "", ""},
+      {"set back", "UPDATE clinical_area.tbpulmophslip SET chargeslip = chargeslip - 1", "chargeslip",
+       "clinical_area.tbpulmophslip | UPDATE | 5021 | {\"chargeslip\": 5020}"},
+      {"more than a draw takes", "UPDATE billing.tbassessmentnum SET assessmentnum = assessmentnum + 1001", "assessmentnum",
+       "billing.tbassessmentnum | UPDATE | 1052 | {\"assessmentnum\": 2053}"},
+      {"the walk-in series drawn", "UPDATE patient_data.tblastwalkinnum SET lastopd = 'W1004', transnum = '1004'", "", ""},
+      {"the walk-in series under another letter", "UPDATE patient_data.tblastwalkinnum SET lastopd = 'X1005', transnum = '1005'", "lastopd",
+       "patient_data.tblastwalkinnum | UPDATE | W1004 | {\"lastopd\": \"X1005\", \"transnum\": \"1005\"}"},
+      {"a second counter row", "INSERT INTO station.tbnursewardrequestnum (requestnum) VALUES (7)", "requestnum",
+       "station.tbnursewardrequestnum | INSERT | - | {\"kv_row\": K, \"requestnum\": 7}"},
+      {"the department's slips set apart", "UPDATE clinical_area.tbchargeslipsetup SET ipdslip = 99 WHERE departmentcode = 'PA'", "ipdslip",
+       "clinical_area.tbchargeslipsetup | UPDATE | 120 | {\"ipdslip\": 99}"},
+  };
+  for (const CounterChange& c : cases) {
+    SCOPED_TRACE(c.what);
+    const int before = ownerValue(QStringLiteral("SELECT count(*) FROM clinical_area.tbkvd_rowchanges")).toInt();
+    const pgtest::Outcome done = workstation_->run(QString::fromLatin1(c.statement));
+    ASSERT_FALSE(done.error) << done.text.toStdString();
+    const bool recorded = *c.column != 0;
+    EXPECT_EQ(ownerValue(QStringLiteral("SELECT count(*) FROM clinical_area.tbkvd_rowchanges")).toInt(), before + (recorded ? 1 : 0));
+    if (!recorded) continue;
+    const QString newest = ownerValue(QStringLiteral("SELECT concat_ws(' | ', sessionrole, clientaddress, tablename, operation, "
+                                                     "coalesce(before ->> '%1', '-'), regexp_replace(changed::text, '\"kv_row\": \\d+', "
+                                                     "'\"kv_row\": K')) FROM (SELECT * FROM clinical_area.tbkvd_rowchanges "
+                                                     "ORDER BY changedon DESC LIMIT 1) r")
+                                          .arg(QLatin1String(c.column)));
+    EXPECT_EQ(newest.toStdString(), (role + QStringLiteral(" | local | ") + QLatin1String(c.newest)).toStdString());
+  }
 }
 
 }  // namespace

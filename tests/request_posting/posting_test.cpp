@@ -2,6 +2,7 @@
 // bills, nurse rows, stock-card movements, audit and user-update log, counters. Any failure
 // leaves nothing behind.
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QTest>
 
 #include "core/frmTransaction_UserValidation.h"
@@ -154,18 +155,25 @@ TEST_F(RequestPostingTest, AQuantityOrAmountThatCannotBeChargedRefusesTheSaveBef
   }
 }
 
-// The slip counter at the largest number its column holds: the save is refused in the counter's
-// words on both engines (never the server's "integer out of range"), and nothing is written.
-TEST_F(RequestPostingTest, ASlipCounterAtItsLargestNumberRefusesTheSaveAndWritesNothing) {
+// The slip counter pushed to the largest number its column holds (by hand, with the workstation
+// password) stops no save: on both engines (never the server's "integer out of range") it goes back
+// by itself to the number after the highest slip issued, which no other slip carries.
+TEST_F(RequestPostingTest, ASlipCounterAtItsLargestNumberGoesBackAndTheSaveIsMade) {
+  qlonglong highest = 0;
+  const QRegularExpression slip(QStringLiteral("^C(\\d+)(PA|R|W)$"));
+  for (const char* issued : {"SELECT RefNum FROM CLINICAL_AREA..tbPulmoMaster", "SELECT RefNum FROM BILLING..tbBillDailyBill",
+                             "SELECT RefNum FROM CARDIO..tbHrtMaster"})
+    for (db::Recordset rs = gConn->Execute(QString::fromLatin1(issued)); !rs.Eof(); rs.MoveNext())
+      if (const QRegularExpressionMatch m = slip.match(rs.Fields(0).Text()); m.hasMatch()) highest = std::max(highest, m.captured(1).toLongLong());
+  ASSERT_GT(highest, 0);
   gConn->Execute("UPDATE CLINICAL_AREA..tbPulmoSlip SET ChargeSlip = 2147483647");
-  const QStringList before = fingerprint();
   std::vector<posting::Line> lines = {line(1, "PA", "1001", "ABG", "1", "1560.00")};
-  ui::script().expectMsgBox("Data Not Successfully Saved! The counter CLINICAL_AREA..tbPulmoSlip (ChargeSlip) has reached its largest "
-                            "number, 2147483647: no number was handed out.",
-                            "Message", ui::vbOK, ui::vbCritical);
-  const posting::Outcome out = posting::Post(request(), lines, "1001");
-  EXPECT_FALSE(out.saved);
-  EXPECT_EQ(fingerprint(), before);
+  const QString expected = QStringLiteral("C%1PA").arg(highest + 1);
+  const posting::Outcome out = save(request(), lines, expected);
+  ASSERT_TRUE(out.saved) << out.error.toStdString();
+  EXPECT_EQ(out.chargeSlipNum, expected);
+  EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM CLINICAL_AREA..tbPulmoMaster WHERE RefNum = '%1'").arg(expected)), 1);
+  EXPECT_EQ(count("SELECT ChargeSlip FROM CLINICAL_AREA..tbPulmoSlip"), highest + 2);
 }
 
 // Each step of the save fails in turn, after it has written what it writes: nothing of the save

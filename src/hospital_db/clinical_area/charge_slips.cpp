@@ -72,8 +72,7 @@ bool DepartmentSlipIssued(db::Connection& conn, qlonglong number) {
 qlonglong NextDepartmentSlip(db::Connection& conn, bool take) {
   conn.BeginTrans();
   try {
-    qlonglong next = db::AdvanceCounter(conn, kDepartmentSlipCounter, 0);
-    while (DepartmentSlipIssued(conn, next)) next = db::AdvanceCounter(conn, kDepartmentSlipCounter) + 1;
+    const qlonglong next = db::HoldCounter(conn, kDepartmentSlipCounter);
     if (take) db::AdvanceCounter(conn, kDepartmentSlipCounter);
     conn.CommitTrans();
     return next;
@@ -111,9 +110,8 @@ db::Recordset generateChargeSlipFormat(db::Connection& conn, const db::Args& a) 
   if (!rs.Eof()) {
     // A look only reads; taking goes through the counter, which holds the row until the save ends.
     const bool take = a.text(2).trimmed() == QLatin1String("1");
-    const qlonglong next = take ? db::AdvanceCounter(conn, counter)
-                                : qlonglong(db::Number(rs.Fields(0).Value()));
-    rows.push_back({dept + kind + QLatin1Char('-') + QStringLiteral("%1").arg(next, 7, 10, QLatin1Char('0'))});
+    const qlonglong next = take ? db::DrawCounter(conn, counter) : qlonglong(db::Number(rs.Fields(0).Value()));
+    rows.push_back({counter.issued.front().text(next, QString())});
   }
   return db::Recordset::FromRows({QStringLiteral("ChargeSlip")}, std::move(rows));
 }

@@ -15,7 +15,7 @@ namespace {
 
 // Read (and held) by the get, advanced by the inc, inside the caller's transaction.
 db::Recordset getPHRefNum(db::Connection& conn, const db::Args&) {
-  return db::Recordset::FromRows({QStringLiteral("ChargeSlip")}, {{db::AdvanceCounter(conn, hospital_db::kPharmacySlipCounter, 0)}});
+  return db::Recordset::FromRows({QStringLiteral("ChargeSlip")}, {{db::HoldCounter(conn, hospital_db::kPharmacySlipCounter)}});
 }
 KAVDELL_PROCEDURE("CLINICAL_AREA", "sp_pulmogetphrefnum", getPHRefNum);
 

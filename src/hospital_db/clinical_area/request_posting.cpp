@@ -121,9 +121,12 @@ db::Recordset checkNurseLogBook(db::Connection& conn, const db::Args& a) {
 KAVDELL_READING_PROCEDURE("CLINICAL_AREA", "sp_pulmochecknurselogbook", checkNurseLogBook);
 
 // The request-number counter: read (and held) by the get, then advanced by the inc, inside the
-// caller's transaction.
-db::Recordset getRequestNum(db::Connection& conn, const db::Args&) {
-  return db::Recordset::FromRows({QStringLiteral("Requestnum")}, {{db::AdvanceCounter(conn, hospital_db::kRequestNumCounter, 0)}});
+// caller's transaction. Argument (optional): how many numbers in a row the caller takes from the one
+// read (1 when none is given), none of them issued already.
+db::Recordset getRequestNum(db::Connection& conn, const db::Args& a) {
+  const qlonglong count = a.size() > 0 ? a.integer(0) : 1;
+  if (count < 1) throw db::DbError(QStringLiteral("sp_pulmogetrequestnum: %1 is no count of numbers").arg(a.text(0)));
+  return db::Recordset::FromRows({QStringLiteral("Requestnum")}, {{db::HoldCounter(conn, hospital_db::kRequestNumCounter, count)}});
 }
 KAVDELL_PROCEDURE("CLINICAL_AREA", "sp_pulmogetrequestnum", getRequestNum);
 

@@ -1,6 +1,7 @@
 // Login rows: one per sign-in; the remarks carry the activity log, LogOutDate Null while open.
 #include "hospital_db/counters.h"
 #include "platform/db/connection.h"
+#include "platform/db/engine.h"
 #include "platform/db/quote.h"
 #include "platform/db/registry.h"
 #include "platform/db/statement.h"
@@ -26,8 +27,16 @@ qlonglong newestOpenRow(db::Connection& conn, const QString& employee) {
 // Arguments: sequence, employee, action, login time, remarks. The number the client computed is
 // taken when it is free; when another workstation took it first (or the table was empty and the
 // client sent nothing) the row gets the next free number, so two sign-ins never share one: the
-// sequence counter is held first, so sign-ins pick their numbers one at a time.
+// sequence counter is held first, so sign-ins pick their numbers one at a time. A department
+// server numbers the row itself (server_access.cpp): no workstation chooses it, and no row added by
+// hand can take the numbers that follow.
 db::Recordset signIn(db::Connection& conn, const db::Args& a) {
+  if (conn.engine().dialect() == db::Dialect::Server) {
+    conn.Execute(db::Sql(QStringLiteral("INSERT INTO Clinical_Area..tbKVD_UserLogin (logsequence, EmployeeID, LogAction, LogInDate, Remarks) "
+                                        "VALUES (0, %1, %2, %3, %4)"),
+                         a.text(1), a.text(2), a.text(3), a.text(4)));
+    return db::Recordset();
+  }
   db::AdvanceCounter(conn, hospital_db::kSignInCounter, 0);
   qlonglong seq = a.key(0).toLongLong();
   db::Recordset taken = conn.Execute(db::Sql(QStringLiteral("SELECT count(*) AS n FROM Clinical_Area..tbKVD_UserLogin WHERE logsequence = %1"),

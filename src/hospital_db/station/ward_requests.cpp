@@ -34,8 +34,8 @@ db::Recordset appendNurseLogBook(db::Connection& conn, const db::Args& a) {
   const QString kind = a.text(9).trimmed();
   if (kind.isEmpty()) throw db::DbError(QStringLiteral("A ward request needs its kind"));
 
-  const qlonglong next = db::AdvanceCounter(conn, hospital_db::kWardRequestCounter) + 1;
-  const QString requestNum = QStringLiteral("WR-%1").arg(next, 7, 10, QLatin1Char('0'));
+  const QString requestNum =
+      hospital_db::kWardRequestCounter.issued.front().text(db::DrawCounter(conn, hospital_db::kWardRequestCounter), QString());
   conn.Execute(db::Sql(QStringLiteral("INSERT INTO STATION..tbNurseLogBook (RequestNum, HospNum, IdNum, PatientType, RevenueID, ItemID, "
                               "Description, Quantity, Amount, Frequency, DoctorID, RequestDate, RequestBy, Remarks, DepartmentID, "
                               "GenericFlag, RecordStatus) VALUES (%1, %2, %3, %4, %5, %6, %7, %8, %9, %10, %11, %12, %13, %14, %15, "

@@ -151,7 +151,7 @@ bool nextRow(EngineStatement& st, const QString& original) {
     switch (st.step()) {
       case EngineStatement::Step::Row: return true;
       case EngineStatement::Step::Done: return false;
-      case EngineStatement::Step::Busy: throw BusyError(original, QString(), st.busyText());
+      case EngineStatement::Step::Busy: throw BusyError(original, st.lockHolder(), st.busyText());
       case EngineStatement::Step::Conflict: throw ConflictError(original);
     }
   } catch (const BusyError&) {
@@ -555,6 +555,16 @@ void Connection::setBusyTimeout(int msecs) {
   busyTimeout_ = msecs;
   std::lock_guard engine(*engineInUse_);
   engine_->setBusyTimeout(msecs);
+}
+
+Doing::Doing(Connection& conn, const QString& doing) : conn_(conn), before_(conn.doing_) {
+  conn_.doing_ = doing;
+  conn_.engine_->setDoing(doing);
+}
+
+Doing::~Doing() {
+  conn_.doing_ = before_;
+  conn_.engine_->setDoing(before_);
 }
 
 namespace {

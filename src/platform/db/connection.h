@@ -147,6 +147,7 @@ class Connection : public std::enable_shared_from_this<Connection> {
   int recordsAffected_ = 0;
   std::vector<std::shared_ptr<const int>> changesLater_;  // ... and those of writes sent ahead (EngineStatement::changesLater)
   int busyTimeout_ = 0;
+  QString doing_;  // see Doing
   bool readingOnly_ = false;
   // The engine ended the outermost transaction itself at a failed COMMIT: the caller's
   // RollbackTrans that follows has nothing left to undo.
@@ -159,6 +160,7 @@ class Connection : public std::enable_shared_from_this<Connection> {
   // Held by a thread reading a result ahead (Recordset::ReadAhead) while it reads a row.
   std::shared_ptr<std::mutex> engineInUse_ = std::make_shared<std::mutex>();
   friend class FetchLater;
+  friend class Doing;
 };
 
 // For as long as it lives, a result of rows on the connection (also a procedure's) comes back
@@ -175,6 +177,20 @@ class FetchLater {
  private:
   Connection& conn_;
   const int before_;
+};
+
+// For as long as it lives, the connection's busy messages say it was doing `doing` ("the sign-in",
+// "the window's rights check") instead of saving.
+class Doing {
+ public:
+  Doing(Connection& conn, const QString& doing);
+  ~Doing();
+  Doing(const Doing&) = delete;
+  Doing& operator=(const Doing&) = delete;
+
+ private:
+  Connection& conn_;
+  const QString before_;
 };
 
 // For as long as it lives, statements on the connection fail at once with BusyError instead of

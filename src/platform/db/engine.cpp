@@ -90,6 +90,9 @@ BusyError::BusyError(const QString& stmt, const QString& heldBy, const QString& 
   statement = stmt;
 }
 QString BusyError::Text() { return QStringLiteral("The database is busy; another workstation is saving. Try again."); }
+QString BusyError::Text(const QString& doing) {
+  return doing.isEmpty() ? Text() : QStringLiteral("The database is busy: %1 could not be made. Try again.").arg(doing);
+}
 ConflictError::ConflictError(const QString& stmt) : DbError(Text()) { statement = stmt; }
 QString ConflictError::Text() {
   return QStringLiteral("The save met another workstation's save and was undone; nothing of it was written. Try again.");

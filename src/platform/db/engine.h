@@ -112,6 +112,8 @@ class BusyError : public DbError {
   // lock is held, when it knows better (a format step); else Text().
   explicit BusyError(const QString& statement = QString(), const QString& holder = QString(), const QString& text = QString());
   static QString Text();
+  // The busy message of a connection that was doing `doing` ("the sign-in"; "": a save).
+  static QString Text(const QString& doing);
   QString holder;
 };
 
@@ -162,6 +164,8 @@ class EngineStatement {
   // Why the lock was held at the last Step::Busy when the engine knows better than that another
   // workstation saves (a format step under way); "" otherwise.
   virtual QString busyText() const { return QString(); }
+  // Who held the lock at the last Step::Busy, where the engine can name it (Engine::lockHolder).
+  virtual QString lockHolder() const { return QString(); }
   // The current row's value of column `i`, handed out as `kind` says.
   virtual QVariant value(int i, ColKind kind) = 0;
   // The current row's values of its first kinds.size() columns, as value() hands them out.
@@ -244,10 +248,14 @@ class Engine {
   // True once after the engine connected again by itself (a server that restarted or was cut off):
   // what the connection checked when it was opened may have changed meanwhile.
   virtual bool takeReconnected() { return false; }
-  // Who held the save lock when the engine last could not get it, where that is no save ending by
-  // itself (a session holding it outside any save, or idle in one past the idle-save timeout): its
+  // Who held the lock the engine last waited for in vain, where that is no save ending by itself (a
+  // session holding the save lock outside any save, idle in one past the idle-save timeout, or busy
+  // in one as long; any session holding a row or a table the save waited for): what it held, its
   // address, program and how long it has held it, as a sentence; "" when there is nothing to name.
   virtual QString lockHolder() const { return QString(); }
+  // What the connection is doing, named in its busy message and lock holder's sentence ("the
+  // sign-in"; "": a save). See Doing (connection.h).
+  virtual void setDoing(const QString&) {}
 };
 
 }  // namespace db

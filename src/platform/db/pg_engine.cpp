@@ -7,6 +7,7 @@
 
 #include <QHash>
 #include <QLocale>
+#include <QRegularExpression>
 #include <QElapsedTimer>
 #include <QRandomGenerator>
 #include <QSet>
@@ -262,9 +263,10 @@ class PgEngine;
 class PgStatement : public EngineStatement {
  public:
   PgStatement(PgEngine& engine, QByteArray text, std::vector<int> params, std::vector<EngineColumn> columns, std::vector<Oid> types,
-              std::vector<int> shown, bool readOnly)
+              std::vector<int> shown, bool readOnly, bool removes)
       : engine_(engine), text_(std::move(text)), params_(std::move(params)), values_(size_t(params_.empty() ? 0 : params_.back())),
-        isNull_(values_.size(), true), columns_(std::move(columns)), types_(std::move(types)), shown_(std::move(shown)), readOnly_(readOnly) {}
+        isNull_(values_.size(), true), columns_(std::move(columns)), types_(std::move(types)), shown_(std::move(shown)), readOnly_(readOnly),
+        removes_(removes) {}
   ~PgStatement() override { closeCursor(); }
 
   int columnCount() const override { return int(shown_.size()); }
@@ -301,6 +303,8 @@ class PgStatement : public EngineStatement {
   }
   int changes() const override;
   std::shared_ptr<const int> changesLater() const override { return later_changes_; }
+  QString busyText() const override;
+  QString lockHolder() const override;
 
  private:
   void set(int slot, QByteArray v) {
@@ -335,6 +339,7 @@ class PgStatement : public EngineStatement {
   std::vector<int> shown_;  // the columns the program sees (not the row key column)
   TextCells texts_;
   bool readOnly_;
+  bool removes_;  // a DELETE sent through the owner's kvd_delete_rows: its one value is the rows it removed
   Result result_;
   int row_ = -1;
   int changes_ = 0;
@@ -357,6 +362,7 @@ class PgEngine : public Engine {
     std::vector<Oid> types;
     std::vector<int> shown;
     bool readOnly = false;
+    bool removes = false;  // see ownerRemoval
   };
   explicit PgEngine(PGconn* conn) : conn_(conn) {}
   ~PgEngine() override {
@@ -369,20 +375,53 @@ class PgEngine : public Engine {
 
   std::unique_ptr<EngineStatement> prepare(const QString& sql) override {
     std::vector<int> params;
-    const QByteArray text = numberedParameters(sql, &params).toUtf8();
     const bool outside = !inTransaction();
     if (outside) reconnectIfLost();
     Prepared* p = nullptr;
+    QByteArray text;
     try {
+      text = numberedParameters(ownerRemoval(sql), &params).toUtf8();
       p = &prepared(text);
     } catch (const DbError&) {
       // preparing writes nothing: outside a save it is tried again on a new connection
       if (!outside || !lost()) throw;
       reconnect();
+      text = numberedParameters(ownerRemoval(sql), &params).toUtf8();
       p = &prepared(text);
     }
     p->params = params;
-    return std::make_unique<PgStatement>(*this, text, p->params, p->columns, p->types, p->shown, p->readOnly);
+    return std::make_unique<PgStatement>(*this, text, p->params, p->columns, p->types, p->shown, p->readOnly, p->removes);
+  }
+
+  // A DELETE of rows the role may not delete itself (it holds no DELETE right on the table, which
+  // would also let it lock the table whole against every workstation), where the database's owner
+  // removes them for it: the rows the statement selects are handed, by their row keys, to the
+  // owner's clinical_area.kvd_delete_rows, which removes them from the tables the program removes
+  // rows from, and from no other. Any other statement as it is.
+  QString ownerRemoval(const QString& sql) {
+    static const QRegularExpression removal(QStringLiteral("^\\s*DELETE\\s+FROM\\s+(\\S+)(\\s+WHERE\\s.*)?$"),
+                                            QRegularExpression::DotMatchesEverythingOption | QRegularExpression::CaseInsensitiveOption);
+    const QRegularExpressionMatch m = removal.match(sql);
+    if (!m.hasMatch()) return sql;
+    const QString table = m.captured(1);
+    auto known = removedByOwner_.find(table);
+    if (known == removedByOwner_.end()) {
+      settle();
+      const QByteArray name = table.toUtf8();
+      const char* values[] = {name.constData()};
+      Result r(PQexecParams(conn_,
+                            "SELECT to_regclass($1) IS NOT NULL AND NOT has_table_privilege(to_regclass($1), 'DELETE') "
+                            "AND coalesce(has_function_privilege(to_regprocedure('clinical_area.kvd_delete_rows(regclass,bigint[])'), "
+                            "'EXECUTE'), false)",
+                            1, nullptr, values, nullptr, nullptr, 0));
+      if (PQresultStatus(r.r) != PGRES_TUPLES_OK) throw DbError(failure(r.r), sql);
+      known = removedByOwner_.insert(table, PQgetvalue(r.r, 0, 0)[0] == 't');
+    }
+    if (!*known) return sql;
+    QString literal = table;
+    literal.replace(QLatin1Char('\''), QLatin1String("''"));
+    return QStringLiteral("SELECT clinical_area.kvd_delete_rows('%1'::regclass, ARRAY(SELECT %2 FROM %3%4)) AS kv_removed")
+        .arg(literal, QLatin1String(kRowKeyColumn), table, m.captured(2));
   }
 
   // The statement of this text as prepared on the current connection (prepared now when it is not).
@@ -394,6 +433,8 @@ class PgEngine : public Engine {
     Result r(PQprepare(conn_, name.constData(), text.constData(), 0, nullptr));
     if (PQresultStatus(r.r) != PGRES_COMMAND_OK) {
       prepared_.remove(text);
+      // preparing takes the tables it names: a whole table held by another session is waited for here
+      if (isLockWait(PQresultErrorField(r.r, PG_DIAG_SQLSTATE))) throw BusyError(QString(), blockedBy(contextOf(r.r)), busyText());
       throw DbError(failure(r.r));
     }
     Result d(PQdescribePrepared(conn_, name.constData()));
@@ -419,7 +460,10 @@ class PgEngine : public Engine {
       p.types.push_back(type);
     }
     const QByteArray head = text.trimmed().left(7).toUpper();
-    p.readOnly = head.startsWith("SELECT") || head.startsWith("WITH") || head.startsWith("VALUES");
+    p.removes = text.startsWith("SELECT clinical_area.kvd_delete_rows(");
+    p.readOnly = !p.removes && (head.startsWith("SELECT") || head.startsWith("WITH") || head.startsWith("VALUES"));
+    // what it removed is its outcome, as a DELETE's; no rows
+    if (p.removes) p.shown.clear();
     return p;
   }
 
@@ -501,7 +545,7 @@ class PgEngine : public Engine {
     const QString message = failure(r.r);
     if (ends && !lostSave_) inside_ = false;
     const char* state = PQresultErrorField(r.r, PG_DIAG_SQLSTATE);
-    if (isLockWait(state)) throw BusyError(sql);
+    if (isLockWait(state)) throw BusyError(sql, blockedBy(contextOf(r.r)), busyText());
     if (isConflict(state)) throw ConflictError(sql);
     throw DbError(message, sql);
   }
@@ -552,6 +596,7 @@ class PgEngine : public Engine {
     unsynced_ = unsyncedBytes_ = 0;
     if (!resetWithin(msecs)) return false;
     prepared_.clear();
+    removedByOwner_.clear();
     paging_ = nullptr;
     clockTold_ = QStringLiteral("?");
     workstationTold_ = false;
@@ -702,8 +747,9 @@ class PgEngine : public Engine {
   // makes them, behind pg_catalog's names (first when the path leaves them out); dates, numbers,
   // literals and messages as the program writes and reads them; read committed (a save reads what
   // the save before it left, see begin), and writable (syncSettings sends only what differs from
-  // that). No JIT: its compiling costs a screenful's statement hundreds of milliseconds for a
-  // millisecond of work.
+  // that); row security on (off, a table with row security refuses the program's statements instead
+  // of applying it). No JIT: its compiling costs a screenful's statement hundreds of milliseconds for
+  // a millisecond of work.
   // The rest are the server's to choose, not the role's: the time zone (getdate() is the hospital's
   // wall clock in it), timeouts, the end of a session at an error, the wait for a commit to reach
   // the disk. A value the role or the connection set gives way to the database's own (ALTER
@@ -714,7 +760,7 @@ class PgEngine : public Engine {
     exec(QStringLiteral("SET search_path = public, pg_temp; SET client_encoding = 'UTF8'; SET DateStyle = 'ISO, YMD'; "
                         "SET IntervalStyle = 'postgres'; SET extra_float_digits = 1; SET standard_conforming_strings = on; "
                         "SET transform_null_equals = off; SET plpgsql.extra_errors = 'none'; SET client_min_messages = warning; "
-                        "SET default_transaction_isolation = 'read committed'; SET default_transaction_read_only = off; "
+                        "SET default_transaction_isolation = 'read committed'; SET default_transaction_read_only = off; SET row_security = on; "
                         "SET tcp_keepalives_idle = %1; SET tcp_keepalives_interval = %2; SET tcp_keepalives_count = %3; "
                         "SET tcp_user_timeout = %4; SET jit = off; "
                         "SELECT set_config(s.name, coalesce((SELECT substr(c, strpos(c, '=') + 1) FROM pg_db_role_setting d, unnest(d.setconfig) c "
@@ -758,7 +804,7 @@ class PgEngine : public Engine {
       exec(QStringLiteral("BEGIN"));
       return;
     }
-    if (!beginSave()) throw BusyError(QString::fromLatin1(beginSaveText()), lockHolder_);
+    if (!beginSave()) throw BusyError(QString::fromLatin1(beginSaveText()), lockHolder_, busyText());
   }
   // Opens a save holding the save lock; false (nothing left open) when another workstation held
   // the lock past the busy timeout.
@@ -797,9 +843,13 @@ class PgEngine : public Engine {
     return marks_ > 0;
   }
   QString lockHolder() const override { return lockHolder_; }
+  void setDoing(const QString& doing) override { doing_ = doing; }
+  // The busy message of what the connection is doing.
+  QString busyText() const { return BusyError::Text(doing_); }
   // The session that holds the save lock without a save the server ends by itself: one holding it
-  // outside any transaction (pg_advisory_lock), or idle inside one past the idle-save timeout, or
-  // one the workstation's role may not look into (no program save runs under another role). Its
+  // outside any transaction (pg_advisory_lock), idle inside one past the idle-save timeout, or busy
+  // in one that long (running statement after statement, each within the server's timeouts), or one
+  // the workstation's role may not look into (no program save runs under another role). Its
   // address, program, role and how long it has held it, as far as the server shows them to the
   // workstation's role (pg_read_all_stats shows all); "" when the holder is a save in progress.
   QString saveLockHolder() {
@@ -809,17 +859,83 @@ class PgEngine : public Engine {
     Result r(PQexecParams(
         conn_,
         "SELECT a.pid, coalesce(host(a.client_addr), CASE WHEN a.state IS NOT NULL THEN 'the server itself' END), "
-        "a.application_name, a.usename, floor(extract(epoch FROM now() - coalesce(a.xact_start, a.query_start)))::bigint "
-        "FROM pg_locks l JOIN pg_stat_activity a ON a.pid = l.pid "
+        "a.application_name, a.usename, floor(extract(epoch FROM now() - coalesce(a.xact_start, a.query_start)))::bigint, "
+        "a.state = 'active' FROM pg_locks l JOIN pg_stat_activity a ON a.pid = l.pid "
         "WHERE l.locktype = 'advisory' AND l.granted AND l.classid = 7266 AND l.objid = 1 AND l.objsubid = 2 "
         "AND l.database = (SELECT oid FROM pg_database WHERE datname = current_database()) "
         "AND (a.state IS NULL OR a.state = 'idle' OR (a.state LIKE 'idle in transaction%' "
-        "AND now() - a.state_change > $1::int * interval '1 millisecond')) LIMIT 1",
+        "AND now() - a.state_change > $1::int * interval '1 millisecond') "
+        "OR (a.state = 'active' AND now() - a.xact_start > $1::int * interval '1 millisecond')) LIMIT 1",
         1, nullptr, values, nullptr, nullptr, 0));
-    if (PQresultStatus(r.r) != PGRES_TUPLES_OK || PQntuples(r.r) == 0) return QString();
-    const auto cell = [&](int c) { return PQgetisnull(r.r, 0, c) ? QString() : QString::fromUtf8(PQgetvalue(r.r, 0, c)); };
-    return SaveLockHolderText(cell(0), cell(1), cell(2), cell(3), PQgetisnull(r.r, 0, 4) ? -1 : cell(4).toLongLong());
+    return holderText(r.r, QLatin1String(kSaveLock));
   }
+  // The sentence naming the holder in the first row of `r` (pid, address, program, role, seconds,
+  // busy and, when `what` is empty, what it holds); "" for none.
+  QString holderText(const PGresult* r, const QString& what) const {
+    if (PQresultStatus(r) != PGRES_TUPLES_OK || PQntuples(r) == 0) return QString();
+    const auto cell = [&](int c) { return PQgetisnull(r, 0, c) ? QString() : QString::fromUtf8(PQgetvalue(r, 0, c)); };
+    LockHolder holder{what.isEmpty() ? cell(6) : what, cell(0), cell(1), cell(2), cell(3), PQgetisnull(r, 0, 4) ? -1 : cell(4).toLongLong(),
+                      PQgetisnull(r, 0, 5) ? std::nullopt : std::optional<bool>(cell(5) == QLatin1String("t"))};
+    return LockHolderText(holder, doing_);
+  }
+  // Who holds what a statement of this connection waited for in vain, also set as lockHolder: the
+  // row of a table (the failed statement's `context` names the table) that a session has locked or
+  // changed and not yet committed, else a whole table a session holds in a mode that stops the
+  // program's writes (or, ACCESS EXCLUSIVE, its reading). The session holding it longest, whatever
+  // it does: no save of the program holds a row or a table another one waits for, the save lock
+  // puts them one after the other. Asked on this connection when it can still ask, else (a
+  // transaction that failed at the wait) on a connection of its own, closed at once. "" when the
+  // server names nobody.
+  QString blockedBy(const QString& context) {
+    lockHolder_.clear();
+    if (lost()) return QString();
+    static const QRegularExpression rowOf(QStringLiteral("tuple \\(\\d+,\\d+\\) in relation \"([^\"]+)\""));
+    const QRegularExpressionMatch m = rowOf.match(context);
+    const QByteArray self = QByteArray::number(PQbackendPID(conn_)), relation = m.hasMatch() ? m.captured(1).toUtf8() : QByteArray();
+    const char* values[] = {self.constData(), relation.constData()};
+    PGconn* side = nullptr;
+    if (pipelined() || PQtransactionStatus(conn_) != PQTRANS_IDLE) {
+      side = sideConnection();
+      if (!side) return QString();
+    }
+    Result r(PQexecParams(
+        side ? side : conn_,
+        "SELECT a.pid, coalesce(host(a.client_addr), CASE WHEN a.state IS NOT NULL THEN 'the server itself' END), "
+        "a.application_name, a.usename, floor(extract(epoch FROM now() - coalesce(a.xact_start, a.backend_start)))::bigint, "
+        "a.state = 'active', CASE WHEN $2::text = '' THEN 'the table ' ELSE 'a row of ' END || n.nspname || '.' || c.relname "
+        "FROM pg_locks l JOIN pg_stat_activity a ON a.pid = l.pid JOIN pg_class c ON c.oid = l.relation "
+        "JOIN pg_namespace n ON n.oid = c.relnamespace "
+        "WHERE l.granted AND l.locktype = 'relation' AND l.pid <> $1::int AND l.pid <> pg_backend_pid() "
+        "AND l.database = (SELECT oid FROM pg_database WHERE datname = current_database()) "
+        "AND CASE WHEN $2::text = '' THEN l.mode IN ('ShareLock', 'ShareRowExclusiveLock', 'ExclusiveLock', 'AccessExclusiveLock') "
+        "ELSE c.relname = $2::text AND l.mode IN ('RowShareLock', 'RowExclusiveLock') END "
+        "ORDER BY a.xact_start NULLS LAST, a.pid LIMIT 1",
+        2, nullptr, values, nullptr, nullptr, 0));
+    if (side) PQfinish(side);
+    lockHolder_ = holderText(r.r, QString());
+    return lockHolder_;
+  }
+  // A short-lived connection of the same address and role, for a question this one cannot ask;
+  // nullptr when the server lets in no more.
+  PGconn* sideConnection() const {
+    PQconninfoOption* options = PQconninfo(conn_);
+    std::vector<const char*> keywords, values;
+    for (const PQconninfoOption* o = options; o && o->keyword; ++o)
+      if (o->val && qstrcmp(o->keyword, "connect_timeout") != 0) {
+        keywords.push_back(o->keyword);
+        values.push_back(o->val);
+      }
+    keywords.push_back("connect_timeout");
+    values.push_back("5");
+    keywords.push_back(nullptr);
+    values.push_back(nullptr);
+    PGconn* side = PQconnectdbParams(keywords.data(), values.data(), 0);
+    PQconninfoFree(options);
+    if (PQstatus(side) == CONNECTION_OK) return side;
+    PQfinish(side);
+    return nullptr;
+  }
+  static QString contextOf(const PGresult* r) { return QString::fromUtf8(PQresultErrorField(r, PG_DIAG_CONTEXT)); }
   // A reading's transaction begins with its first statement: its BEGIN goes to the server in one
   // message with that statement (sendAndRead), not a round trip of its own. A server already gone
   // is noticed here (checkConnection), before anything of the reading ran.
@@ -1010,7 +1126,7 @@ class PgEngine : public Engine {
     if (!failed.r) return;
     const char* state = PQresultErrorField(failed.r, PG_DIAG_SQLSTATE);
     const bool busy = isLockWait(state), conflict = isConflict(state);
-    const QString message = messageOf(failed.r);
+    const QString message = messageOf(failed.r), context = busy ? contextOf(failed.r) : QString();
     if (savepointAfter) {
       // The part of the save the statement failed in (a procedure, a save inside the save) ended,
       // or another began, after it was sent: nothing short of the whole save can be undone. Else
@@ -1021,7 +1137,7 @@ class PgEngine : public Engine {
         // the server ends it with the session
       }
     }
-    if (busy) throw BusyError(QString::fromUtf8(failedText));
+    if (busy) throw BusyError(QString::fromUtf8(failedText), blockedBy(context), busyText());
     if (conflict) throw ConflictError(QString::fromUtf8(failedText));
     throw DbError(message, QString::fromUtf8(failedText));
   }
@@ -1278,7 +1394,7 @@ class PgEngine : public Engine {
   // The server's message, or the busy message for a lock wait, or which right the role lacks.
   QString messageOf(const PGresult* r) const {
     const char* state = PQresultErrorField(r, PG_DIAG_SQLSTATE);
-    if (isLockWait(state)) return BusyError::Text();
+    if (isLockWait(state)) return busyText();
     if (isMissingRight(state)) return MissingPermissionText(QString::fromUtf8(PQuser(conn_)), resultMessage(r));
     return resultMessage(r);
   }
@@ -1369,6 +1485,7 @@ class PgEngine : public Engine {
   bool commitLater_ = false;  // the program ended the cursor's transaction: it ends as the cursor closes
   int cursors_ = 0;
   QHash<QByteArray, Prepared> prepared_;
+  QHash<QString, bool> removedByOwner_;  // per table a DELETE names: whether the owner removes its rows (ownerRemoval)
   QHash<Oid, QString> tables_;
   QSet<QString> keyed_;  // tables known to have their row key column
   int statements_ = 0;
@@ -1378,7 +1495,8 @@ class PgEngine : public Engine {
   QString programUser_;
   int lockTimeout_ = 1;
   std::vector<QByteArray> pending_;  // the marks of saves whose COMMIT lost its connection, their outcome not learnt yet
-  QString lockHolder_;  // who held the save lock when the last save could not get it (lockHolder)
+  QString lockHolder_;  // who held the lock the last statement or save waited for in vain (lockHolder)
+  QString doing_;       // what the connection is doing (setDoing)
   QByteArray saveMark_;  // the open save's mark (beginSave); kUnmarked for a save on a database without marks
   int marks_ = -1;       // whether the database has the marks (marksThere); -1 not asked yet on this connection
   bool abandoned_ = false;  // the connection was given up (abandon) and not made again
@@ -1417,6 +1535,11 @@ EngineStatement::Step PgStatement::step() {
     if (later_changes_) return Step::Done;
     changes_ = QByteArray(PQcmdTuples(result_.r)).toInt();
     row_ = -1;
+    if (removes_) {
+      changes_ = PQntuples(result_.r) == 1 ? QByteArray(PQgetvalue(result_.r, 0, 0)).toInt() : 0;
+      row_ = PQntuples(result_.r);
+      return Step::Done;
+    }
   }
   if (++row_ < PQntuples(result_.r)) {
     // what the server sends of the next page is taken in as it comes, so that it never waits for
@@ -1510,10 +1633,13 @@ std::optional<EngineStatement::Step> PgStatement::run(bool* sent) {
   if (st != PGRES_COMMAND_OK && st != PGRES_TUPLES_OK) {
     const char* state = PQresultErrorField(result_.r, PG_DIAG_SQLSTATE);
     const bool busy = isLockWait(state), conflict = isConflict(state);
-    const QString message = engine_.failure(result_.r);
+    const QString message = engine_.failure(result_.r), context = busy ? PgEngine::contextOf(result_.r) : QString();
     result_.reset();
     if (own) engine_.quietly("ROLLBACK");
-    if (busy) return Step::Busy;
+    if (busy) {
+      engine_.blockedBy(context);
+      return Step::Busy;
+    }
     if (conflict) {
       if (own) return Step::Conflict;
       throw ConflictError();
@@ -1534,6 +1660,9 @@ std::optional<EngineStatement::Step> PgStatement::run(bool* sent) {
   }
   return std::nullopt;
 }
+
+QString PgStatement::busyText() const { return engine_.busyText(); }
+QString PgStatement::lockHolder() const { return engine_.lockHolder(); }
 
 int PgStatement::changes() const {
   if (!later_changes_) return changes_;

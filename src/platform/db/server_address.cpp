@@ -131,17 +131,24 @@ QString UnknownSaveOutcomeText() {
                         "whether the save was made. It may have been saved: look it up before you save it again.");
 }
 
-QString SaveLockHolderText(const QString& pid, const QString& address, const QString& application, const QString& role,
-                           qint64 seconds) {
+QString LockHolderText(const LockHolder& h, const QString& doing) {
   QStringList who;
-  who << (application.isEmpty() ? QStringLiteral("a session") : QStringLiteral("the program \"%1\"").arg(application));
-  if (!address.isEmpty()) who << QStringLiteral("from %1").arg(address);
-  if (!role.isEmpty()) who << QStringLiteral("signed in as %1").arg(role);
-  who << QStringLiteral("(server process %1)").arg(pid);
-  const QString held = seconds >= 0 ? QStringLiteral(" for %1 s").arg(seconds) : QString();
-  return QStringLiteral("The save lock is held%1 by %2, which is not saving: nothing can be saved until it lets the lock go or "
-                        "the server's administrator ends it.")
-      .arg(held, who.join(QLatin1Char(' ')));
+  who << (h.application.isEmpty() ? QStringLiteral("a session") : QStringLiteral("the program \"%1\"").arg(h.application));
+  if (!h.address.isEmpty()) who << QStringLiteral("from %1").arg(h.address);
+  if (!h.role.isEmpty()) who << QStringLiteral("signed in as %1").arg(h.role);
+  who << QStringLiteral("(server process %1)").arg(h.pid);
+  const QString held = h.seconds >= 0 ? QStringLiteral(" for %1 s").arg(h.seconds) : QString();
+  const QString state = !h.busy ? QString()
+                        : *h.busy ? QStringLiteral(", which keeps itself busy without ending its work")
+                                  : QStringLiteral(", which is not saving");
+  const bool saveLock = h.what == QLatin1String(kSaveLock);
+  const QString blocked = !doing.isEmpty() ? doing + QStringLiteral(" cannot be made")
+                          : saveLock       ? QStringLiteral("nothing can be saved")
+                                           : QStringLiteral("the save cannot be made");
+  QString what = h.what;
+  if (!what.isEmpty()) what[0] = what[0].toUpper();
+  return QStringLiteral("%1 is held%2 by %3%4: %5 until it lets the lock go or the server's administrator ends it.")
+      .arg(what, held, who.join(QLatin1Char(' ')), state, blocked);
 }
 
 }  // namespace db

@@ -2,6 +2,7 @@
 // What the program takes as a department server's address (a postgresql:// URI), and how it says
 // that a server is out of reach.
 #include <QString>
+#include <optional>
 
 namespace db {
 
@@ -43,10 +44,19 @@ QString LostServerText();
 // is made again.
 QString UnknownSaveOutcomeText();
 
-// What a user reads after the busy message when the department's save lock is held by a session
-// that does not let it go by itself (Engine::lockHolder): the server's process `pid`, and as far as
-// the server shows them the address, program, role and seconds held ("" and -1 for unknown).
-QString SaveLockHolderText(const QString& pid, const QString& address, const QString& application, const QString& role,
-                           qint64 seconds);
+// A session that holds a lock a workstation waited for in vain and does not let it go by itself
+// (Engine::lockHolder): the server's process, and as far as the server shows them its address,
+// program, role and the seconds it has held its transaction ("" and -1 for unknown).
+struct LockHolder {
+  QString what;  // what it holds: kSaveLock, "the table clinical_area.x", "a row of clinical_area.x"
+  QString pid, address, application, role;
+  qint64 seconds = -1;
+  std::optional<bool> busy;  // running statements all the while, not idle; unknown when the server does not show it
+};
+inline constexpr char kSaveLock[] = "the save lock";
+
+// What a user reads after the busy message about such a holder, on a connection that was doing
+// `doing` (Doing, connection.h; "": a save).
+QString LockHolderText(const LockHolder& holder, const QString& doing);
 
 }  // namespace db
