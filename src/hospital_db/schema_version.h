@@ -18,8 +18,8 @@ namespace hospital_db {
 // schema-version test prints into kSchemaFingerprint: the test fails while the two disagree, so a
 // change cannot ship without a new number, and every server then asks to be brought up with
 // `kavdell --init-server` before an updated workstation signs in.
-inline constexpr int kSchemaVersion = 9;
-inline constexpr char kSchemaFingerprint[] = "2dc22e3bd229e08a813dd257546782488281a61a18b8b5c0c23aefbcccd2a523";
+inline constexpr int kSchemaVersion = 10;
+inline constexpr char kSchemaFingerprint[] = "1cd53151f41cdb39dfffa77c04a355ec48adf80fa17cb20183b04b3339310809";
 
 // SHA-256 (hex) of the registered schema texts, in sorted order.
 QString SchemaFingerprint();

@@ -305,7 +305,7 @@ TEST_F(TakeNumber, AtItsLargestNumberTheCounterRefusesAndStaysPut) {
 // A get and its advance in two transactions no longer hold the number between them: the program's
 // draws refuse to run outside the save's transaction.
 TEST_F(TakeNumber, ADrawOutsideTheSavesTransactionIsRefused) {
-  conn->Execute("INSERT INTO CLINICAL_AREA..tbPulmoRequestNum (RequestNum) VALUES (30044)");
+  testsupport::OwnerConnection(*conn)->Execute("INSERT INTO CLINICAL_AREA..tbPulmoRequestNum (RequestNum) VALUES (30044)");
   EXPECT_THROW(posting::NextRequestNumber(*conn), db::DbError);
   EXPECT_EQ(scalar("SELECT RequestNum FROM CLINICAL_AREA..tbPulmoRequestNum").toInt(), 30044);
   conn->BeginTrans();
