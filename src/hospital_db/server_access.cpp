@@ -314,8 +314,9 @@ CREATE OR REPLACE TRIGGER kvd_refuse BEFORE UPDATE OF pacleardate, paclearby, pa
 CREATE OR REPLACE TRIGGER kvd_refuse BEFORE INSERT ON inventory.tbinvent FOR EACH ROW EXECUTE FUNCTION clinical_area.kvd_refuse_desk_change()
 )SQL";
 
-// The audit trails' and the sign-in log's times, and an audit row's number, are the server's: a
-// workstation session (role %1) can neither back-date a row nor choose its number. The time is
+// The audit trails' and the sign-in log's times, a discharge notice's clearance time, and an audit
+// row's number, are the server's: a workstation session (role %1) can neither back-date a row nor
+// choose its number. The time is
 // the server's wall clock in the database's zone (or the server's own), whatever the session set;
 // the program's test clock is honoured only where the database's owner made
 // clinical_area.tbkvd_testclock (the tests' databases).
@@ -341,6 +342,11 @@ BEGIN
     END IF;
     RETURN NEW;
   END IF;
+  IF TG_TABLE_NAME = 'tbnursedischargenotice' THEN
+    -- the department's clearance of a notice is dated when it is made
+    IF OLD.pacleardate IS NULL AND NEW.pacleardate IS NOT NULL THEN NEW.pacleardate := now_; END IF;
+    RETURN NEW;
+  END IF;
   NEW.transdate := now_;
   -- the number the column's own default drew stands; any other is replaced by the next one
   numbers := pg_get_serial_sequence(quote_ident(TG_TABLE_SCHEMA) || '.' || quote_ident(TG_TABLE_NAME), 'logid');
@@ -355,6 +361,8 @@ REVOKE ALL ON FUNCTION clinical_area.kvd_stamp() FROM PUBLIC;
 CREATE OR REPLACE TRIGGER kvd_stamp BEFORE INSERT ON clinical_area.tbuserlogs FOR EACH ROW EXECUTE FUNCTION clinical_area.kvd_stamp();
 CREATE OR REPLACE TRIGGER kvd_stamp BEFORE INSERT ON build_file.tbbuild_userupdatelog FOR EACH ROW EXECUTE FUNCTION clinical_area.kvd_stamp();
 CREATE OR REPLACE TRIGGER kvd_stamp BEFORE INSERT OR UPDATE OF logoutdate ON clinical_area.tbkvd_userlogin FOR EACH ROW
+  EXECUTE FUNCTION clinical_area.kvd_stamp();
+CREATE OR REPLACE TRIGGER kvd_stamp BEFORE UPDATE OF pacleardate ON station.tbnursedischargenotice FOR EACH ROW
   EXECUTE FUNCTION clinical_area.kvd_stamp()
 )SQL";
 

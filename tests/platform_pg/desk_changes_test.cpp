@@ -121,8 +121,8 @@ TEST_F(DeskChanges, EveryChangeInPlaceIsRecorded) {
   const InPlace cases[] = {
       {"stock on hand, every row", "UPDATE inventory.tbinvent SET onhand = 99999", stockRows.toInt(), "itemid",
        "inventory.tbinvent | * | {\"onhand\": 99999}"},
-      {"a discharge clearance", "UPDATE station.tbnursedischargenotice SET pacleardate = '2020-01-01', paclearby = '1003' WHERE idnum = '240102'", 1,
-       "idnum", "station.tbnursedischargenotice | 240102 | {\"paclearby\": \"1003\", \"pacleardate\": \"2020-01-01T00:00:00\"}"},
+      {"a discharge clearance's remarks", "UPDATE station.tbnursedischargenotice SET paclearremarks = 'SEEN' WHERE idnum = '240102'", 1,
+       "idnum", "station.tbnursedischargenotice | 240102 | {\"paclearremarks\": \"SEEN\"}"},
       {"an assessment printed", "UPDATE billing.tbcashassessment SET printed = 'Y' WHERE refnum = 'A0002'", 1, "refnum",
        "billing.tbcashassessment | A0002 | {\"printed\": \"Y\"}"},
       {"an unpaid assessment revoked", "UPDATE billing.tbcashassessment SET revoked = 'Y' WHERE refnum = 'A0002'", 1, "refnum",
@@ -195,13 +195,17 @@ TEST_F(DeskChanges, RefusesWhatOnlyAFaultOrAnAttackerWouldDo) {
        "The discharge notice of admission 240111 was cleared on ", notices},
   };
   for (const Refused& c : cases) expectRefused(*desk_, *owner_, c);
-  // the program's own: the unpaid one revoked, the open notice cleared; then that clearance stands
+  // the program's own: the unpaid one revoked, the open notice cleared (dated by the server, not by
+  // the workstation); then that clearance stands
   for (const char* sql : {"UPDATE billing.tbcashassessment SET revoked = 'Y' WHERE refnum = 'A0002' AND ornumber IS NULL",
-                          "UPDATE station.tbnursedischargenotice SET pacleardate = getdate(), paclearby = '1003', paclearremarks = 'OK' "
+                          "UPDATE station.tbnursedischargenotice SET pacleardate = '2020-01-01', paclearby = '1003', paclearremarks = 'OK' "
                           "WHERE idnum = '240102' AND pacleardate IS NULL"}) {
     const pgtest::Outcome done = desk_->run(QString::fromLatin1(sql));
     EXPECT_FALSE(done.error) << sql << ": " << done.text.toStdString();
   }
+  EXPECT_EQ(ownerValue(QStringLiteral("SELECT abs(extract(epoch FROM pacleardate - (now() AT TIME ZONE current_setting('log_timezone')))) < 60 "
+                                      "FROM station.tbnursedischargenotice WHERE idnum = '240102'")),
+            QStringLiteral("t"));
   expectRefused(*desk_, *owner_,
                 {"the remarks of a clearance just made", "UPDATE station.tbnursedischargenotice SET paclearremarks = 'NOT OK' WHERE idnum = '240102'",
                  "The discharge notice of admission 240102 was cleared on ", notices});
