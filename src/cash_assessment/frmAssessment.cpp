@@ -23,6 +23,7 @@
 #include "core/request_posting.h"
 #include "core/user_update_log.h"
 #include "core/validation_globals.h"
+#include "hospital_db/billing/assessment_numbers.h"
 #include "hospital_db/counters.h"
 #include "inpatient_requests/holiday_marquee.h"
 #include "inpatient_requests/request_lines.h"
@@ -766,6 +767,7 @@ bool frmAssessment::Save_Assessment(QString& AssessmentNum) {
   QByteArray unknown;
   const QString failure = posting::InTransaction([&](db::Connection& conn) {
     number = Get_AssessmentNum(conn);
+    hospital_db::IssueAssessmentNum(conn, number);
     for (const Entry& e : entries) {
       conn.Execute(db::CallText(QStringLiteral("Clinical_Area..spPulmo_AssessmentEntry"),
                                 {QString(), patientName, today, e.dept, e.code, e.quantity, e.amount, ProcessedBy, number,

@@ -6,12 +6,14 @@ namespace {
 
 // Where a slip number ends up: on the department's request lines, the bills and the heart station's
 // requests (the department slip "C<n>PA", "C<n>R", "C<n>W"), and on cash assessments (a server-made
-// slip numbers an assessment too).
+// slip numbers an assessment too, and the register of assessment numbers keeps it).
 std::vector<db::IssuedAt> slipPlaces(const QString& prefix, const QStringList& suffixes, int width, bool assessments) {
   std::vector<db::IssuedAt> places = {{"CLINICAL_AREA..tbPulmoMaster", "RefNum", prefix, suffixes, width},
                                       {"BILLING..tbBillDailyBill", "RefNum", prefix, suffixes, width}};
-  if (assessments) places.push_back({"BILLING..tbCashAssessment", "RefNum", prefix, suffixes, width});
-  else places.push_back({"CARDIO..tbHrtMaster", "RefNum", prefix, suffixes, width});
+  if (assessments) {
+    places.push_back({"BILLING..tbCashAssessment", "RefNum", prefix, suffixes, width});
+    places.push_back({"BILLING..tbKVD_IssuedAssessment", "RefNum", prefix, suffixes, width});
+  } else places.push_back({"CARDIO..tbHrtMaster", "RefNum", prefix, suffixes, width});
   return places;
 }
 
@@ -30,7 +32,8 @@ const db::Counter kWardRequestCounter{"STATION..tbNurseWardRequestNum", "Request
                                       "INSERT INTO STATION..tbNurseWardRequestNum (RequestNum) VALUES (0)",
                                       {{"STATION..tbNurseLogBook", "RequestNum", QStringLiteral("WR-"), {QString()}, 7}}, true};
 const db::Counter kAssessmentCounter{"BILLING..tbAssessmentNum", "AssessmentNum", {}, {},
-                                     {{"BILLING..tbCashAssessment", "RefNum", QStringLiteral("PA")}}};
+                                     {{"BILLING..tbCashAssessment", "RefNum", QStringLiteral("PA")},
+                                      {"BILLING..tbKVD_IssuedAssessment", "RefNum", QStringLiteral("PA")}}};
 const db::Counter kWalkInSeries{"PATIENT_DATA..tbLastWalkInNum", "transnum"};
 const db::Counter kSignInCounter{"Clinical_Area..tbKVD_UserLoginNum", "LastSequence", {},
                                  "INSERT INTO Clinical_Area..tbKVD_UserLoginNum (LastSequence) "

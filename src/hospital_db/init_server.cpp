@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <optional>
 
+#include "hospital_db/database_settings.h"
 #include "hospital_db/schema_version.h"
 #include "hospital_db/server_access.h"
 #include "platform/db/connection.h"
@@ -20,7 +21,8 @@ const QString kCommand = QStringLiteral("--init-server");
 const QString kDemo = QStringLiteral("--demo");
 
 // Everything in the caller's one transaction; returns whether demo rows were added.
-bool setUp(db::Connection& conn, bool demo, bool fresh) {
+// `notes`: what it says of the database's own settings (database_settings.h).
+bool setUp(db::Connection& conn, bool demo, bool fresh, QStringList& notes) {
   // the functions first: the tables' triggers and indexes use them
   try {
     conn.ExecEngine(db::pg::ServerFunctionsSql());
@@ -34,6 +36,7 @@ bool setUp(db::Connection& conn, bool demo, bool fresh) {
   } catch (const db::DbError& e) {
     throw db::DbError(e.message, QStringLiteral("the workstation role's grants"));
   }
+  notes = KeepDatabaseSettings(conn);
   if (!demo || !fresh) return false;
   db::RunSeeds(conn);
   return true;
@@ -148,9 +151,10 @@ bool InitServer(const QString& uri, bool demo, QTextStream& out, QTextStream& er
       return false;
     }
     bool seeded = false;
+    QStringList settingsNotes;
     conn->BeginTrans();
     try {
-      seeded = setUp(*conn, demo, !before);
+      seeded = setUp(*conn, demo, !before, settingsNotes);
       conn->CommitTrans();
     } catch (...) {
       try {
@@ -166,6 +170,7 @@ bool InitServer(const QString& uri, bool demo, QTextStream& out, QTextStream& er
                  .arg(QString::number(*before), QString::number(kSchemaVersion))
           << Qt::endl;
     else out << QStringLiteral("The department server's database is at version %1 already; nothing was missing.").arg(kSchemaVersion) << Qt::endl;
+    for (const QString& note : settingsNotes) out << note << Qt::endl;
     if (seeded) out << QStringLiteral("The demo hospital's rows are added.") << Qt::endl;
     else if (demo)
       out << QStringLiteral("No demo rows were added: they go into a database set up anew, and this one was set up before.")

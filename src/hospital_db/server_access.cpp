@@ -78,6 +78,23 @@ const Table kReadOnly[] = {
     {"BUILD_FILE", "tbCoHoliday"},            {"BUILD_FILE", "tbCoDoctor"},         {"PATIENT_DATA", "tbHospitalInfo"},
     {"CLINICAL_AREA", "tbHospitalInfo"}};
 
+// Tables whose rows only the set-up (and the hospital's other programs) add: the catalogues, the
+// stock master and the company prices, the patients, their admissions and histories, the discharge
+// notices, and the counters' rows. The program reads them and changes some in place (the columns
+// of kColumnUpdates); it adds no row to any of them.
+const Table kNoRowsAdded[] = {
+    {"BUILD_FILE", "tbCoKVDExam"},         {"BUILD_FILE", "tbCoRevenueCode"},    {"BUILD_FILE", "tbCoOtherRevenue"},
+    {"BUILD_FILE", "tbCoPackage"},         {"BUILD_FILE", "tbCoMarkup"},         {"BUILD_FILE", "tbCoCompany"},
+    {"BUILD_FILE", "tbCoRoom"},            {"BUILD_FILE", "tbCoTown"},           {"BUILD_FILE", "tbCoCivilStatus"},
+    {"BUILD_FILE", "tbCoDosage"},          {"INVENTORY", "tbInvMaster"},         {"INVENTORY", "tbInvClassification"},
+    {"INVENTORY", "tbInvCompanyPrice"},    {"INVENTORY", "tbInvSwitch"},         {"PATIENT_DATA", "tbMaster"},
+    {"PATIENT_DATA", "tbPatient"},         {"PATIENT_DATA", "tbPatient2"},       {"PATIENT_DATA", "tbOutPatient"},
+    {"PATIENT_DATA", "tbOutPatient2"},     {"PATIENT_DATA", "tbpatientHistory"}, {"PATIENT_DATA", "tbOutpatientHistory"},
+    {"STATION", "tbNurseDischargeNotice"}, {"CLINICAL_AREA", "tbPulmoInterpretation"},
+    {"BILLING", "tbTibraCDFTransaction"},  {"BILLING", "tbTibraCDFUtilization"},
+    {"CLINICAL_AREA", "tbPulmoSlip"},      {"CLINICAL_AREA", "tbPulmoRequestNum"}, {"CLINICAL_AREA", "tbPulmoPHSlip"},
+    {"CLINICAL_AREA", "tbChargeSlipSetUp"}, {"BILLING", "tbAssessmentNum"},      {"PATIENT_DATA", "tbLastWalkInNum"}};
+
 // The record of changes to users' rights, department access and passwords. The trigger function
 // runs as its owner (the set-up's role), so the workstation role needs no grant on the table: what
 // it does to a user's rights is written for it, and it can neither add its own rows nor remove any.
@@ -232,6 +249,13 @@ const Table kAccessTables[] = {
 
 // The tables whose changed and removed rows are recorded in clinical_area.tbkvd_rowchanges.
 const Table kRecordedTables[] = {
+    // what the program changes in place beside the requests, results and nurses' records (below):
+    // stock on hand, a discharge notice's clearance, an assessment printed or revoked, a patient's
+    // precautions, a walk-in patient's particulars, an admission's therapists and nebulizations, the
+    // program access items
+    {"INVENTORY", "tbinvent"}, {"STATION", "tbNurseDischargeNotice"}, {"BILLING", "tbCashAssessment"},
+    {"PATIENT_DATA", "tbpatientHistory"}, {"PATIENT_DATA", "tbOutpatientHistory"}, {"PATIENT_DATA", "tbCashPatient"},
+    {"CLINICAL_AREA", "tbPulmoTherapist"}, {"CLINICAL_AREA", "tbPulmoNebulization"}, {"CLINICAL_AREA", "tbPulmoUserSettings"},
     {"CLINICAL_AREA", "tbPulmoMaster"}, {"CLINICAL_AREA", "tbPulmoResult"}, {"STATION", "tbNurseLogBook"},
     {"STATION", "tbNurseCommunicationFile"}};
 
@@ -277,8 +301,55 @@ DO $$ BEGIN
 END $$
 )SQL";
 
-// The audit trails' and the sign-in log's times, and an audit row's number, are the server's: a
-// workstation session (role %1) can neither back-date a row nor choose its number. The time is
+// What only a fault, or someone signing in with the workstation password outside the program, would
+// do, refused to the workstation role (%1): the program revokes only an assessment none of whose
+// lines is paid (an official receipt, ORNumber, on a line is its payment) and never takes a
+// revocation back; it clears a discharge notice once, now, and leaves a clearance as it was made; a
+// stock row it adds starts with nothing on hand. The hospital's other programs and the owner are
+// not held to it.
+const char kDeskRefusalsSql[] = R"SQL(
+CREATE OR REPLACE FUNCTION clinical_area.kvd_refuse_desk_change() RETURNS trigger
+LANGUAGE plpgsql SET search_path = pg_catalog, pg_temp AS $$
+DECLARE
+  receipt text;
+BEGIN
+  IF session_user::text <> '%1' THEN RETURN NEW; END IF;
+  IF TG_TABLE_NAME = 'tbcashassessment' THEN
+    IF OLD.revoked = 'Y' THEN
+      RAISE EXCEPTION 'Assessment % is revoked: a workstation does not take a revocation back.', OLD.refnum
+        USING ERRCODE = 'insufficient_privilege';
+    END IF;
+    IF NEW.revoked = 'Y' THEN
+      SELECT min(a.ornumber) INTO receipt FROM billing.tbcashassessment a WHERE a.refnum = OLD.refnum AND a.ornumber IS NOT NULL;
+      IF receipt IS NOT NULL THEN
+        RAISE EXCEPTION 'Assessment % is paid (official receipt %): a workstation does not revoke it.', OLD.refnum, receipt
+          USING ERRCODE = 'insufficient_privilege';
+      END IF;
+    END IF;
+  ELSIF TG_TABLE_NAME = 'tbnursedischargenotice' THEN
+    IF OLD.pacleardate IS NOT NULL THEN
+      RAISE EXCEPTION 'The discharge notice of admission % was cleared on % by %: a workstation does not change a clearance.',
+        OLD.idnum, OLD.pacleardate, coalesce(OLD.paclearby, '?') USING ERRCODE = 'insufficient_privilege';
+    END IF;
+  ELSIF coalesce(NEW.onhand, 0) <> 0 THEN  -- tbinvent
+    RAISE EXCEPTION 'Item % at location % has no stock row: a workstation starts one with nothing on hand, not %.', NEW.itemid,
+      NEW.locationid, NEW.onhand USING ERRCODE = 'insufficient_privilege';
+  END IF;
+  RETURN NEW;
+END $$;
+REVOKE ALL ON FUNCTION clinical_area.kvd_refuse_desk_change() FROM PUBLIC;
+CREATE OR REPLACE TRIGGER kvd_refuse BEFORE UPDATE OF revoked ON billing.tbcashassessment FOR EACH ROW
+  WHEN (NEW.revoked IS DISTINCT FROM OLD.revoked) EXECUTE FUNCTION clinical_area.kvd_refuse_desk_change();
+CREATE OR REPLACE TRIGGER kvd_refuse BEFORE UPDATE OF pacleardate, paclearby, paclearremarks ON station.tbnursedischargenotice FOR EACH ROW
+  WHEN (NEW.pacleardate IS DISTINCT FROM OLD.pacleardate OR NEW.paclearby IS DISTINCT FROM OLD.paclearby
+        OR NEW.paclearremarks IS DISTINCT FROM OLD.paclearremarks)
+  EXECUTE FUNCTION clinical_area.kvd_refuse_desk_change();
+CREATE OR REPLACE TRIGGER kvd_refuse BEFORE INSERT ON inventory.tbinvent FOR EACH ROW EXECUTE FUNCTION clinical_area.kvd_refuse_desk_change()
+)SQL";
+
+// The audit trails' and the sign-in log's times, a discharge notice's clearance time, and an audit
+// row's number, are the server's: a workstation session (role %1) can neither back-date a row nor
+// choose its number. The time is
 // the server's wall clock in the database's zone (or the server's own), whatever the session set;
 // the program's test clock is honoured only where the database's owner made
 // clinical_area.tbkvd_testclock (the tests' databases).
@@ -304,6 +375,11 @@ BEGIN
     END IF;
     RETURN NEW;
   END IF;
+  IF TG_TABLE_NAME = 'tbnursedischargenotice' THEN
+    -- the department's clearance of a notice is dated when it is made
+    IF OLD.pacleardate IS NULL AND NEW.pacleardate IS NOT NULL THEN NEW.pacleardate := now_; END IF;
+    RETURN NEW;
+  END IF;
   NEW.transdate := now_;
   -- the number the column's own default drew stands; any other is replaced by the next one
   numbers := pg_get_serial_sequence(quote_ident(TG_TABLE_SCHEMA) || '.' || quote_ident(TG_TABLE_NAME), 'logid');
@@ -318,6 +394,8 @@ REVOKE ALL ON FUNCTION clinical_area.kvd_stamp() FROM PUBLIC;
 CREATE OR REPLACE TRIGGER kvd_stamp BEFORE INSERT ON clinical_area.tbuserlogs FOR EACH ROW EXECUTE FUNCTION clinical_area.kvd_stamp();
 CREATE OR REPLACE TRIGGER kvd_stamp BEFORE INSERT ON build_file.tbbuild_userupdatelog FOR EACH ROW EXECUTE FUNCTION clinical_area.kvd_stamp();
 CREATE OR REPLACE TRIGGER kvd_stamp BEFORE INSERT OR UPDATE OF logoutdate ON clinical_area.tbkvd_userlogin FOR EACH ROW
+  EXECUTE FUNCTION clinical_area.kvd_stamp();
+CREATE OR REPLACE TRIGGER kvd_stamp BEFORE UPDATE OF pacleardate ON station.tbnursedischargenotice FOR EACH ROW
   EXECUTE FUNCTION clinical_area.kvd_stamp()
 )SQL";
 
@@ -445,6 +523,7 @@ void GrantWorkstationAccess(db::Connection& conn) {
              "END LOOP; END $$").replace(QLatin1String("%2"), kRole);
   for (const char* record : kServerRecords) sql << QStringLiteral("REVOKE ALL ON %1 FROM %2").arg(QLatin1String(record), kRole);
   for (const Table& t : kReadOnly) sql << QStringLiteral("REVOKE INSERT ON %1 FROM %2").arg(serverTable(conn, t.database, t.table), kRole);
+  for (const Table& t : kNoRowsAdded) sql << QStringLiteral("REVOKE INSERT ON %1 FROM %2").arg(serverTable(conn, t.database, t.table), kRole);
   for (const ColumnUpdate& t : kColumnUpdates)
     sql << QStringLiteral("GRANT UPDATE (%1) ON %2 TO %3").arg(columnList(t).join(QStringLiteral(", ")), serverTable(conn, t.database, t.table), kRole);
   for (const ColumnUpdate& t : kUpdatedAllBut) {
@@ -459,6 +538,7 @@ void GrantWorkstationAccess(db::Connection& conn) {
   sql << QString::fromLatin1(kSignInNumbersSql).arg(kRole);
   sql << QString::fromLatin1(kOpenSessionsOnlySql).arg(kRole, QLatin1String(kLargeObjectFunctions));
   sql << QString::fromLatin1(kServerStampsSql).arg(kRole);
+  sql << QString::fromLatin1(kDeskRefusalsSql).arg(kRole);
   conn.ExecEngine(sql.join(QStringLiteral(";\n")));
 }
 

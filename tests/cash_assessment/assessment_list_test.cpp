@@ -127,6 +127,53 @@ INSTANTIATE_TEST_SUITE_P(Statuses, RevokeStatus,
                                            StatusCase{"UNPAID", "Data is Successfully Revoked.", true},
                                            StatusCase{"revoked", "Data is Successfully Revoked.", true}));
 
+// The list was read while the assessment was unpaid; the cashier's receipt came before the revoke.
+// An assessment any line of which is paid is paid: nothing of it is revoked, and the user is told
+// so, not that it was revoked.
+struct PaidMeanwhile {
+  const char* what;
+  const char* assessment;
+  const char* paid;  // the lines the receipt OR-9 pays (a condition), "" none
+  const char* told;  // the message's beginning
+};
+
+TEST_F(AssessmentList, AnAssessmentPaidAfterTheListWasReadIsNotRevoked) {
+  const PaidMeanwhile cases[] = {
+      {"paid whole", "A0002", "RefNum = 'A0002'",
+       "Data Not Successfully Revoked! Assessment A0002 is paid (official receipt OR-9): it is not revoked."},
+      {"one line of two paid", "A0003", "RefNum = 'A0003' AND ItemID = '1008'",
+       "Data Not Successfully Revoked! Assessment A0003 is paid (official receipt OR-9): it is not revoked."},
+      {"still unpaid", "A0002", "", "Data is Successfully Revoked."},
+  };
+  // A0003's lines are paid in the demo: they start unpaid here
+  testsupport::OwnerConnection(*gConn)->Execute("UPDATE BILLING..tbCashAssessment SET ORNumber = NULL WHERE RefNum = 'A0003'");
+  for (const PaidMeanwhile& c : cases) {
+    SCOPED_TRACE(c.what);
+    const QString number = QString::fromLatin1(c.assessment);
+    if (!list->IsLoaded()) list->Show();
+    search();
+    const int row = rowOf(number);
+    ASSERT_GT(row, 0);
+    ASSERT_EQ(list->mfgrdPatient->TextMatrix(row, L::kStatus), "UNPAID");
+    list->mfgrdPatient->setRow(row);
+    if (*c.paid)
+      testsupport::OwnerConnection(*gConn)->Execute(QStringLiteral("UPDATE BILLING..tbCashAssessment SET ORNumber = 'OR-9' WHERE ") +
+                                                    QString::fromLatin1(c.paid));
+    const testsupport::Snapshot before(*gConn, {"SELECT * FROM BILLING..tbCashAssessment", "SELECT * FROM Clinical_Area..tbUserLogs"});
+    ui::script().expectMsgBoxPrefix(QString::fromLatin1(c.told), "Message", ui::vbOK);
+    list->cmdRevoke->click();
+    const QStringList changed =
+        testsupport::Snapshot(*gConn, {"SELECT * FROM BILLING..tbCashAssessment", "SELECT * FROM Clinical_Area..tbUserLogs"}).DifferencesFrom(before);
+    if (*c.paid) {
+      EXPECT_EQ(changed, QStringList()) << "nothing revoked, no audit row";
+    } else {
+      EXPECT_FALSE(changed.isEmpty());
+      EXPECT_EQ(scalar("SELECT COUNT(*) FROM BILLING..tbCashAssessment WHERE RefNum = 'A0002' AND Revoked = 'Y'").toInt(), 1);
+    }
+    testsupport::OwnerConnection(*gConn)->Execute("UPDATE BILLING..tbCashAssessment SET ORNumber = NULL WHERE ORNumber = 'OR-9'");
+  }
+}
+
 TEST_F(AssessmentList, ARevokedAssessmentShowsRevokedAtTheNextSearchAndAFailedRevokeLeavesNothing) {
   {
     db::ProcedureOverride failing("Clinical_Area", "spSaveUserLogs",

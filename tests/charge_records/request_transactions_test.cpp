@@ -102,11 +102,15 @@ class RequestTransactions : public testsupport::AppTest {
   // a screenful.
   static constexpr int kPatients = 3, kSlipsEach = 90;
   void addSantosoSlips() {
+    // the patient master is the hospital's: only the owner adds to it (before the save, which holds
+    // the save lock the owner's statement would wait for)
+    for (int p = 0; p < kPatients; ++p)
+      testsupport::OwnerConnection(*gConn)->Execute(
+          db::Sql(u"INSERT INTO PATIENT_DATA..tbMaster (HospNum, LastName, FirstName, MiddleName) VALUES (%1, 'SANTOSO', %2, 'A')",
+                  QStringLiteral("8800%1").arg(p), QStringLiteral("CHILD %1").arg(p)));
     gConn->BeginTrans();
     for (int p = 0; p < kPatients; ++p) {
       const QString hospNum = QStringLiteral("8800%1").arg(p);
-      gConn->Execute(db::Sql(u"INSERT INTO PATIENT_DATA..tbMaster (HospNum, LastName, FirstName, MiddleName) VALUES (%1, 'SANTOSO', %2, 'A')",
-                             hospNum, QStringLiteral("CHILD %1").arg(p)));
       for (int k = 0; k < kSlipsEach; ++k) {
         const QString slip = QStringLiteral("S%1-%2").arg(QString::number(p), QString::number(k).rightJustified(3, QLatin1Char('0')));
         // Two lines a slip, the earlier one last.
@@ -365,11 +369,13 @@ TEST_F(RequestTransactions, ACommonSurnameShowsEverySlipOnceAsTheListScrolls) {
 // statement.
 constexpr int kManySlips = 5000, kManyPatients = 50;
 void addSantiagoSlips() {
-  gConn->BeginTrans();
   QStringList patients;
   for (int p = 0; p < kManyPatients; ++p)
     patients << db::Sql(u"(%1, 'SANTIAGO', %2, 'B')", QStringLiteral("77%1").arg(p, 3, 10, QLatin1Char('0')), QStringLiteral("SON %1").arg(p)).text();
-  gConn->Execute("INSERT INTO PATIENT_DATA..tbMaster (HospNum, LastName, FirstName, MiddleName) VALUES " + patients.join(", "));
+  // the patient master is the hospital's: only the owner adds to it, before the save
+  testsupport::OwnerConnection(*gConn)->Execute("INSERT INTO PATIENT_DATA..tbMaster (HospNum, LastName, FirstName, MiddleName) VALUES " +
+                                                patients.join(", "));
+  gConn->BeginTrans();
   const int each = kManySlips / kManyPatients;
   QStringList lines;
   for (int n = 0; n < kManySlips; ++n) {

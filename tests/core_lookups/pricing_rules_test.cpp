@@ -62,7 +62,7 @@ class PricingRulesTest : public testsupport::DbTest {
       cols << QStringLiteral("HMORate") + letters[i];
       vals << QString::number(201 + 10 * i);
     }
-    conn->Execute(QStringLiteral("INSERT INTO BUILD_FILE..tbCoKVDExam (%1) VALUES (%2)").arg(cols.join(','), vals.join(',')));
+    testsupport::OwnerConnection(*conn)->Execute(QStringLiteral("INSERT INTO BUILD_FILE..tbCoKVDExam (%1) VALUES (%2)").arg(cols.join(','), vals.join(',')));
   }
 
   // Prices the exam with facts answered from `f`, counting the look-ups asked.

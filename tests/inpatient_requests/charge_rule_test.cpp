@@ -232,8 +232,8 @@ std::vector<Step> line(int row, const char* code, const char* quantity = nullptr
 
 TEST_F(RequestRuleTest, EditSequencesSaveWhatTheRuleGives) {
   // A doctor's-fee department's own exam: a reading fee (the special admissions' rate F 500).
-  gConn->Execute("INSERT INTO BUILD_FILE..tbCoKVDExam (KVDExamID, KVDExam, RevenueID, RateA, RateF, FixRate, Status) "
-                 "VALUES ('RF01', 'READING FEE', 'MD', 800, 500, 'Y', 'A')");
+  testsupport::OwnerConnection(*gConn)->Execute("INSERT INTO BUILD_FILE..tbCoKVDExam (KVDExamID, KVDExam, RevenueID, RateA, RateF, FixRate, Status) "
+                                                 "VALUES ('RF01', 'READING FEE', 'MD', 800, 500, 'Y', 'A')");
   struct Case {
     const char* what;
     bool holidayToday;

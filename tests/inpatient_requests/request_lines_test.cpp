@@ -156,8 +156,8 @@ TEST_F(RequestLinesTest, ExamLinesBySettingAndPatient) {
 TEST_F(RequestLinesTest, LookupsThatFindNoRowPriceAsPlainPatients) {
   // An admission without company, extension or room rows: not HMO, no account, no mark-up.
   gIsAllowHMOPriceToAllPatients = gAllowHMOSocializedPricing = gIsInterNationalRate = gIsAllowICURate = true;
-  gConn->Execute("INSERT INTO PATIENT_DATA..tbPatient (IdNum, HospNum, RoomID, AccountNum, AccountNum1) "
-                 "VALUES ('249999', '109999', 'NOROOM', 'NOCOMPANY', 'NOCOMPANY')");
+  testsupport::OwnerConnection(*gConn)->Execute("INSERT INTO PATIENT_DATA..tbPatient (IdNum, HospNum, RoomID, AccountNum, AccountNum1) "
+                                                 "VALUES ('249999', '109999', 'NOROOM', 'NOCOMPANY', 'NOCOMPANY')");
   txtIdNum.setText("249999");
   txtHospNum.setText("109999");
   txtRoom.setText("NOROOM");

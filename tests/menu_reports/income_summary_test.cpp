@@ -13,8 +13,8 @@ class IncomeSummary : public testsupport::DbTest {
  protected:
   void SetUp() override {
     DbTest::SetUp();
-    conn->Execute(QStringLiteral("INSERT INTO BUILD_FILE..tbCoKVDExam (KVDExamID, KVDExam, RevenueID, Classification) "
-                                 "VALUES ('1004', 'SPIROMETRY', 'PA', 'A'), ('1010', 'CHEST PHYSIOTHERAPY', 'PA', 'B')"));
+    testsupport::OwnerConnection(*conn)->Execute(QStringLiteral("INSERT INTO BUILD_FILE..tbCoKVDExam (KVDExamID, KVDExam, RevenueID, Classification) "
+                                                                "VALUES ('1004', 'SPIROMETRY', 'PA', 'A'), ('1010', 'CHEST PHYSIOTHERAPY', 'PA', 'B')"));
   }
   void bill(const char* department, const char* type, const char* item, const char* description, const QDateTime& at,
             double quantity, double amount) {

@@ -33,7 +33,7 @@ class ChargeEntry : public NoticeTest {
   }
 
   void registerVisit(const QString& idNum, const QString& admitted, const QString& billed) {
-    gConn->Execute("INSERT INTO PATIENT_DATA..tbOutPatient (IdNum, HospNum, AdmDate, BillingDate, AccountNum) VALUES (" +
+    testsupport::OwnerConnection(*gConn)->Execute("INSERT INTO PATIENT_DATA..tbOutPatient (IdNum, HospNum, AdmDate, BillingDate, AccountNum) VALUES (" +
                    db::Quote(idNum) + ", '100233', " + db::Quote(admitted) + ", " +
                    (billed.isEmpty() ? QString("NULL") : db::Quote(billed)) + ", 'C0102')");
   }

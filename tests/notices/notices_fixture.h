@@ -85,7 +85,8 @@ class NoticeTest : public testsupport::AppTest {
                    db::Quote(status) + ", " + (printed ? QString("getdate()") : QString("NULL")) + ")");
   }
   void addDischargeNotice(const QString& idNum) {
-    gConn->Execute("INSERT INTO STATION..tbNurseDischargeNotice (IdNum, HospNum, NoticeDate, DischargeNurse, Remarks) "
+    // the notices are the stations': only the owner adds them
+    testsupport::OwnerConnection(*gConn)->Execute("INSERT INTO STATION..tbNurseDischargeNotice (IdNum, HospNum, NoticeDate, DischargeNurse, Remarks) "
                    "VALUES (" + db::Quote(idNum) + ", '100232', getdate(), 'RN JOSEFINA BAYANI', 'MAY GO HOME')");
   }
   // Takes a table of the nurse stations out of every statement's reach (`away`), or puts it back

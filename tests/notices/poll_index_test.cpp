@@ -71,12 +71,17 @@ TEST_F(NoticeTest, PendingRequestsAreThoseWithoutStatus) {
 TEST_F(NoticeTest, EveryPollStatementIsServedByAnIndex) {
   // Thousands of rows that no poll is looking for: taken-up requests, cleared notices, processed
   // requests without a package.
+  // (the discharge notices are the stations': only the owner adds them)
+  const db::ConnectionPtr owner = testsupport::OwnerConnection(*gConn);
+  owner->BeginTrans();
+  for (int i = 0; i < 1500; ++i)
+    owner->Execute("INSERT INTO STATION..tbNurseDischargeNotice (IdNum, PAClearDate) VALUES ('D" + QString::number(i) + "', getdate())");
+  owner->CommitTrans();
   gConn->BeginTrans();
   for (int i = 0; i < 1500; ++i) {
     const QString n = QString::number(i);
     gConn->Execute("INSERT INTO STATION..tbNurseCommunicationFile (RequestNum, IdNum, RevenueID, RecordStatus) VALUES ('D" + n +
                    "', '240103', 'PA', 'X')");
-    gConn->Execute("INSERT INTO STATION..tbNurseDischargeNotice (IdNum, PAClearDate) VALUES ('D" + n + "', getdate())");
     addLogBookRow("D" + n, QString());
   }
   gConn->CommitTrans();

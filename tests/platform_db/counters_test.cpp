@@ -310,7 +310,7 @@ TEST_F(TakeNumber, AtItsLargestNumberTheCounterRefusesAndStaysPut) {
 // A get and its advance in two transactions no longer hold the number between them: the program's
 // draws refuse to run outside the save's transaction.
 TEST_F(TakeNumber, ADrawOutsideTheSavesTransactionIsRefused) {
-  conn->Execute("INSERT INTO CLINICAL_AREA..tbPulmoRequestNum (RequestNum) VALUES (30044)");
+  testsupport::OwnerConnection(*conn)->Execute("INSERT INTO CLINICAL_AREA..tbPulmoRequestNum (RequestNum) VALUES (30044)");
   EXPECT_THROW(posting::NextRequestNumber(*conn), db::DbError);
   EXPECT_EQ(scalar("SELECT RequestNum FROM CLINICAL_AREA..tbPulmoRequestNum").toInt(), 30044);
   conn->BeginTrans();
@@ -410,6 +410,10 @@ TEST_F(TakeNumber, EveryCounterPushedToItsEndGoesBackByItself) {
       {"assessment", "INSERT INTO BILLING..tbCashAssessment (RefNum) VALUES ('PA1100')",
        "UPDATE BILLING..tbAssessmentNum SET AssessmentNum = 2147483647",
        [](db::Connection& c) { return QStringLiteral("PA%1").arg(db::DrawCounter(c, hospital_db::kAssessmentCounter)); }, "PA1101"},
+      {"assessment number kept only in the register of those issued",
+       "INSERT INTO BILLING..tbKVD_IssuedAssessment (RefNum) VALUES ('PA1200')",
+       "UPDATE BILLING..tbAssessmentNum SET AssessmentNum = 2147483647",
+       [](db::Connection& c) { return QStringLiteral("PA%1").arg(db::DrawCounter(c, hospital_db::kAssessmentCounter)); }, "PA1201"},
       {"in-patient slip of the server's form", "INSERT INTO CLINICAL_AREA..tbPulmoMaster (RequestNum, RefNum) VALUES ('1', 'PAI-0000130')",
        "UPDATE CLINICAL_AREA..tbChargeSlipSetUp SET IPDSlip = 2147483647", [](db::Connection& c) { return slipFormat(c, "I"); },
        "PAI-0000131"},

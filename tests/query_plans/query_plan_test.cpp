@@ -713,17 +713,23 @@ TEST_F(QueryPlans, TheLoginSearchReadsEachUsersNewestSignInsOnly) {
 TEST_F(QueryPlans, TheWardStatusByNameReadsThePatientsRequestsOrWalksTheNewest) {
   for (const bool many : {false, true}) {
     SCOPED_TRACE(many ? "a name of many patients" : "a name of few patients");
-    // the many patients only for as long as the plan is read
-    conn_->BeginTrans();
-    if (many)
+    // the many patients only for as long as the plan is read (added by the owner: the patient master
+    // is the hospital's)
+    const db::ConnectionPtr owner = testsupport::OwnerConnection(*conn_);
+    if (many) {
+      owner->BeginTrans();
       for (int i = 0; i < 3001; ++i)
-        conn_->Execute(db::Sql(u"INSERT INTO PATIENT_DATA..tbMaster (HospNum, LastName, FirstName) VALUES (%1, 'MANYNAME', 'X')",
+        owner->Execute(db::Sql(u"INSERT INTO PATIENT_DATA..tbMaster (HospNum, LastName, FirstName) VALUES (%1, 'MANYNAME', 'X')",
                                QStringLiteral("M%1").arg(i)));
+      owner->CommitTrans();
+    }
+    conn_->BeginTrans();
     const QString status =
         engineSqlOf(many ? QStringLiteral("CLINICAL_AREA..spPulmo_PHStatus 'MANY'") : QStringLiteral("CLINICAL_AREA..spPulmo_PHStatus 'DELA'"),
                     QStringLiteral("tbNurseLogBook"));
     const QStringList plan = status.isEmpty() ? QStringList() : testsupport::QueryPlan(*conn_, status);
     conn_->RollbackTrans();
+    if (many) owner->Execute("DELETE FROM PATIENT_DATA..tbMaster WHERE LastName = 'MANYNAME'");
     ASSERT_FALSE(status.isEmpty());
     const QString lines = plan.join(QStringLiteral(" | "));
     const int hashed = int(plan.filter(QRegularExpression(QStringLiteral("Filter: .*hashed SubPlan"))).size());

@@ -109,13 +109,14 @@ class LegacyEntryTest : public testsupport::AppTest {
   // The heart station's departments and their items as the catalogue of a hospital that charges
   // them here holds them.
   void heartCatalogue() {
-    gConn->Execute("INSERT INTO BUILD_FILE..tbCoRevenueCode (RevenueID, Revenue, WithItems, SearchInventory, paactive, DrCr, LGRP) "
+    const db::ConnectionPtr owner = testsupport::OwnerConnection(*gConn);  // the catalogue is the hospital's
+    owner->Execute("INSERT INTO BUILD_FILE..tbCoRevenueCode (RevenueID, Revenue, WithItems, SearchInventory, paactive, DrCr, LGRP) "
                    "VALUES ('HK', 'HEART STATION - ECG', 'Y', 0, 'Y', 'D', 'H')");
-    gConn->Execute("INSERT INTO BUILD_FILE..tbCoRevenueCode (RevenueID, Revenue, WithItems, SearchInventory, paactive, DrCr, LGRP) "
+    owner->Execute("INSERT INTO BUILD_FILE..tbCoRevenueCode (RevenueID, Revenue, WithItems, SearchInventory, paactive, DrCr, LGRP) "
                    "VALUES ('HM', 'HEART STATION - HOLTER', 'Y', 0, 'Y', 'D', 'H')");
-    gConn->Execute("INSERT INTO BUILD_FILE..tbCoOtherRevenue (OtherRevenueID, OtherRevenue, RevenueID, Outpatient, RateA, FixRate, Status) "
+    owner->Execute("INSERT INTO BUILD_FILE..tbCoOtherRevenue (OtherRevenueID, OtherRevenue, RevenueID, Outpatient, RateA, FixRate, Status) "
                    "VALUES ('HK01', '12-LEAD ECG', 'HK', 450, 450, 'Y', 'A')");
-    gConn->Execute("INSERT INTO BUILD_FILE..tbCoOtherRevenue (OtherRevenueID, OtherRevenue, RevenueID, Outpatient, RateA, FixRate, Status) "
+    owner->Execute("INSERT INTO BUILD_FILE..tbCoOtherRevenue (OtherRevenueID, OtherRevenue, RevenueID, Outpatient, RateA, FixRate, Status) "
                    "VALUES ('HM01', '24-HOUR HOLTER MONITORING', 'HM', 2800, 2800, 'Y', 'A')");
   }
   void doctor(const QString& id = QStringLiteral("D0101"), const QString& name = QStringLiteral("RAMIREZ,JOSE MERCADO")) {

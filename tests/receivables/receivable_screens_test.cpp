@@ -160,16 +160,18 @@ TEST_F(ReceivableTest, SearchListsBilledPatientsOnly) {
 // Billed admissions of patients named SANTOSO, more than a screenful: hospital numbers 77nnnn,
 // admissions 99nnnn, the same admission day for all.
 void addSantosoAdmissions(int count) {
-  gConn->BeginTrans();
+  // the patients and admissions are the hospital's: only the owner adds them
+  const db::ConnectionPtr owner = testsupport::OwnerConnection(*gConn);
+  owner->BeginTrans();
   for (int i = 0; i < count; ++i) {
     const QString hospNum = QStringLiteral("77%1").arg(i, 4, 10, QLatin1Char('0'));
-    gConn->Execute(db::Sql(u"INSERT INTO PATIENT_DATA..tbMaster (HospNum, LastName, FirstName, MiddleName) VALUES (%1, 'SANTOSO', %2, 'A')",
+    owner->Execute(db::Sql(u"INSERT INTO PATIENT_DATA..tbMaster (HospNum, LastName, FirstName, MiddleName) VALUES (%1, 'SANTOSO', %2, 'A')",
                            hospNum, QStringLiteral("CHILD %1").arg(i)));
-    gConn->Execute(db::Sql(u"INSERT INTO PATIENT_DATA..tbPatient (IdNum, HospNum, AdmDate, BillingDate) VALUES (%1, %2, '2024-01-02 08:00:00.000', "
+    owner->Execute(db::Sql(u"INSERT INTO PATIENT_DATA..tbPatient (IdNum, HospNum, AdmDate, BillingDate) VALUES (%1, %2, '2024-01-02 08:00:00.000', "
                            u"'2024-01-02 08:00:00.000')",
                            QStringLiteral("99%1").arg(i, 4, 10, QLatin1Char('0')), hospNum));
   }
-  gConn->CommitTrans();
+  owner->CommitTrans();
 }
 
 // The window lives on as the one instance of its form: closed, it holds none of the rows listed,
@@ -209,14 +211,15 @@ TEST_F(ReceivableTest, ACommonSurnameListsTheRestAsTheListScrolls) {
 // billed admissions and visits of patients of the same name together, newest first, and on the
 // same day in the order of their numbers; never a stay not billed. By number: that stay alone.
 TEST_F(ReceivableTest, SearchListsNamesInOrderNewestStayFirst) {
-  gConn->BeginTrans();
+  const db::ConnectionPtr owner = testsupport::OwnerConnection(*gConn);
+  owner->BeginTrans();
   const struct {
     const char *hospNum, *lastName, *firstName;
   } patients[] = {
       {"7101", "SANTOSA", "BEA"}, {"7102", "SANTOSA", "ANA"}, {"7103", "SANTOSA", "ANA"}, {"7104", "SANTOSAB", "ANA"}, {"7105", "SANTOS", "ZOE"},
   };
   for (const auto& p : patients)
-    gConn->Execute(db::Sql(u"INSERT INTO PATIENT_DATA..tbMaster (HospNum, LastName, FirstName, MiddleName) VALUES (%1, %2, %3, 'A')",
+    owner->Execute(db::Sql(u"INSERT INTO PATIENT_DATA..tbMaster (HospNum, LastName, FirstName, MiddleName) VALUES (%1, %2, %3, 'A')",
                            p.hospNum, p.lastName, p.firstName));
   const struct {
     const char *idNum, *hospNum, *admitted;
@@ -233,10 +236,10 @@ TEST_F(ReceivableTest, SearchListsNamesInOrderNewestStayFirst) {
     const db::SqlText table = visit ? db::SqlText(u"PATIENT_DATA..tbOutPatient") : db::SqlText(u"PATIENT_DATA..tbPatient");
     const db::SqlText room = visit ? db::SqlText() : db::SqlText(u", RoomID");
     const db::SqlText roomValue = visit ? db::SqlText() : db::SqlText(u", '305'");
-    gConn->Execute(db::Sql(u"INSERT INTO %1 (IdNum, HospNum, AdmDate, BillingDate%2) VALUES (%3, %4, %5, %6%7)", table, room, s.idNum,
+    owner->Execute(db::Sql(u"INSERT INTO %1 (IdNum, HospNum, AdmDate, BillingDate%2) VALUES (%3, %4, %5, %6%7)", table, room, s.idNum,
                            s.hospNum, s.admitted, s.billed ? db::SqlValue(s.admitted) : db::SqlValue(db::Null), roomValue));
   }
-  gConn->CommitTrans();
+  owner->CommitTrans();
   const struct {
     const char* text;
     QStringList listed;  // number|room of each line

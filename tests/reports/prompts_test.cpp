@@ -92,8 +92,8 @@ class DailyReportTest : public PromptTest {
       testsupport::OwnerConnection(*conn)->Execute("CREATE TABLE BUILD_FILE..tbCoKVDExam (KVDExamID varchar(10), KVDExam varchar(100))");
       testsupport::GrantWorkstation(*conn, QStringLiteral("SELECT, INSERT"), QStringLiteral("BUILD_FILE"), QStringLiteral("tbCoKVDExam"));
     }
-    conn->Execute("INSERT INTO BUILD_FILE..tbCoKVDExam (KVDExamID, KVDExam) VALUES ('12', 'X')");
-    conn->Execute("INSERT INTO BUILD_FILE..tbCoKVDExam (KVDExamID, KVDExam) VALUES ('PA001', 'ARTERIAL BLOOD GAS')");
+    testsupport::OwnerConnection(*conn)->Execute("INSERT INTO BUILD_FILE..tbCoKVDExam (KVDExamID, KVDExam) VALUES ('12', 'X')");
+    testsupport::OwnerConnection(*conn)->Execute("INSERT INTO BUILD_FILE..tbCoKVDExam (KVDExamID, KVDExam) VALUES ('PA001', 'ARTERIAL BLOOD GAS')");
   }
 };
 
@@ -179,7 +179,7 @@ TEST_F(DailyReportTest, ReloadStartsClearAndReadsTheListAgain) {
     d.dtpReportDate->setDate(QDate(2020, 1, 1));
     d.cmdOptions[4]->click();
   });
-  conn->Execute("INSERT INTO BUILD_FILE..tbCoKVDExam (KVDExamID, KVDExam) VALUES ('PA002', 'SPIROMETRY')");
+  testsupport::OwnerConnection(*conn)->Execute("INSERT INTO BUILD_FILE..tbCoKVDExam (KVDExamID, KVDExam) VALUES ('PA002', 'SPIROMETRY')");
   prompt<frmDailyReport>([](frmDailyReport& d) {
     EXPECT_FALSE(d.chkOption->isChecked());
     EXPECT_FALSE(d.fraProcedure->isVisible());

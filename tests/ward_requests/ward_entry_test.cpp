@@ -100,7 +100,8 @@ class WardEntryFixture : public testsupport::AppTest, public ::testing::WithPara
     AppTest::TearDown();
   }
 
-  void exec(const QString& sql) { gConn->Execute(sql); }
+  // the catalogue and the stock rows are the hospital's: only the owner adds them
+  void exec(const QString& sql) { testsupport::OwnerConnection(*gConn)->Execute(sql); }
   void exec(const char* sql) { exec(QString::fromUtf8(sql)); }
   QStringList column(const QString& sql) {
     QStringList out;

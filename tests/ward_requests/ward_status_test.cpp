@@ -229,7 +229,9 @@ TEST_P(WardStatusTest, PrintShowsThePatientsRequests) {
 // (their own requests are gathered) or many (the department's requests are walked), and on both
 // engines, whatever order the rows were written in.
 TEST_P(WardStatusTest, ANamesRequestsComeNewestFirstThoseOfOneMomentByPatientAndNumber) {
-  gConn->Execute(QStringLiteral("INSERT INTO PATIENT_DATA..tbMaster (HospNum, LastName, FirstName) VALUES ('100299', 'O''NEIL', 'MAUREEN')"));
+  // the patient master is the hospital's: only the owner adds to it
+  const db::ConnectionPtr owner = testsupport::OwnerConnection(*gConn);
+  owner->Execute(QStringLiteral("INSERT INTO PATIENT_DATA..tbMaster (HospNum, LastName, FirstName) VALUES ('100299', 'O''NEIL', 'MAUREEN')"));
   struct Line {
     const char* requestNum;
     const char* hospNum;
@@ -246,11 +248,11 @@ TEST_P(WardStatusTest, ANamesRequestsComeNewestFirstThoseOfOneMomentByPatientAnd
   for (const bool many : {false, true}) {
     SCOPED_TRACE(many ? "many patients" : "few patients");
     if (many) {
-      gConn->BeginTrans();
+      owner->BeginTrans();
       for (int i = 0; i < 3001; ++i)
-        gConn->Execute(db::Sql(u"INSERT INTO PATIENT_DATA..tbMaster (HospNum, LastName, FirstName) VALUES (%1, 'O''NEILZ', 'X')",
+        owner->Execute(db::Sql(u"INSERT INTO PATIENT_DATA..tbMaster (HospNum, LastName, FirstName) VALUES (%1, 'O''NEILZ', 'X')",
                                QStringLiteral("Z%1").arg(i)));
-      gConn->CommitTrans();
+      owner->CommitTrans();
     }
     WardRequestStatus& f = open();
     search("O'NEIL");

@@ -1,5 +1,6 @@
-// The cash assessment's counter, the statement that stores one assessment line, and the filling
-// of the charge-slip work table for the assessment slip.
+// The cash assessment's counter and the register of the numbers it issued, the statement that stores
+// one assessment line, and the filling of the charge-slip work table for the assessment slip.
+#include "hospital_db/billing/assessment_numbers.h"
 #include "hospital_db/clinical_area/charge_slips.h"
 #include "platform/db/connection.h"
 #include "platform/db/datetime.h"
@@ -10,6 +11,26 @@
 
 // The number the next assessment gets ("PA" and this value).
 KAVDELL_SCHEMA("CREATE TABLE BILLING..tbAssessmentNum (AssessmentNum int NOT NULL)");
+// Every assessment number issued since the register was kept, once, and when.
+KAVDELL_SCHEMA("CREATE TABLE BILLING..tbKVD_IssuedAssessment (RefNum varchar(20) NOT NULL, IssuedDate datetime)");
+KAVDELL_SCHEMA("CREATE UNIQUE INDEX ixKVD_IssuedAssessment_RefNum ON BILLING..tbKVD_IssuedAssessment (RefNum)");
+
+namespace hospital_db {
+
+void IssueAssessmentNum(db::Connection& conn, const QString& number) {
+  db::Recordset issued = conn.Execute(db::Sql(
+      u"SELECT CASE WHEN EXISTS (SELECT 1 FROM BILLING..tbKVD_IssuedAssessment WHERE RefNum = %1) "
+      u"OR EXISTS (SELECT 1 FROM BILLING..tbCashAssessment WHERE RefNum = %1) THEN 1 ELSE 0 END AS Issued",
+      number));
+  if (db::Number(issued["Issued"].Value()) != 0)
+    throw db::DbError(QStringLiteral("The assessment number %1 was issued before, to another assessment: the counter of assessment "
+                                     "numbers (BILLING..tbAssessmentNum) stands on numbers already issued. Nothing was saved.")
+                          .arg(number));
+  // the unique index refuses a number issued twice, whoever adds it
+  conn.Execute(db::Sql(u"INSERT INTO BILLING..tbKVD_IssuedAssessment (RefNum, IssuedDate) VALUES (%1, getdate())", number));
+}
+
+}  // namespace hospital_db
 
 namespace {
 
@@ -61,10 +82,16 @@ db::Recordset assessments(db::Connection& conn, const db::Args& a) {
 }
 KAVDELL_READING_PROCEDURE("CLINICAL_AREA", "sp_PulmoAssessment", assessments);
 
-// Argument: the assessment number. Marks every line revoked; a paid assessment stays as it is.
+// Argument: the assessment number. Marks every line revoked. A paid assessment (an official receipt
+// on any of its lines: the list shows it PAID) stays as it is and the revocation fails, also when it
+// was paid after the list was read: the user is not told of a revocation that was not made.
 db::Recordset revoke(db::Connection& conn, const db::Args& a) {
-  conn.Execute(db::Sql(QStringLiteral("UPDATE BILLING..tbCashAssessment SET Revoked = 'Y' WHERE RefNum = %1 AND ORNumber IS NULL"),
-        a.text(0).trimmed()));
+  const QString number = a.text(0).trimmed();
+  db::Recordset paid = conn.Execute(db::Sql(u"SELECT MIN(ORNumber) AS Receipt FROM BILLING..tbCashAssessment WHERE RefNum = %1 AND ORNumber IS NOT NULL",
+                                            number));
+  if (!paid.Eof() && !paid["Receipt"].IsNull())
+    throw db::DbError(QStringLiteral("Assessment %1 is paid (official receipt %2): it is not revoked.").arg(number, paid["Receipt"].Text()));
+  conn.Execute(db::Sql(QStringLiteral("UPDATE BILLING..tbCashAssessment SET Revoked = 'Y' WHERE RefNum = %1 AND ORNumber IS NULL"), number));
   return db::Recordset();
 }
 KAVDELL_PROCEDURE("Clinical_Area", "sp_PulmoAssessmentByAssessnum", revoke);
