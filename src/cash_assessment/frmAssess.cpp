@@ -18,7 +18,7 @@ KAVDELL_REGISTER_FORM(frmAssess)
 
 namespace {
 
-QString money(double value) { return QString::number(value, 'f', 2); }
+QString money(double value) { return db::FixedText(value, 2); }
 
 }  // namespace
 

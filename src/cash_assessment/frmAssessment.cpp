@@ -61,7 +61,7 @@ bool isEnter(QEvent* event) {
   return key == Qt::Key_Return || key == Qt::Key_Enter;
 }
 
-QString money(double value) { return db::Currency::fromDouble(value).round(2).toString(2); }
+QString money(double value) { return db::Currency::rounded(value, 2).toString(2); }
 
 QString properCase(const QString& text) {
   QString out = text.toLower();
@@ -567,7 +567,7 @@ charges::Line frmAssessment::ruleLine(int r) const {
   const bool byHand = f.byHand;
   line.priced = byHand || (!code.isEmpty() && f.pricedCode == code);
   const QString base = grdTable->TextMatrix(r, kRoutinePrice).trimmed();
-  line.base = db::Currency::fromDouble(db::LeadingNumber(base.isEmpty() ? grdTable->TextMatrix(r, kPrice) : base)).round(2);
+  line.base = db::Currency::rounded(db::LeadingNumber(base.isEmpty() ? grdTable->TextMatrix(r, kPrice) : base), 2);
   line.quantity = grdTable->TextMatrix(r, kQuantity).trimmed();
   line.takesSurcharge = takesSurcharge(r);
   line.takesMarkup = line.takesSurcharge;
@@ -772,7 +772,7 @@ bool frmAssessment::Save_Assessment(QString& AssessmentNum) {
       conn.Execute(db::CallText(QStringLiteral("Clinical_Area..spPulmo_AssessmentEntry"),
                                 {QString(), patientName, today, e.dept, e.code, e.quantity, e.amount, ProcessedBy, number,
                                  noBlanks(txtIdNum->text()), e.stat, noBlanks(txtDoctorID->text()), noBlanks(txtHospNum->text()),
-                                 txtDoctor->text(), e.particular, QString::number(e.routinePrice, 'f', 2)}));
+                                 txtDoctor->text(), e.particular, db::FixedText(e.routinePrice, 2)}));
       gGlobal().SaveAuditTrail_UserLogFile(QStringLiteral("PA"), ProcessedBy,
                                            QStringLiteral("Save Assessment for Patient: ") + txtSname->text() + QStringLiteral("( ") +
                                                number + QStringLiteral(" - ") + e.code + QStringLiteral(" ) "));

@@ -2,7 +2,6 @@
 
 #include <QEvent>
 #include <QFocusEvent>
-#include <QLocale>
 #include <QTimer>
 
 #include "core/globals.h"
@@ -30,9 +29,7 @@ void logAction(const QString& text) { gLogFile().Update_LogFile(gEmployeeCode, t
 
 // "###,###.00": grouped, two decimals, no leading zero.
 QString amountText(double v) {
-  QLocale c = QLocale::c();
-  c.setNumberOptions(QLocale::DefaultNumberOptions);
-  QString s = c.toString(v, 'f', 2);
+  QString s = db::FixedText(v, 2, db::Digits::Grouped);
   if (s.startsWith(QLatin1String("0."))) s.remove(0, 1);
   else if (s.startsWith(QLatin1String("-0."))) s.remove(1, 1);
   return s;

@@ -161,7 +161,7 @@ std::optional<Currency> classHmoRate(ItemLine& l) {
 std::optional<Currency> vaMarkedUpRateH(ItemLine& l) {
   const Currency h = l.rateH();
   if (l.facts.text(Fact::Account) != QLatin1String("VA")) return h;
-  return h + h * (l.facts.value(Fact::Markup).toDouble() / 100.0);
+  return Currency::rounded(h.toDouble() + h.toDouble() * (l.facts.value(Fact::Markup).toDouble() / 100.0), 2);
 }
 
 std::optional<Currency> rateA(ItemLine& l) { return l.rateA(); }

@@ -156,7 +156,7 @@ class ItemLine {
   Currency rateI() const { return cents(record_.RateI); }
   Currency rateA() const { return cents(record_.RateA); }
 
-  static Currency cents(double v) { return Currency::fromDouble(v).round(2); }
+  static Currency cents(double v) { return Currency::rounded(v, 2); }
 
  private:
   const db::Recordset& catalogue();

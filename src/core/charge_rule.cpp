@@ -71,7 +71,7 @@ QString ChargedQuantityText(const QString& quantity, Screen screen) {
 db::Currency RuleAmount(double quantity, const db::Currency& base, double percent) {
   if (!std::isfinite(quantity) || !std::isfinite(percent)) return db::Currency();
   const double b = base.toDouble();
-  return db::Currency::fromDouble(quantity * (b + b * percent / 100.0)).round(2);
+  return db::Currency::rounded(quantity * (b + b * percent / 100.0), 2);
 }
 
 db::Currency Amount(const Line& line, const Boxes& boxes) {
@@ -101,7 +101,7 @@ bool isStat(const QString& type) { return type == kStat; }
 std::optional<Fault> Check(const Line& line, const Boxes& boxes, const QString& shownAmount) {
   if (!line.priced) return line.feeAwaited ? Fault::NoFee : Fault::NotLookedUp;
   if (line.quantity.trimmed().isEmpty() || db::LeadingNumber(line.quantity) <= 0) return Fault::NoQuantity;
-  if (db::Currency::fromDouble(db::LeadingNumber(shownAmount)).round(2) != Amount(line, boxes)) return Fault::WrongAmount;
+  if (db::Currency::rounded(db::LeadingNumber(shownAmount), 2) != Amount(line, boxes)) return Fault::WrongAmount;
   if (isStat(line.type) != isStat(Type(line, boxes))) return Fault::WrongType;
   return std::nullopt;
 }

@@ -6,9 +6,10 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
-#include <QLocale>
 #include <QPushButton>
 #include <QVBoxLayout>
+
+#include "platform/db/values.h"
 
 frmCdfViewing::frmCdfViewing() : ui::Form(QStringLiteral("frmCdfViewing")) {
   setWindowTitle(QStringLiteral("CDF"));
@@ -46,7 +47,7 @@ frmCdfViewing::frmCdfViewing() : ui::Form(QStringLiteral("frmCdfViewing")) {
 }
 
 QString frmCdfViewing::FormatAmount(double v) {
-  const QString digits = QLocale(QLocale::English, QLocale::UnitedStates).toString(qAbs(v), 'f', 2);
+  const QString digits = db::FixedText(qAbs(v), 2, db::Digits::Grouped);
   return v < 0 && digits != QLatin1String("0.00") ? QLatin1Char('(') + digits + QLatin1Char(')') : digits;
 }
 

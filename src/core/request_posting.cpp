@@ -187,7 +187,7 @@ class Save {
   }
 
   static double unitPrice(const PostedLine& l) {
-    return l.quantity != 0 ? db::Currency::fromDouble(l.amount / l.quantity).round(2).toDouble() : l.amount;
+    return l.quantity != 0 ? db::Currency::rounded(l.amount / l.quantity, 2).toDouble() : l.amount;
   }
 
   QString departmentSlip() { return NextDepartmentSlip(conn_); }

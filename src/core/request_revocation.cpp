@@ -192,7 +192,7 @@ bool Check_PAClearance(const QString& idNum) {
 
 double ReversedAmount(const ChargedRequest& request, double quantity) {
   if (quantity == request.chargedQuantity || request.chargedQuantity == 0) return request.amount;
-  return db::Currency::fromDouble(quantity * request.amount / request.chargedQuantity).round(2).toDouble();
+  return db::Currency::rounded(quantity * request.amount / request.chargedQuantity, 2).toDouble();
 }
 
 QString QuantityRefusal(double chargedQuantity, const QString& quantityText) {

@@ -476,7 +476,7 @@ void frmRequest::grdInput_ValidateCell(int) {
     }
     case C::kPrice:
       // A price typed by hand (a doctor's fee, a free-rate exam) is the line's base price.
-      grdInput->setTextMatrix(r, C::kBasePrice, db::Currency::fromDouble(db::LeadingNumber(cell(C::kPrice))).round(2).toString(2));
+      grdInput->setTextMatrix(r, C::kBasePrice, db::Currency::rounded(db::LeadingNumber(cell(C::kPrice)), 2).toString(2));
       if (grdInput->CommitChanged()) facts(r).amountTyped = false;
       if (grdInput->CommitChanged() && fact(r, &RowFacts::feeAwaited)) {
         // The doctor's fee typed: the line is charged from it.
@@ -599,7 +599,7 @@ void frmRequest::prefillFromNurseRequest() {
     // every later recompute multiplies by the quantity once.
     const db::Currency amount = db::Currency::fromText(field("Amount"));
     const double counted = charges::CountedQuantity(field("Quantity"), chargeScreen());
-    const QString unit = db::Currency::fromDouble(counted > 0 ? amount.toDouble() / counted : amount.toDouble()).round(2).toString(2);
+    const QString unit = db::Currency::rounded(counted > 0 ? amount.toDouble() / counted : amount.toDouble(), 2).toString(2);
     grdInput->setTextMatrix(i, C::kBasePrice, unit);
     grdInput->setTextMatrix(i, C::kPrice, unit);
     grdInput->setTextMatrix(i, C::kAmount, amount.round(2).toString(2));
@@ -673,7 +673,7 @@ charges::Line frmRequest::ruleLine(int r) const {
   const bool byHand = fact(r, &RowFacts::fromReceipt) || fact(r, &RowFacts::amountOpen);
   line.priced = byHand || (!cell(C::kCode).isEmpty() && r < int(m_facts.size()) && m_facts[r].pricedCode == cell(C::kCode));
   const QString base = cell(C::kBasePrice);
-  line.base = db::Currency::fromDouble(db::LeadingNumber(base.isEmpty() ? cell(C::kPrice) : base)).round(2);
+  line.base = db::Currency::rounded(db::LeadingNumber(base.isEmpty() ? cell(C::kPrice) : base), 2);
   line.quantity = cell(C::kQuantity);
   // A paid line and a department charged by the amount typed for it have no price of their own:
   // they keep that amount (and are STAT under the Stat box all the same).

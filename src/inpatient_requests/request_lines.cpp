@@ -177,7 +177,7 @@ void RequestLines::Apply_HolidayRate() {
     // From the base price, so a surcharge never lands on another one.
     const QString base = grid_.TextMatrix(row, kBasePrice).trimmed();
     const db::Currency unit = db::Currency::fromText(base.isEmpty() ? price : base);
-    grid_.setTextMatrix(row, kPrice, (unit + unit * (gHolidayRate / 100.0)).round(2).toString(2));
+    grid_.setTextMatrix(row, kPrice, db::Currency::rounded(unit.toDouble() + unit.toDouble() * (gHolidayRate / 100.0), 2).toString(2));
     grid_.setTextMatrix(row, kAmount, charges::RuleAmount(charges::CountedQuantity(grid_.TextMatrix(row, kQuantity), ChargeScreen), unit, gHolidayRate).toString(2));
   }
   showGross();
@@ -228,7 +228,7 @@ RequestLines::ExamSearch RequestLines::Search_Exam(QString& Code) {
     return ExamSearch::AlreadySelected;
   }
   const double rate = modGlobals::Check_IfSpecialAdmission(idNum()) ? exam.RateF : exam.RateA;
-  const QString price = db::Currency::fromDouble(rate).round(2).toString(2);
+  const QString price = db::Currency::rounded(rate, 2).toString(2);
   grid_.setTextMatrix(row, kCode, exam.ResultCode);
   grid_.setTextMatrix(row, kDescription, exam.KVDExam);
   grid_.setTextMatrix(row, kFixRate, exam.Fixrate);

@@ -155,14 +155,15 @@ void frmOutPatient::grdTable_LeaveCell() {
   const QString refusal = !quantity       ? QStringLiteral("The quantity must be a number.")
                           : *quantity < 0 ? QStringLiteral("You cannot post a negative quantity.")
                                           : QString();
-  const std::optional<db::Currency> amount = db::Currency::checked(cellNumber(grdTable->TextMatrix(r, kPrice)) * quantity.value_or(0));
+  const double product = cellNumber(grdTable->TextMatrix(r, kPrice)) * quantity.value_or(0);
+  const std::optional<db::Currency> amount = db::Currency::checked(product);
   if (!refusal.isEmpty() || !amount) {
     ui::MsgBox(!refusal.isEmpty() ? refusal : QStringLiteral("The amount is out of range."), ui::vbOKOnly | ui::vbInformation,
                QStringLiteral("Outpatient Charges"));
     return;
   }
   grdTable->setTextMatrix(r, kQuantity, typed);
-  grdTable->setTextMatrix(r, kAmount, amount->round(2).toString(2));
+  grdTable->setTextMatrix(r, kAmount, db::FixedText(product, 2));
 }
 
 bool frmOutPatient::checkLines(bool byReceipt) {

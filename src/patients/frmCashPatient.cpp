@@ -178,9 +178,9 @@ void frmCashPatient::writeExams(ui::Form& request, bool inpatient, bool outpatie
         grid->setTextMatrix(r, 1, gDeptCode);
         grid->setTextMatrix(r, 2, code);
         grid->setTextMatrix(r, 3, rs["Description"].Text());
-        grid->setTextMatrix(r, 4, QString::number(db::Number(rs["Price"].Value()), 'f', 2));
+        grid->setTextMatrix(r, 4, db::FixedText(db::Number(rs["Price"].Value()), 2));
         grid->setTextMatrix(r, 5, rs["Quantity"].Text());
-        grid->setTextMatrix(r, 6, QString::number(db::Number(rs["Amount"].Value()), 'f', 2));
+        grid->setTextMatrix(r, 6, db::FixedText(db::Number(rs["Amount"].Value()), 2));
         grid->setTextMatrix(r, 7, gLoadExam().Found() ? gLoadExam().Classification() : QString());
       }
     }

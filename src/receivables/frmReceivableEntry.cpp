@@ -46,7 +46,7 @@ QString plain(double v) { return QString::number(v, 'g', 15); }
 
 // "#####.00": no leading zero, so nothing reads ".00".
 QString hashFormat(double v) {
-  QString text = QString::number(v, 'f', 2);
+  QString text = db::FixedText(v, 2);
   if (text.startsWith(QLatin1String("0."))) text.remove(0, 1);
   else if (text.startsWith(QLatin1String("-0."))) text.remove(1, 1);
   return text;
@@ -54,7 +54,7 @@ QString hashFormat(double v) {
 
 // "##,###.00": digit grouping, no leading zero.
 QString groupedFormat(double v) {
-  QString text = db::Currency::fromDouble(v).round(2).toGroupedString(2);
+  QString text = db::Currency::rounded(v, 2).toGroupedString(2);
   if (text.startsWith(QLatin1String("0."))) text.remove(0, 1);
   return text;
 }
@@ -336,7 +336,7 @@ void frmReceivableEntry::cmdClose_Click() {
 // The grid
 
 void frmReceivableEntry::refreshTotal() {
-  txtGross->setText(QString::number(grdInput->ColumnTotal(kAmount, 1, grdInput->Rows() - 1).toDouble(), 'f', 2));
+  txtGross->setText(grdInput->ColumnTotal(kAmount, 1, grdInput->Rows() - 1).toString(2));
 }
 
 void frmReceivableEntry::grdInput_EnterCell() {
@@ -363,7 +363,7 @@ charges::Line frmReceivableEntry::ruleLine(int r) const {
   // These departments have no look-up: their lines are priced by hand.
   const bool byHand = dept == QLatin1String("RN") || dept == QLatin1String("RU") || dept == QLatin1String("HN");
   line.priced = !cell(kCode).isEmpty() && (byHand || f.pricedCode == cell(kCode));
-  line.base = db::Currency::fromDouble(db::LeadingNumber(cell(kPrice))).round(2);
+  line.base = db::Currency::rounded(db::LeadingNumber(cell(kPrice)), 2);
   line.quantity = cell(kQuantity);
   line.takesSurcharge = false;
   line.ownPercent = receivables::LegacyEntryPercent(cell(kType));

@@ -230,7 +230,7 @@ charges::Line frmReceivableRequest::ruleLine(int r) const {
   line.screen = charges::Screen::ReceivableRequest;
   line.priced = f.amountOpen || (!code.isEmpty() && f.pricedCode == code);
   // The price the line's bill carries, holiday surcharge included.
-  line.base = db::Currency::fromDouble(db::LeadingNumber(grdInput->TextMatrix(r, C::kPrice))).round(2);
+  line.base = db::Currency::rounded(db::LeadingNumber(grdInput->TextMatrix(r, C::kPrice)), 2);
   line.quantity = grdInput->TextMatrix(r, C::kQuantity).trimmed();
   line.takesSurcharge = false;
   if (f.amountOpen || f.amountTyped) line.typed = db::Currency::fromDouble(db::LeadingNumber(grdInput->TextMatrix(r, C::kAmount)));

@@ -25,7 +25,7 @@ constexpr std::array<int, 8> kColMaxLen = {0, 5, 35, 8, 3, 3, 30, 0};
 
 // A price or amount as plain decimal text: "37.5", "120".
 QString plain(double v) {
-  QString s = QString::number(v, 'f', 4);
+  QString s = db::FixedText(v, 4);
   while (s.endsWith(QLatin1Char('0'))) s.chop(1);
   if (s.endsWith(QLatin1Char('.'))) s.chop(1);
   return s;

@@ -227,6 +227,20 @@ TEST_F(LegacyEntryTest, NursePreloadTakesTheStationsPendingOrders) {
   EXPECT_TRUE(visit.AskOnClose);
 }
 
+// The station's orders add up to their exact total, rounded once half away from zero: 2.675 and
+// 1,000 are 1002.68, not the 1002.67 of the binary number.
+TEST_F(LegacyEntryTest, ThePreloadedTotalRoundsHalfACentUp) {
+  testsupport::OwnerConnection(*gConn)->Execute(
+      "UPDATE STATION..tbNurseCommunicationFile SET Amount = CASE RequestNum WHEN 'HS-000001' THEN 2.675 ELSE 1000 END "
+      "WHERE RequestNum IN ('HS-000001', 'HS-000002')");
+  F& f = open("240110", false, true);
+  ASSERT_EQ(grid->Rows(), 4);
+  EXPECT_EQ(grid->DisplayText(1, F::kAmount), "2.68");
+  EXPECT_EQ(f.txtGross->text(), "1002.68");
+  f.Saved = true;
+  f.Unload();
+}
+
 TEST_F(LegacyEntryTest, CashPreloadShowsThePaidLinesLocked) {
   const struct {
     const char* orNum;

@@ -1,6 +1,9 @@
 #include "platform/db/conversions.h"
 
+#include <algorithm>
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
 #include <limits>
 
 #include "platform/db/datetime.h"
@@ -206,10 +209,47 @@ QVariant toText(const QVariant& v, const SqlType& source, const SqlType& target,
   return s;
 }
 
+// `value` in units of 10^-scale from its first 15 significant digits, rounded half away from zero;
+// nullopt when those units do not fit.
+std::optional<__int128> decimalUnits(double value, int scale) {
+  char text[40];
+  const int n = std::snprintf(text, sizeof text, "%.14e", value);  // "-d.dddddddddddddde+XX"
+  if (n <= 0 || n >= int(sizeof text)) return std::nullopt;
+  const char* p = text;
+  const bool negative = *p == '-';
+  if (negative) ++p;
+  long long digits = 0;
+  for (; *p && *p != 'e'; ++p)
+    if (*p >= '0' && *p <= '9') digits = digits * 10 + (*p - '0');
+  if (*p != 'e') return std::nullopt;
+  // the digits stand for digits x 10^(exponent - 14); in units, x 10^(exponent - 14 + scale)
+  const int shift = std::atoi(p + 1) - 14 + scale;
+  __int128 units = 0;
+  if (shift >= 0) {
+    if (shift > 22) return std::nullopt;
+    units = __int128(digits) * pow10i(shift);
+  } else if (shift >= -16) {
+    const long long unit = static_cast<long long>(pow10i(-shift));
+    units = digits / unit + (2 * (digits % unit) >= unit ? 1 : 0);
+  }
+  return negative ? -units : units;
+}
+
 }  // namespace
 
 Scaled ToScaled(double value, int scale) {
-  const long double r = std::roundl((long double)value * pow10l(scale));
+  const long double x = (long double)value * pow10l(scale);
+  const long double size = std::fabs(x);
+  // The decimal value is the first 15 significant digits while they reach money's four places and
+  // those asked for (below 10^11 for cents); past that they would cut stored money, whose binary
+  // value is then the closest there is. Away from a half the binary value rounds as the digits do
+  // (they differ from it by under 5e-15 of it): only near one are they written out.
+  const int reach = 15 - std::max(scale, 4);
+  if (std::isfinite(value) && reach > 0 && std::fabs(value) < pow10l(reach) &&
+      !(std::fabs(size - std::floor(size) - 0.5L) > size * 1e-14L)) {
+    if (const auto units = decimalUnits(value, scale)) return Scaled{*units, scale};
+  }
+  const long double r = std::roundl(x);
   // A money sum converts every line: a 64-bit conversion is the processor's own instruction, where
   // a 128-bit one is a library routine many times its cost.
   if (std::fabs(r) < 9.2e18L) return Scaled{static_cast<long long>(r), scale};
@@ -224,7 +264,15 @@ Scaled Rescale(const Scaled& v, int scale) {
   return Scaled{v.units < 0 ? -q : q, scale};
 }
 
-double ToDouble(const Scaled& v) { return double((long double)v.units / pow10l(v.scale)); }
+double ToDouble(const Scaled& v) {
+  // Both exact as doubles, so their quotient is the nearest binary number, once rounded.
+  static constexpr double kPowers[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
+                                       1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+  constexpr __int128 kExact = __int128(1) << 53;
+  if (v.scale >= 0 && v.scale <= 22 && v.units < kExact && v.units > -kExact)
+    return double(static_cast<long long>(v.units)) / kPowers[v.scale];
+  return double((long double)v.units / pow10l(v.scale));
+}
 
 QString ScaledText(const Scaled& v) {
   const bool neg = v.units < 0;

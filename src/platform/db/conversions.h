@@ -39,11 +39,18 @@ struct Scaled {
   __int128 units = 0;
   int scale = 0;
 };
+// The one rounding of money and of every number brought to a number of places, on both engines,
+// in statements, screens, printouts and totals: half away from zero, from the decimal value the
+// binary number stands for: its first 15 significant digits, as the server reads a float into a
+// numeric (from 10^11 on, where they would cut money's four places, the binary value itself).
+// 2.675, whose binary value lies just below, is 2.68; -2.675 is -2.68; 0.1 + 0.2 is 0.30.
+// Screens and printouts take it through Rounded and FixedText (values.h).
 Scaled ToScaled(double value, int scale);
 // Rescales half away from zero, as the server rounds.
 Scaled Rescale(const Scaled& v, int scale);
+// The binary number nearest the exact value, as the server's numeric text reads back.
 double ToDouble(const Scaled& v);
-// The nearest binary number, read back from its decimal text so that it prints exactly.
+// The exact value's text, "-2.68"; no digit grouping.
 QString ScaledText(const Scaled& v);
 
 }  // namespace db

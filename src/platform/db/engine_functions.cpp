@@ -463,6 +463,17 @@ void callRound(sqlite3_context* ctx, int, sqlite3_value** argv) {
   }
 }
 
+// round(value, places) of a float: half away from zero from the value's decimal digits, as the
+// server rounds a float (through a numeric); the engine's own round works on the binary value and
+// gives 2.67 for 2.675. Places below 0 count as 0 there too.
+void callFloatRound(sqlite3_context* ctx, int, sqlite3_value** argv) {
+  if (sqlite3_value_type(argv[0]) == SQLITE_NULL || sqlite3_value_type(argv[1]) == SQLITE_NULL) {
+    sqlite3_result_null(ctx);
+    return;
+  }
+  sqlite3_result_double(ctx, Rounded(sqlite3_value_double(argv[0]), std::max(0, sqlite3_value_int(argv[1]))));
+}
+
 // Money worked out by a statement: past the money range an error, as the server's money is; the
 // value passes through otherwise.
 void callMoney(sqlite3_context* ctx, int, sqlite3_value** argv) {
@@ -805,6 +816,7 @@ void InstallEngineFunctions(sqlite3* handle, Connection* conn) {
       {"tsql_convert", 4, callConvert}, {"tsql_store", 5, callStore}, {"tsql_dadd", 5, callDadd},
       {"tsql_dsub", 5, callDsub},       {"tsql_dmul", 5, callDmul},   {"tsql_ddiv", 5, callDdiv},
       {"tsql_round", 3, callRound},     {"tsql_nz", 1, callNz},       {"tsql_money", 1, callMoney}, {"like", 2, callLike},
+      {"round", 2, callFloatRound},
       {"like", 3, callLike},            {"tsql_like_lo", 1, callLikeLow}, {"tsql_like_lo", 2, callLikeLow},
       {"tsql_like_hi", 1, callLikeHigh}, {"tsql_like_hi", 2, callLikeHigh}, {"tsql_like_from", 1, callLikeLow},
       {"tsql_like_from", 2, callLikeLow}, {"tsql_like_upto", 1, callLikeUpto}, {"tsql_like_upto", 2, callLikeUpto},

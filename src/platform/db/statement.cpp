@@ -5,6 +5,7 @@
 #include "platform/db/datetime.h"
 #include "platform/db/quote.h"
 #include "platform/db/translator.h"
+#include "platform/db/values.h"
 
 namespace db {
 
@@ -25,7 +26,7 @@ SqlValue::SqlValue(double number) {
 SqlValue SqlValue::Fixed(double number, int decimals) {
   requireFinite(number);
   SqlValue v(Null);
-  v.text_ = QString::number(number, 'f', decimals);
+  v.text_ = FixedText(number, decimals);
   return v;
 }
 

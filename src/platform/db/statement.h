@@ -68,7 +68,8 @@ class SqlValue {
   SqlValue(I n) : text_(QString::number(n)) {}
   SqlValue(bool) = delete;  // say 1/0 or 'Y'/'N' as the column wants
   SqlValue(double number);
-  // A number written with exactly `decimals` places (refused when not finite, as above).
+  // A number written with exactly `decimals` places, rounded as money rounds (refused when not
+  // finite, as above).
   static SqlValue Fixed(double number, int decimals);
   SqlValue(Currency money) : text_(money.toString(4)) {}
   SqlValue(const QDateTime& at);

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <limits>
 
+#include "platform/db/conversions.h"
 #include "platform/db/datetime.h"
 
 namespace db {
@@ -59,6 +60,26 @@ double Number(const QVariant& v) {
   return v.toDouble();
 }
 
+double Rounded(double value, int places) {
+  if (!std::isfinite(value) || std::fabs(value) >= 1e30) return value;
+  return ToDouble(ToScaled(value, places));
+}
+
+QString FixedText(double value, int places, Digits digits) {
+  const QString plain = !std::isfinite(value) || std::fabs(value) >= 1e30 ? QString::number(value, 'f', places)
+                                                                          : ScaledText(ToScaled(value, places));
+  return digits == Digits::Grouped ? GroupedDigits(plain) : plain;
+}
+
+QString GroupedDigits(const QString& plain) {
+  QString s = plain;
+  const int first = s.startsWith(QLatin1Char('-')) || s.startsWith(QLatin1Char('+')) ? 1 : 0;
+  int end = first;
+  while (end < s.size() && s[end].isDigit()) ++end;
+  for (int i = end - 3; i > first; i -= 3) s.insert(i, QLatin1Char(','));
+  return s;
+}
+
 namespace {
 
 constexpr __int128 kLargestUnits = std::numeric_limits<std::int64_t>::max();
@@ -84,12 +105,17 @@ Currency Currency::fromRaw(__int128 units) {
 }
 
 std::optional<Currency> Currency::checked(double d) {
-  if (!std::isfinite(d)) return std::nullopt;
-  const long double units = std::roundl((long double)d * 10000.0L);
-  if (units > (long double)kLargestUnits || units < (long double)kSmallestUnits) return std::nullopt;
+  if (!std::isfinite(d) || std::fabs(d) > 1e15) return std::nullopt;
+  const __int128 units = ToScaled(d, 4).units;
+  if (units > kLargestUnits || units < kSmallestUnits) return std::nullopt;
   Currency c;
   c.v_ = std::int64_t(units);
   return c;
+}
+
+Currency Currency::rounded(double d, int decimals) {
+  fromDouble(d);  // refuses what money cannot hold
+  return fromRaw(Rescale(ToScaled(d, decimals), 4).units);
 }
 
 Currency Currency::fromDouble(double d) {
@@ -139,13 +165,7 @@ QString Currency::toString(int decimals) const {
   return (r.v_ < 0 ? QStringLiteral("-") : QString()) + s;
 }
 
-QString Currency::toGroupedString(int decimals) const {
-  QString plain = toString(decimals);
-  const bool negative = plain.startsWith(QLatin1Char('-'));
-  const int dot = plain.indexOf(QLatin1Char('.'));
-  for (int i = (dot < 0 ? int(plain.size()) : dot) - 3; i > (negative ? 1 : 0); i -= 3) plain.insert(i, QLatin1Char(','));
-  return plain;
-}
+QString Currency::toGroupedString(int decimals) const { return GroupedDigits(toString(decimals)); }
 
 Currency Currency::round(int decimals) const {
   std::int64_t unit = 1;

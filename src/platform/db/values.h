@@ -21,6 +21,16 @@ double LeadingNumber(const QString& text);
 // point, blanks around. nullopt for anything else ("1e308", "inf", "nan", "2 TABS", "").
 std::optional<double> PlainNumber(const QString& text);
 
+// `value` rounded to `places` by the program's one rounding (ToScaled in conversions.h: half away
+// from zero from the decimal value, so 2.675 is 2.68), as a number and as text with exactly
+// `places` decimals ("2.68", "-0.50", "1,234.50" grouped). A value too large for the places is
+// written as it is.
+double Rounded(double value, int places);
+enum class Digits { Plain, Grouped };
+QString FixedText(double value, int places, Digits digits = Digits::Plain);
+// Digit groups put into a number's text: "-1234567.5" gives "-1,234,567.5".
+QString GroupedDigits(const QString& plain);
+
 // A value that cannot be money: not a finite number, or beyond what the money type holds. Its
 // message is for the user ("The amount 1E+20 is out of range.").
 class MoneyRangeError : public std::range_error {
@@ -34,10 +44,14 @@ class MoneyRangeError : public std::range_error {
 class Currency {
  public:
   Currency() = default;
-  // The checked constructor: nullopt for a value money cannot hold.
+  // The checked constructor, to four places by the one rounding (ToScaled): nullopt for a value
+  // money cannot hold.
   static std::optional<Currency> checked(double d);
   // As checked(), but a value money cannot hold throws MoneyRangeError.
   static Currency fromDouble(double d);
+  // A worked-out amount (a quantity times a price, a mark-up) rounded once to `decimals` places, by
+  // the one rule of ToScaled (conversions.h): fromDouble(d).round(2) would round it twice.
+  static Currency rounded(double d, int decimals = 2);
   // Digits with an optional sign, point and digit grouping; a text that holds no number is 0.
   // Throws MoneyRangeError when the number is beyond the range.
   static Currency fromText(const QString& s);

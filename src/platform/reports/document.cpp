@@ -374,14 +374,16 @@ QString FormatValue(const QVariant& value, Format format) {
       return db::Text(value);
     case Format::Upper:
       return db::Text(value).toUpper();
+    // rounded as money is everywhere (half away from zero, from the decimal value), totals too
     case Format::Money:
-      if (const auto n = asNumber(value)) return numberLocale().toString(*n, 'f', 2);
+      if (const auto n = asNumber(value)) return db::FixedText(*n, 2, db::Digits::Grouped);
       return db::Text(value);
     case Format::Number:
       if (const auto n = asNumber(value)) {
         if (*n == std::floor(*n) && std::fabs(*n) < 1e15) return numberLocale().toString(qlonglong(*n));
-        QString s = numberLocale().toString(*n, 'f', 2);
+        QString s = db::FixedText(*n, 2, db::Digits::Grouped);
         while (s.endsWith(QLatin1Char('0'))) s.chop(1);
+        if (s.endsWith(QLatin1Char('.'))) s.chop(1);
         return s;
       }
       return db::Text(value);
