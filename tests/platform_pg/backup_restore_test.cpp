@@ -182,9 +182,11 @@ TEST_F(BackupRestore, ARestoredCopyGetsTheDatabasesOwnSettingsBackFromTheSetUp) 
   pgtest::ScratchDatabase copy(QStringLiteral("kavdell_bkcopy_"), pgtest::ScratchDatabase::Contents::Empty);
   ASSERT_TRUE(copy.error.isEmpty()) << copy.error.toStdString();
   PgConnection restored(copy.uri);
-  for (const Setting& s : cases)
-    if (s.copy)
+  for (const Setting& s : cases) {
+    if (s.copy) {
       ASSERT_FALSE(restored.run(QStringLiteral("ALTER DATABASE %1 SET %2 = '%3'").arg(copy.name, QLatin1String(s.name), QLatin1String(s.copy))).error);
+    }
+  }
   const QString preset = databaseSettings(restored);
   QString restore = readmeBlock(QStringLiteral("pg_restore --no-owner ")).split(QLatin1Char('\n')).value(0);
   ASSERT_FALSE(restore.isEmpty()) << "the README's restore";
