@@ -27,8 +27,8 @@ using pgtest::PgConnection;
 // A session of psql, left as its user left it: signed in as the workstation role or the owner.
 struct Holder {
   bool asOwner;
-  const char* statements;  // run and left open; a statement still running is left running
-  bool stillRunning = false;
+  const char* statements;  // run and left open
+  const char* keepBusy = nullptr;  // then sent and left running: the session keeps itself busy
 };
 
 class HeldLocks : public testsupport::AppTest {
@@ -54,11 +54,11 @@ class HeldLocks : public testsupport::AppTest {
     holder_ = std::make_unique<PgConnection>(h.asOwner ? pgtest::OwnerUri(uri) : uri);
     EXPECT_TRUE(holder_->ok()) << holder_->error().toStdString();
     const QString pid = holder_->run(QStringLiteral("SET application_name = 'psql'; SELECT pg_backend_pid()")).text;
-    if (h.stillRunning) {
-      EXPECT_EQ(PQsendQuery(holder_->handle(), h.statements), 1);
-    } else {
-      const pgtest::Outcome held = holder_->run(QString::fromLatin1(h.statements));
-      EXPECT_FALSE(held.error) << held.text.toStdString();
+    // the lock is held once its statements have answered, before the workstation tries
+    const pgtest::Outcome held = holder_->run(QString::fromLatin1(h.statements));
+    EXPECT_FALSE(held.error) << held.text.toStdString();
+    if (h.keepBusy) {
+      EXPECT_EQ(PQsendQuery(holder_->handle(), h.keepBusy), 1);
     }
     return pid;
   }
@@ -125,7 +125,7 @@ TEST_F(HeldLocks, AWaitInVainNamesTheHolderAndWhatTheWorkstationWasDoing) {
        "is held by the program \"psql\" signed in as %OWNER% (server process PID): the window's rights check cannot be made until "
        "it lets the lock go or the server's administrator ends it."},
       {"the save lock taken by a session that keeps itself busy, for a save",
-       {false, "BEGIN; SELECT pg_advisory_xact_lock(7266, 1); SELECT pg_sleep(30)", true},
+       {false, "BEGIN; SELECT pg_advisory_xact_lock(7266, 1)", "SELECT pg_sleep(30)"},
        [](db::Connection& c) { c.Execute(QStringLiteral("UPDATE CLINICAL_AREA..tbPulmoMaster SET Printed = 'Y' WHERE RequestNum = '30001'")); },
        "The database is busy; another workstation is saving. Try again. The save lock is held for N s by the program \"psql\" from "
        "the server itself signed in as kavdell_workstation (server process PID), which keeps itself busy without ending its work: "
