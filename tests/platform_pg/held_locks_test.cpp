@@ -91,6 +91,11 @@ struct Case {
   Holder holder;
   std::function<void(db::Connection&)> act;  // on the signed-in workstation's connection
   const char* told;
+  // A holder counts as busy too long once it has run past the idle-save timeout, and so does a
+  // save of the workstation's own left idle: only the busy holder's case shortens it, to a second,
+  // and waits longer than that for the lock, so that a loaded machine's pause between two
+  // statements of the workstation's save never ends it.
+  int idleSaveMs = 10000, lockWaitMs = 100;
 };
 
 TEST_F(HeldLocks, AWaitInVainNamesTheHolderAndWhatTheWorkstationWasDoing) {
@@ -129,13 +134,14 @@ TEST_F(HeldLocks, AWaitInVainNamesTheHolderAndWhatTheWorkstationWasDoing) {
        [](db::Connection& c) { c.Execute(QStringLiteral("UPDATE CLINICAL_AREA..tbPulmoMaster SET Printed = 'Y' WHERE RequestNum = '30001'")); },
        "The database is busy; another workstation is saving. Try again. The save lock is held for N s by the program \"psql\" from "
        "the server itself signed in as kavdell_workstation (server process PID), which keeps itself busy without ending its work: "
-       "nothing can be saved until it lets the lock go or the server's administrator ends it."},
+       "nothing can be saved until it lets the lock go or the server's administrator ends it.",
+       1000, 1500},
   };
-  // a session is busy too long once it has run past the idle-save timeout: here a twentieth of a second
-  db::SetIdleSaveTimeout(50);
   const QString owner = pgtest::PgConnection(pgtest::OwnerUri(databasePath())).run(QStringLiteral("SELECT session_user")).text;
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
+    db::SetIdleSaveTimeout(c.idleSaveMs);
+    gConn->setBusyTimeout(c.lockWaitMs);
     const QString pid = hold(c.holder);
     try {
       c.act(*gConn);
