@@ -229,11 +229,19 @@ bool WardRequestEntry::eventFilter(QObject* watched, QEvent* event) {
 bool WardRequestEntry::outPatient() const { return patientType_ == QLatin1String("O"); }
 
 void WardRequestEntry::clearPatient() {
-  for (QLineEdit* box : {txtPname, txtHospNum, txtIdNum, txtRoomNo, txtAgeSex}) box->clear();
-  acceptedName_.clear();
-  doctor_.clear();
+  accepted_ = {};
+  showAccepted();
+  txtAgeSex->clear();
   fmeItemList->setEnabled(false);
   cmdMedOption[0]->setEnabled(false);
+}
+
+void WardRequestEntry::showAccepted() {
+  txtPname->setText(accepted_.name);
+  txtHospNum->setText(accepted_.hospNum);
+  txtIdNum->setText(accepted_.idNum);
+  txtRoomNo->setText(accepted_.roomNo);
+  doctor_ = accepted_.doctor;
 }
 
 void WardRequestEntry::optType_Click() {
@@ -259,12 +267,12 @@ void WardRequestEntry::txtPname_Enter() {
     return;
   }
   if (!accepted) {
-    // No patient was chosen: the one accepted before, if any, stays, and the name box shows him
-    // again rather than the text searched for.
-    if (!txtIdNum->text().isEmpty()) txtPname->setText(acceptedName_);
+    // The patient accepted before stays, under his own name rather than the text searched for.
+    // With nobody accepted, a list left without a choice keeps the search typed.
+    if (!accepted_.idNum.isEmpty()) showAccepted();
     return;
   }
-  acceptedName_ = txtPname->text();
+  accepted_ = {txtPname->text(), txtHospNum->text(), txtIdNum->text(), txtRoomNo->text(), doctor_};
   patientType_ = optType[1]->isChecked() ? QStringLiteral("O") : QStringLiteral("I");
   fmeItemList->setEnabled(true);
   cmdMedOption[0]->setEnabled(true);
@@ -280,8 +288,13 @@ void WardRequestEntry::txtPname_Enter() {
 
 bool WardRequestEntry::refusePatient(const QString& text, const QString& title, int style) {
   ui::MsgBox(text, style, title);
-  // Nothing may be requested for a refused patient: its data leaves the form.
-  clearPatient();
+  return turnAway();
+}
+
+bool WardRequestEntry::turnAway() {
+  // Nothing may be requested for a refused patient: the form goes back to the patient accepted
+  // before, his rows and Save as they were, or to no patient at all.
+  showAccepted();
   txtPname->setFocus();
   return false;
 }
@@ -317,15 +330,8 @@ bool WardRequestEntry::Load_ConfinedPatient(const QString& SearchText) {
 
 bool WardRequestEntry::Check_OPDAccount(const QString& SearchText) {
   clsOutpatientSearch search;
-  if (!search.ValidatePatient(SearchText)) {
-    // The look-up told the user why it turned the chosen visit away: the form lets go of every
-    // patient, so that nothing is requested under the refused patient's name.
-    if (search.Refused()) {
-      clearPatient();
-      txtPname->setFocus();
-    }
-    return false;
-  }
+  // The look-up tells the user itself why it turned a chosen visit away.
+  if (!search.ValidatePatient(SearchText)) return search.Refused() ? turnAway() : false;
   if (!search.BillingDate().isEmpty())
     return refusePatient(QStringLiteral("Cannot post charges because the patient's account has already been closed. \r\n"
                                         "Please contact BILLING DEPARTMENT for further instructions."),
@@ -395,7 +401,7 @@ QString WardRequestEntry::rowStatement(int row, const QString& when, const QStri
 void WardRequestEntry::save() {
   // A search typed into the name box and never looked up is no patient: the rows go to the patient
   // accepted, under his name.
-  if (!txtIdNum->text().isEmpty()) txtPname->setText(acceptedName_);
+  if (!accepted_.idNum.isEmpty()) showAccepted();
   const int lastRow = mshflexEntry->Rows() - 1;
   QList<int> rows;
   for (int r = 1; r <= lastRow; ++r)

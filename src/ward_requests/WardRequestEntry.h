@@ -100,8 +100,14 @@ class WardRequestEntry : public ui::Form {
   bool Load_ConfinedPatient(const QString& SearchText);
   bool Check_OPDAccount(const QString& SearchText);
   bool Check_OPDStatus(const QString& IdNum);
-  // Empties the patient and locks the item list until another one is accepted.
+  // Tells the refusal, then turnAway.
   bool refusePatient(const QString& text, const QString& title, int style);
+  // The boxes go back to the patient accepted before (empty with none); the item list and Save stay
+  // as they were. Returns False, the look-up's answer.
+  bool turnAway();
+  // The boxes and the doctor of the patient accepted last, or empty ones.
+  void showAccepted();
+  // Gives up the accepted patient and locks the item list until another one is accepted.
   void clearPatient();
   // The other patient type chosen: the accepted patient, and the rows priced for it, are given up.
   void optType_Click();
@@ -143,8 +149,12 @@ class WardRequestEntry : public ui::Form {
   int lastItemNo_ = 1;
   int editorRow_ = 1, editorCol_ = 1;  // where the editor stands
   bool quiet_ = false;                 // structural changes raise no cell events
-  QString doctor_;
-  QString acceptedName_;  // the name box as the patient accepted last filled it; "" with none
+  QString doctor_;  // of the patient the boxes show
+  // The patient accepted last, as his look-up filled the boxes: what a save charges. Empty with none.
+  struct Patient {
+    QString name, hospNum, idNum, roomNo, doctor;
+  };
+  Patient accepted_;
   QString patientType_;  // "I" or "O" of the patient accepted last: what the rows are priced for; "" till then
 };
 

@@ -650,19 +650,24 @@ TEST_P(WardAccountTest, AccountTests) {
   if (*a.setup) testsupport::OwnerConnection(*gConn)->Execute(QString::fromUtf8(a.setup));
   WardRequestEntry& f = open();
   const char* refusal = pharmacy() ? a.phRefusal : a.csRefusal;
-  // first an accepted patient, whose data a refusal must not leave behind
+  // first an accepted patient, whom a refusal leaves in place; choosing the out-patients gives
+  // him up before the look-up
   confined("240102");
   ASSERT_TRUE(f.cmdMedOption[0]->isEnabled());
+  auto shown = [&f] {
+    return QStringList({f.txtPname->text(), f.txtHospNum->text(), f.txtIdNum->text(), f.txtRoomNo->text(), f.AttendingDoctor()});
+  };
+  const QStringList first = shown();
   if (a.confined) {
     confined(a.idNum, refusal);
   } else {
     outPatient(a.idNum, refusal);
   }
-  EXPECT_EQ(f.fmeItemList->isEnabled(), refusal == nullptr);
-  EXPECT_EQ(f.cmdMedOption[0]->isEnabled(), refusal == nullptr);
+  const bool somebody = !refusal || a.confined;
+  EXPECT_EQ(f.fmeItemList->isEnabled(), somebody);
+  EXPECT_EQ(f.cmdMedOption[0]->isEnabled(), somebody);
   if (refusal) {
-    for (QLineEdit* box : {f.txtPname, f.txtHospNum, f.txtIdNum, f.txtRoomNo}) EXPECT_EQ(box->text(), "");
-    EXPECT_EQ(f.AttendingDoctor(), "");
+    EXPECT_EQ(shown(), a.confined ? first : QStringList({"", "", "", "", ""}));
   } else {
     EXPECT_EQ(f.txtIdNum->text(), a.idNum);
     EXPECT_EQ(f.txtRoomNo->text(), a.confined ? "C" : "OPD");
@@ -674,10 +679,10 @@ INSTANTIATE_TEST_SUITE_P(Forms, WardAccountTest,
                          ::testing::Combine(::testing::Values(&kPharmacy, &kSupply), testsupport::EachCase(kAccounts)),
                          testsupport::KindAndCaseName{});
 
-// Every road on which a chosen patient is refused, or none is chosen, after a patient was accepted
-// and a row entered for him: what the header shows is the patient a save charges. A refused
-// patient leaves the form with nobody to request for; a look-up left without a choice keeps the
-// patient accepted before, under his own name.
+// Every road on which a chosen patient is refused, or none is chosen: by number and from the pick
+// list, before the boxes are filled and after. Whatever the road, the form is left as it was: the
+// patient accepted before, his name, his rows and Save, and a save charges him; with nobody
+// accepted, the form stays empty and locked.
 struct Told {
   const char* text;
   const char* title;
@@ -688,6 +693,8 @@ const QString kClosedByLookUp = "Cannot post charges because the patient's accou
 const Told kClosedVisit{"closed", "Message", ui::vbExclamation};
 const Told kPersonalVisit{"Patient`s with Personal Account is Not Allowed.\r\nPlease Use Cash Assessment Entry Option for this Patient.",
                           "Message", ui::vbInformation};
+const Told kVisitCashBasis{"Cannot post charges because the patient's account has been made under cash basis. ", "Message", ui::vbInformation};
+const Told kConfinedCashBasis{"Patient's account has been placed under cash basis.", "Message", ui::vbInformation};
 struct Road {
   const char* name;
   const char* setup;     // run by the owner first ("" none)
@@ -695,28 +702,32 @@ struct Road {
   bool confined;         // both patients of this type: 240102 accepted first, else visit 56007B
   const char* search;    // typed into the name box for the second patient
   const char* pick;      // chosen in the pick list that opens; "" leaves it; nullptr: none opens
-  std::vector<Told> told;
-  bool keepsFirst;       // nobody was refused: the first patient stays
+  std::vector<Told> told;  // none: no patient was chosen
 };
 const Road kRoads[] = {
-    {"VisitPickedFromTheListClosedAndPersonal", "", "", false, "DELA PAZ", "56008B", {kClosedVisit, kPersonalVisit}, false},
+    {"VisitPickedFromTheListClosedAndPersonal", "", "", false, "DELA PAZ", "56008B", {kClosedVisit, kPersonalVisit}},
     {"VisitPickedFromTheListPersonal", "UPDATE PATIENT_DATA..tbOutPatient SET BillingDate = NULL WHERE IdNum = '56008B'", "", false,
-     "DELA PAZ", "56008B", {kPersonalVisit}, false},
+     "DELA PAZ", "56008B", {kPersonalVisit}},
     {"VisitTypedClosed", "", "", false, "56008B", nullptr,
      {{"Cannot post charges because the patient's account has already been closed. \r\nPlease contact BILLING DEPARTMENT for further "
        "instructions.",
-       "Closed Bill", ui::vbExclamation}},
-     false},
-    {"VisitUnderCashBasis", "INSERT INTO PATIENT_DATA..tbPatient2 (IdNum, Askcashbasis) VALUES ('56002B', NULL)", "", false, "56002B", nullptr,
-     {{"Cannot post charges because the patient's account has been made under cash basis. ", "Message", ui::vbInformation}}, false},
+       "Closed Bill", ui::vbExclamation}}},
+    {"VisitTypedUnderCashBasis", "INSERT INTO PATIENT_DATA..tbPatient2 (IdNum, Askcashbasis) VALUES ('56002B', NULL)", "", false, "56002B",
+     nullptr, {kVisitCashBasis}},
+    {"VisitPickedFromTheListUnderCashBasis", "INSERT INTO PATIENT_DATA..tbPatient2 (IdNum, Askcashbasis) VALUES ('56002B', 1)", "", false,
+     "DELA PAZ", "56002B", {kVisitCashBasis}},
     {"VisitRevoked", "UPDATE PATIENT_DATA..tbOutPatient SET OPDStatus = 'R' WHERE IdNum = '56002B'", "CS", false, "56002B", "56002B",
-     {{"Patient's Registration is Revoked.", "Message", ui::vbInformation}}, false},
-    {"VisitListLeft", "", "", false, "NOBODY HERE", "", {}, true},
-    {"ConfinedUnderCashBasis", "UPDATE PATIENT_DATA..tbPatient2 SET Askcashbasis = 1 WHERE IdNum = '240101'", "", true, "240101", "240101",
-     {{"Patient's account has been placed under cash basis.", "Message", ui::vbInformation}}, false},
+     {{"Patient's Registration is Revoked.", "Message", ui::vbInformation}}},
+    {"VisitListLeft", "", "", false, "NOBODY HERE", "", {}},
+    {"ConfinedByNumberUnderCashBasis", "UPDATE PATIENT_DATA..tbPatient2 SET Askcashbasis = 1 WHERE IdNum = '240101'", "", true, "240101",
+     "240101", {kConfinedCashBasis}},
+    {"ConfinedByNameUnderCashBasis", "UPDATE PATIENT_DATA..tbPatient2 SET Askcashbasis = 1 WHERE IdNum = '240101'", "", true, "DELA CRUZ",
+     "240101", {kConfinedCashBasis}},
     {"ConfinedClosed", "UPDATE PATIENT_DATA..tbPatient2 SET okeykvd = 0 WHERE IdNum = '240101'", "PH", true, "240101", "240101",
-     {{"Patient's account has already been closed.", "Message", ui::vbInformation}}, false},
-    {"ConfinedListLeft", "", "", true, "240101", "", {}, true},
+     {{"Patient's account has already been closed.", "Message", ui::vbInformation}}},
+    {"ConfinedRedTag", "UPDATE PATIENT_DATA..tbPatient2 SET okeykvd = 1 WHERE IdNum = '240101'", "PH", true, "DELA CRUZ", "240101",
+     {{"This patient is under red tag.", "Message", ui::vbInformation}}},
+    {"ConfinedListLeft", "", "", true, "240101", "", {}},
 };
 
 class WardRefusalTest : public WardEntryFixture<std::tuple<const Catalogue*, const Road*>> {
@@ -735,6 +746,8 @@ class WardRefusalTest : public WardEntryFixture<std::tuple<const Catalogue*, con
       ui::script().expectModal("frmPatientListing", [pick](ui::Form& f) {
         auto& list = static_cast<ComponentListWindow&>(f);
         if (!*pick) return list.cmdCancel->click();
+        // A name may list more than one admission: the number narrows it.
+        if (list.RecordCount() != 1) list.txtSearch->setText(QString::fromLatin1(pick));
         ASSERT_EQ(list.RecordCount(), 1);
         list.cmdSelect->click();
       });
@@ -755,6 +768,7 @@ class WardRefusalTest : public WardEntryFixture<std::tuple<const Catalogue*, con
       ui::script().expectMsgBox(QLatin1String(t.text) == QLatin1String("closed") ? kClosedByLookUp : QString::fromUtf8(t.text), t.title, ui::vbOK, t.style);
     QTest::keyClick(form->txtPname, Qt::Key_Return);
   }
+  QStringList header() const { return {form->txtPname->text(), form->txtHospNum->text(), form->txtIdNum->text(), form->txtRoomNo->text()}; }
 };
 
 TEST_P(WardRefusalTest, TheHeaderShowsThePatientASaveCharges) {
@@ -763,38 +777,62 @@ TEST_P(WardRefusalTest, TheHeaderShowsThePatientASaveCharges) {
   if (*r.setup) testsupport::OwnerConnection(*gConn)->Execute(QString::fromUtf8(r.setup));
   // Personal accounts refused, where the road brings a visit charged to the patient himself.
   gIsAllowChargeCashBasis = std::none_of(r.told.begin(), r.told.end(), [](const Told& t) { return t.text == kPersonalVisit.text; });
-  WardRequestEntry& f = open();
-  const QString first = r.confined ? "240102" : "56007B";
-  choose(r.confined, first, r.confined ? "240102" : nullptr);
-  ASSERT_TRUE(f.cmdMedOption[0]->isEnabled());
-  const QStringList header = {f.txtPname->text(), f.txtHospNum->text(), f.txtIdNum->text(), f.txtRoomNo->text()};
-  completeRow(item().brand, "3");
+  const QString all = QStringLiteral("SELECT count(*) FROM STATION..tbNurseLogBook");
 
-  choose(r.confined, r.search, r.pick, r.told);
-  const QStringList shown = {f.txtPname->text(), f.txtHospNum->text(), f.txtIdNum->text(), f.txtRoomNo->text()};
-  EXPECT_EQ(shown, r.keepsFirst ? header : QStringList({"", "", "", ""}));
-  EXPECT_EQ(f.cmdMedOption[0]->isEnabled(), r.keepsFirst);
-  EXPECT_EQ(f.fmeItemList->isEnabled(), r.keepsFirst);
-  EXPECT_EQ(f.AttendingDoctor().isEmpty(), !r.keepsFirst);
+  // A patient accepted and a row entered for him, then the road.
+  {
+    WardRequestEntry& f = open();
+    const QString first = r.confined ? "240102" : "56007B";
+    choose(r.confined, first, r.confined ? "240102" : nullptr);
+    ASSERT_TRUE(f.cmdMedOption[0]->isEnabled());
+    const QStringList accepted = header();
+    const QString doctor = f.AttendingDoctor();
+    completeRow(item().brand, "3");
+    const QStringList line = row(1);
 
-  // Save, by the mouse and by its key: a request only for the patient the header shows.
-  const QString firstsRows = QStringLiteral("SELECT count(*) FROM STATION..tbNurseLogBook WHERE IdNum = '%1' AND HospNum = '%2' AND ItemID = '%3'")
-                                 .arg(header[2], header[1], item().brand);
-  const int all = scalar("SELECT count(*) FROM STATION..tbNurseLogBook").toInt();
-  const int firsts = scalar(firstsRows).toInt();
-  if (r.keepsFirst && !pharmacy()) ui::script().expectMsgBox("Data Successfully Saved.", "Message", ui::vbOK, ui::vbOKOnly);
-  QTest::mouseClick(f.cmdMedOption[0], Qt::LeftButton);
-  if (f.IsLoaded()) QTest::keyClick(&f, Qt::Key_S, Qt::AltModifier);
-  EXPECT_EQ(f.IsLoaded(), !r.keepsFirst);
-  EXPECT_EQ(scalar("SELECT count(*) FROM STATION..tbNurseLogBook").toInt(), all + (r.keepsFirst ? 1 : 0));
-  EXPECT_EQ(scalar(firstsRows).toInt(), firsts + (r.keepsFirst ? 1 : 0));
-  if (r.keepsFirst) {
+    choose(r.confined, r.search, r.pick, r.told);
+    EXPECT_EQ(header(), accepted);
+    EXPECT_EQ(f.AttendingDoctor(), doctor);
+    EXPECT_EQ(row(1), line);
+    EXPECT_EQ(grid->Rows(), 3);
+    EXPECT_TRUE(f.cmdMedOption[0]->isEnabled());
+    EXPECT_TRUE(f.fmeItemList->isEnabled());
+
+    // The save writes the row for him alone, under his name.
+    const QString firstsRows =
+        QStringLiteral("SELECT IdNum + '|' + HospNum + '|' + PatientType + '|' + DoctorID FROM STATION..tbNurseLogBook WHERE ItemID = '%1' "
+                       "AND IdNum IN ('%2', '56002B', '56008B', '240101')")
+            .arg(item().brand, accepted[2]);
+    const QStringList before = column(firstsRows);
+    const int rows = scalar(all).toInt();
+    if (!pharmacy()) ui::script().expectMsgBox("Data Successfully Saved.", "Message", ui::vbOK, ui::vbOKOnly);
+    QTest::mouseClick(f.cmdMedOption[0], Qt::LeftButton);
+    EXPECT_FALSE(f.IsLoaded());
+    EXPECT_EQ(scalar(all).toInt(), rows + 1);
+    EXPECT_EQ(column(firstsRows), before + QStringList({accepted[2] + "|" + accepted[1] + "|" + (r.confined ? "I" : "O") + "|" + doctor}));
     EXPECT_EQ(scalar("SELECT count(*) FROM Clinical_Area..tbUserLogs WHERE Remarks = " +
-                     db::Quote(QString(item().auditText) + header[0] + "( " + item().brand + " ); "))
+                     db::Quote(QString(item().auditText) + accepted[0] + "( " + item().brand + " ); "))
                   .toInt(),
               1);
+    if (f.IsLoaded()) f.cmdMedOption[1]->click();
   }
-  if (f.IsLoaded()) f.cmdMedOption[1]->click();
+
+  // Nobody accepted: a refused patient leaves the form empty, a list left keeps the search typed;
+  // the item list and Save stay locked.
+  {
+    SCOPED_TRACE("nobody accepted before");
+    WardRequestEntry& f = open();
+    choose(r.confined, r.search, r.pick, r.told);
+    EXPECT_EQ(header(), QStringList({r.told.empty() ? QString::fromLatin1(r.search) : "", "", "", ""}));
+    EXPECT_EQ(f.AttendingDoctor(), "");
+    EXPECT_FALSE(f.cmdMedOption[0]->isEnabled());
+    EXPECT_FALSE(f.fmeItemList->isEnabled());
+    const int rows = scalar(all).toInt();
+    QTest::mouseClick(f.cmdMedOption[0], Qt::LeftButton);
+    EXPECT_TRUE(f.IsLoaded());
+    EXPECT_EQ(scalar(all).toInt(), rows);
+    f.cmdMedOption[1]->click();
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(Forms, WardRefusalTest,
@@ -912,7 +950,7 @@ TEST_P(WardEntryTest, ARefusedPatientDoesNotCarryTheRowsToTheOtherType) {
   completeRow(item().brand, "2");
   ASSERT_EQ(cell(1, C::kAmount), money(2 * item().priceIn));
   confined("240101", "Patient's account has been placed under cash basis.");
-  ASSERT_FALSE(f.cmdMedOption[0]->isEnabled());
+  ASSERT_EQ(f.txtIdNum->text(), "240102");
   QTest::mouseClick(f.optType[1], Qt::LeftButton);
   EXPECT_EQ(grid->Rows(), 2);
   EXPECT_EQ(row(1), QStringList({"", "", "", "", "", ""}));
