@@ -118,8 +118,18 @@ EOF
     as_owner "$bin/pg_ctl" -D "$dir/data" -l "$dir/server.log" -w -t 60 start >/dev/null ||
       { cat "$dir/server.log" >&2; exit 1; }
     psql=("$bin/psql" -X -q -v ON_ERROR_STOP=1 -h "$dir" -p "$port" -U "$super")
-    "${psql[@]}" -d postgres -c "CREATE ROLE $TEST_ROLE LOGIN CREATEDB" -c "CREATE ROLE $WORKSTATION_ROLE LOGIN" \
-      -c "CREATE DATABASE $TEST_DB OWNER $TEST_ROLE" >&2
+    "${psql[@]}" -d postgres -c "CREATE ROLE $TEST_ROLE LOGIN CREATEDB" -c "CREATE ROLE $WORKSTATION_ROLE LOGIN" >&2
+    # As a department's administrator sets a server up (README, step 4): advisory locks are the
+    # owner's alone, whose functions take the program's for the workstations. Once in template1,
+    # which every test database is made from.
+    locks="pg_advisory_lock(bigint), pg_advisory_lock(integer, integer), pg_advisory_lock_shared(bigint),
+      pg_advisory_lock_shared(integer, integer), pg_advisory_xact_lock(bigint), pg_advisory_xact_lock(integer, integer),
+      pg_advisory_xact_lock_shared(bigint), pg_advisory_xact_lock_shared(integer, integer), pg_try_advisory_lock(bigint),
+      pg_try_advisory_lock(integer, integer), pg_try_advisory_lock_shared(bigint), pg_try_advisory_lock_shared(integer, integer),
+      pg_try_advisory_xact_lock(bigint), pg_try_advisory_xact_lock(integer, integer), pg_try_advisory_xact_lock_shared(bigint),
+      pg_try_advisory_xact_lock_shared(integer, integer)"
+    "${psql[@]}" -d template1 -c "REVOKE EXECUTE ON FUNCTION $locks FROM PUBLIC" -c "GRANT EXECUTE ON FUNCTION $locks TO $TEST_ROLE" >&2
+    "${psql[@]}" -d postgres -c "CREATE DATABASE $TEST_DB OWNER $TEST_ROLE" >&2
     # The owner drops the test databases, ending the workstation sessions still on them: the server
     # lets a role end only the sessions of roles it is a member of. The owner gains no right by it:
     # the workstation role has nothing the owner's own objects do not give the owner already.

@@ -53,19 +53,23 @@ PGresult* askAboutRole(db::Connection& conn, const char* sql, const QByteArray& 
 }
 
 // The settings the workstation role carries of its own (ALTER ROLE ... SET, which anyone holding
-// its password can do), for every database or this one: the program sets its own over them when
-// it connects, but another tool signing in as that role takes them. One line for each, naming the
-// statement that clears them; nothing when there are none.
+// its password can do: those any role may change), for every database or this one: the program
+// sets its own over them when it connects, but another tool signing in as that role takes them.
+// One line for each, naming the statement that clears them; nothing when there are none.
 QStringList roleSettingsNotes(db::Connection& conn) {
   PGresult* r = askAboutRole(conn,
-                             "SELECT d.setdatabase <> 0, quote_ident(current_database()), array_to_string(d.setconfig, ', ') "
-                             "FROM pg_db_role_setting d JOIN pg_roles r ON r.oid = d.setrole "
+                             "SELECT d.setdatabase <> 0, quote_ident(current_database()), s.own FROM pg_db_role_setting d "
+                             "JOIN pg_roles r ON r.oid = d.setrole, LATERAL (SELECT string_agg(c, ', ') AS own FROM unnest(d.setconfig) c "
+                             "WHERE coalesce((SELECT p.context FROM pg_settings p WHERE lower(p.name) = lower(split_part(c, '=', 1))), "
+                             "'user') = 'user') s "
                              "WHERE r.rolname = $1 AND d.setdatabase IN (0, (SELECT oid FROM pg_database WHERE datname = current_database())) "
-                             "ORDER BY d.setdatabase");
+                             "AND s.own IS NOT NULL ORDER BY d.setdatabase");
   QStringList notes;
   for (int i = 0; PQresultStatus(r) == PGRES_TUPLES_OK && i < PQntuples(r); ++i) {
     const bool here = PQgetvalue(r, i, 0)[0] == 't';
-    const QString clear = QStringLiteral("ALTER ROLE %1%2 RESET ALL")
+    // cleared as the role itself would: what only a superuser may set on it (the administrator's own,
+    // such as its temp_file_limit) stays
+    const QString clear = QStringLiteral("SET ROLE %1; ALTER ROLE %1%2 RESET ALL")
                               .arg(QLatin1String(kWorkstationRole),
                                    here ? QStringLiteral(" IN DATABASE ") + QString::fromUtf8(PQgetvalue(r, i, 1)) : QString());
     notes << QStringLiteral("The workstation role %1 carries settings of its own%2: %3. The program sets its own over them when "
@@ -78,17 +82,42 @@ QStringList roleSettingsNotes(db::Connection& conn) {
   return notes;
 }
 
-// The owner, no superuser, cannot take the making of large objects away from the workstation role:
-// the line for the server's administrator that does; nothing once it is done.
-QStringList largeObjectNotes(db::Connection& conn) {
-  PGresult* r = askAboutRole(conn, "SELECT has_function_privilege($1, 'lo_create(oid)', 'EXECUTE'), quote_ident(current_database())");
-  QStringList notes;
+// Whether the workstation role may still call any of `functions` (a list as a REVOKE names them), and
+// the database's and the set-up role's names as psql takes them; nothing off a department server.
+struct StillCalls {
+  bool calls = false;
+  QString database, owner;
+};
+StillCalls stillCalls(db::Connection& conn, const char* functions) {
+  PGresult* r = askAboutRole(conn,
+                             "SELECT bool_or(has_function_privilege($1, f, 'EXECUTE')), quote_ident(current_database()), "
+                             "quote_ident(current_user) FROM regexp_split_to_table($2, ', (?=[a-z_]+\\()') f",
+                             functions);
+  StillCalls still;
   if (PQresultStatus(r) == PGRES_TUPLES_OK && PQntuples(r) == 1 && PQgetvalue(r, 0, 0)[0] == 't')
+    still = {true, QString::fromUtf8(PQgetvalue(r, 0, 1)), QString::fromUtf8(PQgetvalue(r, 0, 2))};
+  PQclear(r);
+  return still;
+}
+
+// The owner, no superuser, cannot take the server's own functions away from the workstation role:
+// those that make large objects (the program never does) and those that take advisory locks of a
+// session's choosing (the owner's functions take the program's for it). The lines for the server's
+// administrator that do; nothing once they are done.
+QStringList revocationNotes(db::Connection& conn) {
+  QStringList notes;
+  if (const StillCalls lo = stillCalls(conn, kLargeObjectFunctions); lo.calls)
     notes << QStringLiteral("The workstation role %1 can make large objects, which the program never does; only a superuser can take "
                             "that away. Run as the server's administrator: sudo -u postgres psql -d %2 -c 'REVOKE EXECUTE ON FUNCTION %3 "
                             "FROM PUBLIC'")
-                 .arg(QLatin1String(kWorkstationRole), QString::fromUtf8(PQgetvalue(r, 0, 1)), QLatin1String(kLargeObjectFunctions));
-  PQclear(r);
+                 .arg(QLatin1String(kWorkstationRole), lo.database, QLatin1String(kLargeObjectFunctions));
+  if (const StillCalls locks = stillCalls(conn, kAdvisoryLockFunctions); locks.calls)
+    notes << QStringLiteral("The workstation role %1 can take advisory locks of its own choosing, which the program takes only through "
+                            "the owner's functions: one statement of thousands of them fills the server's lock table, and then no new "
+                            "connection gets in, not even the administrator's. Only a superuser can take that away. Run as the server's "
+                            "administrator: sudo -u postgres psql -d %2 -c 'REVOKE EXECUTE ON FUNCTION %3 FROM PUBLIC; GRANT EXECUTE ON "
+                            "FUNCTION %3 TO %4'")
+                 .arg(QLatin1String(kWorkstationRole), locks.database, QLatin1String(kAdvisoryLockFunctions), locks.owner);
   return notes;
 }
 
@@ -175,7 +204,7 @@ bool InitServer(const QString& uri, bool demo, QTextStream& out, QTextStream& er
     else if (demo)
       out << QStringLiteral("No demo rows were added: they go into a database set up anew, and this one was set up before.")
           << Qt::endl;
-    for (const QString& note : QStringList{connectionLimitNote(*conn)} + roleSettingsNotes(*conn) + largeObjectNotes(*conn))
+    for (const QString& note : QStringList{connectionLimitNote(*conn)} + roleSettingsNotes(*conn) + revocationNotes(*conn))
       if (!note.isEmpty()) out << note << Qt::endl;
     return true;
   } catch (const std::exception& e) {

@@ -301,6 +301,19 @@ DO $$ BEGIN
 END $$
 )SQL";
 
+// Advisory locks are none of the workstation role's own (kAdvisoryLockFunctions, %1): a superuser's
+// set-up takes them away from every role but the owner of the functions that take the program's
+// (save_marks.sql); an owner that is no superuser cannot: the set-up then says so.
+const char kOwnersAdvisoryLocksSql[] = R"SQL(
+DO $$ BEGIN
+  IF (SELECT rolsuper FROM pg_roles WHERE rolname = current_user) THEN
+    REVOKE EXECUTE ON FUNCTION %1 FROM PUBLIC;
+    EXECUTE format('GRANT EXECUTE ON FUNCTION %1 TO %I',
+                   (SELECT pg_get_userbyid(proowner) FROM pg_proc WHERE oid = 'public.kvd_mark_save(uuid)'::regprocedure));
+  END IF;
+END $$
+)SQL";
+
 // What only a fault, or someone signing in with the workstation password outside the program, would
 // do, refused to the workstation role (%1): the program revokes only an assessment none of whose
 // lines is paid (an official receipt, ORNumber, on a line is its payment) and never takes a
@@ -537,6 +550,7 @@ void GrantWorkstationAccess(db::Connection& conn) {
              .arg(kRole, deleted.join(QStringLiteral(", ")));
   sql << QString::fromLatin1(kSignInNumbersSql).arg(kRole);
   sql << QString::fromLatin1(kOpenSessionsOnlySql).arg(kRole, QLatin1String(kLargeObjectFunctions));
+  sql << QString::fromLatin1(kOwnersAdvisoryLocksSql).arg(QLatin1String(kAdvisoryLockFunctions));
   sql << QString::fromLatin1(kServerStampsSql).arg(kRole);
   sql << QString::fromLatin1(kDeskRefusalsSql).arg(kRole);
   conn.ExecEngine(sql.join(QStringLiteral(";\n")));

@@ -25,6 +25,18 @@ inline constexpr char kWorkstationRole[] = "kavdell_workstation";
 // until a superuser takes them away: a set-up run by a superuser does.
 inline constexpr char kLargeObjectFunctions[] = "lo_create(oid), lo_creat(integer), lo_from_bytea(oid, bytea), lo_import(text), lo_import(text, oid)";
 
+// The server's own functions that take advisory locks of a session's choosing, open to every role
+// until a superuser takes them away (a set-up run by a superuser does, and grants them to the owner
+// of the functions that take the program's save lock and marks for the workstations): one statement
+// of thousands of them fills the lock table the whole server shares, and no new connection gets in.
+inline constexpr char kAdvisoryLockFunctions[] =
+    "pg_advisory_lock(bigint), pg_advisory_lock(integer, integer), pg_advisory_lock_shared(bigint), "
+    "pg_advisory_lock_shared(integer, integer), pg_advisory_xact_lock(bigint), pg_advisory_xact_lock(integer, integer), "
+    "pg_advisory_xact_lock_shared(bigint), pg_advisory_xact_lock_shared(integer, integer), pg_try_advisory_lock(bigint), "
+    "pg_try_advisory_lock(integer, integer), pg_try_advisory_lock_shared(bigint), pg_try_advisory_lock_shared(integer, integer), "
+    "pg_try_advisory_xact_lock(bigint), pg_try_advisory_xact_lock(integer, integer), pg_try_advisory_xact_lock_shared(bigint), "
+    "pg_try_advisory_xact_lock_shared(integer, integer)";
+
 // Run by the owner inside the set-up's transaction, after the tables are made: installs the
 // record of access changes and grants the workstation role its share of the database the
 // connection is on. Running it again brings the grants to this program's list.

@@ -130,7 +130,7 @@ TEST_F(HeldLocks, AWaitInVainNamesTheHolderAndWhatTheWorkstationWasDoing) {
        "is held by the program \"psql\" signed in as %OWNER% (server process PID): the window's rights check cannot be made until "
        "it lets the lock go or the server's administrator ends it."},
       {"the save lock taken by a session that keeps itself busy, for a save",
-       {false, "BEGIN; SELECT pg_advisory_xact_lock(7266, 1)", "SELECT pg_sleep(30)"},
+       {false, "BEGIN; SELECT kvd_mark_save(gen_random_uuid())", "SELECT pg_sleep(30)"},
        [](db::Connection& c) { c.Execute(QStringLiteral("UPDATE CLINICAL_AREA..tbPulmoMaster SET Printed = 'Y' WHERE RequestNum = '30001'")); },
        "The database is busy; another workstation is saving. Try again. The save lock is held for N s by the program \"psql\" from "
        "the server itself signed in as kavdell_workstation (server process PID), which keeps itself busy without ending its work: "
@@ -158,9 +158,11 @@ TEST_F(HeldLocks, AWaitInVainNamesTheHolderAndWhatTheWorkstationWasDoing) {
 }
 
 // The start of the program is a sign-in, not a save: the message says so, and names the session
-// that holds the save lock outside any save.
+// that holds the save lock outside any save of the program's (a transaction of its own, left idle
+// past the idle-save timeout, here a twentieth of a second, with no timeout of its own).
 TEST_F(HeldLocks, ASignInThatWaitsInVainSaysSoAndNamesTheHolder) {
-  const QString pid = hold({false, "SELECT pg_advisory_lock(7266, 1)"});
+  db::SetIdleSaveTimeout(50);
+  const QString pid = hold({false, "SET idle_in_transaction_session_timeout = 0; BEGIN; SELECT kvd_mark_save(gen_random_uuid())"});
   expectSignIn(QStringLiteral("ADMIN"), QStringLiteral("admin"));
   const QString told = QStringLiteral("The program cannot start: The database is busy: the sign-in could not be made. Try again. ");
   ui::script().expectMsgBoxPrefix(told, QStringLiteral("Critical Error"), ui::vbOK);

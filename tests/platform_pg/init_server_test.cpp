@@ -165,6 +165,31 @@ TEST_F(InitServer, AnOlderDatabaseIsBroughtUpAndKeepsItsRows) {
   EXPECT_EQ(db::Connection::Open(uri_)->Execute(QStringLiteral("SELECT LastSequence FROM Clinical_Area..tbKVD_UserLoginNum")).Fields(0).Value().toInt(), 41);
 }
 
+// The version before wrote a save's mark with a function that returned nothing and left the save
+// lock to the save's own statement: the set-up (its own save under that function) takes the lock
+// itself, and brings the function up to take it for the workstations, which take none of their own.
+TEST_F(InitServer, MarksOfTheVersionBeforeAreBroughtUp) {
+  setUpServer();
+  const PgConnection owner(uri_);
+  ASSERT_FALSE(owner.run(QStringLiteral("DROP FUNCTION kvd_mark_save(uuid); CREATE FUNCTION kvd_mark_save(mark uuid) RETURNS void "
+                                        "LANGUAGE plpgsql SECURITY DEFINER SET search_path = pg_catalog, pg_temp AS $$ BEGIN "
+                                        "PERFORM pg_advisory_xact_lock(public.kvd_mark_key(mark)); "
+                                        "INSERT INTO clinical_area.tbkvd_savemarks (mark) VALUES (mark); END $$; "
+                                        "UPDATE clinical_area.tbkvd_schemaversion SET schemaversion = schemaversion - 1"))
+                   .error);
+  const CommandRun r = initServer(uri_);
+  ASSERT_TRUE(r.ok) << r.err.toStdString();
+  EXPECT_EQ(owner.run(QStringLiteral("SELECT prorettype::regtype FROM pg_proc WHERE oid = 'kvd_mark_save(uuid)'::regprocedure")).text,
+            QStringLiteral("uuid"));
+  db::ConnectionPtr desk = db::Connection::Open(pgtest::WorkstationUri(uri_));
+  desk->BeginTrans();
+  EXPECT_EQ(owner.run(QStringLiteral("SELECT count(*) FROM pg_locks WHERE locktype = 'advisory' AND classid = 7266 AND objid = 1 "
+                                     "AND objsubid = 2 AND granted AND database = (SELECT oid FROM pg_database WHERE datname = current_database())"))
+                .text,
+            QStringLiteral("1"));
+  desk->RollbackTrans();
+}
+
 TEST_F(InitServer, ADatabaseOfANewerReleaseIsLeftAsItIs) {
   setUpServer();
   execute(QStringLiteral("UPDATE Clinical_Area..tbKVD_SchemaVersion SET SchemaVersion = %1").arg(hospital_db::kSchemaVersion + 1));

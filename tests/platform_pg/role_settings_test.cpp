@@ -127,7 +127,9 @@ TEST_F(RoleSettings, ChangeNothingOfWhatTheProgramDoes) {
   EXPECT_TRUE(out.contains(QStringLiteral("The workstation role kavdell_workstation carries settings of its own in this database: "))) << out.toStdString();
   EXPECT_TRUE(out.contains(QStringLiteral("TimeZone=Pacific/Kiritimati"))) << out.toStdString();
   EXPECT_TRUE(out.contains(QStringLiteral("search_path=pg_catalog"))) << out.toStdString();
-  EXPECT_TRUE(out.contains(QStringLiteral("sudo -u postgres psql -d %1 -c 'ALTER ROLE kavdell_workstation IN DATABASE %1 RESET ALL'").arg(scratch_->name)))
+  EXPECT_TRUE(out.contains(QStringLiteral("sudo -u postgres psql -d %1 -c 'SET ROLE kavdell_workstation; ALTER ROLE kavdell_workstation IN "
+                                          "DATABASE %1 RESET ALL'")
+                               .arg(scratch_->name)))
       << out.toStdString();
 }
 

@@ -6,12 +6,16 @@
 // has ended; a session it may not end is waited for a bounded time.
 #include <gtest/gtest.h>
 
+#include <QTemporaryDir>
 #include <QUuid>
 #include <functional>
 #include <memory>
+#include <mutex>
 
 #include "platform/db/connection.h"
+#include "platform/db/pg_engine.h"
 #include "support/pg_support.h"
+#include "support/socket_relay.h"
 
 namespace {
 
@@ -158,6 +162,141 @@ TEST_F(SaveMarks, TheOutcomeIsReadOnceTheSavesTransactionHasEnded) {
       EXPECT_EQ(asking.run(QStringLiteral("SELECT kvd_save_outcome('%1', 300)").arg(mark)).text, QStringLiteral("t"));
     }
   }
+}
+
+// What a save sent, as the relay before the server saw it: the mark its BEGIN bound, and the texts.
+struct Sent {
+  std::mutex mutex;
+  QString mark;
+  QString take() {
+    std::lock_guard<std::mutex> lock(mutex);
+    return mark;
+  }
+};
+
+// A save's mark is its workstation's secret: a bound value, in no statement's text (every session of
+// the workstation role reads the others' statements) and not its lock's key (they read the others'
+// locks too), so that no other session can name it.
+TEST_F(SaveMarks, NoOtherSessionCanReadASavesMark) {
+  QTemporaryDir dir;
+  const auto relay = testsupport::SocketRelay::Before(scratch_->uri, dir.path());
+  ASSERT_TRUE(relay->ok());
+  Sent sent;
+  relay->onSaveMark([&](const QString& mark) {
+    std::lock_guard<std::mutex> lock(sent.mutex);
+    sent.mark = mark;
+  });
+  db::ConnectionPtr desk = db::Connection::Open(testsupport::SocketRelay::Through(workstationUri(), dir.path()));
+  PgConnection other(workstationUri());
+  ASSERT_TRUE(other.ok()) << other.error().toStdString();
+  const QString pid = QString::number(PQbackendPID(db::ServerHandle(desk->engine())));
+  QStringList seen;  // the desk's statement, and its locks' keys, as the other session reads them
+  const auto look = [&] {
+    seen << other.run(QStringLiteral("SELECT query FROM pg_stat_activity WHERE pid = %1").arg(pid)).text
+         << other.run(QStringLiteral("SELECT string_agg(lpad(to_hex(classid::bigint), 8, '0') || lpad(to_hex(objid::bigint), 8, '0'), ' ') "
+                                     "FROM pg_locks WHERE locktype = 'advisory' AND objsubid = 1 AND pid = %1")
+                             .arg(pid))
+                .text;
+  };
+  desk->BeginTrans();
+  look();
+  desk->Execute(QStringLiteral("SELECT count(*) FROM Clinical_Area..tbKVD_UserLoginNum"));
+  desk->Execute(QStringLiteral("INSERT INTO Clinical_Area..tbKVD_UserLoginNum (LastSequence) VALUES (9)"));
+  look();
+  desk->CommitTrans();
+  look();
+  ASSERT_TRUE(seen.first().contains(QStringLiteral("kvd_mark_save("))) << seen.first().toStdString();
+  ASSERT_FALSE(seen.at(1).isEmpty()) << "the save holds its mark's lock";
+  const QString mark = sent.take();
+  ASSERT_FALSE(mark.isEmpty());
+  EXPECT_EQ(owner_->run(QStringLiteral("SELECT count(*) FROM clinical_area.tbkvd_savemarks WHERE mark = '%1'").arg(mark)).text,
+            QStringLiteral("1"))
+      << "the mark the save wrote";
+  const QString head = QString(mark).remove(QLatin1Char('-')).left(16);
+  for (const QString& text : seen + relay->queriesSent()) {
+    EXPECT_FALSE(text.contains(mark, Qt::CaseInsensitive)) << text.toStdString();
+    EXPECT_FALSE(text.contains(head, Qt::CaseInsensitive)) << text.toStdString();
+  }
+}
+
+// A mark another session wrote before the save (by chance, or planted by one that read it) is not
+// the save's: the save writes one the server draws instead and asks about that one. It neither
+// fails the save nor tells a save whose COMMIT never reached the server "saved".
+TEST_F(SaveMarks, AMarkWrittenBeforeTheSavesOwnNeitherFailsItNorAnswersForIt) {
+  const struct {
+    const char* name;
+    bool commitLost;  // the COMMIT never reaches the server; the save's session is left open
+  } cases[] = {{"the save made", false}, {"its COMMIT lost on its way", true}};
+  QTemporaryDir dir;
+  const auto relay = testsupport::SocketRelay::Before(scratch_->uri, dir.path());
+  ASSERT_TRUE(relay->ok());
+  PgConnection planter(workstationUri());
+  ASSERT_TRUE(planter.ok()) << planter.error().toStdString();
+  Sent planted;
+  // as the save's BEGIN passes, before the server has it
+  relay->onSaveMark([&](const QString& mark) {
+    std::lock_guard<std::mutex> lock(planted.mutex);
+    planted.mark = mark;
+    const pgtest::Outcome plant = planter.run(QStringLiteral("BEGIN; SELECT kvd_mark_save('%1'); COMMIT").arg(mark));
+    EXPECT_FALSE(plant.error) << plant.text.toStdString();
+  });
+  const QString count = QStringLiteral("SELECT count(*) FROM Clinical_Area..tbKVD_UserLoginNum WHERE LastSequence = %1");
+  int sequence = 20;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    db::ConnectionPtr desk = db::Connection::Open(testsupport::SocketRelay::Through(workstationUri(), dir.path()));
+    desk->BeginTrans();
+    desk->Execute(QStringLiteral("INSERT INTO Clinical_Area..tbKVD_UserLoginNum (LastSequence) VALUES (%1)").arg(++sequence));
+    desk->Execute(count.arg(sequence));  // the insert has reached the server
+    if (c.commitLost) relay->cutNextCommit(testsupport::SocketRelay::Cut::Commit);
+    bool saved = false;
+    try {
+      desk->CommitTrans();
+      saved = true;
+    } catch (const db::DbError& e) {
+      EXPECT_TRUE(db::LostServerError(e)) << e.message.toStdString();
+    }
+    EXPECT_EQ(saved, !c.commitLost);
+    EXPECT_EQ(owner_->run(QStringLiteral("SELECT count(*) FROM clinical_area.tbkvd_userloginnum WHERE lastsequence = %1").arg(sequence)).text,
+              saved ? QStringLiteral("1") : QStringLiteral("0"));
+    // the planted mark stands, beside the save's own when it was made
+    const QString mark = planted.take();
+    ASSERT_FALSE(mark.isEmpty());
+    EXPECT_EQ(owner_->run(QStringLiteral("SELECT count(*) FROM clinical_area.tbkvd_savemarks WHERE mark = '%1'").arg(mark)).text,
+              QStringLiteral("1"));
+  }
+}
+
+// A transaction writes one mark or asks about one, so that the workstation role, which takes no lock
+// of its own, holds at most the save lock and one mark's lock whatever it calls in a loop: the
+// server's lock table, which every new connection needs, stays free.
+TEST_F(SaveMarks, ATransactionHoldsOneMarkAtMost) {
+  const char* const refused[] = {
+      "SELECT kvd_mark_save(gen_random_uuid()); SELECT kvd_mark_save(gen_random_uuid())",
+      "SELECT count(kvd_mark_save(gen_random_uuid())) FROM generate_series(1, 1000000)",
+      "SELECT count(kvd_save_outcome(gen_random_uuid(), 0)) FROM generate_series(1, 1000000)",
+      "SELECT kvd_mark_save(gen_random_uuid()); SELECT kvd_save_outcome(gen_random_uuid(), 0)",
+      "SAVEPOINT a; SELECT kvd_mark_save(gen_random_uuid()); RELEASE a; SAVEPOINT b; SELECT kvd_mark_save(gen_random_uuid())",
+  };
+  PgConnection workstation(workstationUri());
+  ASSERT_TRUE(workstation.ok()) << workstation.error().toStdString();
+  const QString pid = workstation.run(QStringLiteral("SELECT pg_backend_pid()")).text;
+  const int before = marks();
+  for (const char* sql : refused) {
+    SCOPED_TRACE(sql);
+    const pgtest::Outcome tried = workstation.run(QStringLiteral("BEGIN; %1").arg(QString::fromLatin1(sql)));
+    EXPECT_TRUE(tried.error);
+    EXPECT_EQ(tried.text, QStringLiteral("A transaction writes or asks about one save mark, and this one has one already."));
+    // what the failed transaction still holds until it is rolled back
+    EXPECT_LE(owner_->run(QStringLiteral("SELECT count(*) FROM pg_locks WHERE locktype = 'advisory' AND pid = %1").arg(pid)).text.toInt(), 2);
+    ASSERT_FALSE(workstation.run(QStringLiteral("ROLLBACK")).error);
+  }
+  EXPECT_EQ(marks(), before);
+  // one after the other, each in its own transaction, as the saves are
+  for (int i = 0; i < 2; ++i) {
+    ASSERT_FALSE(workstation.run(QStringLiteral("BEGIN; SELECT kvd_mark_save(gen_random_uuid()); COMMIT")).error);
+  }
+  EXPECT_EQ(marks(), before + 2);
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 // in the server's record that the workstation role cannot touch.
 #include <gtest/gtest.h>
 
+#include <QRegularExpression>
 #include <QTextStream>
 #include <memory>
 
@@ -407,7 +408,8 @@ TEST_F(WorkstationRole, EveryChangeToAUsersRightsOrPasswordIsRecorded) {
 
 // No right on a whole table but to read and add rows: a workstation can take no table lock that
 // stops another (LOCK TABLE beyond ROW EXCLUSIVE needs UPDATE, DELETE or TRUNCATE of the whole
-// table), and can hold rows only of the tables whose columns it may change.
+// table), and can hold rows only of the tables whose columns it may change; it takes no advisory
+// lock of its own (the server's test cluster is set up as a department's is).
 struct LockTry {
   const char* what;
   const char* statement;  // inside a transaction of its own
@@ -442,6 +444,20 @@ TEST_F(WorkstationRole, TakesNoLockThatStopsTheOtherWorkstations) {
     if (c.refused) {
       EXPECT_TRUE(tried.text.startsWith(QStringLiteral("permission denied"))) << tried.text.toStdString();
     }
+  }
+  // no advisory lock of its own choosing, the save lock's key among them: the owner's functions
+  // take the program's for it
+  const QStringList advisory =
+      QString::fromLatin1(hospital_db::kAdvisoryLockFunctions).split(QRegularExpression(QStringLiteral(", (?=pg_)")));
+  ASSERT_EQ(advisory.size(), 16);
+  for (const QString& function : advisory) {
+    SCOPED_TRACE(function.toStdString());
+    const QString call = function.section(QLatin1Char('('), 0, 0) + (function.contains(QLatin1String("integer")) ? QStringLiteral("(7266, 1)")
+                                                                                                                  : QStringLiteral("(1)"));
+    const pgtest::Outcome tried = workstation_->run(QStringLiteral("BEGIN; SELECT %1").arg(call));
+    workstation_->run(QStringLiteral("ROLLBACK"));
+    EXPECT_TRUE(tried.error);
+    EXPECT_EQ(tried.text, QStringLiteral("permission denied for function %1").arg(function.section(QLatin1Char('('), 0, 0)));
   }
 }
 

@@ -9,6 +9,9 @@
 #include <QByteArray>
 #include <QDir>
 #include <QFile>
+#include <QRegularExpression>
+#include <QUrl>
+#include <QUrlQuery>
 #include <atomic>
 #include <condition_variable>
 #include <cstring>
@@ -47,6 +50,7 @@ struct Pair {
   bool holdAnswer = false;   // the COMMIT went; the server's answer is dropped, the connection cut at its end
   bool holdAll = false;      // the COMMIT was held: nothing passes either way any more
   bool inSave = false;       // a save's transaction is open
+  bool markBound = false;    // the save's mark is bound next
 };
 
 }  // namespace
@@ -66,6 +70,7 @@ struct SocketRelay::State {
   std::atomic<bool> silent{false};
   std::vector<int> unanswered;  // connections taken while silent
   std::function<void()> onAnswer;
+  std::function<void(const QString&)> onMark;
   std::vector<Pair> pairs;
   std::vector<int> leftOpen;  // server sessions whose workstation was cut before its COMMIT went
   QStringList queries;        // what the workstations sent (queriesSent)
@@ -130,8 +135,18 @@ struct SocketRelay::State {
         queries << QString::fromUtf8(message.constData() + 6);
       }
       p.started = true;
-      // a save is a transaction that takes the save lock; a reading's COMMIT is passed on
-      if (query && message.contains("pg_advisory_xact_lock")) p.inSave = true;
+      // a save is a transaction that takes the save lock, with its mark; a reading's COMMIT is passed on
+      if (unnamed && message.contains("kvd_mark_save(")) p.inSave = p.markBound = true;
+      if (p.markBound && message.at(0) == 'B') {
+        p.markBound = false;
+        static const QRegularExpression uuid(QStringLiteral("[0-9a-f]{8}-[0-9a-f]{4}-[0-9a-f]{4}-[0-9a-f]{4}-[0-9a-f]{12}"));
+        std::function<void(const QString&)> seen;
+        {
+          std::lock_guard<std::mutex> lock(mutex);
+          seen = onMark;
+        }
+        if (seen) seen(uuid.match(QString::fromLatin1(message)).captured());
+      }
       const bool saveCommit = commit && p.inSave;
       if (commit || (query && message.mid(5).startsWith("ROLLBACK"))) p.inSave = false;
       if (saveCommit) {
@@ -263,6 +278,21 @@ SocketRelay::~SocketRelay() {
 
 bool SocketRelay::ok() const { return state_->listener >= 0; }
 
+std::unique_ptr<SocketRelay> SocketRelay::Before(const QString& uri, const QString& dir) {
+  const QUrlQuery query(QUrl(uri).query());
+  const QString host = query.queryItemValue(QStringLiteral("host")), port = query.queryItemValue(QStringLiteral("port"));
+  return std::make_unique<SocketRelay>(dir, port.toInt(), host + QStringLiteral("/.s.PGSQL.") + port);
+}
+
+QString SocketRelay::Through(const QString& uri, const QString& dir) {
+  QUrl url(uri);
+  QUrlQuery query(url.query());
+  query.removeQueryItem(QStringLiteral("host"));
+  query.addQueryItem(QStringLiteral("host"), dir);
+  url.setQuery(query);
+  return url.toString();
+}
+
 void SocketRelay::cutNextCommit(Cut how, std::function<void()> onAnswer) {
   std::lock_guard<std::mutex> lock(state_->mutex);
   state_->cut = how;
@@ -272,6 +302,11 @@ void SocketRelay::cutNextCommit(Cut how, std::function<void()> onAnswer) {
 }
 
 bool SocketRelay::cutDone() const { return state_->done; }
+
+void SocketRelay::onSaveMark(std::function<void(const QString& mark)> seen) {
+  std::lock_guard<std::mutex> lock(state_->mutex);
+  state_->onMark = std::move(seen);
+}
 
 QStringList SocketRelay::queriesSent() const {
   std::lock_guard<std::mutex> lock(state_->mutex);

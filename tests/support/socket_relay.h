@@ -20,6 +20,10 @@ class SocketRelay {
   SocketRelay& operator=(const SocketRelay&) = delete;
 
   bool ok() const;
+  // A relay in `dir` before the server of `uri` (the test cluster's, on its unix socket), and `uri`
+  // reaching its server through the relay in `dir`.
+  static std::unique_ptr<SocketRelay> Before(const QString& uri, const QString& dir);
+  static QString Through(const QString& uri, const QString& dir);
 
   enum class Cut {
     // the COMMIT is passed on; once the server answers it, the workstation is cut off without the
@@ -44,6 +48,9 @@ class SocketRelay {
   void cutNextCommit(Cut how, std::function<void()> onAnswer = {});
   // Whether the armed cut has happened.
   bool cutDone() const;
+  // Runs `seen` with the mark each save's BEGIN binds, on the relay's thread as the mark passes,
+  // before the server has it; an empty function stops it.
+  void onSaveMark(std::function<void(const QString& mark)> seen);
   // While on, every connection is cut and new ones are closed at once (a server out of reach).
   void setRefusing(bool on);
   // New connections are closed at once from now on, until setRefusing(false); the open ones stay

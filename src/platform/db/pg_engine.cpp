@@ -36,15 +36,17 @@ bool isLockWait(const char* sqlstate) { return sqlstate && qstrcmp(sqlstate, "55
 // deadlock, a serialization failure.
 bool isConflict(const char* sqlstate) { return sqlstate && (qstrcmp(sqlstate, "40P01") == 0 || qstrcmp(sqlstate, "40001") == 0); }
 
+// A save's BEGIN. A save left idle (its workstation frozen or cut off) is ended by the server after
+// the idle-save timeout, so that it frees the save lock (kMarkSave).
+QByteArray beginSaveText() { return "BEGIN; SET LOCAL idle_in_transaction_session_timeout = " + QByteArray::number(IdleSaveTimeout()); }
 // The one save lock of a database: every save of the program holds it from its BEGIN to its end
 // (Engine::begin). A transaction-level advisory lock: the server lets it go at COMMIT or ROLLBACK,
-// also when the connection is lost. A save left idle (its workstation frozen or cut off) is ended
-// by the server after the idle-save timeout, so that it frees the lock. The save's mark goes with
-// it (markText).
-QByteArray beginSaveText() {
-  return "BEGIN; SET LOCAL idle_in_transaction_session_timeout = " + QByteArray::number(IdleSaveTimeout()) +
-         "; SELECT pg_advisory_xact_lock(7266, 1)";
-}
+// also when the connection is lost. The workstation role takes it through the owner's function,
+// which writes the save's mark ($1) with it and returns the mark written; the mark is a bound value,
+// never the statement's text, which every session of the role can read.
+constexpr char kMarkSave[] = "SELECT kvd_mark_save($1::uuid)";
+// ... taken by the set-up itself where the database has no marks yet (marksThere).
+constexpr char kTakeSaveLock[] = "SELECT pg_advisory_xact_lock(7266, 1)";
 
 // A save's mark: 128 bits chosen at random before its BEGIN, written by the save in its own
 // transaction (save_marks.sql). It is what a workstation asks about when the reply to its COMMIT
@@ -57,8 +59,6 @@ QByteArray newMark() {
 }
 // The open save's mark where the database has none (marksThere).
 const QByteArray kUnmarked = QByteArrayLiteral("-");
-// What the save's BEGIN adds to beginSaveText: the mark written, and its lock taken.
-QByteArray markText(const QByteArray& mark) { return ", kvd_mark_save('" + mark + "')"; }
 
 int& idleSaveTimeout() {
   static int msecs = 10000;
@@ -774,7 +774,7 @@ class PgEngine : public Engine {
                   QString::number(kTcpUserTimeoutMs)));
   }
 
-  // Read committed, and one save at a time (beginSaveText()): a save waits at its BEGIN for the one
+  // Read committed, and one save at a time (kMarkSave): a save waits at its BEGIN for the one
   // before it to end, and then reads what that one left, as on the embedded file. Rows the
   // hospital's other programs lock are waited for up to the busy timeout. Reading never waits.
   void begin(bool write) override {
@@ -804,7 +804,7 @@ class PgEngine : public Engine {
       exec(QStringLiteral("BEGIN"));
       return;
     }
-    if (!beginSave()) throw BusyError(QString::fromLatin1(beginSaveText()), lockHolder_, busyText());
+    if (!beginSave()) throw BusyError(QString::fromLatin1(beginSaveText() + "; " + lockText()), lockHolder_, busyText());
   }
   // Opens a save holding the save lock; false (nothing left open) when another workstation held
   // the lock past the busy timeout.
@@ -813,11 +813,11 @@ class PgEngine : public Engine {
     readOnlyBegun_ = false;
     reading_ = false;
     const QByteArray mark = marksThere() ? newMark() : QByteArray();
-    Result r(PQexec(conn_, (beginSaveText() + (mark.isEmpty() ? QByteArray() : markText(mark))).constData()));
+    Result r(beginLocked(mark));
     lockHolder_.clear();
     if (PQresultStatus(r.r) == PGRES_TUPLES_OK) {
       inside_ = true;
-      saveMark_ = mark.isEmpty() ? kUnmarked : mark;
+      saveMark_ = mark.isEmpty() ? kUnmarked : markWritten(r.r, mark);
       return true;
     }
     const bool busy = isLockWait(PQresultErrorField(r.r, PG_DIAG_SQLSTATE));
@@ -827,20 +827,52 @@ class PgEngine : public Engine {
       lockHolder_ = saveLockHolder();
       return false;
     }
-    throw DbError(message, QString::fromLatin1(beginSaveText()));
+    throw DbError(message, QString::fromLatin1(beginSaveText() + "; " + lockText()));
   }
-  // Whether the database has the saves' marks (save_marks.sql); asked once a connection. Only the
-  // set-up saves where it has not (it installs them): the outcome of such a save whose answer is
-  // lost cannot be asked.
+  // What takes the save lock after the BEGIN: the owner's kvd_mark_save, which takes it with the
+  // save's mark; where the database has no marks yet (the set-up making them) or has them from a
+  // version whose function left the lock to the save, the lock itself first, which the set-up's
+  // role may take.
+  QByteArray lockText() const {
+    if (marks_ == kMarksWithLock) return kMarkSave;
+    return marks_ == kMarksOnly ? QByteArray(kTakeSaveLock) + "; " + kMarkSave : QByteArray(kTakeSaveLock);
+  }
+  // The save's BEGIN, its timeout and its lock with its mark (a bound value), in one message to the
+  // server and one answer back: the result of the last statement, or the first failure (nullptr
+  // when the connection was lost under it).
+  PGresult* beginLocked(const QByteArray& mark) {
+    QList<QByteArray> texts = (beginSaveText() + "; " + lockText()).split(';');
+    const QByteArray last = texts.takeLast().trimmed();
+    for (const QByteArray& text : texts) sendWithNext(text.trimmed());
+    if (!queueAhead(QByteArray(), last, mark.isEmpty() ? std::vector<const char*>{} : std::vector<const char*>{mark.constData()}))
+      sendFailed(last);
+    sentAhead_.push_back({last, nullptr, true});
+    PGresult* failed = readAhead(nullptr, nullptr);
+    PGresult* locked = std::exchange(wanted_, nullptr);
+    if (!failed) return locked;
+    PQclear(locked);
+    return failed;
+  }
+  // The mark the save wrote: its own, or the one the server drew in its place when its own was there
+  // already (another session's); a function of the version before tells none.
+  static QByteArray markWritten(const PGresult* r, const QByteArray& drawn) {
+    if (PQntuples(r) != 1 || PQgetisnull(r, 0, 0) || !*PQgetvalue(r, 0, 0)) return drawn;
+    return QByteArray(PQgetvalue(r, 0, 0));
+  }
+  // Whether the database has the saves' marks (save_marks.sql), and whether its function takes the
+  // save lock with them (it returns the mark written); asked once a connection. Only the set-up
+  // saves where it has not (it installs them): the outcome of such a save whose answer is lost
+  // cannot be asked.
   bool marksThere() {
     if (marks_ < 0) {
-      static const char sql[] = "SELECT to_regprocedure('kvd_mark_save(uuid)') IS NOT NULL";
+      static const char sql[] =
+          "SELECT (SELECT prorettype = 'uuid'::regtype FROM pg_proc WHERE oid = to_regprocedure('kvd_mark_save(uuid)'))";
       Result r(PQexec(conn_, sql));
       // nothing of the save has run yet: its BEGIN's failure (a lost connection is tried again)
       if (PQresultStatus(r.r) != PGRES_TUPLES_OK) throw DbError(failure(r.r), QString::fromLatin1(sql));
-      marks_ = PQgetvalue(r.r, 0, 0)[0] == 't' ? 1 : 0;
+      marks_ = PQgetisnull(r.r, 0, 0) ? kNoMarks : PQgetvalue(r.r, 0, 0)[0] == 't' ? kMarksWithLock : kMarksOnly;
     }
-    return marks_ > 0;
+    return marks_ > kNoMarks;
   }
   QString lockHolder() const override { return lockHolder_; }
   void setDoing(const QString& doing) override { doing_ = doing; }
@@ -1498,7 +1530,9 @@ class PgEngine : public Engine {
   QString lockHolder_;  // who held the lock the last statement or save waited for in vain (lockHolder)
   QString doing_;       // what the connection is doing (setDoing)
   QByteArray saveMark_;  // the open save's mark (beginSave); kUnmarked for a save on a database without marks
-  int marks_ = -1;       // whether the database has the marks (marksThere); -1 not asked yet on this connection
+  // whether the database has the marks, and how (marksThere); -1 not asked yet on this connection
+  static constexpr int kNoMarks = 0, kMarksOnly = 1, kMarksWithLock = 2;
+  int marks_ = -1;
   bool abandoned_ = false;  // the connection was given up (abandon) and not made again
   bool reconnected_ = false;
   bool readingOnly_ = false;       // transactions begun from now on are read-only
