@@ -83,10 +83,7 @@ TEST_F(ConnectionLimit, TheSetUpKeepsRoomForTheOwnerAndTheAdministrator) {
       << out.toStdString();
   EXPECT_EQ(owner.run(QStringLiteral("SELECT rolconnlimit FROM pg_roles WHERE rolname = '%1'").arg(role)).text, QStringLiteral("-1"));
 
-  // the cluster's superuser (the tests' cluster lets it in from its own socket)
-  const QString superuser = owner.run(QStringLiteral("SELECT rolname FROM pg_roles WHERE rolsuper ORDER BY oid LIMIT 1")).text;
-  QString superUri = scratch_->uri;
-  superUri.replace(QStringLiteral("user=") + owner.run(QStringLiteral("SELECT session_user")).text, QStringLiteral("user=") + superuser);
+  const QString superUri = pgtest::SuperuserUri(scratch_->uri);
   PgConnection super(superUri);
   ASSERT_TRUE(super.ok()) << super.error().toStdString();
   const QString set = initServer(superUri);
