@@ -475,8 +475,9 @@ CREATE OR REPLACE TRIGGER kvd_number BEFORE INSERT ON clinical_area.tbkvd_userlo
 // or made so long that every activity line of their user (read and written whole, inside the user's
 // saves) takes seconds. The server cannot tell which user a session of the shared role stands for:
 // any open row may be added to and closed, as the program does for the same user on two
-// workstations and at the lock screen's change of user. Any other change, by any role, and every
-// removal, is recorded in clinical_area.tbkvd_rowchanges.
+// workstations and at the lock screen's change of user; so every close is recorded in
+// clinical_area.tbkvd_rowchanges, with who closed the row, as is any other change by any role and
+// every removal. Only the added activity is not.
 const char kSignInLogSql[] = R"SQL(
 -- (of the remarks, compared as stored, and the sign-out time: the workstation role changes no other column)
 CREATE OR REPLACE FUNCTION clinical_area.kvd_is_sign_in_step(was text, now_ text, wasclosed timestamp, nowclosed timestamp)
@@ -507,7 +508,7 @@ CREATE OR REPLACE TRIGGER kvd_sign_in_steps BEFORE INSERT OR UPDATE ON clinical_
   EXECUTE FUNCTION clinical_area.kvd_guard_sign_in();
 CREATE OR REPLACE TRIGGER kvd_row_changes AFTER UPDATE ON clinical_area.tbkvd_userlogin FOR EACH ROW
   WHEN (NOT clinical_area.kvd_is_sign_in_step(OLD.remarks, NEW.remarks, OLD.logoutdate, NEW.logoutdate)
-        OR OLD.logsequence IS DISTINCT FROM NEW.logsequence OR OLD.logindate IS DISTINCT FROM NEW.logindate
+        OR OLD.logoutdate IS DISTINCT FROM NEW.logoutdate OR OLD.logsequence IS DISTINCT FROM NEW.logsequence OR OLD.logindate IS DISTINCT FROM NEW.logindate
         OR OLD.employeeid::text COLLATE "C" IS DISTINCT FROM NEW.employeeid::text COLLATE "C"
         OR OLD.logaction::text COLLATE "C" IS DISTINCT FROM NEW.logaction::text COLLATE "C")
   EXECUTE FUNCTION clinical_area.kvd_record_row_change();

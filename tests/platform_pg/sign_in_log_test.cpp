@@ -63,9 +63,15 @@ TEST_F(SignInLog, AnotherSessionCannotSlowOrRewriteTheProgramsActivityLines) {
   const qint64 after = activityLine(QStringLiteral("Exit program;"));
   EXPECT_LT(after, 1000 + 3 * before) << "before: " << before << " ms";
   EXPECT_EQ(openRow("remarks"), written + QStringLiteral("Exit program;"));
-  // the program closes its row, once
+  // the program closes its row, once; who closed it is recorded
   modMain::Close_LoginRow(gEmployeeCode);
   EXPECT_EQ(openRow("count(*)"), QStringLiteral("0"));
+  EXPECT_EQ(PgConnection(pgtest::OwnerUri(databasePath()))
+                .run(QStringLiteral("SELECT string_agg(concat_ws(' ', sessionrole, programuser, operation, (SELECT string_agg(k, ',') FROM "
+                                    "jsonb_object_keys(changed) k)), '; ') FROM clinical_area.tbkvd_rowchanges "
+                                    "WHERE tablename = 'clinical_area.tbkvd_userlogin'"))
+                .text,
+            QStringLiteral("kavdell_workstation ADMIN UPDATE logoutdate"));
   EXPECT_EQ(desk_->run(QStringLiteral("SELECT remarks FROM clinical_area.tbkvd_userlogin WHERE employeeid = '%1' AND logoutdate IS NOT NULL")
                            .arg(gEmployeeCode))
                 .text,

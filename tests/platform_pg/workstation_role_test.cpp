@@ -302,8 +302,8 @@ struct SignInChange {
 };
 
 // The workstation role changes a sign-in row only as the program does: its remarks added to, up to
-// a million characters, and an open row closed once; whoever changes a row in any other way, or
-// removes one, is recorded.
+// a million characters, and an open row closed once. Whoever closes a row, changes one in any other
+// way or removes one is recorded.
 TEST_F(WorkstationRole, ChangesTheSignInLogOnlyAsTheProgramDoes) {
   const auto open = [this](const char* employee) {
     return workstation_
@@ -330,7 +330,7 @@ TEST_F(WorkstationRole, ChangesTheSignInLogOnlyAsTheProgramDoes) {
       {"the remarks cut short", false, "UPDATE clinical_area.tbkvd_userlogin SET remarks = 'Open' WHERE logsequence = %1", true, false},
       {"their case changed", false, "UPDATE clinical_area.tbkvd_userlogin SET remarks = upper(remarks) WHERE logsequence = %1", true, false},
       {"another employee's row closed", false, "UPDATE clinical_area.tbkvd_userlogin SET logoutdate = getdate() WHERE logsequence = %2",
-       false, false},
+       false, true},
       {"closed again", false,
        "UPDATE clinical_area.tbkvd_userlogin SET logoutdate = getdate(), remarks = remarks || 'y' WHERE logsequence = %2", false, false},
       {"the owner's activity line", true, "UPDATE clinical_area.tbkvd_userlogin SET remarks = remarks || 'Click Save; ' WHERE logsequence = %1",
@@ -357,11 +357,13 @@ TEST_F(WorkstationRole, ChangesTheSignInLogOnlyAsTheProgramDoes) {
     }
     EXPECT_EQ(ownerValue(records).toInt() - recordedBefore.toInt(), c.recorded ? 1 : 0);
   }
-  EXPECT_EQ(ownerValue(QStringLiteral("SELECT concat_ws(' | ', sessionrole, operation, left(before ->> 'remarks', 80), changed) FROM "
-                                      "clinical_area.tbkvd_rowchanges WHERE tablename = 'clinical_area.tbkvd_userlogin' ORDER BY changedon LIMIT 1"))
+  // who did what, and which columns changed
+  EXPECT_EQ(ownerValue(QStringLiteral("SELECT string_agg(concat_ws(' ', sessionrole, operation, (SELECT string_agg(k, ',') FROM "
+                                      "jsonb_object_keys(changed) k)), '; ' ORDER BY changedon) FROM clinical_area.tbkvd_rowchanges "
+                                      "WHERE tablename = 'clinical_area.tbkvd_userlogin'"))
                 .toStdString(),
-            QStringLiteral("%1 | UPDATE | Open Form; Click Save;  | {\"remarks\": \"nothing happened\"}")
-                .arg(ownerValue(QStringLiteral("SELECT session_user")))
+            QStringLiteral("%1 UPDATE logoutdate; %2 UPDATE remarks; %2 UPDATE logoutdate; %2 UPDATE employeeid; %2 DELETE")
+                .arg(QLatin1String(hospital_db::kWorkstationRole), ownerValue(QStringLiteral("SELECT session_user")))
                 .toStdString());
 }
 
