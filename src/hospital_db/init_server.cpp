@@ -20,22 +20,27 @@ namespace {
 const QString kCommand = QStringLiteral("--init-server");
 const QString kDemo = QStringLiteral("--demo");
 
+// Runs `step`, whose failure names `part` of the set-up; a lock waited for in vain is told as it is,
+// naming its holder.
+template <typename Step>
+void runPart(const QString& part, Step step) {
+  try {
+    step();
+  } catch (const db::BusyError&) {
+    throw;
+  } catch (const db::DbError& e) {
+    throw db::DbError(e.message, part);
+  }
+}
+
 // Everything in the caller's one transaction; returns whether demo rows were added.
 // `notes`: what it says of the database's own settings (database_settings.h).
 bool setUp(db::Connection& conn, bool demo, bool fresh, QStringList& notes) {
   // the functions first: the tables' triggers and indexes use them
-  try {
-    conn.ExecEngine(db::pg::ServerFunctionsSql());
-  } catch (const db::DbError& e) {
-    throw db::DbError(e.message, QStringLiteral("the server functions"));
-  }
+  runPart(QStringLiteral("the server functions"), [&] { conn.ExecEngine(db::pg::ServerFunctionsSql()); });
   db::ApplySchema(conn);
   RecordSchemaVersion(conn);
-  try {
-    GrantWorkstationAccess(conn);
-  } catch (const db::DbError& e) {
-    throw db::DbError(e.message, QStringLiteral("the workstation role's grants"));
-  }
+  runPart(QStringLiteral("the workstation role's grants"), [&] { GrantWorkstationAccess(conn); });
   notes = KeepDatabaseSettings(conn);
   if (!demo || !fresh) return false;
   db::RunSeeds(conn);
@@ -181,6 +186,8 @@ bool InitServer(const QString& uri, bool demo, QTextStream& out, QTextStream& er
     }
     bool seeded = false;
     QStringList settingsNotes;
+    // a lock waited for in vain is the set-up's, not a workstation's save
+    const db::Doing settingUp(*conn, QStringLiteral("the set-up"));
     conn->BeginTrans();
     try {
       seeded = setUp(*conn, demo, !before, settingsNotes);

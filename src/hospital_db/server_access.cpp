@@ -481,6 +481,59 @@ CREATE OR REPLACE TRIGGER kvd_number BEFORE INSERT ON clinical_area.tbkvd_userlo
   EXECUTE FUNCTION clinical_area.kvd_number_sign_in()
 )SQL";
 
+// The sign-in log changes as the program changes it: a row's remarks are added to (kept as they
+// were, byte for byte, the new activity after them) up to @length@ characters, and an open row is
+// closed; nothing else of a row changes. The workstation role (%1) is refused any other change, and
+// a row it adds starts with no more remarks than that: another session's rows cannot be rewritten,
+// or made so long that every activity line of their user (read and written whole, inside the user's
+// saves) takes seconds. The server cannot tell which user a session of the shared role stands for:
+// any open row may be added to and closed, as the program does for the same user on two
+// workstations and at the lock screen's change of user; so every close is recorded in
+// clinical_area.tbkvd_rowchanges, with who closed the row, as is any other change by any role and
+// every removal. Only the added activity is not.
+const char kSignInLogSql[] = R"SQL(
+-- (of the remarks, compared as stored, and the sign-out time: the workstation role changes no other column)
+CREATE OR REPLACE FUNCTION clinical_area.kvd_is_sign_in_step(was text, now_ text, wasclosed timestamp, nowclosed timestamp)
+RETURNS boolean LANGUAGE sql IMMUTABLE SET search_path = pg_catalog, pg_temp AS $$
+  SELECT (now_ COLLATE "C" IS NOT DISTINCT FROM was COLLATE "C"
+          OR (starts_with(now_ COLLATE "C", coalesce(was, '') COLLATE "C") AND length(now_) <= @length@))
+     AND (nowclosed IS NOT DISTINCT FROM wasclosed OR wasclosed IS NULL)
+$$;
+REVOKE ALL ON FUNCTION clinical_area.kvd_is_sign_in_step(text, text, timestamp, timestamp) FROM PUBLIC;
+-- (the recording trigger's condition calls it as the session's role)
+GRANT EXECUTE ON FUNCTION clinical_area.kvd_is_sign_in_step(text, text, timestamp, timestamp) TO %1;
+CREATE OR REPLACE FUNCTION clinical_area.kvd_guard_sign_in() RETURNS trigger
+LANGUAGE plpgsql SECURITY DEFINER SET search_path = pg_catalog, pg_temp AS $$
+BEGIN
+  IF session_user::text <> '%1' THEN RETURN NEW; END IF;
+  IF length(NEW.remarks) > @length@ AND (TG_OP = 'INSERT' OR NEW.remarks IS DISTINCT FROM OLD.remarks) THEN
+    RAISE EXCEPTION 'The remarks of sign-in row % (employee %) would hold % characters, more than the @length@ a sign-in row keeps: sign out and in again, which starts a new row.',
+      NEW.logsequence, NEW.employeeid, length(NEW.remarks) USING ERRCODE = 'insufficient_privilege';
+  END IF;
+  IF TG_OP = 'UPDATE' AND NOT clinical_area.kvd_is_sign_in_step(OLD.remarks, NEW.remarks, OLD.logoutdate, NEW.logoutdate) THEN
+    RAISE EXCEPTION 'Sign-in row % (employee %): a workstation adds to its remarks and closes it once, and changes it no other way.',
+      OLD.logsequence, OLD.employeeid USING ERRCODE = 'insufficient_privilege';
+  END IF;
+  RETURN NEW;
+END $$;
+REVOKE ALL ON FUNCTION clinical_area.kvd_guard_sign_in() FROM PUBLIC;
+CREATE OR REPLACE TRIGGER kvd_sign_in_steps BEFORE INSERT OR UPDATE ON clinical_area.tbkvd_userlogin FOR EACH ROW
+  EXECUTE FUNCTION clinical_area.kvd_guard_sign_in();
+CREATE OR REPLACE TRIGGER kvd_row_changes AFTER UPDATE ON clinical_area.tbkvd_userlogin FOR EACH ROW
+  WHEN (NOT clinical_area.kvd_is_sign_in_step(OLD.remarks, NEW.remarks, OLD.logoutdate, NEW.logoutdate)
+        OR OLD.logoutdate IS DISTINCT FROM NEW.logoutdate OR OLD.logsequence IS DISTINCT FROM NEW.logsequence OR OLD.logindate IS DISTINCT FROM NEW.logindate
+        OR OLD.employeeid::text COLLATE "C" IS DISTINCT FROM NEW.employeeid::text COLLATE "C"
+        OR OLD.logaction::text COLLATE "C" IS DISTINCT FROM NEW.logaction::text COLLATE "C")
+  EXECUTE FUNCTION clinical_area.kvd_record_row_change();
+CREATE OR REPLACE TRIGGER kvd_row_removals AFTER DELETE ON clinical_area.tbkvd_userlogin FOR EACH ROW
+  EXECUTE FUNCTION clinical_area.kvd_record_row_change();
+CREATE OR REPLACE TRIGGER kvd_row_truncated AFTER TRUNCATE ON clinical_area.tbkvd_userlogin FOR EACH STATEMENT
+  EXECUTE FUNCTION clinical_area.kvd_record_row_change()
+)SQL";
+
+// The most characters of remarks a sign-in row takes from a workstation (kSignInLogSql).
+constexpr int kSignInRemarksLength = 1000000;
+
 // UPDATE on every column of table %1 but those named in %3 (the key among them), to role %2: the
 // program's own names, never a user's value.
 const char kUpdateAllButSql[] =
@@ -549,6 +602,7 @@ void GrantWorkstationAccess(db::Connection& conn) {
              .replace(QStringLiteral("@rowkey@"), QLatin1String(db::kRowKeyColumn))
              .arg(kRole, deleted.join(QStringLiteral(", ")));
   sql << QString::fromLatin1(kSignInNumbersSql).arg(kRole);
+  sql << QString::fromLatin1(kSignInLogSql).arg(kRole).replace(QStringLiteral("@length@"), QString::number(kSignInRemarksLength));
   sql << QString::fromLatin1(kOpenSessionsOnlySql).arg(kRole, QLatin1String(kLargeObjectFunctions));
   sql << QString::fromLatin1(kOwnersAdvisoryLocksSql).arg(QLatin1String(kAdvisoryLockFunctions));
   sql << QString::fromLatin1(kServerStampsSql).arg(kRole);

@@ -15,6 +15,7 @@
 #include <memory>
 
 #include "hospital_db/init_server.h"
+#include "hospital_db/server_access.h"
 #include "platform/db/connection.h"
 #include "support/pg_support.h"
 
@@ -116,6 +117,15 @@ class BackupRestore : public ::testing::Test {
     return out;
   }
   QStringList backupFiles() const { return QDir(folder_.path()).entryList(QDir::Files); }
+  // The README's restore of the copy `dump` into the database at `uri` (made empty as its step 2 makes it).
+  static Ran restore(const QString& dump, const QString& uri) {
+    QString line = readmeBlock(QStringLiteral("pg_restore --no-owner ")).split(QLatin1Char('\n')).value(0);
+    EXPECT_FALSE(line.isEmpty()) << "the README's restore";
+    line.replace(kRestoredAddress, quotedForShell(uri)).replace(QRegularExpression(QStringLiteral("/media/backup/\\S+\\.dump")), quotedForShell(dump));
+    Ran ran = runShell(line);
+    ran.output.prepend(line + QLatin1Char('\n'));
+    return ran;
+  }
 
   QTemporaryDir folder_;
   std::unique_ptr<pgtest::ScratchDatabase> original_;
@@ -188,12 +198,8 @@ TEST_F(BackupRestore, ARestoredCopyGetsTheDatabasesOwnSettingsBackFromTheSetUp) 
     }
   }
   const QString preset = databaseSettings(restored);
-  QString restore = readmeBlock(QStringLiteral("pg_restore --no-owner ")).split(QLatin1Char('\n')).value(0);
-  ASSERT_FALSE(restore.isEmpty()) << "the README's restore";
-  restore.replace(kRestoredAddress, quotedForShell(copy.uri))
-      .replace(QRegularExpression(QStringLiteral("/media/backup/\\S+\\.dump")), quotedForShell(folder_.filePath(backupFiles().first())));
-  const Ran loaded = runShell(restore);
-  ASSERT_EQ(loaded.code, 0) << restore.toStdString() << "\n" << loaded.output.toStdString();
+  const Ran loaded = restore(folder_.filePath(backupFiles().first()), copy.uri);
+  ASSERT_EQ(loaded.code, 0) << loaded.output.toStdString();
   EXPECT_EQ(databaseSettings(restored), preset) << "pg_restore into a database carries none of its settings";
 
   const QString said = setUp(copy.uri);
@@ -219,6 +225,44 @@ TEST_F(BackupRestore, ARestoredCopyGetsTheDatabasesOwnSettingsBackFromTheSetUp) 
   const QString again = setUp(copy.uri);
   EXPECT_FALSE(again.contains(QStringLiteral("set again"))) << again.toStdString();
   EXPECT_EQ(databaseSettings(restored).toStdString(), expected.join(QStringLiteral(", ")).toStdString());
+}
+
+// The program keeps nothing in large objects. One that a workstation made before the administrator
+// took their making away, which the owner may not read, stops no backup: the copy leaves large
+// objects out. A copy that holds one (an earlier backup's) is restored and set up as any other.
+TEST_F(BackupRestore, LargeObjectsStopNeitherTheBackupNorTheRestore) {
+  PgConnection original(original_->uri), desk(pgtest::WorkstationUri(original_->uri)), admin(pgtest::SuperuserUri(original_->uri));
+  ASSERT_TRUE(admin.ok()) << admin.error().toStdString();
+  const QString noLargeObjects = QStringLiteral(" --no-blobs");
+  ASSERT_TRUE(backup_.contains(noLargeObjects)) << backup_.toStdString();
+  ASSERT_FALSE(original.run(QStringLiteral("SELECT lo_from_bytea(0, 'the owner''s')")).error);
+  QTemporaryDir earlier;
+  const Ran kept = runShell(QString(backup_).replace(noLargeObjects, QString()).replace(folder_.path(), earlier.path()));
+  ASSERT_EQ(kept.code, 0) << kept.output.toStdString();
+
+  const pgtest::Outcome desks = desk.run(QStringLiteral("SELECT lo_from_bytea(0, 'made at a desk')"));
+  ASSERT_FALSE(desks.error) << desks.text.toStdString();
+  // (the tests' owner is a member of the workstation role and could read it; a server's owner is
+  // not: the administrator's own stands for it)
+  ASSERT_FALSE(admin.run(QStringLiteral("ALTER LARGE OBJECT %1 OWNER TO %2; REVOKE EXECUTE ON FUNCTION %3 FROM PUBLIC")
+                             .arg(desks.text, admin.run(QStringLiteral("SELECT session_user")).text, QLatin1String(hospital_db::kLargeObjectFunctions)))
+                   .error);
+  ASSERT_TRUE(original.run(QStringLiteral("SELECT lo_get(%1)").arg(desks.text)).error) << "the owner may not read it";
+  const Ran backedUp = runShell(backup_);
+  ASSERT_EQ(backedUp.code, 0) << backedUp.output.toStdString();
+  ASSERT_EQ(backupFiles().size(), 1);
+
+  const QString earlierCopy = earlier.filePath(QDir(earlier.path()).entryList(QDir::Files).value(0));
+  for (const QString& dump : {folder_.filePath(backupFiles().first()), earlierCopy}) {
+    SCOPED_TRACE(dump.toStdString());
+    pgtest::ScratchDatabase copy(QStringLiteral("kavdell_bklo_"), pgtest::ScratchDatabase::Contents::Empty);
+    ASSERT_TRUE(copy.error.isEmpty()) << copy.error.toStdString();
+    const Ran loaded = restore(dump, copy.uri);
+    ASSERT_EQ(loaded.code, 0) << loaded.output.toStdString();
+    EXPECT_TRUE(setUp(copy.uri).contains(QStringLiteral("nothing was missing")));
+    EXPECT_EQ(PgConnection(copy.uri).run(QStringLiteral("SELECT count(*) FROM pg_largeobject_metadata")).text,
+              dump == earlierCopy ? QStringLiteral("1") : QStringLiteral("0"));
+  }
 }
 
 // On the database they were kept from, a setting its administrator took away stays away: the set-up

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <QRegularExpression>
+#include <QTextStream>
 #include <functional>
 #include <memory>
 
@@ -12,6 +13,7 @@
 #include "core/globals.h"
 #include "core/modMain.h"
 #include "core/request_posting.h"
+#include "hospital_db/init_server.h"
 #include "platform/db/connection.h"
 #include "platform/db/pg_engine.h"
 #include "platform/ui/msgbox.h"
@@ -175,6 +177,43 @@ TEST_F(HeldLocks, ASignInThatWaitsInVainSaysSoAndNamesTheHolder) {
                 .toStdString());
   release();
   ASSERT_TRUE(start());
+}
+
+// The set-up, run again while a session holds a table it changes (a lock left open in psql, a
+// reading never ended): it gives up naming that session and the table, not a workstation's save.
+TEST_F(HeldLocks, TheSetUpThatWaitsInVainNamesTheHolderOfTheTable) {
+  struct SetUpCase {
+    const char* name;
+    Holder holder;
+    const char* table;
+  };
+  const SetUpCase cases[] = {
+      {"a request table locked by hand", {false, "BEGIN; LOCK TABLE clinical_area.tbpulmomaster IN ROW EXCLUSIVE MODE"},
+       "clinical_area.tbpulmomaster"},
+      {"the sign-in log read and never ended", {false, "BEGIN; SELECT count(*) FROM clinical_area.tbkvd_userlogin"},
+       "clinical_area.tbkvd_userlogin"},
+  };
+  const QString owner = pgtest::OwnerUri(databasePath());
+  for (const SetUpCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    const QString pid = hold(c.holder);
+    QString out, err;
+    QTextStream outStream(&out), errStream(&err);
+    EXPECT_FALSE(hospital_db::InitServer(owner, false, outStream, errStream)) << out.toStdString();
+    EXPECT_EQ(general(err, pid).toStdString(),
+              QStringLiteral("The department server's database was not set up; it is left as it was.\n"
+                             "The database is busy: the set-up could not be made. Try again. The table %1 is held for N s by the "
+                             "program \"psql\" from the server itself signed in as kavdell_workstation (server process PID), which "
+                             "is not saving: the set-up cannot be made until it lets the lock go or the server's administrator ends "
+                             "it.\n")
+                  .arg(QLatin1String(c.table))
+                  .toStdString());
+    release();
+  }
+  // and once the holder is gone, the set-up goes through
+  QString out, err;
+  QTextStream outStream(&out), errStream(&err);
+  EXPECT_TRUE(hospital_db::InitServer(owner, false, outStream, errStream)) << err.toStdString();
 }
 
 }  // namespace

@@ -17,15 +17,6 @@ namespace {
 
 using pgtest::PgConnection;
 
-// The database at `uri` signed in as the cluster's superuser (the tests' cluster lets it in from its
-// own socket), for what only the server's administrator may do.
-QString superuserUri(const QString& uri) {
-  const PgConnection owner(uri);
-  const QString superuser = owner.run(QStringLiteral("SELECT rolname FROM pg_roles WHERE rolsuper ORDER BY oid LIMIT 1")).text;
-  return QString(uri).replace(QStringLiteral("user=") + owner.run(QStringLiteral("SELECT session_user")).text,
-                              QStringLiteral("user=") + superuser);
-}
-
 QString setUpOutput(const QString& uri) {
   QString out, err;
   QTextStream outStream(&out), errStream(&err);
@@ -95,7 +86,7 @@ TEST_F(ConnectionLimit, TheSetUpKeepsRoomForTheOwnerAndTheAdministrator) {
       << out.toStdString();
   EXPECT_EQ(owner.run(QStringLiteral("SELECT rolconnlimit FROM pg_roles WHERE rolname = '%1'").arg(role)).text, QStringLiteral("-1"));
 
-  const QString superUri = superuserUri(scratch_->uri);
+  const QString superUri = pgtest::SuperuserUri(scratch_->uri);
   PgConnection super(superUri);
   ASSERT_TRUE(super.ok()) << super.error().toStdString();
   const QString set = initServer(superUri);
@@ -149,7 +140,7 @@ TEST_F(SharedLockTable, NoStatementOfTheWorkstationRoleFillsIt) {
     EXPECT_EQ(tried.text, QString::fromLatin1(c.refusal));
     // held while the session stays as it is (a failed transaction keeps its locks until it ends)
     EXPECT_LE(owner.run(QStringLiteral("SELECT count(*) FROM pg_locks WHERE pid = %1 AND locktype = 'advisory'").arg(pid)).text.toInt(), 2);
-    for (const QString& uri : {scratch_->uri, superuserUri(scratch_->uri)}) {
+    for (const QString& uri : {scratch_->uri, pgtest::SuperuserUri(scratch_->uri)}) {
       const PgConnection newcomer(uri);
       EXPECT_TRUE(newcomer.ok()) << newcomer.error().toStdString();
     }
@@ -162,7 +153,7 @@ TEST_F(SharedLockTable, NoStatementOfTheWorkstationRoleFillsIt) {
 // cannot, and names the administrator's line that does. The program's saves go on either way.
 TEST_F(SharedLockTable, TheSetUpTakesAdvisoryLocksAwayOrNamesTheLineThatDoes) {
   const QString functions = QString::fromLatin1(hospital_db::kAdvisoryLockFunctions);
-  const PgConnection super(superuserUri(scratch_->uri));
+  const PgConnection super(pgtest::SuperuserUri(scratch_->uri));
   ASSERT_TRUE(super.ok()) << super.error().toStdString();
   const auto openToEveryRole = [&] {
     ASSERT_FALSE(super.run(QStringLiteral("GRANT EXECUTE ON FUNCTION %1 TO PUBLIC").arg(functions)).error);
@@ -201,7 +192,7 @@ TEST_F(SharedLockTable, TheSetUpTakesAdvisoryLocksAwayOrNamesTheLineThatDoes) {
 
   // a superuser's set-up does it itself
   openToEveryRole();
-  const QString bySuperuser = setUpOutput(superuserUri(scratch_->uri));
+  const QString bySuperuser = setUpOutput(pgtest::SuperuserUri(scratch_->uri));
   // it also limits the role's connections, which are the whole cluster's: as they were for the other tests
   super.run(QStringLiteral("ALTER ROLE kavdell_workstation CONNECTION LIMIT -1"));
   EXPECT_FALSE(bySuperuser.contains(QStringLiteral("advisory"))) << bySuperuser.toStdString();
@@ -217,7 +208,7 @@ TEST_F(SharedLockTable, TheSetUpTakesAdvisoryLocksAwayOrNamesTheLineThatDoes) {
 // what the role set itself.
 TEST_F(SharedLockTable, OnlyTheSuperusersOwnSettingsOfTheRoleBindIt) {
   setUpOutput(scratch_->uri);
-  const PgConnection super(superuserUri(scratch_->uri));
+  const PgConnection super(pgtest::SuperuserUri(scratch_->uri));
   ASSERT_TRUE(super.ok()) << super.error().toStdString();
   const struct {
     const char* name;

@@ -292,6 +292,82 @@ TEST_F(WorkstationRole, ChangesOnlyAnOpenSessionsSignInRow) {
   EXPECT_EQ(ownerValue(closed), before);
 }
 
+// A change to the sign-in log, by the workstation role or the owner, on one of two open rows (%1
+// the row of employee 1001, %2 of 1002).
+struct SignInChange {
+  const char* what;
+  bool asOwner;
+  const char* statement;
+  bool refused;
+  bool recorded;  // adds a row to the server's record of changed rows
+};
+
+// The workstation role changes a sign-in row only as the program does: its remarks added to, up to
+// a million characters, and an open row closed once. Whoever closes a row, changes one in any other
+// way or removes one is recorded.
+TEST_F(WorkstationRole, ChangesTheSignInLogOnlyAsTheProgramDoes) {
+  const auto open = [this](const char* employee) {
+    return workstation_
+        ->run(QStringLiteral("INSERT INTO clinical_area.tbkvd_userlogin (logsequence, employeeid, logaction, remarks) "
+                             "VALUES (0, '%1', 'LogIn:', '') RETURNING logsequence").arg(QLatin1String(employee)))
+        .text;
+  };
+  const QString first = open("1001"), second = open("1002");
+  const SignInChange cases[] = {
+      {"the program's activity line", false, "UPDATE clinical_area.tbkvd_userlogin SET remarks = remarks || 'Open Form; ' WHERE logsequence = %1",
+       false, false},
+      {"up to the most a row keeps", false,
+       "UPDATE clinical_area.tbkvd_userlogin SET remarks = remarks || repeat('x', 1000000 - length(remarks)) WHERE logsequence = %2", false,
+       false},
+      {"one character more", false, "UPDATE clinical_area.tbkvd_userlogin SET remarks = remarks || 'x' WHERE logsequence = %2", true, false},
+      {"50 MB of remarks", false,
+       "UPDATE clinical_area.tbkvd_userlogin SET remarks = remarks || repeat('x', 50000000) WHERE logsequence = %1", true, false},
+      {"a row begun with them", false,
+       "INSERT INTO clinical_area.tbkvd_userlogin (logsequence, employeeid, logaction, remarks) VALUES (0, '1003', 'LogIn:', "
+       "repeat('x', 1000001))",
+       true, false},
+      {"the remarks rewritten", false, "UPDATE clinical_area.tbkvd_userlogin SET remarks = 'Exit program;' WHERE logsequence = %1", true,
+       false},
+      {"the remarks cut short", false, "UPDATE clinical_area.tbkvd_userlogin SET remarks = 'Open' WHERE logsequence = %1", true, false},
+      {"their case changed", false, "UPDATE clinical_area.tbkvd_userlogin SET remarks = upper(remarks) WHERE logsequence = %1", true, false},
+      {"another employee's row closed", false, "UPDATE clinical_area.tbkvd_userlogin SET logoutdate = getdate() WHERE logsequence = %2",
+       false, true},
+      {"closed again", false,
+       "UPDATE clinical_area.tbkvd_userlogin SET logoutdate = getdate(), remarks = remarks || 'y' WHERE logsequence = %2", false, false},
+      {"the owner's activity line", true, "UPDATE clinical_area.tbkvd_userlogin SET remarks = remarks || 'Click Save; ' WHERE logsequence = %1",
+       false, false},
+      {"the owner's rewrite", true, "UPDATE clinical_area.tbkvd_userlogin SET remarks = 'nothing happened' WHERE logsequence = %1", false,
+       true},
+      {"the owner's reopening", true, "UPDATE clinical_area.tbkvd_userlogin SET logoutdate = NULL WHERE logsequence = %2", false, true},
+      {"the owner's change of employee", true, "UPDATE clinical_area.tbkvd_userlogin SET employeeid = '1003' WHERE logsequence = %2", false,
+       true},
+      {"the owner's removal", true, "DELETE FROM clinical_area.tbkvd_userlogin WHERE logsequence = %2", false, true},
+  };
+  const QString rows = QStringLiteral("SELECT md5(string_agg(concat_ws('/', logsequence, employeeid, remarks, logoutdate), ',' ORDER BY "
+                                      "logsequence)) FROM clinical_area.tbkvd_userlogin");
+  const QString records =
+      QStringLiteral("SELECT count(*) FROM clinical_area.tbkvd_rowchanges WHERE tablename = 'clinical_area.tbkvd_userlogin'");
+  for (const SignInChange& c : cases) {
+    SCOPED_TRACE(c.what);
+    const QString before = ownerValue(rows), recordedBefore = ownerValue(records);
+    const QString sql = QString::fromLatin1(c.statement).replace(QStringLiteral("%1"), first).replace(QStringLiteral("%2"), second);
+    const pgtest::Outcome done = (c.asOwner ? owner_ : workstation_)->run(sql);
+    EXPECT_EQ(done.error, c.refused) << done.text.left(300).toStdString();
+    if (c.refused) {
+      EXPECT_EQ(ownerValue(rows).toStdString(), before.toStdString());
+    }
+    EXPECT_EQ(ownerValue(records).toInt() - recordedBefore.toInt(), c.recorded ? 1 : 0);
+  }
+  // who did what, and which columns changed
+  EXPECT_EQ(ownerValue(QStringLiteral("SELECT string_agg(concat_ws(' ', sessionrole, operation, (SELECT string_agg(k, ',') FROM "
+                                      "jsonb_object_keys(changed) k)), '; ' ORDER BY changedon) FROM clinical_area.tbkvd_rowchanges "
+                                      "WHERE tablename = 'clinical_area.tbkvd_userlogin'"))
+                .toStdString(),
+            QStringLiteral("%1 UPDATE logoutdate; %2 UPDATE remarks; %2 UPDATE logoutdate; %2 UPDATE employeeid; %2 DELETE")
+                .arg(QLatin1String(hospital_db::kWorkstationRole), ownerValue(QStringLiteral("SELECT session_user")))
+                .toStdString());
+}
+
 // The audit trails and the sign-in log carry the server's time and an audit row the server's
 // number, whatever a workstation session sends or sets for itself.
 TEST_F(WorkstationRole, StampsAuditAndSignInRowsWithTheServersClock) {

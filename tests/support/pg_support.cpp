@@ -141,4 +141,10 @@ QString OwnerUri(const QString& uri) {
   return test ? withUser(uri, userParameter().match(*test).captured(2)) : uri;
 }
 
+QString SuperuserUri(const QString& uri) {
+  const PgConnection owner(OwnerUri(uri));
+  const Outcome superuser = owner.run(QStringLiteral("SELECT rolname FROM pg_roles WHERE rolsuper ORDER BY oid LIMIT 1"));
+  return superuser.error ? QString() : withUser(uri, superuser.text);
+}
+
 }  // namespace pgtest

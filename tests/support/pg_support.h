@@ -76,5 +76,8 @@ QString UriOfDatabase(const QString& uri, const QString& database);
 QString WorkstationUri(const QString& uri);
 // The same server URI signing in as the role that owns the test databases (TestUri's).
 QString OwnerUri(const QString& uri);
+// The same server URI signing in as the cluster's superuser, the server's administrator (the tests'
+// cluster lets it in from its own socket); "" when it cannot be found.
+QString SuperuserUri(const QString& uri);
 
 }  // namespace pgtest

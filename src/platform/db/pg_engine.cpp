@@ -35,6 +35,13 @@ bool isLockWait(const char* sqlstate) { return sqlstate && qstrcmp(sqlstate, "55
 // ... and those by which the server undid a transaction to settle a conflict with another one: a
 // deadlock, a serialization failure.
 bool isConflict(const char* sqlstate) { return sqlstate && (qstrcmp(sqlstate, "40P01") == 0 || qstrcmp(sqlstate, "40001") == 0); }
+// Whether `sql` changes the schema (the set-up's statements): it takes the tables it changes whole,
+// so any session holding a table, even only reading it, can stop it.
+bool changesSchema(const QString& sql) {
+  static const QRegularExpression schema(QStringLiteral("^\\s*(CREATE|ALTER|DROP|GRANT|REVOKE|COMMENT|DO)\\b"),
+                                         QRegularExpression::CaseInsensitiveOption);
+  return schema.match(sql).hasMatch();
+}
 
 // A save's BEGIN. A save left idle (its workstation frozen or cut off) is ended by the server after
 // the idle-save timeout, so that it frees the save lock (kMarkSave).
@@ -545,7 +552,7 @@ class PgEngine : public Engine {
     const QString message = failure(r.r);
     if (ends && !lostSave_) inside_ = false;
     const char* state = PQresultErrorField(r.r, PG_DIAG_SQLSTATE);
-    if (isLockWait(state)) throw BusyError(sql, blockedBy(contextOf(r.r)), busyText());
+    if (isLockWait(state)) throw BusyError(sql, blockedBy(contextOf(r.r), changesSchema(sql)), busyText());
     if (isConflict(state)) throw ConflictError(sql);
     throw DbError(message, sql);
   }
@@ -913,18 +920,19 @@ class PgEngine : public Engine {
   // Who holds what a statement of this connection waited for in vain, also set as lockHolder: the
   // row of a table (the failed statement's `context` names the table) that a session has locked or
   // changed and not yet committed, else a whole table a session holds in a mode that stops the
-  // program's writes (or, ACCESS EXCLUSIVE, its reading). The session holding it longest, whatever
-  // it does: no save of the program holds a row or a table another one waits for, the save lock
-  // puts them one after the other. Asked on this connection when it can still ask, else (a
-  // transaction that failed at the wait) on a connection of its own, closed at once. "" when the
-  // server names nobody.
-  QString blockedBy(const QString& context) {
+  // program's writes (or, ACCESS EXCLUSIVE, its reading); for a change of the schema (`schema`), a
+  // table of the program's that a session holds in any mode. The session holding it longest,
+  // whatever it does (then its strongest lock): no save of the program holds a row or a table
+  // another one waits for, the save lock puts them one after the other. Asked on this connection
+  // when it can still ask, else (a transaction that failed at the wait) on a connection of its own,
+  // closed at once. "" when the server names nobody.
+  QString blockedBy(const QString& context, bool schema = false) {
     lockHolder_.clear();
     if (lost()) return QString();
     static const QRegularExpression rowOf(QStringLiteral("tuple \\(\\d+,\\d+\\) in relation \"([^\"]+)\""));
     const QRegularExpressionMatch m = rowOf.match(context);
     const QByteArray self = QByteArray::number(PQbackendPID(conn_)), relation = m.hasMatch() ? m.captured(1).toUtf8() : QByteArray();
-    const char* values[] = {self.constData(), relation.constData()};
+    const char* values[] = {self.constData(), relation.constData(), schema ? "t" : "f"};
     PGconn* side = nullptr;
     if (pipelined() || PQtransactionStatus(conn_) != PQTRANS_IDLE) {
       side = sideConnection();
@@ -939,10 +947,12 @@ class PgEngine : public Engine {
         "JOIN pg_namespace n ON n.oid = c.relnamespace "
         "WHERE l.granted AND l.locktype = 'relation' AND l.pid <> $1::int AND l.pid <> pg_backend_pid() "
         "AND l.database = (SELECT oid FROM pg_database WHERE datname = current_database()) "
-        "AND CASE WHEN $2::text = '' THEN l.mode IN ('ShareLock', 'ShareRowExclusiveLock', 'ExclusiveLock', 'AccessExclusiveLock') "
-        "ELSE c.relname = $2::text AND l.mode IN ('RowShareLock', 'RowExclusiveLock') END "
-        "ORDER BY a.xact_start NULLS LAST, a.pid LIMIT 1",
-        2, nullptr, values, nullptr, nullptr, 0));
+        "AND CASE WHEN $2::text <> '' THEN c.relname = $2::text AND l.mode IN ('RowShareLock', 'RowExclusiveLock') "
+        "WHEN $3::boolean THEN c.relkind IN ('r', 'p') AND n.nspname <> 'information_schema' AND n.nspname NOT LIKE 'pg\\_%' "
+        "ELSE l.mode IN ('ShareLock', 'ShareRowExclusiveLock', 'ExclusiveLock', 'AccessExclusiveLock') END "
+        "ORDER BY a.xact_start NULLS LAST, array_position(ARRAY['AccessExclusiveLock', 'ExclusiveLock', 'ShareRowExclusiveLock', "
+        "'ShareLock', 'ShareUpdateExclusiveLock', 'RowExclusiveLock', 'RowShareLock', 'AccessShareLock'], l.mode), a.pid LIMIT 1",
+        3, nullptr, values, nullptr, nullptr, 0));
     if (side) PQfinish(side);
     lockHolder_ = holderText(r.r, QString());
     return lockHolder_;
@@ -1169,7 +1179,10 @@ class PgEngine : public Engine {
         // the server ends it with the session
       }
     }
-    if (busy) throw BusyError(QString::fromUtf8(failedText), blockedBy(context), busyText());
+    if (busy) {
+      const QString text = QString::fromUtf8(failedText);
+      throw BusyError(text, blockedBy(context, changesSchema(text)), busyText());
+    }
     if (conflict) throw ConflictError(QString::fromUtf8(failedText));
     throw DbError(message, QString::fromUtf8(failedText));
   }
