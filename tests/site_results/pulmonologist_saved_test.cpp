@@ -1,6 +1,7 @@
 // Every result form with a pulmonologist box saves the pulmonologist whose name the box shows, or
-// refuses: a name typed by hand is refused with one message asking for the list, whichever form
-// the site opens; a name chosen from the list, or the stored one left alone, is saved as it is.
+// refuses: where the save stores a pulmonologist, a name typed by hand is refused with one message
+// asking for the list, whichever form the site opens; where it stores none, the typed name blocks
+// nothing and keeps none. A name chosen from the list, or the stored one left alone, is saved as it is.
 #include <QApplication>
 #include <QLineEdit>
 #include <QPushButton>
@@ -21,36 +22,38 @@ const QString kPickFromTheList = QStringLiteral("Please pick the pulmonologist f
 const QString kStoredName = QStringLiteral("O'BRIEN, MICHAEL TORRES");  // D0103, the demo results' pulmonologist
 const QString kRamirez = QStringLiteral("RAMIREZ, JOSE MERCADO");        // D0101
 
-// A member of the family at a site whose values statement it writes, and how it speaks of its
-// pulmonologist: the message for an empty box (nullptr: an empty box saves none), and the style
-// and title of its messages about the box.
+// A member of the family at a site whose values statement it writes, whether its save stores a
+// pulmonologist, and how it speaks of it: the message for an empty box (nullptr: an empty box saves
+// none), and the style and title of its messages about the box.
 struct Form {
   const char* name;
   const char* site;
+  bool storesPulmonologist;
   const char* emptyMessage;
   int style;
   const char* title;  // nullptr: the program's title
   int savedIcon;
 };
 const Form kForms[] = {
-    {"frmResult", "KOV", nullptr, ui::vbCritical, nullptr, 0},
-    {"frmResultPeak", "KOV", nullptr, ui::vbCritical, nullptr, 0},
-    {"frmABGResult", "QASLEN", nullptr, ui::vbCritical, nullptr, 0},
-    {"frmResultVer1", "YAL", "Please enter requesting doctor", ui::vbCritical, nullptr, 0},
-    {"frmResultVer2", "GORVE", "Pulmonologist is empty!", ui::vbInformation, "Message", 0},
-    {"frmResultVer3", "KOV", "Pulmonologist is empty!", ui::vbInformation, "Message", ui::vbInformation},
-    {"frmResultVer3", "RAB", "Pulmonologist is empty!", ui::vbInformation, "Message", ui::vbInformation},
-    {"frmResult_ZELT", "ZELT", "Please enter pulmonologist", ui::vbCritical, nullptr, 0},
-    {"frmResult_KOV", "KOV", "Please enter pulmonologist", ui::vbCritical, nullptr, 0},
-    {"frmResult_RAB", "RAB", "Please enter pulmonologist", ui::vbCritical, nullptr, 0},
-    {"frmResult_TUPIR", "TUPIR", nullptr, ui::vbCritical, nullptr, ui::vbInformation},
-    {"frmABGResult_VUQ", "VUQ", nullptr, ui::vbCritical, nullptr, ui::vbInformation},
-    {"frmVBG_VUQ", "VUQ", nullptr, ui::vbCritical, nullptr, ui::vbInformation},
-    {"frmResult_BRIK", "BRIK", "Pulmonologist is empty!", ui::vbInformation, "Message", ui::vbInformation},
-    {"frmResult_NOZAV", "NOZAV", "Pulmonologist is empty!", ui::vbInformation, "Message", ui::vbInformation},
+    {"frmResult", "KOV", true, nullptr, ui::vbCritical, nullptr, 0},
+    {"frmResultPeak", "KOV", true, nullptr, ui::vbCritical, nullptr, 0},
+    {"frmABGResult", "QASLEN", false, nullptr, ui::vbCritical, nullptr, 0},
+    {"frmResultVer1", "YAL", true, "Please enter requesting doctor", ui::vbCritical, nullptr, 0},
+    {"frmResultVer2", "GORVE", true, "Pulmonologist is empty!", ui::vbInformation, "Message", 0},
+    {"frmResultVer3", "KOV", true, "Pulmonologist is empty!", ui::vbInformation, "Message", ui::vbInformation},
+    {"frmResultVer3", "RAB", true, "Pulmonologist is empty!", ui::vbInformation, "Message", ui::vbInformation},
+    {"frmResult_ZELT", "ZELT", true, "Please enter pulmonologist", ui::vbCritical, nullptr, 0},
+    {"frmResult_KOV", "KOV", true, "Please enter pulmonologist", ui::vbCritical, nullptr, 0},
+    {"frmResult_RAB", "RAB", true, "Please enter pulmonologist", ui::vbCritical, nullptr, 0},
+    {"frmResult_TUPIR", "TUPIR", true, nullptr, ui::vbCritical, nullptr, ui::vbInformation},
+    {"frmABGResult_VUQ", "VUQ", true, nullptr, ui::vbCritical, nullptr, ui::vbInformation},
+    {"frmVBG_VUQ", "VUQ", true, nullptr, ui::vbCritical, nullptr, ui::vbInformation},
+    {"frmResult_BRIK", "BRIK", true, "Pulmonologist is empty!", ui::vbInformation, "Message", ui::vbInformation},
+    {"frmResult_NOZAV", "NOZAV", true, "Pulmonologist is empty!", ui::vbInformation, "Message", ui::vbInformation},
 };
 
-enum class Outcome { Refused, Saved, EmptyRule };
+// TypedName: refused where the save stores a pulmonologist, saved keeping none elsewhere.
+enum class Outcome { TypedName, Saved, EmptyRule };
 struct Case {
   const char* name;
   bool stored;  // the demo's stored result (D0103) rather than a request waiting for its result
@@ -71,9 +74,9 @@ void pick(results::ResultForm& f, const char* code) {
 }
 
 const Case kCases[] = {
-    {"AnUnknownNameTyped", false, [](results::ResultForm& f) { retype(f, "SANTIAGO"); }, false, Outcome::Refused, "<no row>"},
-    {"AnUnknownNameTypedThenPrint", false, [](results::ResultForm& f) { retype(f, "SANTIAGO"); }, true, Outcome::Refused, "<no row>"},
-    {"AnotherDoctorsNameTypedOverTheStored", true, [](results::ResultForm& f) { retype(f, kRamirez); }, false, Outcome::Refused, "D0103"},
+    {"AnUnknownNameTyped", false, [](results::ResultForm& f) { retype(f, "SANTIAGO"); }, false, Outcome::TypedName, "(none)"},
+    {"AnUnknownNameTypedThenPrint", false, [](results::ResultForm& f) { retype(f, "SANTIAGO"); }, true, Outcome::TypedName, "(none)"},
+    {"AnotherDoctorsNameTypedOverTheStored", true, [](results::ResultForm& f) { retype(f, kRamirez); }, false, Outcome::TypedName, "(none)"},
     {"PickedFromTheListAfterATypedName", false,
      [](results::ResultForm& f) {
        retype(f, "SANTIAGO");
@@ -112,7 +115,8 @@ TEST_P(PulmonologistSaved, TheBoxNamesWhoIsSavedOrTheSaveIsRefused) {
     return header.original()(conn, a);
   });
   const QString requestNum = c.stored ? kStoredResult : kAbgRequest;
-  const bool refused = c.outcome == Outcome::Refused || (c.outcome == Outcome::EmptyRule && form.emptyMessage);
+  const bool typedRefused = c.outcome == Outcome::TypedName && form.storesPulmonologist;
+  const bool refused = typedRefused || (c.outcome == Outcome::EmptyRule && form.emptyMessage);
   const QString before = savedCode(requestNum);
   const int mark = logMark();
   Viewed viewed;  // what a print showed
@@ -121,7 +125,7 @@ TEST_P(PulmonologistSaved, TheBoxNamesWhoIsSavedOrTheSaveIsRefused) {
                               QApplication::setActiveWindow(&f);
                               EXPECT_EQ(f.txtPulmonologist->text(), c.stored ? kStoredName : QString());
                               c.edit(f);
-                              if (c.outcome == Outcome::Refused) {
+                              if (typedRefused) {
                                 ui::script().expectMsgBox(kPickFromTheList, title, ui::vbOK, form.style);
                               } else if (refused) {
                                 ui::script().expectMsgBox(QString::fromLatin1(form.emptyMessage), title, ui::vbOK, form.style);
