@@ -164,6 +164,12 @@ class ResultForm : public ui::Form {
   // False: the form's save carries no pulmonologist of its own, so a name typed in the box refuses
   // nothing (what the form keeps beside the result is then only a name picked from the list).
   virtual bool SavesPulmonologist() const { return true; }
+  // True when the box shows the pulmonologist with `code` as a load or the look-up showed him, or
+  // is empty where `code` is.
+  bool ShowsPulmonologist(const QString& code) const;
+  // Tells `message` in `style` and `title` about the pulmonologist, and leaves the box focused with
+  // its text selected.
+  void PointAtPulmonologist(const QString& message, int style, const QString& title);
 
   // Save's and Print's own steps, for members whose buttons run them in another order.
   void PrintResult();

@@ -3,13 +3,16 @@
 // asking for the list, whichever form the site opens; where it stores none, the typed name blocks
 // nothing and keeps none. A name chosen from the list, or the stored one left alone, is saved as it is.
 #include <QApplication>
+#include <QCheckBox>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTabWidget>
 #include <QTest>
 
 #include "platform/db/registry.h"
 #include "platform/ui/msgbox.h"
 #include "platform/ui/script.h"
+#include "site_results/frmABGResult_VUQ.h"
 #include "site_results/site_results_fixture.h"
 #include "support/case_table.h"
 
@@ -154,6 +157,90 @@ INSTANTIATE_TEST_SUITE_P(Forms, PulmonologistSaved, ::testing::Combine(testsuppo
                          [](const ::testing::TestParamInfo<PulmonologistSaved::ParamType>& info) {
                            return std::string(std::get<0>(info.param)->name) + "_" + std::get<0>(info.param)->site + "_" +
                                   std::get<1>(info.param)->name;
+                         });
+
+// VUQ's interpretation tab stores the ticks and leaves the stored pulmonologist alone: its Save and
+// Save/Print go only while the box shows the stored one, and otherwise say what to do and change
+// nothing, so that no "saved" and no printout name another pulmonologist than the box.
+struct InterpretationCase {
+  const char* name;
+  const char* storedCode;  // the result's pulmonologist before (nullptr: none)
+  std::function<void(results::ResultForm&)> edit;
+  const char* refusalNames;  // who the refusal says the result holds; nullptr: the save goes
+};
+const InterpretationCase kInterpretationCases[] = {
+    {"TheStoredOneLeftAlone", "D0103", [](results::ResultForm&) {}, nullptr},
+    {"AnotherNameTyped", "D0103", [](results::ResultForm& f) { retype(f, kRamirez); }, "O'BRIEN, MICHAEL TORRES"},
+    {"AnotherPicked", "D0103", [](results::ResultForm& f) { pick(f, "D0101"); }, "O'BRIEN, MICHAEL TORRES"},
+    {"TheBoxEmptied", "D0103", [](results::ResultForm& f) { f.txtPulmonologist->clear(); }, "O'BRIEN, MICHAEL TORRES"},
+    {"AnotherPickedThenTheStoredOneBack", "D0103",
+     [](results::ResultForm& f) {
+       pick(f, "D0101");
+       pick(f, "D0103");
+     },
+     nullptr},
+    {"NoneStoredAndNoneShown", nullptr, [](results::ResultForm&) {}, nullptr},
+    {"NoneStoredAndOnePicked", nullptr, [](results::ResultForm& f) { pick(f, "D0101"); }, "none"},
+};
+const char* const kVuqForms[] = {"frmABGResult_VUQ", "frmVBG_VUQ"};
+
+class InterpretationPulmonologist
+    : public siteresultstest::SiteResultsTest,
+      public ::testing::WithParamInterface<std::tuple<const char*, bool, const InterpretationCase*>> {};
+
+TEST_P(InterpretationPulmonologist, SavesOnlyWhileTheBoxShowsTheStoredOne) {
+  const auto [formName, print, cp] = GetParam();
+  const InterpretationCase& c = *cp;
+  setSite("VUQ");
+  gConn->Execute(QStringLiteral("UPDATE CLINICAL_AREA..tbPulmoResult SET Interpret = NULL, Pulmonologist = %1 WHERE RequestNum = %2")
+                     .arg(c.storedCode ? db::Quote(c.storedCode) : QStringLiteral("NULL"), db::Quote(kStoredResult)));
+  const int mark = logMark();
+  const int audits = auditCount("Save%Result for Patient:%");
+  Viewed viewed;
+  open<frmABGResult_VUQ>(QString::fromLatin1(formName), "100231", "240101", kStoredResult, true, [&](frmABGResult_VUQ& f) {
+    QApplication::setActiveWindow(&f);
+    c.edit(f);
+    f.sstbResultEntry->setCurrentIndex(1);
+    f.chkABG[3]->setChecked(true);
+    if (c.refusalNames) {
+      ui::script().expectMsgBox(QStringLiteral("Nothing was saved: the interpretation does not change the pulmonologist, and this result "
+                                               "holds another than the box shows (%1). Save the values on the first tab to store the one "
+                                               "shown, or pick the stored one back with the ... button.")
+                                    .arg(QString::fromLatin1(c.refusalNames)),
+                                "Message", ui::vbOK, ui::vbExclamation);
+    } else {
+      ui::script().expectMsgBox("Data Successfully Saved!", "Message", ui::vbOK, ui::vbInformation);
+      if (print) expectViewer(viewed);
+    }
+    const QString shown = f.txtPulmonologist->text();
+    (print ? f.cmdPrint2 : f.cmdSave2)->click();
+    if (c.refusalNames) {
+      EXPECT_TRUE(f.IsLoaded());
+      EXPECT_FALSE(f.IsSaved());
+      EXPECT_EQ(f.focusWidget(), f.txtPulmonologist);
+      EXPECT_EQ(f.txtPulmonologist->text(), shown);
+      EXPECT_TRUE(f.chkABG[3]->isChecked());
+    } else {
+      EXPECT_FALSE(f.IsLoaded());
+    }
+  });
+  // The pulmonologist stays as stored either way; only a save that went through stores the ticks.
+  EXPECT_EQ(stored("isnull(Pulmonologist, '(none)')", kStoredResult), c.storedCode ? c.storedCode : "(none)");
+  EXPECT_EQ(stored("isnull(Interpret, '(none)')", kStoredResult), c.refusalNames ? "(none)" : "0|0|0|1|0|0|0|0|0|0|0|0|0|0|0|0|0|0|0|");
+  if (c.refusalNames) {
+    EXPECT_EQ(logSince(mark), "Open Result Entry Form; ");
+    EXPECT_EQ(auditCount("Save%Result for Patient:%"), audits);
+  } else if (print) {
+    const QString printed = QLatin1String(c.storedCode ? c.storedCode : "") == QLatin1String("D0103") ? kStoredName : QString();
+    EXPECT_TRUE(viewed.all.split('\n').contains(QStringLiteral("Pathologist: ") + printed)) << viewed.all.toStdString();
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Vuq, InterpretationPulmonologist,
+                         ::testing::Combine(::testing::ValuesIn(kVuqForms), ::testing::Bool(), testsupport::EachCase(kInterpretationCases)),
+                         [](const ::testing::TestParamInfo<InterpretationPulmonologist::ParamType>& info) {
+                           return std::string(std::get<0>(info.param)) + (std::get<1>(info.param) ? "_SavePrint_" : "_Save_") +
+                                  std::get<2>(info.param)->name;
                          });
 
 }  // namespace
