@@ -106,7 +106,8 @@ QString frmABGResult::ValuesStatement(const QString&, const QString& requestNum,
   return db::Sql(u"Clinical_Area..sp_PulmoSaveEntry %1,%2,%3", "1", requestNum, db::SqlList(args));
 }
 
-// The picked pulmonologist is kept with the result, beside the two save procedures' arguments.
+// The picked pulmonologist is kept with the result, beside the two save procedures' arguments;
+// a box that names nobody from the list keeps none.
 void frmABGResult::AfterValues(db::Connection& conn, const QString& requestNum) {
   conn.Execute(db::Sql(QStringLiteral("UPDATE CLINICAL_AREA..tbPulmoResult SET Pulmonologist = %1 WHERE RequestNum = %2"),
         db::TextOrNull(PulmonologistCode()), requestNum));

@@ -2,7 +2,8 @@
 // "Pulmonary Result" for arterial blood gases: sample data, the measured values (txtResult_0 to
 // txtResult_8 and txtResult19), the times the sample was drawn and analysed, and the
 // interpretation. Save keeps the form open; Print / Save prints and closes. The user is the
-// validation gate's when validation is on; the pulmonologist picked is stored with the result.
+// validation gate's when validation is on. The save's statements carry no pulmonologist: the box
+// is free, and only a pulmonologist picked from the list is kept beside the result.
 #include <QList>
 
 #include <memory>
@@ -39,6 +40,7 @@ class frmABGResult : public results::ResultForm {
   QString HeaderInterpretation() const override { return QString(); }
   QString ValuesStatement(const QString& mode, const QString& requestNum, const QString& user) const override;
   void AfterValues(db::Connection& conn, const QString& requestNum) override;
+  bool SavesPulmonologist() const override { return false; }
   bool PreCheck() override { return RequireRequestNumber(); }
   std::optional<QString> RecordingUser() override;
   QString ReportFile() const override { return QStringLiteral("PulmoResult_ABG.rpt"); }

@@ -186,15 +186,27 @@ void ResultForm::UseResultDatePicker(QDateTimeEdit* picker) {
   picker->setDateTime(kNoDate);
 }
 
-// A name typed into the box has no code of its own, and the code the form holds belongs to the
-// name a load or the look-up showed: saving it under another name would store someone else.
-bool ResultForm::RefusesTypedPulmonologist(int style, const QString& title) {
-  const QString shown = txtPulmonologist->text().trimmed();
-  if (shown.isEmpty() || shown == m_pulmonologistName.trimmed()) return false;
-  ui::MsgBox(QStringLiteral("Please pick the pulmonologist from the list (the ... button beside the box)."), style, title);
+void ResultForm::PointAtPulmonologist(const QString& message, int style, const QString& title) {
+  ui::MsgBox(message, style, title);
   txtPulmonologist->setFocus();
   txtPulmonologist->selectAll();
+}
+
+// A name typed into the box has no code of its own, and the code the form holds belongs to the
+// name a load or the look-up showed: saving it under another name would store someone else. A
+// save that stores no pulmonologist stores no one wrongly, so there the box may say anything.
+bool ResultForm::RefusesTypedPulmonologist(int style, const QString& title) {
+  if (!SavesPulmonologist()) return false;
+  const QString shown = txtPulmonologist->text().trimmed();
+  if (shown.isEmpty() || shown == m_pulmonologistName.trimmed()) return false;
+  PointAtPulmonologist(QStringLiteral("Please pick the pulmonologist from the list (the ... button beside the box)."), style, title);
   return true;
+}
+
+bool ResultForm::ShowsPulmonologist(const QString& code) const {
+  const QString shown = txtPulmonologist->text().trimmed();
+  if (shown.isEmpty() && code.trimmed().isEmpty()) return true;
+  return shown == m_pulmonologistName.trimmed() && m_pulmonologistCode.trimmed() == code.trimmed();
 }
 
 bool ResultForm::PulmonologistGiven(const QString& emptyMessage, int style, const QString& title, bool blanksAreEmpty) {
@@ -209,7 +221,8 @@ bool ResultForm::PulmonologistGiven(const QString& emptyMessage, int style, cons
 
 bool ResultForm::SaveMayGo() {
   if (!ButtonCheck() || RefusesTypedPulmonologist(ui::vbCritical, QString())) return false;
-  // What is left to differ is a box emptied of the name it showed: it names nobody, so nobody is saved.
+  // What is left to differ is a box emptied of the name it showed, or a name typed where that is no
+  // refusal: neither names anyone from the list, so nobody is saved.
   if (txtPulmonologist->text().trimmed() != m_pulmonologistName.trimmed()) m_pulmonologistCode.clear(), m_pulmonologistName.clear();
   return true;
 }

@@ -21,7 +21,8 @@
 //      a picker through UseResultDatePicker); whether an opening on a request without a stored
 //      result shows the request row (ShowsRequestWhenNothingStored) and when a save marks the
 //      request resulted (RunsStatusStep). A form that needs its pulmonologist checks it in
-//      ButtonCheck through PulmonologistGiven.
+//      ButtonCheck through PulmonologistGiven; a form whose save stores none says so
+//      (SavesPulmonologist).
 //   3. Wire the form's own buttons to cmdSave_Click, cmdPrint_Click, OpenInterpretations and
 //      its cancel button; the base wires the doctor look-ups and the keystroke rules. A form that
 //      names its technician, passes the validation gate and audits derives from
@@ -29,8 +30,10 @@
 // The opener sets PatHospNum, PatIdNum, PatRequestNum (and Print Only's visibility, which a
 // member's load leaves alone) and ShowRecord, then shows the form modally (result_dispatch.h).
 //
-// The pulmonologist saved is the one whose name the box shows: Save and Print refuse a name typed
-// by hand (only a load or the look-up gives a name its code), and an emptied box saves none.
+// The pulmonologist saved is the one whose name the box shows: where the save stores one, Save and
+// Print refuse a name typed by hand (only a load or the look-up gives a name its code); elsewhere
+// the box's text blocks nothing. A box that names nobody from the list (emptied, or typed where
+// nothing is refused) keeps none.
 //
 // A save runs in one transaction: the stored-result test, the header statement, the values
 // statement and, in entry mode (unless RunsStatusStep says otherwise), the request, nurse
@@ -158,6 +161,15 @@ class ResultForm : public ui::Form {
   // What Save and Print check before they save or log anything: the form's ButtonCheck, then the
   // pulmonologist the box names.
   bool SaveMayGo();
+  // False: the form's save carries no pulmonologist of its own, so a name typed in the box refuses
+  // nothing (what the form keeps beside the result is then only a name picked from the list).
+  virtual bool SavesPulmonologist() const { return true; }
+  // True when the box shows the pulmonologist with `code` as a load or the look-up showed him, or
+  // is empty where `code` is.
+  bool ShowsPulmonologist(const QString& code) const;
+  // Tells `message` in `style` and `title` about the pulmonologist, and leaves the box focused with
+  // its text selected.
+  void PointAtPulmonologist(const QString& message, int style, const QString& title);
 
   // Save's and Print's own steps, for members whose buttons run them in another order.
   void PrintResult();

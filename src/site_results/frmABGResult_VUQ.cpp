@@ -138,9 +138,29 @@ bool frmABGResult_VUQ::Save_Interpretation() {
   return true;
 }
 
+bool frmABGResult_VUQ::InterpretationMayGo() {
+  db::Recordset rs = gConn->Execute(db::Sql(
+      QStringLiteral("SELECT isnull(R.Pulmonologist, '') AS Pulmonologist, "
+                     "D.LastName + ', ' + D.FirstName + ' ' + isnull(D.MiddleName, '') AS Name FROM CLINICAL_AREA..tbPulmoResult R "
+                     "LEFT JOIN BUILD_FILE..tbCoDoctor D ON D.DoctorID = R.Pulmonologist WHERE R.RequestNum = %1"),
+      txtRequestNum->text().trimmed()));
+  // Without a stored result the save itself says what to do.
+  if (!rs.IsOpen() || rs.Eof()) return true;
+  const QString stored = rs["Pulmonologist"].Text().trimmed(), name = rs["Name"].Text().trimmed();
+  rs.Close();
+  if (ShowsPulmonologist(stored)) return true;
+  const QString named = stored.isEmpty() ? QStringLiteral("none") : name.isEmpty() ? stored : name;
+  PointAtPulmonologist(QStringLiteral("Nothing was saved: the interpretation does not change the pulmonologist, and this result holds "
+                                      "another than the box shows (%1). Save the values on the first tab to store the one shown, or "
+                                      "pick the stored one back with the ... button.")
+                           .arg(named),
+                       ui::vbExclamation, QStringLiteral("Message"));
+  return false;
+}
+
 // Only the values carry the pulmonologist; the interpretation's save leaves it as stored.
 void frmABGResult_VUQ::SaveTab(Tab tab, bool print) {
-  if (tab == Tab::Values && !SaveMayGo()) return;
+  if (!(tab == Tab::Values ? SaveMayGo() : InterpretationMayGo())) return;
   const bool saved = tab == Tab::Values ? Save_Result() : Save_Interpretation();
   m_printing = tab;
   FinishSave(print, saved);

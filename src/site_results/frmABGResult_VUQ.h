@@ -3,6 +3,8 @@
 // panel, frame and reports, the venous one (frmVBG_VUQ). The first tab stores the eighteen values
 // and the remarks; the second the nineteen interpretation ticks and the remarks, on a result the
 // first tab has stored. Each Save that went through closes the form; Save/Print prints and closes.
+// Only the first tab stores the pulmonologist: the second goes only while the box shows the one
+// stored, so that its "saved" and its printout never name another than the box.
 //
 // The family's name boxes (txtLname, txtFname, txtMname) are filled out of sight: the form shows
 // them in one box, "LAST,FIRST MIDDLE".
@@ -59,6 +61,9 @@ class frmABGResult_VUQ : public site_results::SecondGenerationForm {
   enum class Tab { Values, Interpretation };
   // One tab's Save (print false) or Save/Print.
   void SaveTab(Tab tab, bool print);
+  // False (the user told what to do, the box focused) when the box shows another pulmonologist
+  // than the stored result holds.
+  bool InterpretationMayGo();
   void Load_Interpretation(const QString& stored);
   QString InterpretList() const;
   QString PatientText() const override;

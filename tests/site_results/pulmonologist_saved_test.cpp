@@ -1,14 +1,18 @@
 // Every result form with a pulmonologist box saves the pulmonologist whose name the box shows, or
-// refuses: a name typed by hand is refused with one message asking for the list, whichever form
-// the site opens; a name chosen from the list, or the stored one left alone, is saved as it is.
+// refuses: where the save stores a pulmonologist, a name typed by hand is refused with one message
+// asking for the list, whichever form the site opens; where it stores none, the typed name blocks
+// nothing and keeps none. A name chosen from the list, or the stored one left alone, is saved as it is.
 #include <QApplication>
+#include <QCheckBox>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTabWidget>
 #include <QTest>
 
 #include "platform/db/registry.h"
 #include "platform/ui/msgbox.h"
 #include "platform/ui/script.h"
+#include "site_results/frmABGResult_VUQ.h"
 #include "site_results/site_results_fixture.h"
 #include "support/case_table.h"
 
@@ -21,36 +25,38 @@ const QString kPickFromTheList = QStringLiteral("Please pick the pulmonologist f
 const QString kStoredName = QStringLiteral("O'BRIEN, MICHAEL TORRES");  // D0103, the demo results' pulmonologist
 const QString kRamirez = QStringLiteral("RAMIREZ, JOSE MERCADO");        // D0101
 
-// A member of the family at a site whose values statement it writes, and how it speaks of its
-// pulmonologist: the message for an empty box (nullptr: an empty box saves none), and the style
-// and title of its messages about the box.
+// A member of the family at a site whose values statement it writes, whether its save stores a
+// pulmonologist, and how it speaks of it: the message for an empty box (nullptr: an empty box saves
+// none), and the style and title of its messages about the box.
 struct Form {
   const char* name;
   const char* site;
+  bool storesPulmonologist;
   const char* emptyMessage;
   int style;
   const char* title;  // nullptr: the program's title
   int savedIcon;
 };
 const Form kForms[] = {
-    {"frmResult", "KOV", nullptr, ui::vbCritical, nullptr, 0},
-    {"frmResultPeak", "KOV", nullptr, ui::vbCritical, nullptr, 0},
-    {"frmABGResult", "QASLEN", nullptr, ui::vbCritical, nullptr, 0},
-    {"frmResultVer1", "YAL", "Please enter requesting doctor", ui::vbCritical, nullptr, 0},
-    {"frmResultVer2", "GORVE", "Pulmonologist is empty!", ui::vbInformation, "Message", 0},
-    {"frmResultVer3", "KOV", "Pulmonologist is empty!", ui::vbInformation, "Message", ui::vbInformation},
-    {"frmResultVer3", "RAB", "Pulmonologist is empty!", ui::vbInformation, "Message", ui::vbInformation},
-    {"frmResult_ZELT", "ZELT", "Please enter pulmonologist", ui::vbCritical, nullptr, 0},
-    {"frmResult_KOV", "KOV", "Please enter pulmonologist", ui::vbCritical, nullptr, 0},
-    {"frmResult_RAB", "RAB", "Please enter pulmonologist", ui::vbCritical, nullptr, 0},
-    {"frmResult_TUPIR", "TUPIR", nullptr, ui::vbCritical, nullptr, ui::vbInformation},
-    {"frmABGResult_VUQ", "VUQ", nullptr, ui::vbCritical, nullptr, ui::vbInformation},
-    {"frmVBG_VUQ", "VUQ", nullptr, ui::vbCritical, nullptr, ui::vbInformation},
-    {"frmResult_BRIK", "BRIK", "Pulmonologist is empty!", ui::vbInformation, "Message", ui::vbInformation},
-    {"frmResult_NOZAV", "NOZAV", "Pulmonologist is empty!", ui::vbInformation, "Message", ui::vbInformation},
+    {"frmResult", "KOV", true, nullptr, ui::vbCritical, nullptr, 0},
+    {"frmResultPeak", "KOV", true, nullptr, ui::vbCritical, nullptr, 0},
+    {"frmABGResult", "QASLEN", false, nullptr, ui::vbCritical, nullptr, 0},
+    {"frmResultVer1", "YAL", true, "Please enter requesting doctor", ui::vbCritical, nullptr, 0},
+    {"frmResultVer2", "GORVE", true, "Pulmonologist is empty!", ui::vbInformation, "Message", 0},
+    {"frmResultVer3", "KOV", true, "Pulmonologist is empty!", ui::vbInformation, "Message", ui::vbInformation},
+    {"frmResultVer3", "RAB", true, "Pulmonologist is empty!", ui::vbInformation, "Message", ui::vbInformation},
+    {"frmResult_ZELT", "ZELT", true, "Please enter pulmonologist", ui::vbCritical, nullptr, 0},
+    {"frmResult_KOV", "KOV", true, "Please enter pulmonologist", ui::vbCritical, nullptr, 0},
+    {"frmResult_RAB", "RAB", true, "Please enter pulmonologist", ui::vbCritical, nullptr, 0},
+    {"frmResult_TUPIR", "TUPIR", true, nullptr, ui::vbCritical, nullptr, ui::vbInformation},
+    {"frmABGResult_VUQ", "VUQ", true, nullptr, ui::vbCritical, nullptr, ui::vbInformation},
+    {"frmVBG_VUQ", "VUQ", true, nullptr, ui::vbCritical, nullptr, ui::vbInformation},
+    {"frmResult_BRIK", "BRIK", true, "Pulmonologist is empty!", ui::vbInformation, "Message", ui::vbInformation},
+    {"frmResult_NOZAV", "NOZAV", true, "Pulmonologist is empty!", ui::vbInformation, "Message", ui::vbInformation},
 };
 
-enum class Outcome { Refused, Saved, EmptyRule };
+// TypedName: refused where the save stores a pulmonologist, saved keeping none elsewhere.
+enum class Outcome { TypedName, Saved, EmptyRule };
 struct Case {
   const char* name;
   bool stored;  // the demo's stored result (D0103) rather than a request waiting for its result
@@ -71,9 +77,9 @@ void pick(results::ResultForm& f, const char* code) {
 }
 
 const Case kCases[] = {
-    {"AnUnknownNameTyped", false, [](results::ResultForm& f) { retype(f, "SANTIAGO"); }, false, Outcome::Refused, "<no row>"},
-    {"AnUnknownNameTypedThenPrint", false, [](results::ResultForm& f) { retype(f, "SANTIAGO"); }, true, Outcome::Refused, "<no row>"},
-    {"AnotherDoctorsNameTypedOverTheStored", true, [](results::ResultForm& f) { retype(f, kRamirez); }, false, Outcome::Refused, "D0103"},
+    {"AnUnknownNameTyped", false, [](results::ResultForm& f) { retype(f, "SANTIAGO"); }, false, Outcome::TypedName, "(none)"},
+    {"AnUnknownNameTypedThenPrint", false, [](results::ResultForm& f) { retype(f, "SANTIAGO"); }, true, Outcome::TypedName, "(none)"},
+    {"AnotherDoctorsNameTypedOverTheStored", true, [](results::ResultForm& f) { retype(f, kRamirez); }, false, Outcome::TypedName, "(none)"},
     {"PickedFromTheListAfterATypedName", false,
      [](results::ResultForm& f) {
        retype(f, "SANTIAGO");
@@ -112,7 +118,8 @@ TEST_P(PulmonologistSaved, TheBoxNamesWhoIsSavedOrTheSaveIsRefused) {
     return header.original()(conn, a);
   });
   const QString requestNum = c.stored ? kStoredResult : kAbgRequest;
-  const bool refused = c.outcome == Outcome::Refused || (c.outcome == Outcome::EmptyRule && form.emptyMessage);
+  const bool typedRefused = c.outcome == Outcome::TypedName && form.storesPulmonologist;
+  const bool refused = typedRefused || (c.outcome == Outcome::EmptyRule && form.emptyMessage);
   const QString before = savedCode(requestNum);
   const int mark = logMark();
   Viewed viewed;  // what a print showed
@@ -121,7 +128,7 @@ TEST_P(PulmonologistSaved, TheBoxNamesWhoIsSavedOrTheSaveIsRefused) {
                               QApplication::setActiveWindow(&f);
                               EXPECT_EQ(f.txtPulmonologist->text(), c.stored ? kStoredName : QString());
                               c.edit(f);
-                              if (c.outcome == Outcome::Refused) {
+                              if (typedRefused) {
                                 ui::script().expectMsgBox(kPickFromTheList, title, ui::vbOK, form.style);
                               } else if (refused) {
                                 ui::script().expectMsgBox(QString::fromLatin1(form.emptyMessage), title, ui::vbOK, form.style);
@@ -150,6 +157,90 @@ INSTANTIATE_TEST_SUITE_P(Forms, PulmonologistSaved, ::testing::Combine(testsuppo
                          [](const ::testing::TestParamInfo<PulmonologistSaved::ParamType>& info) {
                            return std::string(std::get<0>(info.param)->name) + "_" + std::get<0>(info.param)->site + "_" +
                                   std::get<1>(info.param)->name;
+                         });
+
+// VUQ's interpretation tab stores the ticks and leaves the stored pulmonologist alone: its Save and
+// Save/Print go only while the box shows the stored one, and otherwise say what to do and change
+// nothing, so that no "saved" and no printout name another pulmonologist than the box.
+struct InterpretationCase {
+  const char* name;
+  const char* storedCode;  // the result's pulmonologist before (nullptr: none)
+  std::function<void(results::ResultForm&)> edit;
+  const char* refusalNames;  // who the refusal says the result holds; nullptr: the save goes
+};
+const InterpretationCase kInterpretationCases[] = {
+    {"TheStoredOneLeftAlone", "D0103", [](results::ResultForm&) {}, nullptr},
+    {"AnotherNameTyped", "D0103", [](results::ResultForm& f) { retype(f, kRamirez); }, "O'BRIEN, MICHAEL TORRES"},
+    {"AnotherPicked", "D0103", [](results::ResultForm& f) { pick(f, "D0101"); }, "O'BRIEN, MICHAEL TORRES"},
+    {"TheBoxEmptied", "D0103", [](results::ResultForm& f) { f.txtPulmonologist->clear(); }, "O'BRIEN, MICHAEL TORRES"},
+    {"AnotherPickedThenTheStoredOneBack", "D0103",
+     [](results::ResultForm& f) {
+       pick(f, "D0101");
+       pick(f, "D0103");
+     },
+     nullptr},
+    {"NoneStoredAndNoneShown", nullptr, [](results::ResultForm&) {}, nullptr},
+    {"NoneStoredAndOnePicked", nullptr, [](results::ResultForm& f) { pick(f, "D0101"); }, "none"},
+};
+const char* const kVuqForms[] = {"frmABGResult_VUQ", "frmVBG_VUQ"};
+
+class InterpretationPulmonologist
+    : public siteresultstest::SiteResultsTest,
+      public ::testing::WithParamInterface<std::tuple<const char*, bool, const InterpretationCase*>> {};
+
+TEST_P(InterpretationPulmonologist, SavesOnlyWhileTheBoxShowsTheStoredOne) {
+  const auto [formName, print, cp] = GetParam();
+  const InterpretationCase& c = *cp;
+  setSite("VUQ");
+  gConn->Execute(QStringLiteral("UPDATE CLINICAL_AREA..tbPulmoResult SET Interpret = NULL, Pulmonologist = %1 WHERE RequestNum = %2")
+                     .arg(c.storedCode ? db::Quote(c.storedCode) : QStringLiteral("NULL"), db::Quote(kStoredResult)));
+  const int mark = logMark();
+  const int audits = auditCount("Save%Result for Patient:%");
+  Viewed viewed;
+  open<frmABGResult_VUQ>(QString::fromLatin1(formName), "100231", "240101", kStoredResult, true, [&](frmABGResult_VUQ& f) {
+    QApplication::setActiveWindow(&f);
+    c.edit(f);
+    f.sstbResultEntry->setCurrentIndex(1);
+    f.chkABG[3]->setChecked(true);
+    if (c.refusalNames) {
+      ui::script().expectMsgBox(QStringLiteral("Nothing was saved: the interpretation does not change the pulmonologist, and this result "
+                                               "holds another than the box shows (%1). Save the values on the first tab to store the one "
+                                               "shown, or pick the stored one back with the ... button.")
+                                    .arg(QString::fromLatin1(c.refusalNames)),
+                                "Message", ui::vbOK, ui::vbExclamation);
+    } else {
+      ui::script().expectMsgBox("Data Successfully Saved!", "Message", ui::vbOK, ui::vbInformation);
+      if (print) expectViewer(viewed);
+    }
+    const QString shown = f.txtPulmonologist->text();
+    (print ? f.cmdPrint2 : f.cmdSave2)->click();
+    if (c.refusalNames) {
+      EXPECT_TRUE(f.IsLoaded());
+      EXPECT_FALSE(f.IsSaved());
+      EXPECT_EQ(f.focusWidget(), f.txtPulmonologist);
+      EXPECT_EQ(f.txtPulmonologist->text(), shown);
+      EXPECT_TRUE(f.chkABG[3]->isChecked());
+    } else {
+      EXPECT_FALSE(f.IsLoaded());
+    }
+  });
+  // The pulmonologist stays as stored either way; only a save that went through stores the ticks.
+  EXPECT_EQ(stored("isnull(Pulmonologist, '(none)')", kStoredResult), c.storedCode ? c.storedCode : "(none)");
+  EXPECT_EQ(stored("isnull(Interpret, '(none)')", kStoredResult), c.refusalNames ? "(none)" : "0|0|0|1|0|0|0|0|0|0|0|0|0|0|0|0|0|0|0|");
+  if (c.refusalNames) {
+    EXPECT_EQ(logSince(mark), "Open Result Entry Form; ");
+    EXPECT_EQ(auditCount("Save%Result for Patient:%"), audits);
+  } else if (print) {
+    const QString printed = QLatin1String(c.storedCode ? c.storedCode : "") == QLatin1String("D0103") ? kStoredName : QString();
+    EXPECT_TRUE(viewed.all.split('\n').contains(QStringLiteral("Pathologist: ") + printed)) << viewed.all.toStdString();
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Vuq, InterpretationPulmonologist,
+                         ::testing::Combine(::testing::ValuesIn(kVuqForms), ::testing::Bool(), testsupport::EachCase(kInterpretationCases)),
+                         [](const ::testing::TestParamInfo<InterpretationPulmonologist::ParamType>& info) {
+                           return std::string(std::get<0>(info.param)) + (std::get<1>(info.param) ? "_SavePrint_" : "_Save_") +
+                                  std::get<2>(info.param)->name;
                          });
 
 }  // namespace
