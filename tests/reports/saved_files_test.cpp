@@ -10,9 +10,16 @@
 #include <QPrinter>
 #include <QProgressDialog>
 #include <QTimer>
+#include <algorithm>
+#include <cerrno>
 #include <csignal>
+#include <cstring>
+#include <grp.h>
 #include <optional>
 #include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <vector>
 
 #include "platform/reports/document.h"
 #include "platform/reports/file_replacement.h"
@@ -85,7 +92,41 @@ QByteArray bytesOf(const QString& path) {
 
 QByteArray sha256Of(const QString& path) { return QCryptographicHash::hash(bytesOf(path), QCryptographicHash::Sha256).toHex(); }
 
-class SavedFilesTest : public reporttest::ReportTest, public ::testing::WithParamInterface<const SaveCase*> {
+// What a save came to: saved (true), stopped (false), or failed (none, and its message).
+struct Saved {
+  std::optional<bool> saved;
+  QString error;
+};
+
+// Saves the report to `path` as `output`; a print to a file on `printer`.
+Saved saveAs(Report& report, Output output, const QString& path, const Report::PageProgress& progress, QPrinter& printer) {
+  Saved out;
+  try {
+    switch (output) {
+      case Output::Pdf:
+        out.saved = report.SavePdf(path, progress);
+        break;
+      case Output::PrintToFile:
+        printer.setOutputFormat(QPrinter::PdfFormat);
+        printer.setOutputFileName(path);
+        out.saved = report.Print(printer, progress);
+        break;
+      case Output::Spreadsheet:
+        report.SaveSpreadsheet(path);
+        out.saved = true;
+        break;
+    }
+  } catch (const ReportError& e) {
+    out.error = e.message;
+  }
+  return out;
+}
+
+// What the system says of an error, as a failed save names it.
+QString reason(int error) { return QString::fromLocal8Bit(std::strerror(error)); }
+
+// A report of a few pages, and a folder "saved" to save it in.
+class SavesTest : public reporttest::ReportTest {
  protected:
   void SetUp() override {
     ReportTest::SetUp();
@@ -94,11 +135,12 @@ class SavedFilesTest : public reporttest::ReportTest, public ::testing::WithPara
     insert(rows);
     ASSERT_TRUE(QDir().mkpath(outPath(QStringLiteral("saved"))));
   }
-  // The files in the folder saved into, hidden ones too.
-  QStringList filesThere() const {
-    return QDir(outPath(QStringLiteral("saved"))).entryList(QDir::Files | QDir::Hidden | QDir::System);
-  }
+  // The files in a folder of the test's, hidden ones too.
+  QStringList filesIn(const QString& dir) const { return QDir(outPath(dir)).entryList(QDir::Files | QDir::Hidden | QDir::System); }
+  QStringList filesThere() const { return filesIn(QStringLiteral("saved")); }
 };
+
+class SavedFilesTest : public SavesTest, public ::testing::WithParamInterface<const SaveCase*> {};
 
 TEST_P(SavedFilesTest, TheFileThereIsReplacedWholeOrNotAtAll) {
   const SaveCase& c = *GetParam();
@@ -122,29 +164,11 @@ TEST_P(SavedFilesTest, TheFileThereIsReplacedWholeOrNotAtAll) {
     return true;
   };
 
-  std::optional<bool> saved;  // none: it failed
-  QString error;
   QPrinter printer;
-  try {
-    std::optional<FileSizeLimit> limit;
-    if (c.outcome == Outcome::DiskFull) limit.emplace(4096);
-    switch (c.output) {
-      case Output::Pdf:
-        saved = report->SavePdf(path, progress);
-        break;
-      case Output::PrintToFile:
-        printer.setOutputFormat(QPrinter::PdfFormat);
-        printer.setOutputFileName(path);
-        saved = report->Print(printer, progress);
-        break;
-      case Output::Spreadsheet:
-        report->SaveSpreadsheet(path);
-        saved = true;
-        break;
-    }
-  } catch (const ReportError& e) {
-    error = e.message;
-  }
+  std::optional<FileSizeLimit> limit;
+  if (c.outcome == Outcome::DiskFull) limit.emplace(4096);
+  const auto [saved, error] = saveAs(*report, c.output, path, progress, printer);
+  limit.reset();
   if (c.output == Output::PrintToFile) {
     EXPECT_EQ(printer.outputFileName().toStdString(), path.toStdString()) << "the printer keeps the name it was given";
   }
@@ -170,8 +194,9 @@ TEST_P(SavedFilesTest, TheFileThereIsReplacedWholeOrNotAtAll) {
       EXPECT_TRUE(error.contains(QStringLiteral("cannot be kept"))) << error.toStdString();
       break;
     case Outcome::DiskFull:
+      // the reason named, as the system gives it, whichever writes the file
       EXPECT_FALSE(saved);
-      EXPECT_TRUE(error.startsWith(QStringLiteral("The file ")) && error.contains(QStringLiteral("cannot be written"))) << error.toStdString();
+      EXPECT_EQ(error.toStdString(), QStringLiteral("The file %1 cannot be written: %2").arg(path, reason(EFBIG)).toStdString());
       break;
   }
   if (c.outcome != Outcome::Completed) {
@@ -264,6 +289,233 @@ TEST_F(SavedFileTest, ViewerSaveStoppedOverAnEarlierPdfKeepsIt) {
   EXPECT_EQ(sha256Of(path), sum);
   EXPECT_EQ(QDir(outPath(QString())).entryList({QStringLiteral("monthly.pdf*")}, QDir::Files | QDir::Hidden).join(QLatin1Char(' ')).toStdString(),
             "monthly.pdf");
+}
+
+// Files are tried as a user with no right over others' files: a test run as root takes on the
+// ids of "nobody" (no supplementary group) while this lives, and is root again after.
+class AsAUser {
+ public:
+  AsAUser() {
+    if (::geteuid() != 0) return;
+    groups_.resize(size_t(::getgroups(0, nullptr)));
+    ::getgroups(int(groups_.size()), groups_.data());
+    gid_ = ::getegid();
+    if (::setgroups(0, nullptr) != 0 || ::setegid(kNobody) != 0 || ::seteuid(kNobody) != 0) ADD_FAILURE() << "cannot take on nobody's ids";
+  }
+  ~AsAUser() {
+    if (gid_ == gid_t(-1)) return;
+    if (::seteuid(0) != 0 || ::setegid(gid_) != 0 || ::setgroups(groups_.size(), groups_.data()) != 0) std::abort();
+  }
+  static constexpr uid_t kNobody = 65534;
+
+ private:
+  std::vector<gid_t> groups_;
+  gid_t gid_ = gid_t(-1);
+};
+
+ino_t inodeOf(const QString& path) {
+  struct stat st {};
+  return ::stat(QFile::encodeName(path).constData(), &st) == 0 ? st.st_ino : 0;
+}
+
+struct stat statOf(const QString& path) {
+  struct stat st {};
+  ::stat(QFile::encodeName(path).constData(), &st);
+  return st;
+}
+
+void writeFile(const QString& path, const QByteArray& bytes) {
+  QFile f(path);
+  ASSERT_TRUE(f.open(QIODevice::WriteOnly)) << path.toStdString();
+  f.write(bytes);
+}
+
+enum class Becomes {
+  WrittenOver,  // the same file, whole, with the new content
+  Kept,         // stopped: the file as it was
+  Refused,      // an error naming the reason; the file as it was (or none)
+};
+
+struct AccessCase {
+  const char* name;
+  Output output;
+  mode_t folder;  // the folder's mode, once the file is in it
+  int file;       // the file's mode; -1: no file there
+  bool stopped;   // stopped at the third page
+  Becomes becomes;
+  int error;  // the reason named (errno)
+};
+
+const AccessCase kAccessCases[] = {
+    // a file the user may not write, in a folder he may write: refused, as writing it would be
+    {"PdfReadOnlyFile", Output::Pdf, 0777, 0444, false, Becomes::Refused, EACCES},
+    {"PrintReadOnlyFile", Output::PrintToFile, 0777, 0444, false, Becomes::Refused, EACCES},
+    {"SpreadsheetReadOnlyFile", Output::Spreadsheet, 0777, 0444, false, Becomes::Refused, EACCES},
+    // a file open to him in a folder closed to him: written over in place
+    {"PdfClosedFolder", Output::Pdf, 0555, 0666, false, Becomes::WrittenOver, 0},
+    {"PrintClosedFolder", Output::PrintToFile, 0555, 0666, false, Becomes::WrittenOver, 0},
+    {"SpreadsheetClosedFolder", Output::Spreadsheet, 0555, 0666, false, Becomes::WrittenOver, 0},
+    {"PdfClosedFolderStopped", Output::Pdf, 0555, 0666, true, Becomes::Kept, 0},
+    {"PrintClosedFolderStopped", Output::PrintToFile, 0555, 0666, true, Becomes::Kept, 0},
+    // nothing there and nothing to be made
+    {"PdfClosedFolderNoFile", Output::Pdf, 0555, -1, false, Becomes::Refused, EACCES},
+    {"PrintClosedFolderNoFile", Output::PrintToFile, 0555, -1, false, Becomes::Refused, EACCES},
+    {"SpreadsheetClosedFolderNoFile", Output::Spreadsheet, 0555, -1, false, Becomes::Refused, EACCES},
+};
+
+class FileAccessTest : public SavesTest, public ::testing::WithParamInterface<const AccessCase*> {
+ protected:
+  void SetUp() override {
+    SavesTest::SetUp();
+    // the user reaches the folders; a new file made away from the folder chosen is made in one of
+    // the test's own
+    ASSERT_TRUE(QDir().mkpath(outPath(QStringLiteral("tmp"))));
+    const auto open = QFile::Permissions(0x7777);
+    for (const QString& dir : {outPath(QString()), outPath(QStringLiteral("saved")), outPath(QStringLiteral("tmp"))})
+      ASSERT_TRUE(QFile::setPermissions(dir, open));
+    tmpBefore_ = qgetenv("TMPDIR");
+    qputenv("TMPDIR", QFile::encodeName(outPath(QStringLiteral("tmp"))));
+  }
+  void TearDown() override {
+    QFile::setPermissions(outPath(QStringLiteral("saved")), QFile::Permissions(0x7777));
+    if (tmpBefore_.isNull()) qunsetenv("TMPDIR");
+    else qputenv("TMPDIR", tmpBefore_);
+    SavesTest::TearDown();
+  }
+
+ private:
+  QByteArray tmpBefore_;
+};
+
+// Where the folder or the file is closed to the user: a file he may not write is refused with the
+// reason, as the save was before it was written beside; one he may write in a folder where he may
+// make no file is written over in place (its owner and permissions stay), and a stop leaves it as
+// it was; nothing is left beside it or in the temporary folder. Every error says why.
+TEST_P(FileAccessTest, AFileIsWrittenAsTheUserMay) {
+  const AccessCase& c = *GetParam();
+  const QString name = c.output == Output::Spreadsheet ? QStringLiteral("monthly.xls") : QStringLiteral("monthly.pdf");
+  const QString path = outPath(QStringLiteral("saved/") + name);
+  const QByteArray earlier = "%PDF-1.4 the earlier complete file, which a user keeps\n";
+  if (c.file >= 0) {
+    writeFile(path, earlier);
+    ASSERT_EQ(::chmod(QFile::encodeName(path).constData(), mode_t(c.file)), 0);
+  }
+  const struct stat before = statOf(path);
+  ASSERT_EQ(::chmod(QFile::encodeName(outPath(QStringLiteral("saved"))).constData(), c.folder), 0);
+
+  auto report = open(QStringLiteral("TestListing.rpt"), {QStringLiteral("03/01/2024"), QStringLiteral("03/31/2024")});
+  ASSERT_GE(report->document().PageCount(), 3);  // every row read and laid out before
+  QPrinter printer;
+  Saved out;
+  {
+    AsAUser user;
+    ASSERT_NE(::geteuid(), 0u);
+    out = saveAs(*report, c.output, path, [&](int page, int) { return !(c.stopped && page == 2); }, printer);
+  }
+
+  switch (c.becomes) {
+    case Becomes::WrittenOver: {
+      ASSERT_EQ(out.saved, std::optional<bool>(true)) << out.error.toStdString();
+      const struct stat after = statOf(path);
+      EXPECT_EQ(after.st_ino, before.st_ino) << "the same file";
+      EXPECT_EQ(after.st_uid, before.st_uid);
+      EXPECT_EQ(after.st_mode, before.st_mode);
+      if (c.output == Output::Spreadsheet) {
+        EXPECT_TRUE(bytesOf(path).startsWith("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1"));
+      } else {
+        EXPECT_TRUE(reports::IsWholePdf(path));
+      }
+      break;
+    }
+    case Becomes::Kept:
+      EXPECT_EQ(out.saved, std::optional<bool>(false)) << out.error.toStdString();
+      EXPECT_EQ(bytesOf(path), earlier);
+      break;
+    case Becomes::Refused:
+      EXPECT_FALSE(out.saved);
+      EXPECT_EQ(out.error.toStdString(), QStringLiteral("The file %1 cannot be written: %2").arg(path, reason(c.error)).toStdString());
+      if (c.file >= 0) {
+        EXPECT_EQ(bytesOf(path), earlier);
+        EXPECT_EQ(inodeOf(path), before.st_ino);
+      }
+      break;
+  }
+  EXPECT_EQ(filesIn(QStringLiteral("saved")).join(QLatin1Char(' ')).toStdString(), c.file >= 0 ? name.toStdString() : std::string());
+  EXPECT_TRUE(filesIn(QStringLiteral("tmp")).isEmpty()) << filesIn(QStringLiteral("tmp")).join(QLatin1Char(' ')).toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(Saves, FileAccessTest, testsupport::EachCase(kAccessCases),
+                         [](const ::testing::TestParamInfo<const AccessCase*>& info) { return std::string(info.param->name); });
+
+// A full disk under a file written over in place: the same reason named by each output as the
+// system gives it ("No space left on device"), never a bare "cannot be written".
+TEST_F(FileAccessTest, AFullDiskIsNamedInPlaceToo) {
+  if (!QFileInfo::exists(QStringLiteral("/dev/full"))) GTEST_SKIP() << "no /dev/full";
+  const QString link = outPath(QStringLiteral("saved/full"));
+  ASSERT_TRUE(QFile::link(QStringLiteral("/dev/full"), link));
+  auto report = open(QStringLiteral("TestListing.rpt"), {QStringLiteral("03/01/2024"), QStringLiteral("03/31/2024")});
+  ASSERT_GE(report->document().PageCount(), 3);
+  for (const Output output : {Output::Pdf, Output::PrintToFile, Output::Spreadsheet}) {
+    QPrinter printer;
+    Saved out;
+    {
+      AsAUser user;
+      // never as root, who may make files in /dev
+      ASSERT_NE(::geteuid(), 0u);
+      out = saveAs(*report, output, link, {}, printer);
+    }
+    EXPECT_FALSE(out.saved);
+    EXPECT_EQ(out.error.toStdString(), QStringLiteral("The file /dev/full cannot be written: %1").arg(reason(ENOSPC)).toStdString());
+    EXPECT_TRUE(QFileInfo(link).isSymLink());
+  }
+  EXPECT_TRUE(filesIn(QStringLiteral("tmp")).isEmpty());
+}
+
+// A replaced file keeps its group where the user may set it (a group of his), and its mode; where
+// he may not, the new file has his own group and the save is made all the same.
+TEST_F(FileAccessTest, AReplacedFileKeepsItsGroupWhereTheUserMaySetIt) {
+  auto report = open(QStringLiteral("TestParams.rpt"));
+  struct Case {
+    const char* what;
+    bool asUser;  // as a user outside the file's group
+  };
+  for (const Case c : {Case{"a group of his", false}, Case{"not his group", true}}) {
+    SCOPED_TRACE(c.what);
+    // a group the saving user is in (root is in every group), other than his own; and when he is not
+    // in it, one that is not his
+    std::vector<gid_t> groups(size_t(std::max(::getgroups(0, nullptr), 0)));
+    ::getgroups(int(groups.size()), groups.data());
+    gid_t group = 0;
+    if (::geteuid() == 0) {
+      group = c.asUser ? 0 : 1;
+    } else {
+      if (c.asUser) continue;  // only root makes a file of a group its writer is not in
+      const auto other = std::find_if(groups.begin(), groups.end(), [](gid_t g) { return g != ::getegid(); });
+      if (other == groups.end()) continue;  // no group of his to keep
+      group = *other;
+    }
+    for (const Output output : {Output::Pdf, Output::PrintToFile, Output::Spreadsheet}) {
+      const QString path = outPath(QStringLiteral("saved/grouped"));
+      writeFile(path, "earlier");
+      ASSERT_EQ(::chown(QFile::encodeName(path).constData(), uid_t(-1), group), 0);
+      ASSERT_EQ(::chmod(QFile::encodeName(path).constData(), c.asUser ? 0666 : 0640), 0);
+      const struct stat before = statOf(path);
+      QPrinter printer;
+      Saved out;
+      {
+        std::optional<AsAUser> user;
+        if (c.asUser) user.emplace();
+        out = saveAs(*report, output, path, {}, printer);
+      }
+      ASSERT_EQ(out.saved, std::optional<bool>(true)) << out.error.toStdString();
+      const struct stat after = statOf(path);
+      EXPECT_NE(after.st_ino, before.st_ino) << "replaced";
+      EXPECT_EQ(after.st_gid, c.asUser ? gid_t(AsAUser::kNobody) : group);
+      EXPECT_EQ(after.st_mode & 07777, before.st_mode & 07777);
+      EXPECT_NE(bytesOf(path), QByteArray("earlier"));
+      ASSERT_TRUE(QFile::remove(path));
+    }
+  }
 }
 
 }  // namespace

@@ -1,10 +1,13 @@
-// How a detail cell's text is fitted to its column on a printout: a text wraps between its words
-// only, never inside one; a word wider than its column stays whole on a line of its own and is
-// drawn smaller; names and descriptions with blanks wrap as before; and a column of times (or dates)
-// is drawn at one size, AM and PM alike. Shown on the transaction report's columns.
+// How a detail cell's text is fitted to its column on a printout: a text wraps between its words;
+// a word wider than its column stays whole on a line of its own and is drawn smaller, down to a
+// least size (never below 6 pt); a word that would need less is broken after its hyphens or
+// slashes, and inside only where it has none; names and descriptions with blanks wrap as before;
+// and a column of times (or dates) is drawn at one size, AM and PM alike. Shown on the transaction
+// report's columns.
 #include <gtest/gtest.h>
 
 #include <QPageLayout>
+#include <algorithm>
 #include <set>
 
 #include "platform/db/quote.h"
@@ -29,6 +32,12 @@ std::vector<std::string> strings(const QStringList& texts) {
   return out;
 }
 
+const char* const kHundredLetters =
+    "MACAPAGALVILLANUEVAMACAPAGALVILLANUEVAMACAPAGALVILLANUEVAMACAPAGALVILLANUEVAMACAPAGALVILLANUEVASANTO";
+
+// The least size a word is drawn at in a table drawn at `points`.
+double leastPoints(double points) { return std::min(points, std::max(6.0, 0.7 * points)); }
+
 struct Line {
   const char* time;  // hh:mm
   const char* slip;
@@ -39,7 +48,8 @@ struct Line {
 };
 
 // One day's lines: every status, cash and charge slips, a long name and a description with a word
-// longer than its column, at times from just after midnight to just before the next.
+// longer than its column, at times from just after midnight to just before the next; last, names
+// and an exam too long to be drawn whole: with hyphens and slashes, and a hundred letters without.
 const Line kLines[] = {
     {"00:05", "OR-0000542", "DELA CRUZ, JUAN", "CASH", "ARTERIAL BLOOD GAS", "RESULTED"},
     {"01:15", "C8581PA", "VILLANUEVA-DELA CRUZ Y SANTISTEBAN, MARIA CONCEPCION ESPERANZA DE LOS REYES", "IN",
@@ -49,6 +59,9 @@ const Line kLines[] = {
     {"12:00", "C8583PA", "REYES, JOSE", "IN", "SPIROMETRY", "REQUESTED"},
     {"13:30", "C8584PA", "CRUZ, PEDRO", "OUT", "PULSE OXIMETRY", "RESULTED"},
     {"23:58", "OR-0000544", "BAUTISTA, LINA", "CASH", "OXYGEN PER HOUR", "REVOKED"},
+    {"23:59", "C8585PA", "DELA-CRUZ-SANTIAGO-MACAPAGAL-VILLANUEVA, MARIA", "IN",
+     "BRONCHOALVEOLAR-LAVAGE/TRANSBRONCHIAL-BIOPSY(BAL/TBB)", "REQUESTED"},
+    {"23:59", "OR-0000545", kHundredLetters, "CASH", "SPIROMETRY", "RESULTED"},
 };
 
 // The transaction report's columns and widths, on its landscape page; the crowded one adds three
@@ -110,7 +123,7 @@ struct CellCase {
   int line;  // 0-based in kLines
   Col column;
   std::vector<const char*> lines;
-  bool smaller;  // its only line is drawn smaller than the table
+  bool smaller;  // its only line is drawn smaller than the table; else every line at the table's size
 };
 
 const CellCase kCells[] = {
@@ -121,11 +134,17 @@ const CellCase kCells[] = {
     {"ChargeSlipFits", 1, Slip, {"C8581PA"}, false},
     {"ShortKind", 0, Type, {"CASH"}, false},
     {"DescriptionFits", 0, Description, {"ARTERIAL BLOOD GAS"}, false},
+    // too long to be drawn whole at the least size: broken after a hyphen or a slash, as many
+    // parts on a line as fit, the name's last part followed by the next word where it fits
+    {"ExamBrokenAfterHyphensAndSlashes", 7, Description, {"BRONCHOALVEOLAR-LAVAGE/", "TRANSBRONCHIAL-", "BIOPSY(BAL/TBB)"}, false},
+    {"NameBrokenAfterHyphens", 7, Patient, {"DELA-CRUZ-SANTIAGO-", "MACAPAGAL-VILLANUEVA,", "MARIA"}, false},
+    // without either, inside, where its line is full
+    {"WordWithoutHyphenCutInside", 2, Description, {"KIT", "SODIUMBICARBONATEDEXTRO", "SEINFUSIONSOLUTIONSACHET", "5ML"}, false},
 };
 
 class CellFittingTest : public TextFittingTest, public ::testing::WithParamInterface<const CellCase*> {};
 
-TEST_P(CellFittingTest, AWordIsNeverBrokenInside) {
+TEST_P(CellFittingTest, AWordIsDrawnWholeDownToTheLeastSize) {
   const CellCase& c = *GetParam();
   auto report = transactions(false);
   const Document& doc = report->document();
@@ -135,49 +154,84 @@ TEST_P(CellFittingTest, AWordIsNeverBrokenInside) {
   if (c.smaller) {
     EXPECT_LT(cell.points[0], doc.TablePoints());
     EXPECT_GT(cell.points[0], doc.TablePoints() * 0.7) << "small enough to fit, no smaller";
+    EXPECT_GE(cell.points[0], 6.0);
   } else {
-    EXPECT_EQ(cell.points[0], doc.TablePoints());
+    for (const double points : cell.points) EXPECT_EQ(points, doc.TablePoints());
   }
 }
 
 INSTANTIATE_TEST_SUITE_P(TransactionReport, CellFittingTest, testsupport::EachCase(kCells),
                          [](const ::testing::TestParamInfo<const CellCase*>& info) { return std::string(info.param->name); });
 
+// The words of a cell's text that its lines break (a part of the word ends a line), in order.
+QStringList brokenWords(const QString& text, const QStringList& lines) {
+  QStringList broken;
+  const QStringList words = text.simplified().split(QLatin1Char(' '), Qt::SkipEmptyParts);
+  QString parts;  // of the word being broken
+  qsizetype w = 0;
+  for (const QString& line : lines)
+    for (const QString& token : line.split(QLatin1Char(' '), Qt::SkipEmptyParts)) {
+      if (w >= words.size()) return broken << QStringLiteral("(more lines than words)");
+      parts += token;
+      if (parts == words[w]) {
+        if (parts != token) broken << parts;
+        parts.clear();
+        ++w;
+      }
+    }
+  return broken;
+}
+
 // Texts with blanks wrap between their words, each line whole words at the table's size; a word
-// wider than the column is a line of its own, drawn smaller. Every cell of the report, both pages:
-// its lines are its words in order, and only a line of one word too wide is drawn smaller.
+// wider than the column is a line of its own, drawn smaller, never below the least size; a word
+// that would need less is broken over lines of the table's size. Every cell of the report, both
+// pages: its lines are its words in order, and only a line of one word too wide is drawn smaller.
+// As the report is, only the names and words too long for it are broken, and none is drawn below
+// 6 pt; crowded into a table of 6.5 pt, a word is never drawn below 6 pt either: one that would
+// be is broken as the long names are.
 TEST_F(TextFittingTest, NamesWrapBetweenWordsAndAWordTooWideStandsAlone) {
   for (const bool crowded : {false, true}) {
     SCOPED_TRACE(crowded ? "crowded" : "as the report is");
     auto report = transactions(crowded);
     const Document& doc = report->document();
     ASSERT_EQ(doc.DetailCount(), int(std::size(kLines)));
+    const double least = leastPoints(doc.TablePoints());
+    QStringList broken;
     const std::vector<reports::Column>& columns = report->definition().columns;
     for (int d = 0; d < doc.DetailCount(); ++d)
       for (size_t c = 0; c < columns.size(); ++c) {
         const QString text = doc.DetailTexts(d)[int(c)];
         const Document::CellText cell = doc.DetailCell(d, int(c));
-        EXPECT_EQ(cell.lines.join(QLatin1Char(' ')).toStdString(), text.simplified().toStdString()) << "no word broken inside";
+        broken << brokenWords(text, cell.lines);
+        EXPECT_EQ(cell.lines.join(QString()).remove(QLatin1Char(' ')).toStdString(), QString(text).remove(QLatin1Char(' ')).toStdString())
+            << "every letter in its order";
         ASSERT_EQ(cell.points.size(), size_t(cell.lines.size()));
         if (columns[c].format != reports::Format::Text) continue;
         for (int i = 0; i < cell.lines.size(); ++i) {
+          EXPECT_GE(cell.points[size_t(i)], least) << cell.lines[i].toStdString();
           if (cell.lines[i].contains(QLatin1Char(' '))) {
             EXPECT_EQ(cell.points[size_t(i)], doc.TablePoints()) << "words that fit together fit at the table's size: " << text.toStdString();
           }
         }
       }
-    if (crowded) continue;
+    if (crowded) {
+      EXPECT_TRUE(broken.contains(QStringLiteral("REQUESTED"))) << "at 6.5 pt it would be drawn below 6 pt";
+      continue;
+    }
+    EXPECT_EQ(least, 6.0);
+    EXPECT_EQ(strings(broken), (std::vector<std::string>{"SODIUMBICARBONATEDEXTROSEINFUSIONSOLUTIONSACHET", "DELA-CRUZ-SANTIAGO-MACAPAGAL-VILLANUEVA,",
+                                                         "BRONCHOALVEOLAR-LAVAGE/TRANSBRONCHIAL-BIOPSY(BAL/TBB)", kHundredLetters}));
+
+    // a hundred letters without a hyphen: cut over lines of the table's size
+    const Document::CellText hundred = doc.DetailCell(8, Patient);
+    EXPECT_GE(hundred.lines.size(), 4);
+    EXPECT_EQ(hundred.lines.join(QString()).toStdString(), kHundredLetters);
+    for (const double points : hundred.points) EXPECT_EQ(points, doc.TablePoints());
 
     const Document::CellText name = doc.DetailCell(1, Patient);
     EXPECT_GE(name.lines.size(), 2) << "the long name wraps";
     for (const double points : name.points) EXPECT_EQ(points, doc.TablePoints());
 
-    // "KIT", the long word alone and smaller, "5ML"
-    const Document::CellText kit = doc.DetailCell(2, Description);
-    ASSERT_EQ(strings(kit.lines), (std::vector<std::string>{"KIT", "SODIUMBICARBONATEDEXTROSEINFUSIONSOLUTIONSACHET", "5ML"}));
-    EXPECT_EQ(kit.points[0], doc.TablePoints());
-    EXPECT_LT(kit.points[1], doc.TablePoints());
-    EXPECT_EQ(kit.points[2], doc.TablePoints());
   }
 }
 
@@ -204,7 +258,8 @@ TEST_F(TextFittingTest, EveryTimeOfAColumnAtOneSize) {
         EXPECT_EQ(*sizes.begin(), doc.TablePoints());
       }
       if (c == Time) {
-        EXPECT_EQ(strings(texts), (std::vector<std::string>{"12:05 AM", "01:15 AM", "08:45 AM", "11:59 AM", "12:00 PM", "01:30 PM", "11:58 PM"}));
+        EXPECT_EQ(strings(texts), (std::vector<std::string>{"12:05 AM", "01:15 AM", "08:45 AM", "11:59 AM", "12:00 PM", "01:30 PM", "11:58 PM",
+                                                            "11:59 PM", "11:59 PM"}));
       }
     }
     if (crowded) {

@@ -171,17 +171,61 @@ bool fits(const QFontMetricsF& m, const LetterWidths* letters, QStringView text,
   return m.horizontalAdvance(text.toString()) <= width;
 }
 
-// The lines `text` takes in `width` points, each handed to `take`: broken between words (one
-// space between two words of a line), never inside one. A word wider than the column is a line of
-// its own, drawn smaller (fittedPoints): "RESULTE / D" or a slip number cut in two reads as
-// something else. A year's report wraps hundreds of thousands of names: a line is a view of the
-// text.
+// A text too wide for its column is drawn just small enough to fit, with this much to spare.
+constexpr double kFitMargin = 0.98;
+
+// The size a line of text `wide` points wide at `points` is drawn at in `width` points: its own,
+// or just small enough to fit when it is wider (a word longer than its column, a total larger than
+// its column was made for).
+double fittedPoints(double points, double wide, double width) {
+  if (wide <= width || wide <= 0) return points;
+  return std::max(points * width / wide * kFitMargin, 1.0);
+}
+
+// The least size a word wider than its column is drawn at, in a table drawn at `points`: a status
+// or a slip number a little too wide still reads at a glance whole; a long name would shrink to
+// nothing, and is broken instead (wrapText).
+double leastPoints(double points) { return std::min(points, std::max(6.0, 0.7 * points)); }
+
+bool breaksAfter(QChar c) { return c == QLatin1Char('-') || c == QLatin1Char('/'); }
+
+// Breaks a word (`width` points being too narrow for it even drawn at the least size) over lines
+// of `width`: after a hyphen or a slash, as many of its parts on a line as fit; a part too wide for
+// a line of its own is drawn smaller down to the least size (`alone` points wide at the table's
+// size), and cut where the line is full only beyond that. Every line but the last goes to `take`;
+// the last is returned, for the next words to follow on.
 template <typename Take>
-void wrapText(const QFontMetricsF& m, const QString& text, double width, const LetterWidths* letters, Take&& take) {
+QStringView breakWord(const QFontMetricsF& m, const LetterWidths* letters, QStringView word, double width, double alone, Take&& take) {
+  while (!word.isEmpty() && !fits(m, letters, word, width)) {
+    qsizetype cut = 0, part = word.size();  // the line taken; the first part
+    for (qsizetype at = 1; at + 1 < word.size(); ++at) {
+      if (!breaksAfter(word[at])) continue;
+      if (part == word.size()) part = at + 1;
+      if (!fits(m, letters, word.left(at + 1), width)) break;
+      cut = at + 1;
+    }
+    if (cut == 0 && fits(m, letters, word.left(part), alone)) cut = part;
+    if (cut == 0)
+      for (cut = 1; cut < part && fits(m, letters, word.left(cut + 1), width);) ++cut;
+    take(word.left(cut));
+    word = word.mid(cut);
+  }
+  return word;
+}
+
+// The lines `text` takes in `width` points at `points`, each handed to `take`: broken between
+// words (one space between two words of a line). A word wider than the column is a line of its
+// own, drawn smaller (fittedPoints): "RESULTE / D" or a slip number cut in two reads as something
+// else. Only a word that would be drawn below the least size is broken (breakWord). A year's
+// report wraps hundreds of thousands of names: a line is a view of the text.
+template <typename Take>
+void wrapText(const QFontMetricsF& m, double points, const QString& text, double width, const LetterWidths* letters, Take&& take) {
   if (fits(m, letters, text, width)) {
     take(QStringView(text));
     return;
   }
+  // the widest a word drawn smaller may be at `points`
+  const double alone = width * kFitMargin * points / leastPoints(points);
   // the words one space apart, so that every line is a stretch of them
   QString squeezed;
   if (text.startsWith(QLatin1Char(' ')) || text.endsWith(QLatin1Char(' ')) || text.contains(QLatin1String("  ")))
@@ -204,12 +248,16 @@ void wrapText(const QFontMetricsF& m, const QString& text, double width, const L
       }
       takeLine(all.mid(start, end - start));
     }
-    // the word starts a line, one too wide for the column a line by itself
-    if (fits(m, letters, all.mid(i, wordEnd - i), width)) {
+    // the word starts a line: one too wide for the column a line by itself, or broken
+    const QStringView word = all.mid(i, wordEnd - i);
+    if (fits(m, letters, word, width)) {
       start = i;
-    } else {
-      takeLine(all.mid(i, wordEnd - i));
+    } else if (fits(m, letters, word, alone)) {
+      takeLine(word);
       start = -1;
+    } else {
+      const QStringView rest = breakWord(m, letters, word, width, alone, takeLine);
+      start = rest.isEmpty() ? -1 : wordEnd - rest.size();
     }
     end = wordEnd;
     i = wordEnd + 1;
@@ -218,18 +266,10 @@ void wrapText(const QFontMetricsF& m, const QString& text, double width, const L
   else if (!taken) takeLine(QStringView());
 }
 
-QStringList wrapLines(const QFontMetricsF& m, const QString& text, double width, const LetterWidths* letters = nullptr) {
+QStringList wrapLines(const QFontMetricsF& m, double points, const QString& text, double width) {
   QStringList lines;
-  wrapText(m, text, width, letters, [&](QStringView line) { lines << line.toString(); });
+  wrapText(m, points, text, width, nullptr, [&](QStringView line) { lines << line.toString(); });
   return lines;
-}
-
-// The size a line of text `wide` points wide at `points` is drawn at in `width` points: its own,
-// or just small enough to fit when it is wider (a word longer than its column, a total larger than
-// its column was made for).
-double fittedPoints(double points, double wide, double width) {
-  if (wide <= width || wide <= 0) return points;
-  return std::max(points * width / wide * 0.98, 1.0);
 }
 
 // The widest text a pattern of digits stands for ("00:00 PM"): each 0 the font's widest digit, and
@@ -1301,7 +1341,7 @@ void Document::layOutColumns() {
       columnPoints_[c] = fittedPoints(tablePoints_, widestForm(details, form), widths[c] - 2 * kCellPad);
   headingRows_ = 1;
   for (size_t c = 0; c < n; ++c) {
-    headingLines_[c] = wrapLines(headings, def_.columns[c].heading, widths[c] - 2 * kCellPad);
+    headingLines_[c] = wrapLines(headings, tablePoints_, def_.columns[c].heading, widths[c] - 2 * kCellPad);
     headingRows_ = std::max(headingRows_, int(headingLines_[c].size()));
   }
 }
@@ -1343,7 +1383,7 @@ int Document::textLines(const QVariant& value, size_t column, QStringList* lines
   }
   if (!detailMetrics_) detailMetrics_.emplace(measure(tablePoints_, false));
   int count = 0;
-  wrapText(*detailMetrics_, text, room, letters, [&](QStringView line) {
+  wrapText(*detailMetrics_, tablePoints_, text, room, letters, [&](QStringView line) {
     ++count;
     if (lines) *lines << line.toString();
   });

@@ -131,9 +131,11 @@ class Document {
 
   // The texts of a detail line, as printed (tests and the spreadsheet's text cells).
   QStringList DetailTexts(int detail) const;
-  // A detail cell as drawn: its lines, top to bottom (a text wraps between words, never inside one),
-  // and the font size of each in points: the table's, or smaller for a word wider than its column.
-  // A column of dates or times is drawn at one size.
+  // A detail cell as drawn: its lines, top to bottom (a text wraps between words; a word only where
+  // it would be drawn below the least size, after a hyphen or a slash where it has one), and the
+  // font size of each in points: the table's, or smaller for a word wider than its column, down to
+  // the least size (the larger of 6 pt and 0.7 of the table's). A column of dates or times is drawn
+  // at one size.
   struct CellText {
     QStringList lines;
     std::vector<double> points;

@@ -5,63 +5,168 @@
 #include <QFileInfo>
 #include <QRandomGenerator>
 #include <QRegularExpression>
+#include <QTemporaryFile>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
+#include <utility>
 
 #include "platform/reports/definition.h"
 
 namespace reports {
 
+namespace {
+
+QString systemError() { return QString::fromLocal8Bit(std::strerror(errno)); }
+
+// A file open for writing by its descriptor, so that a failing write says why: QFile has no reason
+// for a write the system cut short (the last blocks of a full disk), and only "Unknown error" after.
+class Writing {
+ public:
+  Writing(const QString& path, int flags) : fd_(::open(QFile::encodeName(path).constData(), O_WRONLY | O_CLOEXEC | flags)) {}
+  ~Writing() {
+    if (fd_ >= 0) ::close(fd_);
+  }
+  Writing(const Writing&) = delete;
+  Writing& operator=(const Writing&) = delete;
+  // Each false leaves errno saying why.
+  bool isOpen() const { return fd_ >= 0; }
+  int handle() const { return fd_; }
+  bool write(const char* data, qint64 size) {
+    while (size > 0) {
+      const ssize_t n = ::write(fd_, data, size_t(size));
+      if (n < 0 && errno == EINTR) continue;
+      if (n < 0) return false;
+      data += n;
+      size -= n;
+    }
+    return true;
+  }
+  // On disk, then closed.
+  bool close() {
+    const int fd = std::exchange(fd_, -1);
+    if (::fsync(fd) != 0) {
+      const int why = errno;
+      ::close(fd);
+      errno = why;
+      return false;
+    }
+    return ::close(fd) == 0;
+  }
+
+ private:
+  int fd_;
+};
+
+}  // namespace
+
 FileReplacement::FileReplacement(const QString& path) {
   const QFileInfo chosen(path);
   // A link keeps pointing where it did: the file it points at is the one replaced.
   path_ = chosen.isSymLink() ? chosen.symLinkTarget() : chosen.absoluteFilePath();
-  const QFileInfo info(path_);
+  const QByteArray target = QFile::encodeName(path_);
+  const bool exists = ::access(target.constData(), F_OK) == 0;
+  // Replacing it would write what the user may not write (a file he made read-only, say).
+  if (exists && ::faccessat(AT_FDCWD, target.constData(), W_OK, AT_EACCESS) != 0) fail(systemError());
   // Made new, so that it gets the permissions a new file gets (what was there hands its own over
   // at Commit).
+  const QFileInfo info(path_);
   for (int attempt = 0; attempt < 16; ++attempt) {
     const QString name = info.dir().filePath(
         info.fileName() + QStringLiteral(".%1").arg(QRandomGenerator::global()->bounded(0x1000000u), 6, 16, QLatin1Char('0')));
-    QFile file(name);
-    if (file.open(QIODevice::WriteOnly | QIODevice::NewOnly)) {
+    const int fd = ::open(QFile::encodeName(name).constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    if (fd >= 0) {
+      ::close(fd);
       temp_ = name;
       return;
     }
-    if (!file.exists()) fail(file.errorString());
+    if (errno == EEXIST) continue;
+    // A folder closed to the user, with a file in it open to him: that file is written over.
+    if (exists && (errno == EACCES || errno == EPERM)) {
+      stageElsewhere();
+      return;
+    }
+    fail(systemError());
   }
   fail(QStringLiteral("no temporary name is free beside it"));
 }
 
 FileReplacement::~FileReplacement() {
-  if (!committed_ && !temp_.isEmpty()) QFile::remove(temp_);
+  if (!temp_.isEmpty() && !(committed_ && beside_)) QFile::remove(temp_);
 }
 
 void FileReplacement::fail(const QString& why) const {
   throw ReportError(QStringLiteral("The file %1 cannot be written: %2").arg(QDir::toNativeSeparators(path_), why));
 }
 
+// The new file is made in the temporary folder, private to the user: a stop or a failure while it
+// is made leaves the file chosen as it was.
+void FileReplacement::stageElsewhere() {
+  QTemporaryFile file(QDir::temp().filePath(QStringLiteral("kavdell-XXXXXX")));
+  file.setAutoRemove(false);
+  if (!file.open()) fail(file.errorString());
+  temp_ = file.fileName();
+  beside_ = false;
+}
+
 void FileReplacement::Write(const QByteArray& bytes) {
-  QFile file(temp_);
-  if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(bytes) != bytes.size() || !file.flush())
-    fail(file.errorString());
-  file.close();
-  if (file.error() != QFileDevice::NoError) fail(file.errorString());
+  Writing file(temp_, O_TRUNC);
+  if (!file.isOpen() || !file.write(bytes.constData(), bytes.size()) || !file.close()) fail(systemError());
 }
 
 void FileReplacement::Commit() {
-  {
-    // On disk before it takes the name: a crash right after leaves the whole file, not an empty one.
-    QFile file(temp_);
-    if (!file.open(QIODevice::ReadWrite)) fail(file.errorString());
-    if (::fsync(file.handle()) != 0) fail(QString::fromLocal8Bit(std::strerror(errno)));
+  if (!beside_) {
+    writeInPlace();
+    committed_ = true;
+    return;
   }
-  if (QFileInfo::exists(path_)) QFile::setPermissions(temp_, QFile::permissions(path_));
+  {
+    Writing file(temp_, 0);
+    if (!file.isOpen()) fail(systemError());
+    struct stat was {};
+    if (::stat(QFile::encodeName(path_).constData(), &was) == 0) {
+      // The replaced file's group, where the user may set it (a group of his); then its
+      // permissions, which a change of group may clear.
+      if (::fchown(file.handle(), uid_t(-1), was.st_gid) != 0) {
+        // not a group of his: the new file keeps his own
+      }
+      ::fchmod(file.handle(), was.st_mode & 0777);
+    }
+    // On disk before it takes the name: a crash right after leaves the whole file, not an empty one.
+    if (!file.close()) fail(systemError());
+  }
   // rename(2) replaces what was there in one step; QFile::rename will not replace.
-  if (std::rename(QFile::encodeName(temp_).constData(), QFile::encodeName(path_).constData()) != 0)
-    fail(QString::fromLocal8Bit(std::strerror(errno)));
+  if (std::rename(QFile::encodeName(temp_).constData(), QFile::encodeName(path_).constData()) != 0) fail(systemError());
   committed_ = true;
+}
+
+// The whole new file over the chosen one's content: its owner, group and permissions stay.
+void FileReplacement::writeInPlace() {
+  QFile from(temp_);
+  if (!from.open(QIODevice::ReadOnly)) fail(from.errorString());
+  Writing to(path_, O_TRUNC);
+  if (!to.isOpen()) fail(systemError());
+  QByteArray block(64 * 1024, Qt::Uninitialized);
+  for (qint64 n; (n = from.read(block.data(), block.size())) != 0;) {
+    if (n < 0) fail(from.errorString());
+    if (!to.write(block.constData(), n)) fail(systemError());
+  }
+  if (!to.close()) fail(systemError());
+}
+
+void FileReplacement::CommitPdf() {
+  if (!IsWholePdf(temp_)) WriterFailed();
+  Commit();
+}
+
+void FileReplacement::WriterFailed() const {
+  Writing file(temp_, O_APPEND);
+  const QByteArray block(64 * 1024, '\0');
+  if (!file.isOpen() || !file.write(block.constData(), block.size())) fail(systemError());
+  fail(QStringLiteral("it was not written to its end"));
 }
 
 bool IsWholePdf(const QString& path) {

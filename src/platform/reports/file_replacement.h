@@ -2,10 +2,18 @@
 // A file the report engine saves (PDF, a print to a file, the spreadsheet) is written under a
 // temporary name beside the one chosen and takes that name in one step once it is whole: a save
 // stopped or failing on the way leaves the file that was there as it was, and nothing beside it.
+// The replaced file's permissions, and its group where the user may set it, go over to the new one.
+//
+// A file there that the user may not write is refused, as writing it would be. Where nothing can
+// be made beside it (a folder closed to the user, the file open to him) the new file is made in
+// the temporary folder and written over the file in place once whole: its owner and permissions
+// stay, and only a failure while it is written over (a full disk) leaves it cut short.
 //
 //   FileReplacement file(path);                 // throws ReportError
 //   write the whole file to file.TemporaryPath() (or file.Write(bytes));
 //   file.Commit();                              // throws ReportError; without it, nothing changes
+//
+// Every ReportError reads "The file <path> cannot be written: <why>" (as the system says it).
 #include <QByteArray>
 #include <QString>
 
@@ -13,7 +21,8 @@ namespace reports {
 
 class FileReplacement {
  public:
-  // Makes the temporary file beside `path`; throws ReportError naming `path` when it cannot.
+  // Makes the temporary file; throws ReportError when it cannot, or when a file at `path` may not
+  // be written.
   explicit FileReplacement(const QString& path);
   // Removes the temporary file unless it took the name.
   ~FileReplacement();
@@ -25,13 +34,22 @@ class FileReplacement {
   QString TemporaryPath() const { return temp_; }
   // Writes `bytes` as the temporary file's content. Throws ReportError.
   void Write(const QByteArray& bytes);
-  // Puts the temporary file, on disk, in place of the one chosen, with that file's permissions.
-  // Throws ReportError; what was there then stays.
+  // Puts the temporary file, on disk, in place of the one chosen. Throws ReportError; what was
+  // there then stays (but for a file written over in place).
   void Commit();
+  // Commit for a PDF that a writer made at TemporaryPath(), once it is whole (IsWholePdf); else
+  // throws as WriterFailed does.
+  void CommitPdf();
+  // Throws ReportError for a writer that could not write TemporaryPath() (a PDF engine, which does
+  // not say why): a write at the file's end tells (a full disk, a limit on a file's size).
+  [[noreturn]] void WriterFailed() const;
 
  private:
   [[noreturn]] void fail(const QString& why) const;
+  void stageElsewhere();
+  void writeInPlace();
   QString path_, temp_;
+  bool beside_ = true;  // the temporary file is beside the chosen one, and is renamed over it
   bool committed_ = false;
 };
 

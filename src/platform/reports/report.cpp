@@ -318,7 +318,7 @@ bool Report::SavePdf(const QString& path, const PageProgress& progress) {
   writer.setCreator(QStringLiteral("kavdell"));
   writer.setPageLayout(QPageLayout(QPageSize(def_.paper), def_.orientation, QMarginsF(0, 0, 0, 0), QPageLayout::Point));
   QPainter p;
-  if (!p.begin(&writer)) throw ReportError(QStringLiteral("The file %1 cannot be written.").arg(path));
+  if (!p.begin(&writer)) file.WriterFailed();
   const double scale = writer.logicalDpiY() / 72.0;
   const int count = doc.PageCount();
   for (int page = 0; page < count; ++page) {
@@ -332,8 +332,8 @@ bool Report::SavePdf(const QString& path, const PageProgress& progress) {
     doc.PaintPage(p, page);
     p.restore();
   }
-  if (!p.end() || !IsWholePdf(file.TemporaryPath())) throw ReportError(QStringLiteral("The file %1 cannot be written.").arg(path));
-  file.Commit();
+  p.end();
+  file.CommitPdf();
   return true;
 }
 
@@ -362,7 +362,10 @@ bool Report::Print(QPrinter& printer, const PageProgress& progress) {
     if (file && !printer.paintingActive()) printer.setOutputFileName(toFile);
   });
   QPainter p;
-  if (!p.begin(&printer)) throw ReportError(QStringLiteral("Report %1 cannot be printed: the printer is not ready.").arg(Name()));
+  if (!p.begin(&printer)) {
+    if (file) file->WriterFailed();
+    throw ReportError(QStringLiteral("Report %1 cannot be printed: the printer is not ready.").arg(Name()));
+  }
   const int from = printer.fromPage() > 0 ? printer.fromPage() : 1;
   const int to = printer.toPage() > 0 ? std::min(printer.toPage(), doc.PageCount()) : doc.PageCount();
   const double sx = printer.logicalDpiX() / 72.0, sy = printer.logicalDpiY() / 72.0;
@@ -379,10 +382,7 @@ bool Report::Print(QPrinter& printer, const PageProgress& progress) {
     p.restore();
   }
   p.end();
-  if (file) {
-    if (!IsWholePdf(file->TemporaryPath())) throw ReportError(QStringLiteral("The file %1 cannot be written.").arg(toFile));
-    file->Commit();
-  }
+  if (file) file->CommitPdf();
   return true;
 }
 

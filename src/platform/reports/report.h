@@ -131,7 +131,8 @@ class Report {
   // printed or saved. The pages go out one by one, none kept.
   using PageProgress = std::function<bool(int page, int count)>;
   // A file saved (PDF, spreadsheet, a print to a file) replaces the file of that name only once it
-  // is whole: stopped or failing (ReportError) on the way, the file that was there stays as it was.
+  // is whole: stopped or failing (ReportError, which says why) on the way, the file that was there
+  // stays as it was. One the user may not write is refused (file_replacement.h).
   // True when saved; false when stopped.
   bool SavePdf(const QString& path, const PageProgress& progress = {});
   void SaveSpreadsheet(const QString& path);
