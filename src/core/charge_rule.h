@@ -98,7 +98,7 @@ struct Line {
   bool takesMarkup = false;          // the mark-up applies to the line
   double holidayRate = 0;            // a holiday rate of this percent already priced the line
   double ownPercent = 0;             // the surcharge of the line's own type, on a screen without boxes
-  std::optional<db::Currency> typed; // the user's own amount, standing
+  std::optional<db::Currency> typed; // the user's own amount, standing, as money keeps it (Currency::typed)
   QString type;                      // the Type cell as it stands
   bool feeAwaited = false;           // a doctor named on the line, the fee not typed yet
 };

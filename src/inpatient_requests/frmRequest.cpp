@@ -682,7 +682,7 @@ charges::Line frmRequest::ruleLine(int r) const {
   line.holidayRate = r < int(m_facts.size()) ? m_facts[r].holidayRate : 0;
   line.type = cell(C::kType);
   line.feeAwaited = fact(r, &RowFacts::feeAwaited);
-  if (byHand || fact(r, &RowFacts::amountTyped)) line.typed = db::Currency::fromDouble(db::LeadingNumber(cell(C::kAmount)));
+  if (byHand || fact(r, &RowFacts::amountTyped)) line.typed = db::Currency::typed(db::LeadingNumber(cell(C::kAmount)));
   return line;
 }
 

@@ -233,7 +233,7 @@ charges::Line frmReceivableRequest::ruleLine(int r) const {
   line.base = db::Currency::rounded(db::LeadingNumber(grdInput->TextMatrix(r, C::kPrice)), 2);
   line.quantity = grdInput->TextMatrix(r, C::kQuantity).trimmed();
   line.takesSurcharge = false;
-  if (f.amountOpen || f.amountTyped) line.typed = db::Currency::fromDouble(db::LeadingNumber(grdInput->TextMatrix(r, C::kAmount)));
+  if (f.amountOpen || f.amountTyped) line.typed = db::Currency::typed(db::LeadingNumber(grdInput->TextMatrix(r, C::kAmount)));
   return line;
 }
 
