@@ -573,7 +573,7 @@ charges::Line frmAssessment::ruleLine(int r) const {
   line.takesMarkup = line.takesSurcharge;
   line.holidayRate = f.holidayRate;
   line.type = grdTable->TextMatrix(r, kType);
-  if (!line.takesSurcharge || f.amountTyped) line.typed = db::Currency::fromDouble(db::LeadingNumber(grdTable->TextMatrix(r, kAmount)));
+  if (!line.takesSurcharge || f.amountTyped) line.typed = db::Currency::typed(db::LeadingNumber(grdTable->TextMatrix(r, kAmount)));
   return line;
 }
 

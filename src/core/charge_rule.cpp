@@ -99,7 +99,8 @@ bool isStat(const QString& type) { return type == kStat; }
 }  // namespace
 
 std::optional<Fault> Check(const Line& line, const Boxes& boxes, const QString& shownAmount) {
-  if (!line.priced) return line.feeAwaited ? Fault::NoFee : Fault::NotLookedUp;
+  if (line.feeAwaited) return Fault::NoFee;
+  if (!line.priced) return Fault::NotLookedUp;
   if (line.quantity.trimmed().isEmpty() || db::LeadingNumber(line.quantity) <= 0) return Fault::NoQuantity;
   if (db::Currency::rounded(db::LeadingNumber(shownAmount), 2) != Amount(line, boxes)) return Fault::WrongAmount;
   if (isStat(line.type) != isStat(Type(line, boxes))) return Fault::WrongType;

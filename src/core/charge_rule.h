@@ -98,9 +98,9 @@ struct Line {
   bool takesMarkup = false;          // the mark-up applies to the line
   double holidayRate = 0;            // a holiday rate of this percent already priced the line
   double ownPercent = 0;             // the surcharge of the line's own type, on a screen without boxes
-  std::optional<db::Currency> typed; // the user's own amount, standing
+  std::optional<db::Currency> typed; // the user's own amount, standing, as money keeps it (Currency::typed)
   QString type;                      // the Type cell as it stands
-  bool feeAwaited = false;           // a doctor named on the line, the fee not typed yet
+  bool feeAwaited = false;           // a doctor named on the line, his fee not typed yet (priced or not)
 };
 
 // What the ticked surcharge boxes add: both 50 %, one of them 30 %, none 0.

@@ -307,7 +307,8 @@ LineValues CheckLine(const Line& line) {
   if (!db::Currency::fits(*amount)) return refuse(a, line.amount, QStringLiteral("is out of range."));
   if (*quantity > kLargestQuantity) return refuse(q, line.quantity, QStringLiteral("is out of range."));
   out.quantity = *quantity;
-  out.amount = *amount;
+  // what money keeps of it is what the screen showed and the charge rule checked
+  out.amount = db::Currency::typed(*amount).toDouble();
   return out;
 }
 

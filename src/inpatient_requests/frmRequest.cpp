@@ -681,8 +681,9 @@ charges::Line frmRequest::ruleLine(int r) const {
   line.takesMarkup = !byHand && cell(C::kDept) == QLatin1String("PA");
   line.holidayRate = r < int(m_facts.size()) ? m_facts[r].holidayRate : 0;
   line.type = cell(C::kType);
-  line.feeAwaited = fact(r, &RowFacts::feeAwaited);
-  if (byHand || fact(r, &RowFacts::amountTyped)) line.typed = db::Currency::fromDouble(db::LeadingNumber(cell(C::kAmount)));
+  // A doctor named without his fee, however he was named: the fee is typed as the line's price.
+  line.feeAwaited = fact(r, &RowFacts::feeAwaited) || (!byHand && cell(C::kDept) == QLatin1String("MD") && line.base == db::Currency());
+  if (byHand || fact(r, &RowFacts::amountTyped)) line.typed = db::Currency::typed(db::LeadingNumber(cell(C::kAmount)));
   return line;
 }
 
@@ -785,9 +786,12 @@ void frmRequest::cmdPrecaution_Click() {
 // ---------------------------------------------------------------------------------------------
 // Save, Save and Print, Close
 
-bool frmRequest::checkBeforePosting() { return CheckLinesBeforePosting(*grdInput, txtDoctorID, txtDoctor); }
+bool frmRequest::checkBeforePosting() {
+  return CheckLinesBeforePosting(*grdInput, txtDoctorID, txtDoctor, [this](int r) { return ruleLine(r); });
+}
 
-bool frmRequest::CheckLinesBeforePosting(ui::ChargeGrid& grid, QLineEdit* txtDoctorID, QLineEdit* txtDoctor) {
+bool frmRequest::CheckLinesBeforePosting(ui::ChargeGrid& grid, QLineEdit* txtDoctorID, QLineEdit* txtDoctor,
+                                         const std::function<charges::Line(int row)>& lineOf) {
   if (txtDoctorID->text().trimmed().isEmpty() && txtDoctor->text().trimmed().isEmpty()) {
     ui::MsgBox(QStringLiteral("Incomplete Data. Enter requesting doctor."), ui::vbOKOnly | ui::vbInformation, kMessage);
     txtDoctorID->setFocus();
@@ -805,7 +809,9 @@ bool frmRequest::CheckLinesBeforePosting(ui::ChargeGrid& grid, QLineEdit* txtDoc
       return refuse("Please check your entry for RevenueID and Code.");
     if (!code.isEmpty() && dept.isEmpty()) return refuse("RevenueID is Missing. Please check your entry.");
     if (!dept.isEmpty() && code.isEmpty()) return refuse("Code is Missing. Please check your entry.");
-    if (!amount.isEmpty() && db::Number(amount) == 0) return refuse("You cannot post zero amount. Please check your entry.", kMessage);
+    // A doctor's line charging nothing is refused for his fee, by whichever road he was named.
+    if (!amount.isEmpty() && db::Number(amount) == 0 && !lineOf(r).feeAwaited)
+      return refuse("You cannot post zero amount. Please check your entry.", kMessage);
     // A line without an amount is refused by the line rule that follows, naming the line.
     anyLine = anyLine || !code.isEmpty();
   }

@@ -195,8 +195,10 @@ class frmRequest : public ui::Form {
 
  public:
   // What every charge screen's save buttons check before posting (the requesting doctor, each
-  // line's department, code and amount, at least one line); false after telling the user.
-  static bool CheckLinesBeforePosting(ui::ChargeGrid& grid, QLineEdit* doctorId, QLineEdit* doctor);
+  // line's department, code and amount, at least one line); false after telling the user. A line
+  // whose doctor's fee is missing (`lineOf`) is left to the charge rule, which names it.
+  static bool CheckLinesBeforePosting(ui::ChargeGrid& grid, QLineEdit* doctorId, QLineEdit* doctor,
+                                      const std::function<charges::Line(int row)>& lineOf);
   // Every line with a code held to the charge rule, the first refused one named to the user.
   static bool CheckLinesByRule(const ui::ChargeGrid& grid, const std::function<charges::Line(int row)>& lineOf,
                                const charges::Boxes& boxes);

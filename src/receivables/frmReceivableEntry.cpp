@@ -367,7 +367,7 @@ charges::Line frmReceivableEntry::ruleLine(int r) const {
   line.quantity = cell(kQuantity);
   line.takesSurcharge = false;
   line.ownPercent = receivables::LegacyEntryPercent(cell(kType));
-  if (f.amountStands) line.typed = db::Currency::fromDouble(db::LeadingNumber(cell(kAmount)));
+  if (f.amountStands) line.typed = db::Currency::typed(db::LeadingNumber(cell(kAmount)));
   return line;
 }
 

@@ -233,8 +233,14 @@ charges::Line frmReceivableRequest::ruleLine(int r) const {
   line.base = db::Currency::rounded(db::LeadingNumber(grdInput->TextMatrix(r, C::kPrice)), 2);
   line.quantity = grdInput->TextMatrix(r, C::kQuantity).trimmed();
   line.takesSurcharge = false;
-  if (f.amountOpen || f.amountTyped) line.typed = db::Currency::fromDouble(db::LeadingNumber(grdInput->TextMatrix(r, C::kAmount)));
+  // A doctor named without his fee: the fee is typed as the line's price.
+  line.feeAwaited = !f.amountOpen && grdInput->TextMatrix(r, C::kDept) == QLatin1String("MD") && line.base == db::Currency();
+  if (f.amountOpen || f.amountTyped) line.typed = db::Currency::typed(db::LeadingNumber(grdInput->TextMatrix(r, C::kAmount)));
   return line;
+}
+
+bool frmReceivableRequest::checkBeforePosting() {
+  return frmRequest::CheckLinesBeforePosting(*grdInput, txtDoctorID, txtDoctor, [this](int r) { return ruleLine(r); });
 }
 
 bool frmReceivableRequest::checkLinesByRule() const {
@@ -243,7 +249,7 @@ bool frmReceivableRequest::checkLinesByRule() const {
 
 void frmReceivableRequest::cmdSave_Click() {
   grdInput->CommitEdit();
-  if (!frmRequest::CheckLinesBeforePosting(*grdInput, txtDoctorID, txtDoctor) || !checkLinesByRule()) return;
+  if (!checkBeforePosting() || !checkLinesByRule()) return;
   const bool saved = Save_Data();
   log(QStringLiteral("Click Save; "));
   frmRequest::RestartPendingPoll();
@@ -253,7 +259,7 @@ void frmReceivableRequest::cmdSave_Click() {
 
 void frmReceivableRequest::cmdSavePrint_Click() {
   grdInput->CommitEdit();
-  if (!frmRequest::CheckLinesBeforePosting(*grdInput, txtDoctorID, txtDoctor) || !checkLinesByRule()) return;
+  if (!checkBeforePosting() || !checkLinesByRule()) return;
   if (Save_Data()) Print_ChargeSlip();
   log(QStringLiteral("Click Save and Print; "));
   frmRequest::RestartPendingPoll();

@@ -106,7 +106,9 @@ class frmReceivableRequest : public ui::Form {
   RowFacts rowFactsOf(int row) const { return row < int(m_rows.size()) ? m_rows[row] : RowFacts{}; }
   // The charge rule on this screen's lines (no surcharge boxes act here).
   charges::Line ruleLine(int row) const;
-  // Every line against the charge rule, the first refused one named; false when one was.
+  // The save buttons' checks of the request family, then every line against the charge rule, the
+  // first refused one named; false when one was.
+  bool checkBeforePosting();
   bool checkLinesByRule() const;
   // Of the last committed save.
   QString ChargeSlipNo;

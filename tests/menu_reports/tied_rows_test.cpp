@@ -123,6 +123,11 @@ struct ListCase {
 #define NURSE_LINE(item, description)                                                                                           \
   u"INSERT INTO STATION..tbNurseCommunicationFile (RequestNum, HospNum, IdNum, PatientType, RevenueID, ItemID, Description, "    \
   u"Quantity, RequestDate, StationID) VALUES ('TIE-REQ', '100240', '56004B', 'O', 'PA', '" item u"', '" description u"', 1, %1, '3RD')"
+// A line of another request of the visit holding one item twice, waiting under either empty status.
+#define TWICE_LINE(description, status)                                                                                   \
+  u"INSERT INTO STATION..tbNurseCommunicationFile (RequestNum, HospNum, IdNum, PatientType, RevenueID, ItemID, Description, " \
+  u"Quantity, RequestDate, StationID, RecordStatus) VALUES ('TIE-TWICE', '100240', '56004B', 'O', 'PA', '1004', '" description \
+  u"', 1, %1, '3RD', " status u")"
 #define AUDIT(employee, remarks) \
   u"INSERT INTO Clinical_Area..tbUserLogs (DeptID, EmployeeCode, Remarks, TransDate) VALUES ('PA', '" employee u"', '" remarks u"', %1)"
 #define BILL(slip, code)                                                                                                        \
@@ -156,6 +161,13 @@ const ListCase kLists[] = {
      {{u"Clinical_Area..sp_PulmoCommunication", 4, 9, "TIE-REQ", {"FIRST BY CODE", "SECOND BY CODE", "THIRD BY CODE"}},
       {u"Clinical_Area..sp_pulmocommsearchexam '56004B', 'TIE-REQ'", 3, -1, "", {"1001", "1004", "1009"}},
       {u"Clinical_Area..sp_pulmocommsearchexam '56004B'", 3, 8, "TIE-REQ", {"1001", "1004", "1009"}}}},
+    // One request holding an item twice: its lines in the order they were written, whatever the
+    // engine reads first.
+    {"AnItemTwiceInOneRequest",
+     {TWICE_LINE("WRITTEN FIRST", "''"), TWICE_LINE("WRITTEN SECOND", "NULL")},
+     {{u"Clinical_Area..sp_PulmoCommunication", 4, 9, "TIE-TWICE", {"WRITTEN FIRST", "WRITTEN SECOND"}},
+      {u"Clinical_Area..sp_pulmocommsearchexam '56004B', 'TIE-TWICE'", 4, -1, "", {"WRITTEN FIRST", "WRITTEN SECOND"}},
+      {u"Clinical_Area..sp_pulmocommsearchexam '56004B'", 4, 8, "TIE-TWICE", {"WRITTEN FIRST", "WRITTEN SECOND"}}}},
     // Audit entries of one moment: in the order they were written, a department's and a user's.
     {"AuditEntriesOfOneMoment",
      {AUDIT("1001", "TIE FIRST"), AUDIT("1002", "TIE SECOND"), AUDIT("1001", "TIE THIRD")},
@@ -170,6 +182,7 @@ const ListCase kLists[] = {
 
 #undef WALK_IN
 #undef NURSE_LINE
+#undef TWICE_LINE
 #undef AUDIT
 #undef BILL
 

@@ -454,6 +454,10 @@ TEST_F(ChargeGridTest, FormatsShowNumbersAsTheColumnSaysWhileTheTextStaysAsWritt
     } cases[] = {
         {"0.00", "150", "150.00"},
         {"0.00", "2.345", "2.35"},
+        // rounded once from the number written, never first to money's four places
+        {"0.00", "200.67499", "200.67"},
+        {"#,##0.00", "1234.674999", "1,234.67"},
+        {"##,###.00", "0.00499", ".00"},
         {"#,##0.00", "1234.5", "1,234.50"},
         {"#,##0.00", "1,234.5", "1,234.50"},
         {"##,###.00", "0", ".00"},
@@ -490,6 +494,14 @@ TEST_F(ChargeGridTest, ColumnTotalIsExactAndFollowsTheCellBeingTyped)
     EXPECT_EQ(totals, QStringList({"1002.25", "1002.25", "1002.75"}));
     press(Qt::Key_Escape);
     EXPECT_EQ(grid->ColumnTotal(Amount, 1, grid->Rows() - 1), db::Currency::fromText("1000.35"));
+}
+
+// An amount written with more places than money holds counts as it is shown, to the cent; one
+// money holds counts as written.
+TEST_F(ChargeGridTest, ColumnTotalTakesEachAmountOnceRounded)
+{
+    fillLines({{"", "", "", "", "", "", "", "200.67499"}, {"", "", "", "", "", "", "", "0.1005"}});
+    EXPECT_EQ(grid->ColumnTotal(Amount, 1, grid->Rows() - 1), db::Currency::fromText("200.7705"));
 }
 
 TEST_F(ChargeGridTest, ClickingAnotherCellCommitsTheEditFirst)

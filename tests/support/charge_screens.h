@@ -1,7 +1,7 @@
 #pragma once
 // The three charge screens with the surcharge boxes, opened as their users open them on a patient
 // charged nothing yet, for the edit sequences of charge_edit_script.h; and the lines each one
-// saved, read back as "item quantity amount Stat".
+// saved, read back as "item quantity amount Stat". The receivable request screen beside them.
 //
 //   frmRequest* screen = nullptr;
 //   const ChargeScreen s = testsupport::OpenRequestScreen(screen, "240101");
@@ -20,6 +20,7 @@
 #include "platform/ui/flexgrid.h"
 #include "platform/ui/form.h"
 #include "platform/ui/script.h"
+#include "receivables/frmReceivableRequest.h"
 #include "support/charge_edit_script.h"
 #include "support/test_database.h"
 
@@ -79,6 +80,18 @@ inline ChargeScreen OpenAssessmentScreen(frmAssessment*& screen) {
   QTest::keyClick(screen->txtSname, Qt::Key_Return);
   return {screen->grdTable, screen->chkStat, screen->chkHoliday, screen->chkStatFee, screen->grdMarkup, screen->cmdSave,
           frmAssessment::kParticular};
+}
+
+// The receivable request screen (late charges) of the billed admission or visit `idNum`, with a
+// requesting doctor; it has no surcharge boxes, so only cell edits and Save are played on it.
+inline ChargeScreen OpenReceivableRequestScreen(frmReceivableRequest*& screen, const QString& idNum, const QString& type) {
+  ui::Form& f = *ui::formByName(QStringLiteral("frmReceivableRequest"));
+  f.setProperty("IdNumber", idNum);
+  f.setProperty("PType", type);
+  f.Show();
+  screen = &ui::form<frmReceivableRequest>();
+  screen->txtDoctorID->setText(QStringLiteral("D0101"));
+  return {screen->grdInput, nullptr, nullptr, nullptr, nullptr, screen->cmdSave, 3};
 }
 
 // Each saved request line of `idNum`, in the order saved.

@@ -48,7 +48,8 @@ db::Recordset requestLines(db::Connection& conn, const db::Args& a) {
   const bool everyRequest = a.size() < 2;
   db::SqlText patient = db::Sql(QStringLiteral("C.IdNum = %1"), a.key(0).trimmed());
   if (!everyRequest) patient += db::Sql(QStringLiteral(" AND C.RequestNum = %1"), a.key(1).trimmed());
-  const db::SqlText order = everyRequest ? db::SqlText(u" ORDER BY C.RequestDate, C.RequestNum, C.ItemID") : db::SqlText(u" ORDER BY C.ItemID");
+  const db::SqlText order = db::Sql(everyRequest ? u" ORDER BY C.RequestDate, C.RequestNum, C.ItemID, %1" : u" ORDER BY C.ItemID, %1",
+                                    nursesql::WrittenOrder(conn, QStringLiteral("C")));
   return conn.Execute(
       db::Sql(QStringLiteral("SELECT C.DoctorID, CASE WHEN D.DoctorID IS NULL THEN NULL ELSE %1 END AS DoctorName, C.RevenueID, "
                      "C.ItemID, C.Description AS Exam, CASE WHEN %2 THEN 'STAT' ELSE 'ROUTINE' END AS Type, C.Quantity, "

@@ -27,8 +27,8 @@ KAVDELL_READING_PROCEDURE("Clinical_Area", "sp_PulmoCheckPending", checkPending)
 // name, 2 hospital number, 3 station, 4 exam, 5 request date, 6 nursing remarks, 7 requesting
 // nurse, 8 patient kind, 9 request code, 10 and 11 the request reference, 12 "P" once the request
 // form is printed, 13 "Y" for a STAT request. A request's lines come by their item, which the list
-// does not show: the same order on every engine. The two waiting statuses are each a range of the
-// index, read one after the other.
+// does not show, and an item's lines in the order written: the same order on every engine. The two
+// waiting statuses are each a range of the index, read one after the other.
 db::Recordset communication(db::Connection& conn, const db::Args&) {
   return conn.Execute(db::Sql(
       QStringLiteral("SELECT C.IdNum, isnull(M.LastName, '') + ', ' + isnull(M.FirstName, '') + ' ' + isnull(M.MiddleName, '') AS PatientName, "
@@ -37,8 +37,9 @@ db::Recordset communication(db::Connection& conn, const db::Args&) {
                      "CASE WHEN isnull(C.Printed, '') = 'P' THEN 'P' ELSE '' END AS Printed, "
                      "CASE WHEN %1 THEN 'Y' ELSE '' END AS Highlight "
                      "FROM STATION..tbNurseCommunicationFile C LEFT JOIN PATIENT_DATA..tbMaster M ON M.HospNum = C.HospNum "
-                     "WHERE (%2) OR (%3) ORDER BY C.RequestDate, C.RequestNum, C.ItemID"),
-      nursesql::IsStat(QStringLiteral("C")), db::SqlText::Trusted(kWaitingNull), db::SqlText::Trusted(kWaitingEmpty)));
+                     "WHERE (%2) OR (%3) ORDER BY C.RequestDate, C.RequestNum, C.ItemID, %4"),
+      nursesql::IsStat(QStringLiteral("C")), db::SqlText::Trusted(kWaitingNull), db::SqlText::Trusted(kWaitingEmpty),
+      nursesql::WrittenOrder(conn, QStringLiteral("C"))));
 }
 KAVDELL_READING_PROCEDURE("Clinical_Area", "sp_PulmoCommunication", communication);
 

@@ -3,7 +3,10 @@
 // a STAT request and a waiting request read the same in the list and in the request's lines.
 #include <QString>
 
+#include "platform/db/connection.h"
+#include "platform/db/engine.h"
 #include "platform/db/statement.h"
+#include "platform/db/translator.h"
 
 namespace nursesql {
 
@@ -14,6 +17,14 @@ inline db::SqlText IsStat(const QString& alias) { return db::SqlText::Trusted(QS
 // names the column alone, as an UPDATE of the table does.
 inline db::SqlText IsWaiting(const QString& alias = QString()) {
   return db::SqlText::Trusted(QStringLiteral("isnull(%1RecordStatus, '') = ''").arg(alias.isEmpty() ? QString() : alias + QLatin1Char('.')));
+}
+
+// The last key of the orders of a request's lines: the order the station wrote them in, by the
+// row's own number (the file's row id, the server's row key). The table has no key of its own, and
+// one request may hold an item twice.
+inline db::SqlText WrittenOrder(const db::Connection& conn, const QString& alias) {
+  const bool server = conn.engine().dialect() == db::Dialect::Server;
+  return db::SqlText::Trusted(QStringLiteral("%1.%2").arg(alias, server ? QLatin1String(db::kRowKeyColumn) : QLatin1String("rowid")));
 }
 
 }  // namespace nursesql

@@ -118,6 +118,11 @@ Currency Currency::rounded(double d, int decimals) {
   return fromRaw(Rescale(ToScaled(d, decimals), 4).units);
 }
 
+Currency Currency::typed(double d) {
+  const Currency kept = fromDouble(d);
+  return kept.toDouble() == d ? kept : rounded(d, 2);
+}
+
 Currency Currency::fromDouble(double d) {
   const std::optional<Currency> c = checked(d);
   if (!c) refuse(amountText(d));

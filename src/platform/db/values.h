@@ -52,6 +52,10 @@ class Currency {
   // A worked-out amount (a quantity times a price, a mark-up) rounded once to `decimals` places, by
   // the one rule of ToScaled (conversions.h): fromDouble(d).round(2) would round it twice.
   static Currency rounded(double d, int decimals = 2);
+  // An amount typed, as money keeps it: as typed where money holds it (four places or fewer), else
+  // rounded once to the cent, the figure the screens show; to four places first would round it
+  // twice (200.67499 would be kept as 200.6750 and show as 200.68).
+  static Currency typed(double d);
   // Digits with an optional sign, point and digit grouping; a text that holds no number is 0.
   // Throws MoneyRangeError when the number is beyond the range.
   static Currency fromText(const QString& s);

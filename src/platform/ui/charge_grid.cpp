@@ -57,9 +57,8 @@ QString formatNumber(const QString& text, const QString& format)
     if (point >= 0)
         for (qsizetype i = point + 1; i < format.size() && (format[i] == QLatin1Char('0') || format[i] == QLatin1Char('#')); ++i)
             ++decimals;
-    const db::Currency value = db::Currency::fromText(plain);
-    QString shown = format.contains(QLatin1Char(',')) ? value.toGroupedString(std::min(decimals, 4))
-                                                       : value.toString(std::min(decimals, 4));
+    // rounded once from the number typed, as money keeps it and the charge rule checks it
+    QString shown = db::FixedText(plain.toDouble(), decimals, format.contains(QLatin1Char(',')) ? db::Digits::Grouped : db::Digits::Plain);
     const bool leadingZero = format.left(point < 0 ? format.size() : point).contains(QLatin1Char('0'));
     const qsizetype digits = shown.startsWith(QLatin1Char('-')) ? 1 : 0;
     if (!leadingZero && decimals > 0 && shown.mid(digits, 2) == QLatin1String("0."))
@@ -256,7 +255,7 @@ db::Currency ChargeGrid::ColumnTotal(int col, int fromRow, int toRow) const
     if (col < 0 || col >= Cols())
         return total;
     for (int row = std::max(1, fromRow); row <= std::min(toRow, Rows() - 1); ++row)
-        total += db::Currency::fromText(TextMatrix(row, col));
+        total += db::Currency::typed(db::PlainNumber(TextMatrix(row, col)).value_or(0));
     return total;
 }
 

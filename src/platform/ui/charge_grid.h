@@ -111,8 +111,9 @@ public:
     QString TextMatrix(int row, int col) const;
     void setTextMatrix(int row, int col, const QString& text);
 
-    // Sum of the column's texts read as numbers over rows from..to (kept to the data rows);
-    // empty and non-numeric texts count 0, digit-grouping commas are ignored.
+    // Sum of the column's texts read as numbers over rows from..to (kept to the data rows), each
+    // as money keeps an amount typed (Currency::typed); empty and non-numeric texts count 0,
+    // digit-grouping commas are ignored.
     db::Currency ColumnTotal(int col, int fromRow, int toRow) const;
 
     bool ColLocked(int col) const;
