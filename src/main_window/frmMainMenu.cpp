@@ -286,8 +286,8 @@ frmMainMenu::frmMainMenu() : ui::Form(QStringLiteral("frmMainMenu")) {
 frmMainMenu::~frmMainMenu() { db::SetOutcomeWait({}); }
 
 bool frmMainMenu::Show_OutcomeWait(int waitedMsecs) {
-  StatusBar1->showMessage(QStringLiteral("The department server did not answer as the save was completing: asking it whether the "
-                                         "save was made\u2026 (%1 s)")
+  // the wait of any statement of a save, its COMMIT's included
+  StatusBar1->showMessage(QStringLiteral("The department server has not answered the save yet: waiting for its word on it\u2026 (%1 s)")
                               .arg(waitedMsecs / 1000));
   // Painted at once, not through the event loop: the timers' handlers must not reach the
   // connection while it waits inside the save.

@@ -14,6 +14,7 @@
 #include <cstring>
 #include <mutex>
 #include <thread>
+#include <utility>
 #include <vector>
 
 namespace testsupport {
@@ -46,6 +47,7 @@ struct Pair {
   bool cutOnAnswer = false;  // the COMMIT went; the server's answer cuts the workstation off
   bool holdAnswer = false;   // the COMMIT went; the server's answer is dropped, the connection cut at its end
   bool holdAll = false;      // the COMMIT was held: nothing passes either way any more
+  bool holdSent = false;     // nothing the workstation sends passes any more; the server's answers do
   bool inSave = false;       // a save's transaction is open
 };
 
@@ -61,6 +63,7 @@ struct SocketRelay::State {
   int wakes = 0, wakesSeen = 0;  // refusals asked for, and carried out
   Cut cut = Cut::Answer;
   bool armed = false;
+  bool holdAfterBegin = false;  // holdNextSaveAfterBegin
   std::atomic<bool> done{false};
   std::atomic<bool> refusing{false};
   std::atomic<bool> silent{false};
@@ -104,7 +107,7 @@ struct SocketRelay::State {
   bool fromClient(Pair& p) {
     std::function<void()> passed;  // the callback of a COMMIT passed on, run as it goes
     for (;;) {
-      if (p.holdAll) {
+      if (p.holdAll || p.holdSent) {
         p.fromClient.clear();
         return true;
       }
@@ -131,7 +134,12 @@ struct SocketRelay::State {
       }
       p.started = true;
       // a save is a transaction that takes the save lock; a reading's COMMIT is passed on
-      if (query && message.contains("pg_advisory_xact_lock")) p.inSave = true;
+      bool holdAfter = false;
+      if (query && message.contains("pg_advisory_xact_lock")) {
+        p.inSave = true;
+        std::lock_guard<std::mutex> lock(mutex);
+        holdAfter = std::exchange(holdAfterBegin, false);
+      }
       const bool saveCommit = commit && p.inSave;
       if (commit || (query && message.mid(5).startsWith("ROLLBACK"))) p.inSave = false;
       if (saveCommit) {
@@ -160,6 +168,10 @@ struct SocketRelay::State {
       }
       if (passed) std::exchange(passed, {})();
       if (!writeAll(p.server, message.constData(), size_t(message.size()))) return false;
+      if (holdAfter) {
+        p.holdSent = true;
+        done = true;
+      }
     }
   }
 
@@ -198,8 +210,8 @@ struct SocketRelay::State {
         if (fds[2 + 2 * i].revents) {
           const ssize_t n = ::read(p.client, buffer, sizeof buffer);
           if (n <= 0) {
-            // a held COMMIT's server session waits on, as behind a silent network
-            if (p.holdAll) leftOpen.push_back(std::exchange(p.server, -1));
+            // a held COMMIT's (or statement's) server session waits on, as behind a silent network
+            if (p.holdAll || p.holdSent) leftOpen.push_back(std::exchange(p.server, -1));
             closePair(p);
             continue;
           }
@@ -272,6 +284,12 @@ void SocketRelay::cutNextCommit(Cut how, std::function<void()> onAnswer) {
 }
 
 bool SocketRelay::cutDone() const { return state_->done; }
+
+void SocketRelay::holdNextSaveAfterBegin() {
+  std::lock_guard<std::mutex> lock(state_->mutex);
+  state_->holdAfterBegin = true;
+  state_->done = false;
+}
 
 QStringList SocketRelay::queriesSent() const {
   std::lock_guard<std::mutex> lock(state_->mutex);

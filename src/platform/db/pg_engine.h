@@ -36,8 +36,10 @@ class UnknownOutcomeError : public DbError {
 };
 
 // How long the workstation tries to reach the server again for the outcome of a save whose COMMIT
-// lost its connection (a restart takes seconds), or waits for the answer to a COMMIT from a server
-// that stays silent, in milliseconds.
+// lost its connection (a restart takes seconds), or waits for the answer to a COMMIT, or to any
+// other statement of a save, from a server that stays silent, in milliseconds. A COMMIT unanswered
+// that long is asked of the server on a new connection; any other statement is waited for on only
+// while the server still runs it, else the save is given up as on a lost connection (not made).
 constexpr int OutcomeWaitMsecs() { return 20000; }
 // Called between those tries with the milliseconds waited so far: the pause before the next try;
 // false stops trying (the outcome is then unknown). The program's shows the user what it waits
