@@ -377,8 +377,8 @@ UnconfirmedSave UnconfirmedEntry(const QString& entry, const QString& patient, c
   QStringList codes;
   for (const QString& item : items)
     if (!item.trimmed().isEmpty()) codes << item.trimmed();
-  return UnconfirmedSave(QStringLiteral("%1 of %2: %3, entered at %4")
-                             .arg(entry, patient.trimmed(), codes.join(QStringLiteral(", ")),
+  return UnconfirmedSave(QStringLiteral("%1 of %2%3, entered at %4")
+                             .arg(entry, patient.trimmed(), codes.isEmpty() ? QString() : QStringLiteral(": ") + codes.join(QStringLiteral(", ")),
                                   db::UsDateTimeText(at.isValid() ? at : clk::workstationNow())),
                          madeAs);
 }
@@ -414,8 +414,16 @@ bool AskingAgain() { return askTimer().isActive(); }
 
 void TellSaveFailure(const QString& headline, const QString& reason, const QByteArray& unknownOutcome, const UnconfirmedSave& save,
                      int style, const QString& title) {
-  if (unknownOutcome.isEmpty()) ui::MsgBox(headline + reason, style, title);
-  else ui::MsgBox(UnknownOutcomeText(unknownOutcome, save), ui::vbOKOnly | ui::vbExclamation, title);
+  if (!unknownOutcome.isEmpty()) {
+    ui::MsgBox(UnknownOutcomeText(unknownOutcome, save), ui::vbOKOnly | ui::vbExclamation, title);
+    return;
+  }
+  // the lost connection undid a revocation: told as one, apart from the headline
+  if (save.revocation && reason == db::LostServerText()) {
+    ui::MsgBox(headline.trimmed() + QLatin1Char(' ') + db::LostRevocationText(), style, title);
+    return;
+  }
+  ui::MsgBox(headline + reason, style, title);
 }
 
 void TellSaveFailure(const QString& headline, const QString& reason, const std::exception& error, const UnconfirmedSave& save,
