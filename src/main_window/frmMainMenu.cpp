@@ -16,6 +16,7 @@
 #include "core/globals.h"
 #include "core/modMain.h"
 #include "core/modMain_lookups.h"
+#include "core/request_posting.h"
 #include "main_window/frmshow.h"
 #include "main_window/pictures.h"
 #include "patients/clsCashPatientSearch.h"
@@ -601,8 +602,12 @@ bool frmMainMenu::eventFilter(QObject* watched, QEvent* event) {
 // Leaving
 
 bool frmMainMenu::ConfirmExit() {
-  return ui::MsgBox(QStringLiteral("Are you sure you want to exit the program?"), ui::vbYesNo | ui::vbQuestion,
-                    QStringLiteral("Message")) == ui::vbYes;
+  QString question = QStringLiteral("Are you sure you want to exit the program?");
+  // a word still owed is asked for at the next start: the user knows which before leaving
+  if (const QString owed = posting::UnconfirmedSavesParagraph(); !owed.isEmpty())
+    question += QStringLiteral("\n\n") + owed +
+                QStringLiteral("\n\nThe program asks the server at its next start on this workstation and tells you then.");
+  return ui::MsgBox(question, ui::vbYesNo | ui::vbQuestion, QStringLiteral("Message")) == ui::vbYes;
 }
 
 void frmMainMenu::closeEvent(QCloseEvent* event) {

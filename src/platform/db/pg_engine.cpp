@@ -770,8 +770,12 @@ class PgEngine : public Engine {
       if (const OutcomeNotice& notice = outcomeNotice()) notice(mark, o == Outcome::Committed);
     }
   }
-  // The same, asked now (the program's timer): on the connection there is, or on a new one when it
-  // was lost. Not inside a transaction, nor while a result is read in pages: the question waits
+  // A save's outcome owed from before (an earlier run of the program), asked for with the others.
+  void owe(const QByteArray& mark) {
+    if (std::find(pending_.begin(), pending_.end(), mark) == pending_.end()) pending_.push_back(mark);
+  }
+  // The outcomes still unknown, asked now (the program's timer): on the connection there is, or on a
+  // new one when it was lost. Not inside a transaction, nor while a result is read in pages: the question waits
   // for the next turn. How many are still unknown.
   int askAgain() {
     if (pending_.empty() || paging_ || lostSave() || (!lost() && inTransaction())) return int(pending_.size());
@@ -1794,6 +1798,10 @@ void SetOutcomeNotice(OutcomeNotice notice) { outcomeNotice() = std::move(notice
 int AskOutcomesAgain(Engine& engine) {
   auto* server = dynamic_cast<PgEngine*>(&engine);
   return server ? server->askAgain() : 0;
+}
+
+void OweOutcome(Engine& engine, const QByteArray& mark) {
+  if (auto* server = dynamic_cast<PgEngine*>(&engine)) server->owe(mark);
 }
 
 bool LostServerError(const DbError& error) { return error.message == LostServerText(); }

@@ -59,6 +59,9 @@ void SetOutcomeNotice(OutcomeNotice notice);
 // outcomes learnt are told through the notice; returns how many are still unknown (0 for another
 // engine).
 int AskOutcomesAgain(Engine& engine);
+// Makes the outcome of the save of `mark`, owed since an earlier run of the program, one of the
+// engine's unknown ones: asked and told with them. Nothing for another engine.
+void OweOutcome(Engine& engine, const QByteArray& mark);
 
 // True when `error` is a statement's meeting the loss of the connection to the server
 // (LostServerText): what it belonged to was undone on the server, whatever the engine did since (a

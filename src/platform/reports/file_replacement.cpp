@@ -14,7 +14,7 @@
 
 namespace reports {
 
-FileReplacement::FileReplacement(const QString& path) {
+FileReplacement::FileReplacement(const QString& path, std::optional<QFileDevice::Permissions> permissions) {
   const QFileInfo chosen(path);
   // A link keeps pointing where it did: the file it points at is the one replaced.
   path_ = chosen.isSymLink() ? chosen.symLinkTarget() : chosen.absoluteFilePath();
@@ -25,8 +25,16 @@ FileReplacement::FileReplacement(const QString& path) {
     const QString name = info.dir().filePath(
         info.fileName() + QStringLiteral(".%1").arg(QRandomGenerator::global()->bounded(0x1000000u), 6, 16, QLatin1Char('0')));
     QFile file(name);
-    if (file.open(QIODevice::WriteOnly | QIODevice::NewOnly)) {
+    if (permissions ? file.open(QIODevice::WriteOnly | QIODevice::NewOnly, *permissions)
+                    : file.open(QIODevice::WriteOnly | QIODevice::NewOnly)) {
+      // exactly those: the umask may have taken some away
+      if (permissions && !file.setPermissions(*permissions)) {
+        const QString why = file.errorString();
+        file.remove();
+        fail(why);
+      }
       temp_ = name;
+      ownPermissions_ = permissions.has_value();
       return;
     }
     if (!file.exists()) fail(file.errorString());
@@ -57,7 +65,7 @@ void FileReplacement::Commit() {
     if (!file.open(QIODevice::ReadWrite)) fail(file.errorString());
     if (::fsync(file.handle()) != 0) fail(QString::fromLocal8Bit(std::strerror(errno)));
   }
-  if (QFileInfo::exists(path_)) QFile::setPermissions(temp_, QFile::permissions(path_));
+  if (!ownPermissions_ && QFileInfo::exists(path_)) QFile::setPermissions(temp_, QFile::permissions(path_));
   // rename(2) replaces what was there in one step; QFile::rename will not replace.
   if (std::rename(QFile::encodeName(temp_).constData(), QFile::encodeName(path_).constData()) != 0)
     fail(QString::fromLocal8Bit(std::strerror(errno)));

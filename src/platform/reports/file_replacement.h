@@ -7,14 +7,19 @@
 //   write the whole file to file.TemporaryPath() (or file.Write(bytes));
 //   file.Commit();                              // throws ReportError; without it, nothing changes
 #include <QByteArray>
+#include <QFileDevice>
 #include <QString>
+
+#include <optional>
 
 namespace reports {
 
 class FileReplacement {
  public:
   // Makes the temporary file beside `path`; throws ReportError naming `path` when it cannot.
-  explicit FileReplacement(const QString& path);
+  // `permissions`, for a file that holds what only its owner may read: the temporary file has them
+  // before anything is written to it, and keeps them at Commit.
+  explicit FileReplacement(const QString& path, std::optional<QFileDevice::Permissions> permissions = std::nullopt);
   // Removes the temporary file unless it took the name.
   ~FileReplacement();
   FileReplacement(const FileReplacement&) = delete;
@@ -32,6 +37,7 @@ class FileReplacement {
  private:
   [[noreturn]] void fail(const QString& why) const;
   QString path_, temp_;
+  bool ownPermissions_ = false;
   bool committed_ = false;
 };
 
