@@ -4,6 +4,7 @@
 
 #include "core/globals.h"
 #include "core/modMain.h"
+#include "core/request_posting.h"
 #include "main_window/frmMainMenu.h"
 #include "platform/clock.h"
 #include "components/current_user.h"
@@ -63,7 +64,7 @@ bool frmStandBy::Hand_Over(const clsCurrentUser& newUser) {
   // The one who locked is away: the one who signs in hears first what closing the windows left
   // open would lose, and may leave them as they are, still locked.
   const QStringList open = main.OpenWindowTitles(this);
-  if (!open.isEmpty() && !Confirm_Closing(open)) return false;
+  if ((!open.isEmpty() || !posting::UnconfirmedSaveNames().isEmpty()) && !Confirm_Closing(open)) return false;
   // What the first user left unsaved closes as on quitting, logged under that user.
   if (!main.Unload_OpenWindows(this)) return false;
   const QString loginDate = db::RegionalText(clk::workstationNow());
@@ -85,12 +86,19 @@ bool frmStandBy::Hand_Over(const clsCurrentUser& newUser) {
 bool frmStandBy::Confirm_Closing(const QStringList& windowTitles) {
   QString user = gCurrentUser ? gCurrentUser->employeename().trimmed() : QString();
   if (user.isEmpty()) user = QStringLiteral("the user who locked this workstation");
-  const QString text =
-      QStringLiteral("These windows of %1 are still open:\n\n%2\n\nSigning in as another user closes them, and what is not "
-                     "saved in them will be lost.\n\nClose them and sign in? No keeps the workstation locked, with the windows "
-                     "as they are.")
-          .arg(user, windowTitles.join(QLatin1Char('\n')));
-  return ui::MsgBox(text, ui::vbYesNo | ui::vbExclamation | ui::vbDefaultButton2, QStringLiteral("Confirmation")) == ui::vbYes;
+  QStringList parts;
+  if (!windowTitles.isEmpty())
+    parts << QStringLiteral("These windows of %1 are still open:\n\n%2\n\nSigning in as another user closes them, and what is not "
+                            "saved in them will be lost.")
+                 .arg(user, windowTitles.join(QLatin1Char('\n')));
+  // The words still owed stay with this workstation, not with who made the saves: whoever works at
+  // it could enter them again.
+  if (const QString owed = posting::UnconfirmedSavesParagraph(); !owed.isEmpty())
+    parts << owed + QStringLiteral("\n\nThe program keeps asking the server and tells whoever is signed in here.");
+  parts << (windowTitles.isEmpty() ? QStringLiteral("Sign in? No keeps the workstation locked.")
+                                   : QStringLiteral("Close them and sign in? No keeps the workstation locked, with the windows as they are."));
+  return ui::MsgBox(parts.join(QStringLiteral("\n\n")), ui::vbYesNo | ui::vbExclamation | ui::vbDefaultButton2,
+                    QStringLiteral("Confirmation")) == ui::vbYes;
 }
 
 KAVDELL_REGISTER_FORM(frmStandBy)

@@ -30,7 +30,8 @@ class frmStandBy : public ui::Form {
   // Closes the first user's windows and login row and opens the new user's; false when the one
   // signing in chose to leave the windows open, or a window stayed open.
   bool Hand_Over(const clsCurrentUser& newUser);
-  // Names the windows that would close and asks whether to close them; true on Yes.
+  // Names the windows that would close and the saves still owed their word (kept for whoever signs
+  // in), and asks whether to close them and sign in; true on Yes.
   static bool Confirm_Closing(const QStringList& windowTitles);
 
   bool m_unlocked = false;

@@ -3,6 +3,7 @@
 #include <stdexcept>
 
 #include "core/globals.h"
+#include "core/request_posting.h"
 #include "main_window/frmMainMenu.h"
 #include "platform/clock.h"
 #include "platform/components/code_search.h"
@@ -164,6 +165,8 @@ bool Main() {
     gPatientMaster = gPatient->clsPatientMaster();
     gDrug = std::make_shared<clsDrug>();
 
+    // what an earlier run left owed is told before any work begins
+    posting::TellOutcomesOwed();
     ui::form<frmMainMenu>().Show();
     return true;
   } catch (const std::exception& e) {

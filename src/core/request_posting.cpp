@@ -1,8 +1,14 @@
 #include "core/request_posting.h"
 
 #include <QApplication>
+#include <QDir>
+#include <QFileInfo>
 #include <QHash>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QTimer>
+#include <QUuid>
 
 #include "core/charge_rule.h"
 #include "core/clsGlobal.h"
@@ -23,6 +29,7 @@
 #include "platform/db/quote.h"
 #include "platform/db/server_address.h"
 #include "platform/db/values.h"
+#include "platform/reports/file_replacement.h"
 #include "platform/ui/form.h"
 #include "platform/ui/msgbox.h"
 #include "platform/db/statement.h"
@@ -68,6 +75,67 @@ QHash<QByteArray, UnconfirmedSave>& pendingSaves() {
   return saves;
 }
 
+// ... kept in a file too (KeepUnconfirmedSavesIn), with the database each belongs to, so that a word
+// still owed when the program ends is told at its next start.
+QString& keptSavesFile() {
+  static QString file;
+  return file;
+}
+struct KeptSave {
+  QByteArray mark;
+  QString database;
+  UnconfirmedSave save;
+};
+// What the file holds; a file missing or unreadable holds nothing, an entry without a mark is passed
+// over.
+std::vector<KeptSave> keptSaves() {
+  std::vector<KeptSave> kept;
+  QFile file(keptSavesFile());
+  if (keptSavesFile().isEmpty() || !file.open(QIODevice::ReadOnly)) return kept;
+  for (const QJsonValue& v : QJsonDocument::fromJson(file.readAll()).object().value(QStringLiteral("unconfirmed")).toArray()) {
+    const QJsonObject o = v.toObject();
+    const QByteArray mark = o.value(QStringLiteral("mark")).toString().toLatin1();
+    if (QUuid::fromString(QLatin1String(mark)).isNull()) continue;
+    kept.push_back({mark, o.value(QStringLiteral("database")).toString(),
+                    UnconfirmedSave(o.value(QStringLiteral("what")).toString(), o.value(QStringLiteral("madeAs")).toString(),
+                                    o.value(QStringLiteral("revocation")).toBool())});
+  }
+  return kept;
+}
+// Writes the file whole, readable by its owner only: the marks are the workstation's secret (a mark
+// another desk knew could make this one say "saved" of a save never made). "" when written, else why
+// not.
+QString keepSaves(const std::vector<KeptSave>& kept) {
+  QJsonArray entries;
+  for (const KeptSave& k : kept)
+    entries.append(QJsonObject{{QStringLiteral("mark"), QString::fromLatin1(k.mark)},
+                               {QStringLiteral("database"), k.database},
+                               {QStringLiteral("what"), k.save.what},
+                               {QStringLiteral("madeAs"), k.save.madeAs},
+                               {QStringLiteral("revocation"), k.save.revocation}});
+  try {
+    db::MakePrivateFolders(QFileInfo(keptSavesFile()).absolutePath());
+    reports::FileReplacement file(keptSavesFile(), QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    file.Write(QJsonDocument(QJsonObject{{QStringLiteral("unconfirmed"), entries}}).toJson());
+    file.Commit();
+  } catch (const std::exception& e) {
+    return errorText(e);
+  }
+  return QString();
+}
+// Adds the save of `mark` to the file, or (no `save`) takes it out: read, changed and written whole,
+// so that what another run of the program on this workstation keeps there stays. "" when done (or
+// no file is kept), else why not.
+QString keepOrForget(const QByteArray& mark, const std::optional<UnconfirmedSave>& save) {
+  if (keptSavesFile().isEmpty()) return QString();
+  std::vector<KeptSave> kept = keptSaves();
+  const auto before = kept.size();
+  std::erase_if(kept, [&](const KeptSave& k) { return k.mark == mark; });
+  if (save) kept.push_back({mark, gConn ? gConn->DataSource() : QString(), *save});
+  else if (kept.size() == before) return QString();
+  return keepSaves(kept);
+}
+
 // Asks again every few seconds while a word is owed: also when nothing else reaches the server.
 QTimer& askTimer() {
   static QTimer* timer = [] {
@@ -92,16 +160,28 @@ QString laterWord(const UnconfirmedSave& save, bool committed) {
                          .arg(save.what);
 }
 
+// The words learnt and not yet told, in the order learnt.
+std::vector<std::pair<UnconfirmedSave, bool>>& wordsToTell() {
+  static std::vector<std::pair<UnconfirmedSave, bool>> words;
+  return words;
+}
+void tellWords() {
+  while (!wordsToTell().empty()) {
+    const auto [save, committed] = wordsToTell().front();
+    wordsToTell().erase(wordsToTell().begin());
+    ui::MsgBox(laterWord(save, committed), committed ? ui::vbInformation : ui::vbCritical, kMessage);
+  }
+}
+
 void tellOutcome(const QByteArray& mark, bool committed) {
   const auto found = pendingSaves().constFind(mark);
   if (found == pendingSaves().constEnd()) return;
-  const UnconfirmedSave save = *found;
+  wordsToTell().emplace_back(*found, committed);
   pendingSaves().erase(found);
+  keepOrForget(mark, std::nullopt);
   if (pendingSaves().isEmpty()) askTimer().stop();
   // told once the statement that reached the server is over, not from inside it
-  QTimer::singleShot(0, qApp, [save, committed] {
-    ui::MsgBox(laterWord(save, committed), committed ? ui::vbInformation : ui::vbCritical, kMessage);
-  });
+  QTimer::singleShot(0, qApp, tellWords);
 }
 
 // Runs `step` and tells why it failed ("" when it did not); `unknown` gets the transaction of a
@@ -378,25 +458,72 @@ UnconfirmedSave UnconfirmedEntry(const QString& entry, const QString& patient, c
   QStringList codes;
   for (const QString& item : items)
     if (!item.trimmed().isEmpty()) codes << item.trimmed();
-  return UnconfirmedSave(QStringLiteral("%1 of %2: %3, entered at %4")
-                             .arg(entry, patient.trimmed(), codes.join(QStringLiteral(", ")),
+  return UnconfirmedSave(QStringLiteral("%1 of %2%3, entered at %4")
+                             .arg(entry, patient.trimmed(), codes.isEmpty() ? QString() : QStringLiteral(": ") + codes.join(QStringLiteral(", ")),
                                   db::UsDateTimeText(at.isValid() ? at : clk::workstationNow())),
                          madeAs);
 }
 
 QString UnknownOutcomeText(const QByteArray& mark, const UnconfirmedSave& save) {
   pendingSaves().insert(mark, save);
+  const QString notKept = keepOrForget(mark, save);
   db::SetOutcomeNotice(tellOutcome);
   askTimer().start();
-  if (save.revocation)
-    return QStringLiteral("Save Not Confirmed! The server could not be asked whether %1 was revoked. It may have been revoked: do "
-                          "not revoke it again before the program tells you whether it was, which it does as soon as the server "
-                          "answers, or before you have looked it up.")
-        .arg(save.what);
-  return QStringLiteral("Save Not Confirmed! The server could not be asked whether this save was made: %1. It may have been saved: do "
-                        "not save it again before the program tells you whether it was, which it does as soon as the server "
-                        "answers, or before you have looked it up.")
-      .arg(save.what);
+  QString text =
+      save.revocation
+          ? QStringLiteral("Save Not Confirmed! The server could not be asked whether %1 was revoked. It may have been revoked: do "
+                           "not revoke it again before the program tells you whether it was, which it does as soon as the server "
+                           "answers, or before you have looked it up.")
+                .arg(save.what)
+          : QStringLiteral("Save Not Confirmed! The server could not be asked whether this save was made: %1. It may have been saved: "
+                           "do not save it again before the program tells you whether it was, which it does as soon as the server "
+                           "answers, or before you have looked it up.")
+                .arg(save.what);
+  if (!notKept.isEmpty())
+    text += QStringLiteral(" If the program ends before then, it cannot tell you at its next start (%1): note what to look up.").arg(notKept);
+  return text;
+}
+
+void KeepUnconfirmedSavesIn(const QString& file) { keptSavesFile() = file; }
+
+QString UnconfirmedSavesFile() {
+  return QFileInfo(clsCurrentUser::DemoDatabasePath()).absoluteDir().filePath(QStringLiteral("unconfirmed-saves.json"));
+}
+
+QStringList UnconfirmedSaveNames() {
+  QStringList names;
+  for (const UnconfirmedSave& save : pendingSaves()) names << (save.revocation ? QStringLiteral("the revocation of ") + save.what : save.what);
+  names.sort(Qt::CaseInsensitive);
+  return names;
+}
+
+QString UnconfirmedSavesParagraph() {
+  const QStringList names = UnconfirmedSaveNames();
+  if (names.isEmpty()) return QString();
+  return QStringLiteral("The department server has not yet told whether these saves were made:\n\n") + names.join(QLatin1Char('\n'));
+}
+
+void TellOutcomesOwed() {
+  if (!gConn || keptSavesFile().isEmpty()) return;
+  std::vector<QByteArray> owed;
+  for (const KeptSave& k : keptSaves()) {
+    if (!db::SameDataSource(k.database, gConn->DataSource()) || pendingSaves().contains(k.mark)) continue;
+    pendingSaves().insert(k.mark, k.save);
+    db::OweOutcome(gConn->engine(), k.mark);
+    owed.push_back(k.mark);
+  }
+  if (owed.empty()) return;
+  db::SetOutcomeNotice(tellOutcome);
+  try {
+    AskAgainForOutcomes();
+  } catch (const db::DbError&) {
+    // the server went as it was asked: those not learnt are told not confirmed, and asked again
+  }
+  tellWords();
+  // still unknown: told as when it first was, and asked on
+  for (const QByteArray& mark : owed)
+    if (const auto still = pendingSaves().constFind(mark); still != pendingSaves().constEnd())
+      ui::MsgBox(UnknownOutcomeText(mark, *still), ui::vbExclamation, kMessage);
 }
 
 void AskAgainForOutcomes() {
@@ -415,8 +542,16 @@ bool AskingAgain() { return askTimer().isActive(); }
 
 void TellSaveFailure(const QString& headline, const QString& reason, const QByteArray& unknownOutcome, const UnconfirmedSave& save,
                      int style, const QString& title) {
-  if (unknownOutcome.isEmpty()) ui::MsgBox(headline + reason, style, title);
-  else ui::MsgBox(UnknownOutcomeText(unknownOutcome, save), ui::vbOKOnly | ui::vbExclamation, title);
+  if (!unknownOutcome.isEmpty()) {
+    ui::MsgBox(UnknownOutcomeText(unknownOutcome, save), ui::vbOKOnly | ui::vbExclamation, title);
+    return;
+  }
+  // the lost connection undid a revocation: told as one, apart from the headline
+  if (save.revocation && reason == db::LostServerText()) {
+    ui::MsgBox(headline.trimmed() + QLatin1Char(' ') + db::LostRevocationText(), style, title);
+    return;
+  }
+  ui::MsgBox(headline + reason, style, title);
 }
 
 void TellSaveFailure(const QString& headline, const QString& reason, const std::exception& error, const UnconfirmedSave& save,

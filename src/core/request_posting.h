@@ -158,6 +158,24 @@ UnconfirmedSave UnconfirmedEntry(const QString& entry, const QString& patient, c
 // or when the program asks again (AskAgainForOutcomes, every few seconds until it knows).
 QString UnknownOutcomeText(const QByteArray& mark, const UnconfirmedSave& save);
 
+// Where the saves told "Save Not Confirmed!" are kept, each with its mark and its database, until
+// their word is told, so that a word still owed when the program ends is told at its next start on
+// this workstation: a file only its owner may read (a mark is the workstation's secret), written
+// whole. "" (as at first) keeps them in memory only. The program's: UnconfirmedSavesFile(), beside
+// the user's own database folder.
+void KeepUnconfirmedSavesIn(const QString& file);
+QString UnconfirmedSavesFile();
+// The saves still owed their word, as the user looks them up ("the charges of ...", "the revocation
+// of request ..."), sorted.
+QStringList UnconfirmedSaveNames();
+// ... as a question before leaving names them: "The department server has not yet told whether these
+// saves were made:" and their names, a line each; "" when none is owed.
+QString UnconfirmedSavesParagraph();
+// Before the program takes work on gConn: asks the server for the outcome of the saves kept from an
+// earlier run on gConn's database, and tells each one learnt as the later word does. One still
+// unknown is told "Save Not Confirmed!" again, kept, and asked for again as this run's are.
+void TellOutcomesOwed();
+
 // Asks the server again for the outcome of the saves told "Save Not Confirmed!" and tells each one
 // learnt. A timer runs it every AskAgainMsecs() while any is unknown; nothing is asked while a save
 // or a reading is under way on gConn.

@@ -16,6 +16,7 @@
 #include "core/globals.h"
 #include "core/modMain.h"
 #include "core/modMain_lookups.h"
+#include "core/request_posting.h"
 #include "main_window/frmshow.h"
 #include "main_window/pictures.h"
 #include "patients/clsCashPatientSearch.h"
@@ -286,8 +287,8 @@ frmMainMenu::frmMainMenu() : ui::Form(QStringLiteral("frmMainMenu")) {
 frmMainMenu::~frmMainMenu() { db::SetOutcomeWait({}); }
 
 bool frmMainMenu::Show_OutcomeWait(int waitedMsecs) {
-  StatusBar1->showMessage(QStringLiteral("The department server did not answer as the save was completing: asking it whether the "
-                                         "save was made\u2026 (%1 s)")
+  // the wait of any statement of a save, its COMMIT's included
+  StatusBar1->showMessage(QStringLiteral("The department server has not answered the save yet: waiting for its word on it\u2026 (%1 s)")
                               .arg(waitedMsecs / 1000));
   // Painted at once, not through the event loop: the timers' handlers must not reach the
   // connection while it waits inside the save.
@@ -601,8 +602,12 @@ bool frmMainMenu::eventFilter(QObject* watched, QEvent* event) {
 // Leaving
 
 bool frmMainMenu::ConfirmExit() {
-  return ui::MsgBox(QStringLiteral("Are you sure you want to exit the program?"), ui::vbYesNo | ui::vbQuestion,
-                    QStringLiteral("Message")) == ui::vbYes;
+  QString question = QStringLiteral("Are you sure you want to exit the program?");
+  // a word still owed is asked for at the next start: the user knows which before leaving
+  if (const QString owed = posting::UnconfirmedSavesParagraph(); !owed.isEmpty())
+    question += QStringLiteral("\n\n") + owed +
+                QStringLiteral("\n\nThe program asks the server at its next start on this workstation and tells you then.");
+  return ui::MsgBox(question, ui::vbYesNo | ui::vbQuestion, QStringLiteral("Message")) == ui::vbYes;
 }
 
 void frmMainMenu::closeEvent(QCloseEvent* event) {

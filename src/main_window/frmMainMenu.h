@@ -251,8 +251,8 @@ class frmMainMenu : public ui::Form {
   void Run_StatisticalReport();
 
   void Update_StatusClock();
-  // Shows, in the status bar, that a save's outcome is being asked of the server, then pauses
-  // before the next try (the server engine's outcome wait).
+  // Shows, in the status bar, that the server's answer to a save (or its outcome) is waited for, then
+  // pauses before the next try (the server engine's outcome wait).
   bool Show_OutcomeWait(int waitedMsecs);
 
   std::unique_ptr<clsCheckAccess> m_checkAccess;

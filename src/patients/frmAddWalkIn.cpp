@@ -211,14 +211,14 @@ void frmAddWalkIn::cmdSave_Click() {
                             optSex[0]->isChecked() ? QStringLiteral("M") : QStringLiteral("F"),
                             m_birthDateText,     QString::number(civil), txtAge->text()};
   if (!gConn) throw db::DbError(QStringLiteral("No user is signed in"));
-  QString hospNum;
+  QString hospNum, drawn;
   try {
     hospNum = walkin::Register(*gConn, entry,
                                {QStringLiteral("SELECT * FROM PATIENT_DATA..tbLastWalkInNum"),
                                 QStringLiteral("SELECT * FROM PATIENT_DATA..tbCashPatient WHERE hospnum=%1"),
-                                QStringLiteral("CLINICAL_AREA..sp_Pulmoaddcashpatient")});
+                                QStringLiteral("CLINICAL_AREA..sp_Pulmoaddcashpatient")}, &drawn);
   } catch (const std::exception& e) {
-    walkin::TellFailure(e, QStringLiteral("the walk-in registration of %1, %2").arg(entry.lastName.trimmed(), entry.firstName.trimmed()), ui::vbOKOnly);
+    walkin::TellFailure(e, walkin::RegistrationText(entry), ui::vbOKOnly, drawn);
     return;
   }
   m_changed = false;

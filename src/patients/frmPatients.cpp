@@ -171,16 +171,16 @@ void frmPatients::cmdSave_Click() {
                             cboSex->currentText() == QLatin1String("MALE") ? QStringLiteral("M") : QStringLiteral("F"),
                             birthDateText(),     m_civilCode,          txtAge->text()};
   if (!gConn) throw db::DbError(QStringLiteral("No user is signed in"));
-  QString hospNum;
+  QString hospNum, drawn;
   QApplication::setOverrideCursor(Qt::WaitCursor);
   try {
     hospNum = walkin::Register(*gConn, entry,
                                {QStringLiteral("SELECT * FROM patient_data..tbLastWalkInNum"),
                                 QStringLiteral("SELECT * FROM patient_data..tbCashPatient WHERE hospnum=%1"),
-                                QStringLiteral("radiology..sp_nucaddcashpatient")});
+                                QStringLiteral("radiology..sp_nucaddcashpatient")}, &drawn);
   } catch (const std::exception& e) {
     QApplication::restoreOverrideCursor();
-    walkin::TellFailure(e, QStringLiteral("the walk-in registration of %1, %2").arg(entry.lastName.trimmed(), entry.firstName.trimmed()), ui::vbOKOnly);
+    walkin::TellFailure(e, walkin::RegistrationText(entry), ui::vbOKOnly, drawn);
     return;
   }
   QApplication::restoreOverrideCursor();

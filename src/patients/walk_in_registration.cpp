@@ -65,10 +65,11 @@ QString NextNumber(db::Connection& conn, const QString& seriesQuery) {
   }
 }
 
-QString Register(db::Connection& conn, const Entry& e, const Statements& texts) {
+QString Register(db::Connection& conn, const Entry& e, const Statements& texts, QString* drawn) {
   conn.BeginTrans();
   try {
     const QString hospNum = NextNumber(conn, texts.series);
+    if (drawn) *drawn = hospNum;
     db::Recordset existing = conn.Execute(db::Sql(texts.existence, hospNum));
     const QString mode = existing.Eof() ? QStringLiteral("0") : QStringLiteral("1");
     conn.Execute(db::Sql(texts.procedure + QStringLiteral(" %1,%2,%3,%4,%5,  %6,%7,%8,%9,%10,%11,%12"), mode, hospNum, e.lastName,
@@ -88,8 +89,16 @@ QString FailureText(const std::exception& error) {
   return busy ? text + QLatin1Char('\n') + busy->message : text;
 }
 
-void TellFailure(const std::exception& error, const QString& what, int style) {
-  posting::TellSaveFailure(FailureText(error), QString(), error, what, style, QStringLiteral("Warning"));
+QString RegistrationText(const Entry& entry) {
+  return posting::UnconfirmedEntry(QStringLiteral("the walk-in registration"),
+                                   QStringLiteral("%1, %2").arg(entry.lastName.trimmed(), entry.firstName.trimmed()), {}, QString())
+      .what;
+}
+
+void TellFailure(const std::exception& error, const QString& what, int style, const QString& drawn) {
+  posting::TellSaveFailure(FailureText(error), QString(), error,
+                           posting::UnconfirmedSave(what, drawn.isEmpty() ? QString() : QStringLiteral("hospital number ") + drawn), style,
+                           QStringLiteral("Warning"));
 }
 
 bool HasNames(const QString& lastName, const QString& firstName) {

@@ -44,14 +44,18 @@ Number Following(const QString& lastopd);
 QString NextNumber(db::Connection& conn, const QString& seriesQuery);
 
 // Registers the patient under a new number in one transaction and returns the number; on any
-// failure rolls everything back (the series too) and throws.
-QString Register(db::Connection& conn, const Entry& entry, const Statements& texts);
+// failure rolls everything back (the series too) and throws. `drawn` gets the number as soon as it
+// is drawn: a registration whose outcome is unknown names it once the server says it was made.
+QString Register(db::Connection& conn, const Entry& entry, const Statements& texts, QString* drawn = nullptr);
+// What a registration that may have been made is looked up by: the patient's name and the time.
+QString RegistrationText(const Entry& entry);
 
 // What a failed registration tells the user: "Data Not Successfully Saved!", with the reason when
 // another workstation held the database too long.
 QString FailureText(const std::exception& error);
-// Tells the user the failed save (FailureText), or one that may have been made, naming `what`.
-void TellFailure(const std::exception& error, const QString& what, int style);
+// Tells the user the failed save (FailureText), or one that may have been made, naming `what`, and
+// once it turns out made, the hospital number `drawn`.
+void TellFailure(const std::exception& error, const QString& what, int style, const QString& drawn = QString());
 
 // True when both the last and the first name are given; otherwise tells the user and returns false.
 bool HasNames(const QString& lastName, const QString& firstName);

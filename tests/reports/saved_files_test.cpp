@@ -9,6 +9,7 @@
 #include <QFile>
 #include <QPrinter>
 #include <QProgressDialog>
+#include <QScopeGuard>
 #include <QTimer>
 #include <algorithm>
 #include <cerrno>
@@ -237,6 +238,30 @@ TEST_F(SavedFileTest, AReplacedFileKeepsItsPermissions) {
   made.close();
   ASSERT_TRUE(report->SavePdf(fresh));
   EXPECT_EQ(QFile::permissions(fresh), QFile::permissions(made.fileName())) << "as any new file";
+}
+
+// A file only its owner may read (its permissions given) has them from its first byte, over a file
+// others could read and whatever the umask.
+TEST_F(SavedFileTest, AnOwnersFileIsTheOwnersAloneFromItsFirstByte) {
+  const auto mode = [](const QString& path) {
+    struct stat st {};
+    return ::stat(QFile::encodeName(path).constData(), &st) == 0 ? st.st_mode & 0777 : 0u;
+  };
+  const QString path = outPath(QStringLiteral("owned.json"));
+  {
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("earlier");
+  }
+  ASSERT_TRUE(QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup | QFile::ReadOther));
+  const mode_t umaskBefore = ::umask(0);
+  const auto restore = qScopeGuard([umaskBefore] { ::umask(umaskBefore); });
+  reports::FileReplacement file(path, QFile::ReadOwner | QFile::WriteOwner);
+  EXPECT_EQ(mode(file.TemporaryPath()), 0600u);
+  file.Write("secret");
+  file.Commit();
+  EXPECT_EQ(mode(path), 0600u);
+  EXPECT_EQ(bytesOf(path), QByteArray("secret"));
 }
 
 // A saved name that is a link: the file it points at is replaced, and the link stays a link.

@@ -37,7 +37,7 @@ class SaveNotConfirmedTest : public postingtest::PostingTest {
   }
 };
 
-enum class Failure { Ordinary, OutcomeUnknown };
+enum class Failure { Ordinary, ConnectionLost, OutcomeUnknown };
 
 const QString kSaveNotConfirmed = QStringLiteral(
     "It may have been saved: do not save it again before the program tells you whether it was, which it does as soon as the server "
@@ -126,17 +126,21 @@ TEST_F(SaveNotConfirmedTest, EachScreenTellsAnUnknownOutcomeAsNotConfirmedAndOth
       {"charges", "CLINICAL_AREA", "sp_pulmoaddbill", "Data Not Successfully Saved! ", "Message", charges},
   };
   for (const Screen& s : screens) {
-    for (const Failure failure : {Failure::Ordinary, Failure::OutcomeUnknown}) {
-      SCOPED_TRACE(std::string(s.name) + (failure == Failure::Ordinary ? ", an ordinary failure" : ", the outcome unknown"));
+    for (const Failure failure : {Failure::Ordinary, Failure::ConnectionLost, Failure::OutcomeUnknown}) {
+      SCOPED_TRACE(std::string(s.name) + (failure == Failure::Ordinary         ? ", an ordinary failure"
+                                          : failure == Failure::ConnectionLost ? ", the connection lost"
+                                                                               : ", the outcome unknown"));
+      const bool revocation = std::string(s.name) == "request revocation";
       int thrown = 0;
       db::ProcedureOverride failing(QLatin1String(s.database), QLatin1String(s.procedure),
                                     [&](db::Connection&, const db::Args&) -> db::Recordset {
                                       ++thrown;
                                       if (failure == Failure::Ordinary) throw db::DbError(QStringLiteral("disk full"));
+                                      if (failure == Failure::ConnectionLost) throw db::DbError(db::LostServerText());
                                       throw db::UnknownOutcomeError("7261", QStringLiteral("COMMIT"));
                                     });
       const QString notConfirmed = s.save(*this, [&] {
-        ui::script().expectMsgBoxPrefix(failure == Failure::Ordinary ? s.headline : QStringLiteral("Save Not Confirmed!"), s.title, ui::vbOK);
+        ui::script().expectMsgBoxPrefix(failure == Failure::OutcomeUnknown ? QStringLiteral("Save Not Confirmed!") : s.headline, s.title, ui::vbOK);
       });
       ASSERT_EQ(ui::script().pending(), 0);
       ASSERT_FALSE(ui::script().messages().isEmpty());
@@ -144,10 +148,17 @@ TEST_F(SaveNotConfirmedTest, EachScreenTellsAnUnknownOutcomeAsNotConfirmedAndOth
       EXPECT_EQ(thrown, 1);
       if (failure == Failure::Ordinary) {
         EXPECT_TRUE(told.contains(QStringLiteral("disk full"))) << told.toStdString();
+      } else if (failure == Failure::ConnectionLost && revocation) {
+        // told as a revocation, apart from its headline
+        EXPECT_EQ(told, QStringLiteral("Data Not Successfully Revoked! The connection to the department server was lost: what was being "
+                                       "revoked was not revoked, nothing of it was written. Try it again: the program connects to the "
+                                       "server again by itself once it can be reached."));
+      } else if (failure == Failure::ConnectionLost) {
+        EXPECT_TRUE(told.contains(db::LostServerText())) << told.toStdString();
       } else {
         EXPECT_EQ(told, notConfirmed);
         // no number the save drew (a revocation names the slip it takes back, which stays)
-        if (std::string(s.name) != "request revocation") {
+        if (!revocation) {
           EXPECT_FALSE(told.contains(QRegularExpression(QStringLiteral("\\bC\\d+PA\\b")))) << told.toStdString();
         }
       }

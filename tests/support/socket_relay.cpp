@@ -17,6 +17,7 @@
 #include <cstring>
 #include <mutex>
 #include <thread>
+#include <utility>
 #include <vector>
 
 namespace testsupport {
@@ -49,8 +50,10 @@ struct Pair {
   bool cutOnAnswer = false;  // the COMMIT went; the server's answer cuts the workstation off
   bool holdAnswer = false;   // the COMMIT went; the server's answer is dropped, the connection cut at its end
   bool holdAll = false;      // the COMMIT was held: nothing passes either way any more
+  bool holdSent = false;     // nothing the workstation sends passes any more; the server's answers do
   bool inSave = false;       // a save's transaction is open
   bool markBound = false;    // the save's mark is bound next
+  bool holdAfterSync = false;  // the save's BEGIN is on its way: what the workstation sends after it is held
 };
 
 }  // namespace
@@ -65,6 +68,7 @@ struct SocketRelay::State {
   int wakes = 0, wakesSeen = 0;  // refusals asked for, and carried out
   Cut cut = Cut::Answer;
   bool armed = false;
+  bool holdAfterBegin = false;  // holdNextSaveAfterBegin
   std::atomic<bool> done{false};
   std::atomic<bool> refusing{false};
   std::atomic<bool> silent{false};
@@ -109,7 +113,7 @@ struct SocketRelay::State {
   bool fromClient(Pair& p) {
     std::function<void()> passed;  // the callback of a COMMIT passed on, run as it goes
     for (;;) {
-      if (p.holdAll) {
+      if (p.holdAll || p.holdSent) {
         p.fromClient.clear();
         return true;
       }
@@ -136,7 +140,11 @@ struct SocketRelay::State {
       }
       p.started = true;
       // a save is a transaction that takes the save lock, with its mark; a reading's COMMIT is passed on
-      if (unnamed && message.contains("kvd_mark_save(")) p.inSave = p.markBound = true;
+      if (unnamed && message.contains("kvd_mark_save(")) {
+        p.inSave = p.markBound = true;
+        std::lock_guard<std::mutex> lock(mutex);
+        p.holdAfterSync = std::exchange(holdAfterBegin, false);
+      }
       if (p.markBound && message.at(0) == 'B') {
         p.markBound = false;
         static const QRegularExpression uuid(QStringLiteral("[0-9a-f]{8}-[0-9a-f]{4}-[0-9a-f]{4}-[0-9a-f]{4}-[0-9a-f]{12}"));
@@ -175,6 +183,13 @@ struct SocketRelay::State {
       }
       if (passed) std::exchange(passed, {})();
       if (!writeAll(p.server, message.constData(), size_t(message.size()))) return false;
+      // the BEGIN's statements end in one Sync, which the server answers
+      if (p.holdAfterSync && message.at(0) == 'S') {
+        p.holdAfterSync = false;
+        p.holdSent = true;
+        std::lock_guard<std::mutex> lock(mutex);
+        done = true;
+      }
     }
   }
 
@@ -213,8 +228,8 @@ struct SocketRelay::State {
         if (fds[2 + 2 * i].revents) {
           const ssize_t n = ::read(p.client, buffer, sizeof buffer);
           if (n <= 0) {
-            // a held COMMIT's server session waits on, as behind a silent network
-            if (p.holdAll) leftOpen.push_back(std::exchange(p.server, -1));
+            // a held COMMIT's (or statement's) server session waits on, as behind a silent network
+            if (p.holdAll || p.holdSent) leftOpen.push_back(std::exchange(p.server, -1));
             closePair(p);
             continue;
           }
@@ -306,6 +321,12 @@ bool SocketRelay::cutDone() const { return state_->done; }
 void SocketRelay::onSaveMark(std::function<void(const QString& mark)> seen) {
   std::lock_guard<std::mutex> lock(state_->mutex);
   state_->onMark = std::move(seen);
+}
+
+void SocketRelay::holdNextSaveAfterBegin() {
+  std::lock_guard<std::mutex> lock(state_->mutex);
+  state_->holdAfterBegin = true;
+  state_->done = false;
 }
 
 QStringList SocketRelay::queriesSent() const {

@@ -51,6 +51,10 @@ class SocketRelay {
   // Runs `seen` with the mark each save's BEGIN binds, on the relay's thread as the mark passes,
   // before the server has it; an empty function stops it.
   void onSaveMark(std::function<void(const QString& mark)> seen);
+  // The next save's BEGIN is passed on and answered; nothing its workstation sends after it is, and
+  // the connection stays open (a network gone silent inside a save): the server session waits for
+  // the save's next statement, and stays open when the workstation gives the connection up.
+  void holdNextSaveAfterBegin();
   // While on, every connection is cut and new ones are closed at once (a server out of reach).
   void setRefusing(bool on);
   // New connections are closed at once from now on, until setRefusing(false); the open ones stay

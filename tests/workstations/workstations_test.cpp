@@ -9,6 +9,9 @@
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
@@ -18,7 +21,9 @@
 #include <QThread>
 
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QUrlQuery>
+#include <QUuid>
 #include <algorithm>
 #include <csignal>
 #include <cstdlib>
@@ -27,16 +32,22 @@
 #include <map>
 #include <set>
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include "charge_records/frmCancel.h"
+#include "core/frmStandBy.h"
 #include "core/globals.h"
+#include "core/modMain.h"
 #include "core/modMain_lookups.h"
+#include "main_window/frmMainMenu.h"
 #include "core/request_posting.h"
 #include "core/request_revocation.h"
 #include "hospital_db/init_server.h"
 #include "hospital_db/password/credentials.h"
 #include "outpatient_requests/frmOutRequest.h"
+#include "patients/frmAddWalkIn.h"
+#include "patients/walk_in_registration.h"
 #include "platform/clock.h"
 #include "components/current_user.h"
 #include "platform/components/listing_window.h"
@@ -95,6 +106,13 @@ constexpr char kRoundsVar[] = "KAVDELL_STATION_ROUNDS";
 constexpr char kStopAtVar[] = "KAVDELL_STATION_STOP_AT";  // the audit row after which the save stops
 constexpr char kStopKindVar[] = "KAVDELL_STATION_STOP_KIND";
 constexpr char kIdleSaveVar[] = "KAVDELL_STATION_IDLE_SAVE_MS";  // the server's idle-save timeout
+constexpr char kKeptVar[] = "KAVDELL_STATION_KEPT_FILE";        // where the saves owed a word are kept
+constexpr char kAskAgainVar[] = "KAVDELL_STATION_ASK_AGAIN";    // the next start asks once more, at the test's word
+
+// The server's time of the saves whose outcome is not confirmed, and what the user looks up for
+// the request screen's save of DELA CRUZ, JUAN (an exam and a supply).
+const QDateTime kSavedAt = db::WallClock(QDate(2031, 5, 6), QTime(14, 5, 30));
+const QString kCharges = QStringLiteral("the charges of DELA CRUZ, JUAN (240101): 1001, 20001, entered at 05/06/2031 02:05:30 PM");
 
 // Saves per workstation.
 int rounds() {
@@ -139,7 +157,7 @@ class Workstation : public testsupport::AppTest {
     sharedDatabase = qEnvironmentVariable(kDatabaseVar);
     if (sharedDatabase.isEmpty()) GTEST_SKIP() << "a workstation of the Workstations tests, started by them";
     AppTest::SetUp();
-    ASSERT_TRUE(signIn(kUsers[qEnvironmentVariableIntValue(kUserVar)]));
+    if (signInOnSetUp) ASSERT_TRUE(signIn(kUsers[qEnvironmentVariableIntValue(kUserVar)]));
   }
   void TearDown() override {
     gIsCancelMode = false;
@@ -224,6 +242,9 @@ class Workstation : public testsupport::AppTest {
     std::printf("%s\n", qPrintable(r.line()));
     std::fflush(stdout);
   }
+
+  // False: the workstation's test signs in itself.
+  bool signInOnSetUp = true;
 };
 
 // Runs only in a workstation's process (the test below starts four): 200 saves for the same
@@ -298,6 +319,85 @@ TEST_F(Workstation, DISABLED_FreezeInsideASave) {
   EXPECT_FALSE(out.saved);
   std::printf("NOT SAVED\n");
   std::fflush(stdout);
+}
+
+// Runs only in a workstation's process: the request screen's save, whose COMMIT the test cuts off
+// with the server out of reach at once ("Save Not Confirmed!"); the exit question names it; the
+// program ends.
+TEST_F(Workstation, DISABLED_EndWithAWordOwed) {
+  posting::KeepUnconfirmedSavesIn(qEnvironmentVariable(kKeptVar));
+  clk::setServerNow(kSavedAt);
+  db::SetOutcomeWait([](int) { return false; });
+  std::printf("SIGNED IN\n");
+  std::fflush(stdout);
+  std::fgetc(stdin);  // the test cuts the next COMMIT off
+  std::vector<posting::Line> lines = {line(1, "PA", "1001", "1", "1560.00"), line(2, "CS", "20001", "1", "185.00")};
+  posting::CheckRevenues(lines);
+  ui::script().expectMsgBoxPrefix(QStringLiteral("Save Not Confirmed!"), QStringLiteral("Message"), ui::vbOK);
+  EXPECT_FALSE(posting::Post(admittedPatient(), lines, QString::fromLatin1(kNurse.employeeCode)).saved);
+  ui::script().expectMsgBox(QStringLiteral("Are you sure you want to exit the program?\n\nThe department server has not yet told whether "
+                                           "these saves were made:\n\n") +
+                                kCharges + QStringLiteral("\n\nThe program asks the server at its next start on this workstation and tells you then."),
+                            QStringLiteral("Message"), ui::vbYes, ui::vbYesNo | ui::vbQuestion);
+  EXPECT_TRUE(frmMainMenu::ConfirmExit());
+  db::SetOutcomeWait({});
+  posting::KeepUnconfirmedSavesIn(QString());
+}
+
+// The program's next start on the workstation, signed in as the test says: each word it tells
+// before its main window is shown goes to the test, a line each. At the test's word
+// (KAVDELL_STATION_ASK_AGAIN) it asks once more, as its timer does, and tells what that brings.
+class NextStart : public Workstation {
+ protected:
+  NextStart() { signInOnSetUp = false; }
+  void SetUp() override {
+    Workstation::SetUp();
+    posting::KeepUnconfirmedSavesIn(qEnvironmentVariable(kKeptVar));
+  }
+  void TearDown() override {
+    posting::KeepUnconfirmedSavesIn(QString());
+    Workstation::TearDown();
+  }
+  static void tellTold(qsizetype from) {
+    for (qsizetype i = from; i < ui::script().messages().size(); ++i) std::printf("TOLD %s\n", qPrintable(ui::script().messages()[i].text));
+    std::fflush(stdout);
+  }
+};
+
+TEST_F(NextStart, DISABLED_TellWhatIsOwed) {
+  // what had been told when the main window came up
+  struct MainShown : QObject {
+    qsizetype told = -1;
+    bool eventFilter(QObject* o, QEvent* e) override {
+      if (e->type() == QEvent::Show && o->objectName() == QLatin1String("frmMainMenu") && told < 0) told = ui::script().messages().size();
+      return false;
+    }
+  } mainShown;
+  qApp->installEventFilter(&mainShown);
+  const testsupport::DemoUser& user = kUsers[qEnvironmentVariableIntValue(kUserVar)];
+  expectSignIn(QString::fromLatin1(user.userId), QString::fromLatin1(user.password));
+  ui::script().expectMsgBoxPrefix(QString(), QStringLiteral("Message"), ui::vbOK);
+  ASSERT_TRUE(modMain::Main());
+  qApp->removeEventFilter(&mainShown);
+  EXPECT_EQ(mainShown.told, 1) << "the word came after the main window";
+  tellTold(0);
+  if (qEnvironmentVariableIntValue(kAskAgainVar) == 0) {
+    EXPECT_FALSE(posting::AskingAgain());
+    return;
+  }
+  // still unknown: kept, and asked again by the program's own timer
+  EXPECT_EQ(posting::UnconfirmedSaves(), 1);
+  EXPECT_TRUE(posting::AskingAgain());
+  std::printf("ASKING\n");
+  std::fflush(stdout);
+  std::fgetc(stdin);
+  const qsizetype told = ui::script().messages().size();
+  ui::script().expectMsgBoxPrefix(QString(), QStringLiteral("Message"), ui::vbOK);
+  posting::AskAgainForOutcomes();
+  QCoreApplication::processEvents();
+  tellTold(told);
+  EXPECT_EQ(posting::UnconfirmedSaves(), 0);
+  EXPECT_FALSE(posting::AskingAgain());
 }
 
 // ---- What the saves left ----------------------------------------------------------------------------
@@ -645,7 +745,7 @@ class RelayedServer : public ServerRestart {
     relay_ = std::make_unique<testsupport::SocketRelay>(relayDir_.path(), port.toInt(), host + QStringLiteral("/.s.PGSQL.") + port);
     ASSERT_TRUE(relay_->ok());
     // the time a save reads, and names when its outcome is not confirmed
-    clk::setServerNow(db::WallClock(QDate(2031, 5, 6), QTime(14, 5, 30)));
+    clk::setServerNow(kSavedAt);
     ServerRestart::SetUp();
   }
   void TearDown() override {
@@ -660,6 +760,23 @@ class RelayedServer : public ServerRestart {
     std::vector<posting::Line> lines = {line(1, "PA", "1001", "1", "1560.00"), line(2, "CS", "20001", "1", "185.00")};
     posting::CheckRevenues(lines);
     return posting::Post(admittedPatient(), lines, QString::fromLatin1(kNurse.employeeCode));
+  }
+  // ... timed, the test's pauses ended with it.
+  posting::Outcome postChargesTimed(qint64* msecs) {
+    QElapsedTimer clock;
+    clock.start();
+    const posting::Outcome out = postCharges();
+    *msecs = clock.elapsed();
+    db::SetOutcomeWait({});
+    return out;
+  }
+  // What the user is told of it at once.
+  enum class Told { Saved, NotSaved, NotConfirmed };
+  static void expectTold(Told told) {
+    if (told == Told::Saved) ui::script().expectMsgBoxPrefix(QStringLiteral("Data Successfully Saved!"), QStringLiteral("Message"), ui::vbOK);
+    else if (told == Told::NotSaved)
+      ui::script().expectMsgBox(QStringLiteral("Data Not Successfully Saved! ") + db::LostServerText(), QStringLiteral("Message"), ui::vbOK);
+    else ui::script().expectMsgBox(notConfirmedCharges(), QStringLiteral("Message"), ui::vbOK);
   }
   // What its user reads when its outcome could not be asked: the patient, the items and the time,
   // never the slip it drew.
@@ -685,8 +802,6 @@ class RelayedServer : public ServerRestart {
                         kCharges + QStringLiteral(". Do not save it again."));
     return slip;
   }
-  static inline const QString kCharges =
-      QStringLiteral("the charges of DELA CRUZ, JUAN (240101): 1001, 20001, entered at 05/06/2031 02:05:30 PM");
   QString workstationAddress() override {
     QUrl url(pgtest::WorkstationUri(uri_));
     QUrlQuery query(url.query());
@@ -950,20 +1065,24 @@ TEST_F(RelayedServer, TheOutcomeOfASaveNotConfirmedIsToldWithoutAnotherStatement
 }
 
 // A server that is up but silent under a save's COMMIT (it took the COMMIT and its answer does not
-// come, or the COMMIT never reached it), or that takes the new connections the workstation makes to
-// ask and never answers them, is waited for as a server that went away: the same pauses (each shows
-// the status line), the same bound, then "Save Not Confirmed!" naming what to look up. A second of
-// silence is the most the workstation waits on its own before the pauses begin, and each new
-// connection it tries. Once the server speaks again, the program's own asking tells the outcome.
-// The pauses are the test's: the third is past the bound.
-TEST_F(RelayedServer, ASilentServerIsWaitedForWithinTheBoundAndItsOutcomeToldLater) {
+// come, or the COMMIT never reached it) is waited for as a server that went away: the same pauses
+// (each shows the status line), the same bound. Then the workstation asks on a new connection before
+// it tells anything: a server that answers there tells the truth at once (the held COMMIT's session
+// is ended, which undoes it). One that also takes the new connections and never answers them gets
+// "Save Not Confirmed!" naming what to look up, and its outcome told by the program's own asking
+// once it speaks again. A second of silence is the most the workstation waits on its own before
+// the pauses begin, and each new connection it tries. The pauses are the test's: the third is past
+// the bound.
+TEST_F(RelayedServer, ASilentServerIsWaitedForWithinTheBoundThenAskedOnANewConnection) {
   const struct {
     const char* name;
     testsupport::SocketRelay::Cut cut;
     bool newConnectionsSilent;
-  } runs[] = {{"the server committed and is silent", testsupport::SocketRelay::Cut::PassAnswerLost, false},
-              {"the COMMIT is held in the silence", testsupport::SocketRelay::Cut::Hold, false},
-              {"the answer lost, new connections taken and never answered", testsupport::SocketRelay::Cut::Answer, true}};
+    Told told;
+  } runs[] = {{"the server committed and is silent", testsupport::SocketRelay::Cut::PassAnswerLost, false, Told::Saved},
+              {"the COMMIT is held in the silence", testsupport::SocketRelay::Cut::Hold, false, Told::NotSaved},
+              {"the answer lost, new connections taken and never answered", testsupport::SocketRelay::Cut::Answer, true,
+               Told::NotConfirmed}};
   for (const auto& run : runs) {
     SCOPED_TRACE(run.name);
     const bool made = run.cut != testsupport::SocketRelay::Cut::Hold;
@@ -975,33 +1094,238 @@ TEST_F(RelayedServer, ASilentServerIsWaitedForWithinTheBoundAndItsOutcomeToldLat
     });
     if (run.newConnectionsSilent) relay_->setSilent(true);
     relay_->cutNextCommit(run.cut);
-    ui::script().expectMsgBox(notConfirmedCharges(), QStringLiteral("Message"), ui::vbOK);
-    QElapsedTimer clock;
-    clock.start();
-    const posting::Outcome out = postCharges();
-    const qint64 msecs = clock.elapsed();
-    db::SetOutcomeWait({});
+    expectTold(run.told);
+    qint64 msecs = 0;
+    const posting::Outcome out = postChargesTimed(&msecs);
     ASSERT_EQ(ui::script().pending(), 0);
     EXPECT_TRUE(relay_->cutDone());
-    EXPECT_FALSE(out.saved);
+    EXPECT_EQ(out.saved, run.told == Told::Saved) << out.error.toStdString();
     // every pause the same road's (each paints the status line), up to the bound
     ASSERT_EQ(waited.size(), 3u);
     EXPECT_GE(waited[0], 900);
     EXPECT_TRUE(std::is_sorted(waited.begin(), waited.end()));
-    EXPECT_LT(msecs, run.newConnectionsSilent ? 6000 : 3000) << "the silence was waited for without the bound";
-    std::cout << "[ silent ] " << run.name << ": \"Save Not Confirmed!\" after " << msecs << " ms of the test's pauses" << std::endl;
+    EXPECT_LT(msecs, run.newConnectionsSilent ? 6000 : 4000) << "the silence was waited for without the bound";
+    std::cout << "[ silent ] " << run.name << ": told after " << msecs << " ms of the test's pauses" << std::endl;
     relay_->setSilent(false);
-    expectLaterWord(made);
-    posting::AskAgainForOutcomes();
-    QCoreApplication::processEvents();
-    ASSERT_EQ(ui::script().pending(), 0);
+    QString slip = out.chargeSlipNum;
+    if (run.told == Told::NotConfirmed) {
+      expectLaterWord(made);
+      posting::AskAgainForOutcomes();
+      QCoreApplication::processEvents();
+      ASSERT_EQ(ui::script().pending(), 0);
+      slip = slipIn(ui::script().messages().last().text);
+    }
     EXPECT_EQ(posting::UnconfirmedSaves(), 0);
     if (made) {
-      EXPECT_EQ(ledger.check(*gConn, {{QStringLiteral("IPD"), slipIn(ui::script().messages().last().text), 2, 1745}}), 2);
+      EXPECT_EQ(ledger.check(*gConn, {{QStringLiteral("IPD"), slip, 2, 1745}}), 2);
     } else {
       EXPECT_EQ(ledger.check(*gConn, {}), 0);
     }
   }
+}
+
+// A save whose statements meet a silence after its BEGIN (the network takes them and passes
+// nothing on) is waited for as its COMMIT is: the same pauses, the same bound, then told not saved,
+// as when the connection is lost under it (no COMMIT went: the server ends the save itself). A
+// statement the server is still running past the bound (here, waiting for a row another session
+// holds) is waited for on, and the save is made. The pauses are the test's: the third is past the
+// bound, or the first.
+TEST_F(RelayedServer, AStatementOfASaveIsWaitedForWithinTheBound) {
+  const int idleSave = db::IdleSaveTimeout();
+  db::SetIdleSaveTimeout(1500);  // the held save's session ends soon after the workstation gives it up
+  const auto restore = qScopeGuard([idleSave] { db::SetIdleSaveTimeout(idleSave); });
+  const struct {
+    const char* name;
+    bool held;  // else the slip counter is held by another session for 2 s
+    size_t pauses;
+  } runs[] = {{"the statements after the BEGIN held in a silence", true, 3}, {"a row waited for past the bound", false, 1}};
+  for (const auto& run : runs) {
+    SCOPED_TRACE(run.name);
+    Ledger ledger(*gConn);
+    std::vector<int> waited;
+    db::SetOutcomeWait([&](int msecs) {
+      waited.push_back(msecs);
+      return waited.size() < run.pauses;
+    });
+    pgtest::PgConnection other(uri_);
+    ASSERT_TRUE(other.ok()) << other.error().toStdString();
+    if (run.held) {
+      relay_->holdNextSaveAfterBegin();
+    } else {
+      ASSERT_FALSE(other.run(QStringLiteral("BEGIN; SELECT * FROM clinical_area.tbpulmoslip FOR UPDATE")).error);
+      ASSERT_EQ(PQsendQuery(other.handle(), "SELECT pg_sleep(2); COMMIT"), 1);
+    }
+    expectTold(run.held ? Told::NotSaved : Told::Saved);
+    qint64 msecs = 0;
+    const posting::Outcome out = postChargesTimed(&msecs);
+    ASSERT_EQ(ui::script().pending(), 0);
+    EXPECT_EQ(waited.size(), run.pauses);
+    EXPECT_EQ(out.saved, !run.held) << out.error.toStdString();
+    std::cout << "[ statement ] " << run.name << ": told after " << msecs << " ms" << std::endl;
+    if (run.held) {
+      EXPECT_TRUE(relay_->cutDone());
+      EXPECT_LT(msecs, 4000) << "the silence was waited for without the bound";
+      EXPECT_EQ(ledger.check(*gConn, {}), 0);
+      // the workstation saves on: its next save waits for the held one's end, which the server makes
+      ledger.check(*gConn, {inPatientSave(0)});
+    } else {
+      EXPECT_GE(msecs, 1900) << "the row was not waited for";
+      EXPECT_EQ(ledger.check(*gConn, {{QStringLiteral("IPD"), out.chargeSlipNum, 2, 1745}}), 2);
+    }
+    while (PGresult* r = PQgetResult(other.handle())) PQclear(r);
+  }
+}
+
+// The program ends with a word owed ("Save Not Confirmed!" on screen, the server out of reach; its
+// exit question names the save). The word is kept beside the user's own files, readable by that
+// user alone, with the save's mark and database. The program's next start on the workstation, a
+// new process, asks the server before its main window comes up and tells the word as the later
+// word does: a save made with its slip, a save undone as not made. A save the server cannot tell at
+// the start (here another role's session holds the save's mark) is told not confirmed again, kept,
+// and asked for again: then told.
+TEST_F(RelayedServer, AWordOwedWhenTheProgramEndsIsToldAtItsNextStart) {
+  QTemporaryDir home;
+  ASSERT_TRUE(home.isValid());
+  const QString kept = home.filePath(QStringLiteral("kavdell/unconfirmed-saves.json"));
+  // what the file holds: mark, database, what to look up
+  const auto entries = [&] {
+    QFile file(kept);
+    if (!file.open(QIODevice::ReadOnly)) return QJsonArray();
+    return QJsonDocument::fromJson(file.readAll()).object().value(QStringLiteral("unconfirmed")).toArray();
+  };
+  const QMap<QString, QString> station = {{QString::fromLatin1(kDatabaseVar), workstationAddress()},
+                                          {QString::fromLatin1(kUserVar), QStringLiteral("3")},
+                                          {QString::fromLatin1(kKeptVar), kept}};
+  const struct {
+    const char* name;
+    testsupport::SocketRelay::Cut cut;
+    bool answeredAtStart;
+  } runs[] = {{"a save made", testsupport::SocketRelay::Cut::Answer, true},
+              {"a save undone", testsupport::SocketRelay::Cut::Commit, true},
+              {"a save made, its mark held by another at the start", testsupport::SocketRelay::Cut::Answer, false}};
+  for (const auto& run : runs) {
+    SCOPED_TRACE(run.name);
+    const bool made = run.cut == testsupport::SocketRelay::Cut::Answer;
+    Ledger ledger(*gConn);
+    auto first = testsupport::StartWorker(QStringLiteral("Workstation.DISABLED_EndWithAWordOwed"), station);
+    ASSERT_EQ(testsupport::WaitForLine(*first, QStringLiteral("SIGNED IN")), QStringLiteral("SIGNED IN"))
+        << testsupport::WorkerFailure(*first).toStdString();
+    relay_->refuseNewConnections();
+    relay_->cutNextCommit(run.cut);
+    first->write("\n");
+    const QString firstFailure = testsupport::WorkerFailure(*first);
+    ASSERT_TRUE(firstFailure.isEmpty()) << firstFailure.toStdString();
+    EXPECT_TRUE(relay_->cutDone());
+    relay_->setRefusing(false);
+
+    struct stat st {};
+    ASSERT_EQ(::stat(QFile::encodeName(kept).constData(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0600u);
+    ASSERT_EQ(entries().size(), 1);
+    const QJsonObject owed = entries()[0].toObject();
+    EXPECT_FALSE(QUuid::fromString(owed.value(QStringLiteral("mark")).toString()).isNull());
+    EXPECT_EQ(owed.value(QStringLiteral("database")).toString(), workstationAddress());
+    EXPECT_EQ(owed.value(QStringLiteral("what")).toString(), kCharges);
+
+    pgtest::PgConnection holder(uri_);
+    if (!run.answeredAtStart) {
+      ASSERT_TRUE(holder.ok()) << holder.error().toStdString();
+      ASSERT_FALSE(holder.run(QStringLiteral("SELECT pg_advisory_lock(kvd_mark_key('%1'::uuid))").arg(owed.value(QStringLiteral("mark")).toString())).error);
+    }
+    QMap<QString, QString> next = station;
+    next.insert(QString::fromLatin1(kAskAgainVar), run.answeredAtStart ? QStringLiteral("0") : QStringLiteral("1"));
+    auto second = testsupport::StartWorker(QStringLiteral("NextStart.DISABLED_TellWhatIsOwed"), next);
+    QString word = testsupport::WaitForLine(*second, QStringLiteral("TOLD ")).mid(5);
+    if (!run.answeredAtStart) {
+      EXPECT_EQ(word, notConfirmedCharges());
+      EXPECT_EQ(testsupport::WaitForLine(*second, QStringLiteral("ASKING")), QStringLiteral("ASKING"));
+      EXPECT_EQ(entries().size(), 1) << "a word still unknown is kept";
+      EXPECT_FALSE(holder.run(QStringLiteral("SELECT pg_advisory_unlock_all()")).error);
+      second->write("\n");
+      word = testsupport::WaitForLine(*second, QStringLiteral("TOLD ")).mid(5);
+    }
+    const QString secondFailure = testsupport::WorkerFailure(*second);
+    EXPECT_TRUE(secondFailure.isEmpty()) << secondFailure.toStdString();
+    EXPECT_EQ(entries().size(), 0) << "a word told is no longer kept";
+    if (made) {
+      EXPECT_EQ(ledger.check(*gConn, {{QStringLiteral("IPD"), slipIn(word), 2, 1745}}), 2);
+    } else {
+      EXPECT_EQ(word, QStringLiteral("Data Not Successfully Saved! The server now answers: this save was not made, nothing of it was "
+                                     "written: ") + kCharges + QStringLiteral(". Save it again."));
+      EXPECT_EQ(ledger.check(*gConn, {}), 0);
+    }
+  }
+}
+
+// A word still owed is named as the user leaves: by the exit question, under its own lead, and by
+// the question another user signing in at the lock screen is asked. The workstation keeps asking,
+// and tells the word to the one signed in once the server answers.
+TEST_F(RelayedServer, TheSavesStillOwedAreNamedOnLeavingAndToldToWhoSignsIn) {
+  Ledger ledger(*gConn);
+  db::SetOutcomeWait([](int) { return false; });
+  relay_->refuseNewConnections();
+  relay_->cutNextCommit(testsupport::SocketRelay::Cut::Answer);
+  ui::script().expectMsgBox(notConfirmedCharges(), QStringLiteral("Message"), ui::vbOK);
+  postCharges();
+  db::SetOutcomeWait({});
+  const QString owed = QStringLiteral("The department server has not yet told whether these saves were made:\n\n") + kCharges;
+  ui::script().expectMsgBox(QStringLiteral("Are you sure you want to exit the program?\n\n") + owed +
+                                QStringLiteral("\n\nThe program asks the server at its next start on this workstation and tells you then."),
+                            QStringLiteral("Message"), ui::vbNo, ui::vbYesNo | ui::vbQuestion);
+  EXPECT_FALSE(frmMainMenu::ConfirmExit());
+  relay_->setRefusing(false);
+
+  ui::script().expectModal(QStringLiteral("frmStandBy"), [&](ui::Form& f) {
+    auto& screen = static_cast<frmStandBy&>(f);
+    expectSignIn(QStringLiteral("THERAPIST"), QStringLiteral("therapist"));
+    ui::script().expectMsgBox(owed + QStringLiteral("\n\nThe program keeps asking the server and tells whoever is signed in here.\n\n"
+                                                    "Sign in? No keeps the workstation locked."),
+                              QStringLiteral("Confirmation"), ui::vbYes, ui::vbYesNo | ui::vbExclamation | ui::vbDefaultButton2);
+    screen.cmdOK->click();
+    EXPECT_FALSE(screen.IsLoaded());
+  });
+  // told as soon as the server is reached again, whoever is signed in by then
+  expectLaterWord(true);
+  ui::form<frmStandBy>().ShowModal();
+  EXPECT_EQ(gEmployeeCode, "1002");
+  posting::AskAgainForOutcomes();
+  QCoreApplication::processEvents();
+  ASSERT_EQ(ui::script().pending(), 0);
+  EXPECT_EQ(posting::UnconfirmedSaves(), 0);
+  EXPECT_EQ(ledger.check(*gConn, {{QStringLiteral("IPD"), slipIn(ui::script().messages().last().text), 2, 1745}}), 2);
+}
+
+// A walk-in registration whose outcome could not be asked is looked up by the patient's name and
+// the time; once the server says it was made, the word gives the hospital number it drew.
+TEST_F(RelayedServer, AWalkInRegistrationMadeIsToldWithItsHospitalNumber) {
+  clk::setWorkstationNow(kSavedAt);
+  const QString next = walkin::Following(scalar(QStringLiteral("SELECT lastopd FROM PATIENT_DATA..tbLastWalkInNum")).toString()).hospNum;
+  auto& f = ui::form<frmAddWalkIn>();
+  f.Load();
+  f.txtLastName->setText(QStringLiteral("PAREDES"));
+  f.txtFirstName->setText(QStringLiteral("JOY"));
+  db::SetOutcomeWait([](int) { return false; });
+  relay_->refuseNewConnections();
+  relay_->cutNextCommit(testsupport::SocketRelay::Cut::Answer);
+  const QString what = QStringLiteral("the walk-in registration of PAREDES, JOY, entered at 05/06/2031 02:05:30 PM");
+  ui::script().expectMsgBox(QStringLiteral("Save Not Confirmed! The server could not be asked whether this save was made: ") + what +
+                                QStringLiteral(". It may have been saved: do not save it again before the program tells you whether it "
+                                               "was, which it does as soon as the server answers, or before you have looked it up."),
+                            QStringLiteral("Warning"), ui::vbOK);
+  f.cmdSave->click();
+  db::SetOutcomeWait({});
+  relay_->setRefusing(false);
+  ui::script().expectMsgBox(QStringLiteral("Data Successfully Saved! The server now answers: this save was made (hospital number %1): %2. Do "
+                                           "not save it again.")
+                                .arg(next, what),
+                            QStringLiteral("Message"), ui::vbOK);
+  posting::AskAgainForOutcomes();
+  QCoreApplication::processEvents();
+  ASSERT_EQ(ui::script().pending(), 0);
+  EXPECT_EQ(scalar(QStringLiteral("SELECT LastName FROM PATIENT_DATA..tbCashPatient WHERE HospNum = '%1'").arg(next)).toString(),
+            QStringLiteral("PAREDES"));
+  ui::script().expectMsgBox(QStringLiteral("Are you sure you want to exit?"), QStringLiteral("Message"), ui::vbYes);
+  f.close();
 }
 
 // The server crashes while a save's COMMIT is on its way and before anything of the save reaches

@@ -28,22 +28,6 @@ namespace {
 
 QString systemError() { return QString::fromLocal8Bit(std::strerror(errno)); }
 
-// The missing folders of `dir`, made one by one so that each gets the owner's mode.
-void makePrivateFolders(const QString& dir) {
-  QStringList missing;
-  for (QString d = QDir::cleanPath(QFileInfo(dir).absoluteFilePath()); !QFileInfo::exists(d);
-       d = QFileInfo(d).absolutePath()) {
-    missing.prepend(d);
-    if (QFileInfo(d).isRoot()) break;
-  }
-  for (const QString& d : missing) {
-    const QByteArray name = QFile::encodeName(d);
-    if (::mkdir(name.constData(), 0700) != 0 && errno != EEXIST)
-      throw DbError(QStringLiteral("The folder %1 cannot be created: %2").arg(d, systemError()));
-    ::chmod(name.constData(), 0700);  // mkdir's mode went through the umask
-  }
-}
-
 // One row, one integer column.
 std::optional<qint64> integerOf(sqlite3* handle, const char* sql, int* rc) {
   sqlite3_stmt* st = nullptr;
@@ -260,8 +244,24 @@ FormatStepProgress writingTheFile() { return {QStringLiteral("Writing the file")
 
 QString MissingFileText(const QString& path) { return QStringLiteral("The database file %1 does not exist.").arg(path); }
 
+// One by one, so that each gets the owner's mode.
+void MakePrivateFolders(const QString& dir) {
+  QStringList missing;
+  for (QString d = QDir::cleanPath(QFileInfo(dir).absoluteFilePath()); !QFileInfo::exists(d);
+       d = QFileInfo(d).absolutePath()) {
+    missing.prepend(d);
+    if (QFileInfo(d).isRoot()) break;
+  }
+  for (const QString& d : missing) {
+    const QByteArray name = QFile::encodeName(d);
+    if (::mkdir(name.constData(), 0700) != 0 && errno != EEXIST)
+      throw DbError(QStringLiteral("The folder %1 cannot be created: %2").arg(d, systemError()));
+    ::chmod(name.constData(), 0700);  // mkdir's mode went through the umask
+  }
+}
+
 void CreatePrivateFile(const QString& path) {
-  makePrivateFolders(QFileInfo(path).absolutePath());
+  MakePrivateFolders(QFileInfo(path).absolutePath());
   const QByteArray name = QFile::encodeName(path);
   const int fd = ::open(name.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
   if (fd < 0) throw DbError(QStringLiteral("The database file %1 cannot be created: %2").arg(path, systemError()));

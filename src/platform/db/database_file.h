@@ -31,6 +31,10 @@ class Connection;
 // "The database file … does not exist."
 QString MissingFileText(const QString& path);
 
+// Makes the missing folders of `dir`, readable and writable by the owner only whatever the umask.
+// Throws DbError naming the folder when it cannot.
+void MakePrivateFolders(const QString& dir);
+
 // Creates an empty file, and the folders leading to it that are missing, readable and writable by
 // the owner only whatever the umask (the engine gives the -wal and -shm files the mode of the
 // database file). Throws DbError naming the file when it cannot.

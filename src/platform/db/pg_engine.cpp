@@ -127,6 +127,9 @@ bool pauseOnce(int waitedMsecs) {
 // save) is waited for before the server counts as silent: a save's COMMIT is then waited for with
 // the pauses above, as when the server is gone; a try to connect or to ask is given up.
 constexpr int kSilenceMsecs = 1000;
+// Past the bound of a save's waits, how often the workstation asks whether the server still runs the
+// save's statement, and how long it waits for that answer.
+constexpr int kRunningCheckMsecs = 5000;
 // How long the server waits, when asked for a save's outcome, for the save's session to end.
 constexpr int kSaveEndMsecs = 1000;
 // How long the engine tries to connect again before a statement is told the server cannot be
@@ -143,6 +146,29 @@ bool ready(PGconn* conn, short events, int msecs) {
     if (n >= 0) return n > 0;
     if (errno != EINTR) return true;
   }
+}
+
+// Waits for the answer to what was sent on `conn`: true once it, or the loss of the connection, is
+// there to read; false when `msecs` passed without it.
+bool answerWithin(PGconn* conn, int msecs) {
+  QElapsedTimer clock;
+  clock.start();
+  for (;;) {
+    if (!PQconsumeInput(conn) || !PQisBusy(conn)) return true;
+    const int left = msecs - int(clock.elapsed());
+    if (left <= 0) return false;
+    ready(conn, POLLIN, left);
+  }
+}
+// The result of what was sent last on `conn`, once its answer is there (the last one of a text of
+// several).
+PGresult* lastResult(PGconn* conn) {
+  PGresult* last = nullptr;
+  while (PGresult* r = PQgetResult(conn)) {
+    PQclear(last);
+    last = r;
+  }
+  return last;
 }
 
 // The table named by a result column's table or by the translator, as the server's catalog finds it.
@@ -416,11 +442,9 @@ class PgEngine : public Engine {
       settle();
       const QByteArray name = table.toUtf8();
       const char* values[] = {name.constData()};
-      Result r(PQexecParams(conn_,
-                            "SELECT to_regclass($1) IS NOT NULL AND NOT has_table_privilege(to_regclass($1), 'DELETE') "
+      Result r(execParams("SELECT to_regclass($1) IS NOT NULL AND NOT has_table_privilege(to_regclass($1), 'DELETE') "
                             "AND coalesce(has_function_privilege(to_regprocedure('clinical_area.kvd_delete_rows(regclass,bigint[])'), "
-                            "'EXECUTE'), false)",
-                            1, nullptr, values, nullptr, nullptr, 0));
+                            "'EXECUTE'), false)", 1, values));
       if (PQresultStatus(r.r) != PGRES_TUPLES_OK) throw DbError(failure(r.r), sql);
       known = removedByOwner_.insert(table, PQgetvalue(r.r, 0, 0)[0] == 't');
     }
@@ -437,14 +461,15 @@ class PgEngine : public Engine {
     if (!p.name.isEmpty()) return p;
     settle();
     const QByteArray name = "kv_" + QByteArray::number(++statements_);
-    Result r(PQprepare(conn_, name.constData(), text.constData(), 0, nullptr));
+    Result r(saving() ? awaited(PQsendPrepare(conn_, name.constData(), text.constData(), 0, nullptr))
+                      : PQprepare(conn_, name.constData(), text.constData(), 0, nullptr));
     if (PQresultStatus(r.r) != PGRES_COMMAND_OK) {
       prepared_.remove(text);
       // preparing takes the tables it names: a whole table held by another session is waited for here
       if (isLockWait(PQresultErrorField(r.r, PG_DIAG_SQLSTATE))) throw BusyError(QString(), blockedBy(contextOf(r.r)), busyText());
       throw DbError(failure(r.r));
     }
-    Result d(PQdescribePrepared(conn_, name.constData()));
+    Result d(saving() ? awaited(PQsendDescribePrepared(conn_, name.constData())) : PQdescribePrepared(conn_, name.constData()));
     if (PQresultStatus(d.r) != PGRES_COMMAND_OK) {
       prepared_.remove(text);
       throw DbError(failure(d.r));
@@ -507,18 +532,21 @@ class PgEngine : public Engine {
     }
     const bool commit = sql.startsWith(QLatin1String("COMMIT"), Qt::CaseInsensitive);
     QByteArray mark = commit && inside_ ? std::exchange(saveMark_, QByteArray()) : QByteArray();
-    if (whole) saveMark_.clear();
     const bool unmarked = mark == kUnmarked;
     if (unmarked) mark.clear();
     QElapsedTimer waited;
     waited.start();
     bool silent = false;
-    Result r(mark.isEmpty() ? PQexec(conn_, sql.toUtf8().constData()) : commitSave(sql.toUtf8(), waited, &silent));
+    // a save's rollback is waited for within the bound too
+    Result r(mark.isEmpty() ? execText(sql.toUtf8().constData()) : commitSave(sql.toUtf8(), waited, &silent));
+    if (whole) saveMark_.clear();
     if (silent) {
-      // no answer within the wait: the save may have been made; asked again later (askAgain)
+      // No answer within the wait, though the save may have been made: a server that takes a new
+      // connection tells how it ended before the user is told; one that does not is asked again
+      // later (askAgain).
       inside_ = lostSave_ = false;
-      pending_.push_back(mark);
-      throw UnknownOutcomeError(mark, sql);
+      toldAsEnded(outcomeOf(mark), mark, sql);
+      return;
     }
     const ExecStatusType st = PQresultStatus(r.r);
     const bool ends = whole || commit;
@@ -535,14 +563,8 @@ class PgEngine : public Engine {
     if (!mark.isEmpty() && lost()) {
       // The server may have committed before the connection went: the save is told as it ended.
       inside_ = lostSave_ = false;
-      switch (waitForOutcome(mark, waited)) {
-        case Outcome::Committed: return;
-        case Outcome::NotCommitted: throw DbError(LostServerText(), sql);
-        case Outcome::Unknown:
-          // asked again once the server can be reached (askPending)
-          pending_.push_back(mark);
-          throw UnknownOutcomeError(mark, sql);
-      }
+      toldAsEnded(waitForOutcome(mark, waited), mark, sql);
+      return;
     }
     // a save without a mark may have been made: nothing can tell
     if (unmarked && lost()) {
@@ -563,12 +585,13 @@ class PgEngine : public Engine {
       return;
     }
     drain();
+    // a save's rollback is waited for within the bound
+    if (!lost()) PQclear(execText(sql));
     if (qstrcmp(sql, "ROLLBACK") == 0) {
       inside_ = false;
       lostSave_ = false;
       saveMark_.clear();
     }
-    if (!lost()) PQclear(PQexec(conn_, sql));
   }
 
   // A server that went away (restarted, or the connection cut) is noticed by the statement that
@@ -643,47 +666,93 @@ class PgEngine : public Engine {
     }
   }
 
-  // The result of what was sent last, once its answer is there (the last one of a text of several).
-  PGresult* lastResult() {
-    PGresult* last = nullptr;
-    while (PGresult* r = PQgetResult(conn_)) {
-      PQclear(last);
-      last = r;
-    }
-    return last;
+  PGresult* lastResult() { return db::lastResult(conn_); }
+  bool answerWithin(int msecs) { return db::answerWithin(conn_, msecs); }
+  // Whether the answer to what was sent came within the bound of a save's waits: it comes at once as
+  // a rule; from a server that stays silent it is waited for as the outcome is when the server is
+  // gone, with the same pauses, which show the user what is waited for (SetOutcomeWait), `waited`
+  // counting from the sending.
+  bool answerWithinTheWait(const QElapsedTimer& waited) {
+    if (answerWithin(kSilenceMsecs)) return true;
+    while (pauseOnce(int(waited.elapsed())))
+      if (answerWithin(0)) return true;
+    return answerWithin(0);
   }
-  // Waits for the answer to what was sent: true once it, or the loss of the connection, is there to
-  // read; false when `msecs` passed without it.
-  bool answerWithin(int msecs) {
-    QElapsedTimer clock;
-    clock.start();
-    for (;;) {
-      if (!PQconsumeInput(conn_) || !PQisBusy(conn_)) return true;
-      const int left = msecs - int(clock.elapsed());
-      if (left <= 0) return false;
-      ready(conn_, POLLIN, left);
-    }
-  }
-  // Sends a save's COMMIT and reads its answer. It comes at once as a rule; from a server that
-  // stays silent it is waited for as the outcome is when the server is gone: the same pauses, which
-  // show the user what is waited for (SetOutcomeWait), within the same bound, `waited` counting
-  // from the COMMIT. `silent` when it did not come: the connection is given up.
+  // Sends a save's COMMIT and reads its answer within the bound (answerWithinTheWait). `silent`
+  // when it did not come: the connection is given up.
   PGresult* commitSave(const QByteArray& text, const QElapsedTimer& waited, bool* silent) {
     if (PQsendQuery(conn_, text.constData()) != 1) return nullptr;  // lost before it went: asked of the server
-    if (!answerWithin(kSilenceMsecs)) {
-      for (;;) {
-        if (!pauseOnce(int(waited.elapsed()))) {
-          abandon();
-          *silent = true;
-          return nullptr;
-        }
-        if (answerWithin(0)) break;
-      }
+    if (!answerWithinTheWait(waited)) {
+      abandon();
+      *silent = true;
+      return nullptr;
     }
     return lastResult();
   }
+  // A save is open on the connection: what it sends is answered within the bound (answered).
+  bool saving() const { return inside_ && !saveMark_.isEmpty() && !abandoned_; }
+  // Whether the answer to what a save sent came: within the bound of a COMMIT's wait, or, past it,
+  // while the server still runs the statement (a lock waited for, work under way). A server that is
+  // silent with nothing under way (the statement or its answer lost on the way, the session ended)
+  // is given up with the connection, and the save with it: false. Outside a save, true (libpq's own
+  // wait follows).
+  bool answered() {
+    if (!saving()) return true;
+    QElapsedTimer waited;
+    waited.start();
+    if (answerWithinTheWait(waited)) return true;
+    while (runningHere())
+      if (answerWithin(kRunningCheckMsecs)) return true;
+    if (answerWithin(0)) return true;
+    abandon();
+    return false;
+  }
+  // Whether the server still runs what this connection sent it (its session active), asked on a
+  // connection of its own; false when the server does not answer that either.
+  bool runningHere() const {
+    PGconn* side = sideConnection();
+    if (!side) return false;
+    const QByteArray pid = QByteArray::number(PQbackendPID(conn_));
+    const char* values[] = {pid.constData()};
+    bool running = false;
+    if (PQsendQueryParams(side, "SELECT state = 'active' FROM pg_stat_activity WHERE pid = $1::int", 1, nullptr, values, nullptr,
+                          nullptr, 0) == 1 &&
+        db::answerWithin(side, kRunningCheckMsecs)) {
+      Result r(db::lastResult(side));
+      running = PQresultStatus(r.r) == PGRES_TUPLES_OK && PQntuples(r.r) == 1 && PQgetvalue(r.r, 0, 0)[0] == 't';
+    }
+    PQfinish(side);
+    return running;
+  }
+  // libpq's PQexec, PQexecParams (texts) and PQexecPrepared, whose answer a save waits for within
+  // the bound (answered): nullptr when it gave the connection up.
+  PGresult* execText(const char* text) {
+    if (!saving()) return PQexec(conn_, text);
+    return awaited(PQsendQuery(conn_, text));
+  }
+  PGresult* execParams(const char* text, int count, const char* const* values) {
+    if (!saving()) return PQexecParams(conn_, text, count, nullptr, values, nullptr, nullptr, 0);
+    return awaited(PQsendQueryParams(conn_, text, count, nullptr, values, nullptr, nullptr, 0));
+  }
+  PGresult* execPrepared(const char* name, int count, const char* const* values) {
+    if (!saving()) return PQexecPrepared(conn_, name, count, values, nullptr, nullptr, 0);
+    return awaited(PQsendQueryPrepared(conn_, name, count, values, nullptr, nullptr, 0));
+  }
+  PGresult* awaited(int sent) {
+    if (sent != 1) return PQmakeEmptyPGresult(conn_, PGRES_FATAL_ERROR);
+    return answered() ? lastResult() : nullptr;
+  }
 
   enum class Outcome : std::uint8_t { Committed, NotCommitted, Unknown };
+  // The save of `mark`, whose COMMIT's answer did not come, ends as the server says: returns when it
+  // was made, else throws as a lost connection, or, unknown, as the outcome still owed (asked again
+  // once the server can be reached: askPending).
+  void toldAsEnded(Outcome o, const QByteArray& mark, const QString& sql) {
+    if (o == Outcome::Committed) return;
+    if (o == Outcome::NotCommitted) throw DbError(LostServerText(), sql);
+    pending_.push_back(mark);
+    throw UnknownOutcomeError(mark, sql);
+  }
   // A server restarting takes a few seconds: its answer is waited for, a bounded time
   // (SetOutcomeWait), trying to reach it again after each pause; `waited` counts from the COMMIT.
   Outcome waitForOutcome(const QByteArray& mark, const QElapsedTimer& waited) {
@@ -708,8 +777,12 @@ class PgEngine : public Engine {
       if (const OutcomeNotice& notice = outcomeNotice()) notice(mark, o == Outcome::Committed);
     }
   }
-  // The same, asked now (the program's timer): on the connection there is, or on a new one when it
-  // was lost. Not inside a transaction, nor while a result is read in pages: the question waits
+  // A save's outcome owed from before (an earlier run of the program), asked for with the others.
+  void owe(const QByteArray& mark) {
+    if (std::find(pending_.begin(), pending_.end(), mark) == pending_.end()) pending_.push_back(mark);
+  }
+  // The outcomes still unknown, asked now (the program's timer): on the connection there is, or on a
+  // new one when it was lost. Not inside a transaction, nor while a result is read in pages: the question waits
   // for the next turn. How many are still unknown.
   int askAgain() {
     if (pending_.empty() || paging_ || lostSave() || (!lost() && inTransaction())) return int(pending_.size());
@@ -1203,6 +1276,8 @@ class PgEngine : public Engine {
     size_t at = 0;       // the statement whose results come next
     bool ended = false;  // ... its results ended, its sync comes next
     for (int ends = 0; at < sent.size();) {
+      // a save's answers come within the bound, else the connection is given up (answered)
+      if (PQisBusy(conn_) && !answered()) break;
       PGresult* r = PQgetResult(conn_);
       if (!r) {
         // twice in a row, nothing more will come
@@ -1341,7 +1416,7 @@ class PgEngine : public Engine {
         kTableOid + " AND a.attnum > 0 AND NOT a.attisdropped AND a.attname <> '" + kRowKeyColumn + "' ORDER BY a.attnum";
     const QByteArray name = serverName(table).toUtf8();
     const char* values[] = {name.constData()};
-    Result r(PQexecParams(conn_, sql.constData(), 1, nullptr, values, nullptr, nullptr, 0));
+    Result r(execParams(sql.constData(), 1, values));
     // a schema the role may not use is not a missing table: the set-up is there, the right is not
     if (isMissingRight(PQresultErrorField(r.r, PG_DIAG_SQLSTATE))) throw DbError(messageOf(r.r));
     if (PQresultStatus(r.r) != PGRES_TUPLES_OK || PQntuples(r.r) == 0) return nullptr;
@@ -1410,7 +1485,7 @@ class PgEngine : public Engine {
     settle();
     const QByteArray value = now.toUtf8();
     const char* values[] = {value.constData()};
-    Result r(PQexecParams(conn_, "SELECT set_config('kavdell.now', $1, false)", 1, nullptr, values, nullptr, nullptr, 0));
+    Result r(execParams("SELECT set_config('kavdell.now', $1, false)", 1, values));
     // a failure here is the statement's own to report (an aborted transaction, a lost server)
     if (PQresultStatus(r.r) == PGRES_TUPLES_OK) clockTold_ = now;
   }
@@ -1431,8 +1506,7 @@ class PgEngine : public Engine {
     settle();
     const QByteArray value = workstation_.toUtf8(), user = programUser_.toUtf8();
     const char* values[] = {value.constData(), user.constData()};
-    Result r(PQexecParams(conn_, "SELECT set_config('kavdell.workstation', $1, false), set_config('kavdell.user', $2, false)", 2,
-                          nullptr, values, nullptr, nullptr, 0));
+    Result r(execParams("SELECT set_config('kavdell.workstation', $1, false), set_config('kavdell.user', $2, false)", 2, values));
     if (PQresultStatus(r.r) == PGRES_TUPLES_OK) workstationTold_ = true;
   }
 
@@ -1477,8 +1551,8 @@ class PgEngine : public Engine {
     const QByteArray oid = QByteArray::number(table);
     const char* values[] = {oid.constData()};
     // the engine name the statement layer knows the table by (database__table)
-    Result r(PQexecParams(conn_, "SELECT n.nspname || '__' || c.relname FROM pg_class c JOIN pg_namespace n ON n.oid = c.relnamespace "
-                          "WHERE c.oid = $1::oid", 1, nullptr, values, nullptr, nullptr, 0));
+    Result r(execParams("SELECT n.nspname || '__' || c.relname FROM pg_class c JOIN pg_namespace n ON n.oid = c.relnamespace "
+                          "WHERE c.oid = $1::oid", 1, values));
     const QString name = PQresultStatus(r.r) == PGRES_TUPLES_OK ? QString::fromUtf8(PQgetvalue(r.r, 0, 0)) : QString();
     tables_.insert(table, name);
     return name;
@@ -1487,8 +1561,7 @@ class PgEngine : public Engine {
     settle();
     const QByteArray oid = QByteArray::number(table), col = QByteArray::number(column);
     const char* values[] = {oid.constData(), col.constData()};
-    Result r(PQexecParams(conn_, "SELECT attname FROM pg_attribute WHERE attrelid = $1::oid AND attnum = $2::int", 2, nullptr,
-                          values, nullptr, nullptr, 0));
+    Result r(execParams("SELECT attname FROM pg_attribute WHERE attrelid = $1::oid AND attnum = $2::int", 2, values));
     return PQresultStatus(r.r) == PGRES_TUPLES_OK && PQntuples(r.r) == 1 ? QString::fromUtf8(PQgetvalue(r.r, 0, 0)) : QString();
   }
 
@@ -1499,7 +1572,7 @@ class PgEngine : public Engine {
                                   " AND attnum > 0 AND NOT attisdropped ORDER BY attnum DESC LIMIT $2";
     const QByteArray name = serverName(table).toUtf8(), limit = count < 0 ? QByteArray() : QByteArray::number(count);
     const char* values[] = {name.constData(), count < 0 ? nullptr : limit.constData()};
-    Result r(PQexecParams(conn_, sql.constData(), 2, nullptr, values, nullptr, nullptr, 0));
+    Result r(execParams(sql.constData(), 2, values));
     QStringList names;
     if (PQresultStatus(r.r) == PGRES_TUPLES_OK)
       for (int i = 0; i < PQntuples(r.r); ++i) names << QString::fromUtf8(PQgetvalue(r.r, i, 0));
@@ -1674,7 +1747,7 @@ std::optional<EngineStatement::Step> PgStatement::run(bool* sent) {
     return std::nullopt;
   } else {
     engine_.settle();
-    result_.reset(PQexecPrepared(engine_.handle(), name.constData(), int(values.size()), values.data(), nullptr, nullptr, 0));
+    result_.reset(engine_.execPrepared(name.constData(), int(values.size()), values.data()));
   }
   const ExecStatusType st = PQresultStatus(result_.r);
   if (st != PGRES_COMMAND_OK && st != PGRES_TUPLES_OK) {
@@ -1772,6 +1845,10 @@ void SetOutcomeNotice(OutcomeNotice notice) { outcomeNotice() = std::move(notice
 int AskOutcomesAgain(Engine& engine) {
   auto* server = dynamic_cast<PgEngine*>(&engine);
   return server ? server->askAgain() : 0;
+}
+
+void OweOutcome(Engine& engine, const QByteArray& mark) {
+  if (auto* server = dynamic_cast<PgEngine*>(&engine)) server->owe(mark);
 }
 
 bool LostServerError(const DbError& error) { return error.message == LostServerText(); }

@@ -36,8 +36,10 @@ class UnknownOutcomeError : public DbError {
 };
 
 // How long the workstation tries to reach the server again for the outcome of a save whose COMMIT
-// lost its connection (a restart takes seconds), or waits for the answer to a COMMIT from a server
-// that stays silent, in milliseconds.
+// lost its connection (a restart takes seconds), or waits for the answer to a COMMIT, or to any
+// other statement of a save, from a server that stays silent, in milliseconds. A COMMIT unanswered
+// that long is asked of the server on a new connection; any other statement is waited for on only
+// while the server still runs it, else the save is given up as on a lost connection (not made).
 constexpr int OutcomeWaitMsecs() { return 20000; }
 // Called between those tries with the milliseconds waited so far: the pause before the next try;
 // false stops trying (the outcome is then unknown). The program's shows the user what it waits
@@ -57,6 +59,9 @@ void SetOutcomeNotice(OutcomeNotice notice);
 // outcomes learnt are told through the notice; returns how many are still unknown (0 for another
 // engine).
 int AskOutcomesAgain(Engine& engine);
+// Makes the outcome of the save of `mark`, owed since an earlier run of the program, one of the
+// engine's unknown ones: asked and told with them. Nothing for another engine.
+void OweOutcome(Engine& engine, const QByteArray& mark);
 
 // True when `error` is a statement's meeting the loss of the connection to the server
 // (LostServerText): what it belonged to was undone on the server, whatever the engine did since (a

@@ -121,10 +121,17 @@ QString MissingPermissionText(const QString& role, const QString& serverMessage)
       .arg(role, serverMessage);
 }
 
-QString LostServerText() {
-  return QStringLiteral("The connection to the department server was lost: what was being saved was not saved, nothing of it "
-                        "was written. Try it again: the program connects to the server again by itself once it can be reached.");
+namespace {
+QString lostServerText(const QString& undone) {
+  return QStringLiteral("The connection to the department server was lost: %1, nothing of it was written. Try it again: the "
+                        "program connects to the server again by itself once it can be reached.")
+      .arg(undone);
 }
+}  // namespace
+
+QString LostServerText() { return lostServerText(QStringLiteral("what was being saved was not saved")); }
+
+QString LostRevocationText() { return lostServerText(QStringLiteral("what was being revoked was not revoked")); }
 
 QString UnknownSaveOutcomeText() {
   return QStringLiteral("The department server did not answer while the save was being completed, and it could not be asked "

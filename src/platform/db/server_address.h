@@ -38,6 +38,8 @@ QString MissingPermissionText(const QString& role, const QString& serverMessage)
 // undoes the open transaction, so nothing of the save it belonged to was written, and the next
 // save connects again (the engine does, outside a save).
 QString LostServerText();
+// ... the same of a revocation under way.
+QString LostRevocationText();
 
 // What a user reads when the connection was lost under a save's COMMIT and the server could not be
 // asked afterwards whether the save was made: it may be on the server, so it is looked up before it

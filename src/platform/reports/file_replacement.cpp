@@ -61,9 +61,20 @@ class Writing {
   int fd_;
 };
 
+// Mode bits of Qt's permissions (Qt's owner and user bits are alike here: the file is the user's own).
+mode_t modeOf(QFileDevice::Permissions p) {
+  const auto bits = [&](QFileDevice::Permission r, QFileDevice::Permission w, QFileDevice::Permission x) {
+    return (p.testFlag(r) ? 4 : 0) | (p.testFlag(w) ? 2 : 0) | (p.testFlag(x) ? 1 : 0);
+  };
+  return mode_t(bits(QFileDevice::ReadOwner, QFileDevice::WriteOwner, QFileDevice::ExeOwner) << 6 |
+                bits(QFileDevice::ReadGroup, QFileDevice::WriteGroup, QFileDevice::ExeGroup) << 3 |
+                bits(QFileDevice::ReadOther, QFileDevice::WriteOther, QFileDevice::ExeOther));
+}
+
 }  // namespace
 
-FileReplacement::FileReplacement(const QString& path) {
+FileReplacement::FileReplacement(const QString& path, std::optional<QFileDevice::Permissions> permissions)
+    : ownPermissions_(permissions.has_value()) {
   const QFileInfo chosen(path);
   // A link keeps pointing where it did: the file it points at is the one replaced.
   path_ = chosen.isSymLink() ? chosen.symLinkTarget() : chosen.absoluteFilePath();
@@ -77,9 +88,18 @@ FileReplacement::FileReplacement(const QString& path) {
   for (int attempt = 0; attempt < 16; ++attempt) {
     const QString name = info.dir().filePath(
         info.fileName() + QStringLiteral(".%1").arg(QRandomGenerator::global()->bounded(0x1000000u), 6, 16, QLatin1Char('0')));
-    const int fd = ::open(QFile::encodeName(name).constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    const mode_t mode = permissions ? modeOf(*permissions) : 0666;
+    const int fd = ::open(QFile::encodeName(name).constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode);
     if (fd >= 0) {
+      // exactly those: the umask may have taken some away
+      const bool exact = !permissions || ::fchmod(fd, mode) == 0;
+      const int why = errno;
       ::close(fd);
+      if (!exact) {
+        ::unlink(QFile::encodeName(name).constData());
+        errno = why;
+        fail(systemError());
+      }
       temp_ = name;
       return;
     }
@@ -127,7 +147,7 @@ void FileReplacement::Commit() {
     Writing file(temp_, 0);
     if (!file.isOpen()) fail(systemError());
     struct stat was {};
-    if (::stat(QFile::encodeName(path_).constData(), &was) == 0) {
+    if (!ownPermissions_ && ::stat(QFile::encodeName(path_).constData(), &was) == 0) {
       // The replaced file's group, where the user may set it (a group of his); then its
       // permissions, which a change of group may clear.
       if (::fchown(file.handle(), uid_t(-1), was.st_gid) != 0) {

@@ -15,15 +15,19 @@
 //
 // Every ReportError reads "The file <path> cannot be written: <why>" (as the system says it).
 #include <QByteArray>
+#include <QFileDevice>
 #include <QString>
+
+#include <optional>
 
 namespace reports {
 
 class FileReplacement {
  public:
-  // Makes the temporary file; throws ReportError when it cannot, or when a file at `path` may not
-  // be written.
-  explicit FileReplacement(const QString& path);
+  // Makes the temporary file; throws ReportError naming `path` when it cannot, or when a file at
+  // `path` may not be written. `permissions`, for a file that holds what only its owner may read:
+  // the temporary file has them before anything is written to it, and keeps them at Commit.
+  explicit FileReplacement(const QString& path, std::optional<QFileDevice::Permissions> permissions = std::nullopt);
   // Removes the temporary file unless it took the name.
   ~FileReplacement();
   FileReplacement(const FileReplacement&) = delete;
@@ -50,6 +54,7 @@ class FileReplacement {
   void writeInPlace();
   QString path_, temp_;
   bool beside_ = true;  // the temporary file is beside the chosen one, and is renamed over it
+  bool ownPermissions_ = false;
   bool committed_ = false;
 };
 
