@@ -409,10 +409,12 @@ BEGIN
     number := right(body, digits)::bigint;
   END IF;
 END $$;
+-- (named with its schema: an index's expressions are worked out under whatever search_path the
+-- session has, pg_restore's empty one too)
 CREATE OR REPLACE FUNCTION kvd_issued_head(s text) RETURNS text
-LANGUAGE sql IMMUTABLE STRICT AS $$ SELECT (kvd_issued_parts($1)).head $$;
+LANGUAGE sql IMMUTABLE STRICT AS $$ SELECT (public.kvd_issued_parts($1)).head $$;
 CREATE OR REPLACE FUNCTION kvd_issued_number(s text) RETURNS bigint
-LANGUAGE sql IMMUTABLE STRICT AS $$ SELECT (kvd_issued_parts($1)).number $$;
+LANGUAGE sql IMMUTABLE STRICT AS $$ SELECT (public.kvd_issued_parts($1)).number $$;
 
 -- ---- numbers
 
