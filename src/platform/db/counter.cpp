@@ -68,7 +68,7 @@ std::optional<qlonglong> FirstFreeRun(Connection& conn, const std::vector<Issued
                         .arg(at.prefix, at.table.text()));
   // The numbers issued from `from` on, read from each place's index, and the one before `from`
   // standing for where the search starts. However many numbers stand ahead, it is one statement.
-  SqlText issued = Sql(u"SELECT CAST(%1 AS bigint) AS Issued", from - 1);
+  SqlText issued = Sql(u"SELECT %1 AS Issued", from - 1);
   for (const IssuedAt& at : places)
     issued += Sql(u" UNION ALL SELECT kvd_issued_number(%1) FROM %2 WHERE kvd_issued_head(%1) = %3 COLLATE Latin1_General_BIN "
                   u"AND kvd_issued_number(%1) BETWEEN %4 AND %5",
