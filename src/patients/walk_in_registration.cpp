@@ -31,9 +31,7 @@ namespace {
 // A hospital number holds at most this many characters (tbCashPatient.HospNum, tbLastWalkInNum.lastopd).
 constexpr int kLongestNumber = 10;
 
-// A series pushed to where its next number no longer fits a hospital number (by hand, or by a
-// fault) goes back by itself: to just above the highest walk-in number of its letter that has room
-// after it; the numbers in use after that are passed over as ever.
+// Where the walk-in numbers of a series are kept.
 db::IssuedAt registered(const QString& prefix) { return {"PATIENT_DATA..tbCashPatient", "HospNum", prefix}; }
 
 // The largest number of the series that fits a hospital number.
@@ -43,6 +41,9 @@ qlonglong largest(const QString& prefix) {
   return last - 1;
 }
 
+// A series pushed to where its next number no longer fits a hospital number (by hand, or by a
+// fault) goes back by itself: to just above the highest walk-in number of its letter that has room
+// after it; the numbers in use after that are passed over as ever.
 Number wayBack(db::Connection& conn, const QString& prefix) {
   const std::optional<qlonglong> n = db::FreeRunAfterIssued(conn, {registered(prefix)}, 1, largest(prefix));
   if (!n) throw db::DbError(QStringLiteral("Every walk-in number of the series %1 is in use.").arg(prefix));

@@ -139,7 +139,8 @@ qlonglong HoldCounter(Connection& conn, const Counter& c, qlonglong count) {
     std::optional<qlonglong> free = at < 0 ? std::nullopt : FirstFreeRun(conn, c.issued, at, count, last);
     // without the places of its numbers a counter cannot tell where it may go back to
     if (!free && !c.issued.empty())
-      if (const std::optional<qlonglong> back = FreeRunAfterIssued(conn, c.issued, count, last)) free = FirstFreeRun(conn, c.issued, *back, count, last);
+      if (const std::optional<qlonglong> back = FreeRunAfterIssued(conn, c.issued, count, last))
+        free = FirstFreeRun(conn, c.issued, *back, count, last);
     const qlonglong next = free.value_or(-1);
     if (next < 0) throw FullCounterError(c);
     if (next != at) moveTo(conn, c, next);

@@ -78,10 +78,10 @@ qlonglong AdvanceCounter(Connection& conn, const Counter& counter, qlonglong ste
 // The first of the `count` numbers the counter hands out next, none of them issued (counter.issued),
 // the counter held as AdvanceCounter(…, 0) holds it; the caller takes them with AdvanceCounter(…,
 // count). The counter passes over issued numbers (FirstFreeRun), and one pushed (by hand, or by a
-// fault) to where `count` numbers no longer fit below its largest number goes back by itself: to just above the
-// highest issued number that has room after it (kWayBackRoom numbers, or at least `count`). A
-// counter can so be set back anywhere and never hands out a number twice. Throws FullCounterError
-// only when no such room is left.
+// fault) to where `count` numbers no longer fit below its largest number goes back by itself: to
+// just above the highest issued number that has room after it (kWayBackRoom numbers, or at least
+// `count`). A counter can so be set back anywhere and never hands out a number twice. Throws
+// FullCounterError only when no such room is left.
 qlonglong HoldCounter(Connection& conn, const Counter& counter, qlonglong count = 1);
 // HoldCounter, and the numbers taken: the first of them.
 qlonglong DrawCounter(Connection& conn, const Counter& counter, qlonglong count = 1);
