@@ -1,5 +1,20 @@
 #include "hospital_db/counters.h"
 
+#include "platform/db/registry.h"
+
+// Each place where the counters' numbers are kept, indexed by the numbers' heads and numbers, so
+// that a draw reads only the numbers issued ahead of its counter (db::FirstFreeRun). In byte order:
+// the order of texts is none of their business.
+KAVDELL_SCHEMA("CREATE INDEX ixPulmoMaster_IssuedRefNum ON CLINICAL_AREA..tbPulmoMaster (kvd_issued_head(RefNum) COLLATE Latin1_General_BIN, kvd_issued_number(RefNum), RefNum COLLATE Latin1_General_BIN)");
+KAVDELL_SCHEMA("CREATE INDEX ixPulmoMaster_IssuedRequestNum ON CLINICAL_AREA..tbPulmoMaster (kvd_issued_head(RequestNum) COLLATE Latin1_General_BIN, kvd_issued_number(RequestNum), RequestNum COLLATE Latin1_General_BIN)");
+KAVDELL_SCHEMA("CREATE INDEX ixPulmoResult_IssuedRequestNum ON CLINICAL_AREA..tbPulmoResult (kvd_issued_head(RequestNum) COLLATE Latin1_General_BIN, kvd_issued_number(RequestNum), RequestNum COLLATE Latin1_General_BIN)");
+KAVDELL_SCHEMA("CREATE INDEX ixBillDailyBill_IssuedRefNum ON BILLING..tbBillDailyBill (kvd_issued_head(RefNum) COLLATE Latin1_General_BIN, kvd_issued_number(RefNum), RefNum COLLATE Latin1_General_BIN)");
+KAVDELL_SCHEMA("CREATE INDEX ixCashAssessment_IssuedRefNum ON BILLING..tbCashAssessment (kvd_issued_head(RefNum) COLLATE Latin1_General_BIN, kvd_issued_number(RefNum), RefNum COLLATE Latin1_General_BIN)");
+KAVDELL_SCHEMA("CREATE INDEX ixKVD_IssuedAssessment_Issued ON BILLING..tbKVD_IssuedAssessment (kvd_issued_head(RefNum) COLLATE Latin1_General_BIN, kvd_issued_number(RefNum), RefNum COLLATE Latin1_General_BIN)");
+KAVDELL_SCHEMA("CREATE INDEX ixHrtMaster_IssuedRefNum ON CARDIO..tbHrtMaster (kvd_issued_head(RefNum) COLLATE Latin1_General_BIN, kvd_issued_number(RefNum), RefNum COLLATE Latin1_General_BIN)");
+KAVDELL_SCHEMA("CREATE INDEX ixNurseLogBook_IssuedRequestNum ON STATION..tbNurseLogBook (kvd_issued_head(RequestNum) COLLATE Latin1_General_BIN, kvd_issued_number(RequestNum), RequestNum COLLATE Latin1_General_BIN)");
+KAVDELL_SCHEMA("CREATE INDEX ixCashPatient_IssuedHospNum ON PATIENT_DATA..tbCashPatient (kvd_issued_head(HospNum) COLLATE Latin1_General_BIN, kvd_issued_number(HospNum), HospNum COLLATE Latin1_General_BIN)");
+
 namespace hospital_db {
 
 namespace {

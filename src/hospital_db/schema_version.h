@@ -19,7 +19,7 @@ namespace hospital_db {
 // change cannot ship without a new number, and every server then asks to be brought up with
 // `kavdell --init-server` before an updated workstation signs in.
 inline constexpr int kSchemaVersion = 11;
-inline constexpr char kSchemaFingerprint[] = "d6025cc24f08df257092eac74716f9a4eecd75023a672b08e529fe84ceb2cafd";
+inline constexpr char kSchemaFingerprint[] = "f0f54854f8df0b1f337ec790ee9da0e3683714997e0c3f5cd5172f775cccbfad";
 
 // SHA-256 (hex) of the registered schema texts, in sorted order.
 QString SchemaFingerprint();

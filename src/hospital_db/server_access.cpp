@@ -202,6 +202,8 @@ CREATE TABLE IF NOT EXISTS clinical_area.tbkvd_rowchanges (
     before jsonb,
     changed jsonb);
 REVOKE ALL ON clinical_area.tbkvd_rowchanges FROM PUBLIC;
+-- the program the session said it was (application_name), beside who and from where
+ALTER TABLE clinical_area.tbkvd_rowchanges ADD COLUMN IF NOT EXISTS program text;
 
 -- Whether a counter's value moved from `was` to `now_` as the program draws numbers: forward, by at
 -- most @largestdraw@ (a request's lines at once, or the numbers passed over because they are issued),
@@ -235,8 +237,9 @@ BEGIN
       RETURN NULL;
     END IF;
   END IF;
-  INSERT INTO clinical_area.tbkvd_rowchanges (sessionrole, clientaddress, programuser, workstation, tablename, operation, before, changed)
-  SELECT o.sessionrole, o.clientaddress, o.programuser, o.workstation, TG_TABLE_SCHEMA || '.' || TG_TABLE_NAME, TG_OP, was, now_
+  INSERT INTO clinical_area.tbkvd_rowchanges (sessionrole, clientaddress, programuser, workstation, program, tablename, operation, before, changed)
+  SELECT o.sessionrole, o.clientaddress, o.programuser, o.workstation, current_setting('application_name'), TG_TABLE_SCHEMA || '.' || TG_TABLE_NAME,
+         TG_OP, was, now_
   FROM clinical_area.kvd_change_origin() o;
   RETURN NULL;
 END $$;
@@ -265,6 +268,46 @@ const Table kCounterTables[] = {
     {"CLINICAL_AREA", "tbPulmoSlip"},         {"CLINICAL_AREA", "tbPulmoRequestNum"}, {"CLINICAL_AREA", "tbPulmoPHSlip"},
     {"CLINICAL_AREA", "tbChargeSlipSetUp"},   {"STATION", "tbNurseWardRequestNum"},   {"BILLING", "tbAssessmentNum"},
     {"PATIENT_DATA", "tbLastWalkInNum"},      {"CLINICAL_AREA", "tbKVD_UserLoginNum"}};
+
+// The tables that carry money or charges (bill lines, requests, the ledger, cash assessments,
+// receivables, the nurses' log book and communication file, results) and the register of assessment
+// numbers issued: every row a workstation adds to them is recorded in clinical_area.tbkvd_rowchanges
+// as it is added (kAddedRowsSql), whoever wrote the client.
+const Table kAddedRowsRecorded[] = {
+    {"BILLING", "tbBillDailyBill"},          {"CLINICAL_AREA", "tbPulmoMaster"},      {"CARDIO", "tbHrtMaster"},
+    {"Clinical_Area", "tbPulmoLedger"},      {"BILLING", "tbCashAssessment"},         {"BILLING", "tbReceivableOtherInfo"},
+    {"STATION", "tbNurseLogBook"},           {"STATION", "tbNurseCommunicationFile"}, {"CLINICAL_AREA", "tbPulmoResult"},
+    {"BILLING", "tbKVD_IssuedAssessment"}};
+
+// A row the workstation role (%1) adds to table %2 is recorded by the owner's trigger: the session's
+// role, client address and program, the program's user and workstation, the server's time and the row
+// as it was added. The rows other roles add (the set-up, the hospital's other programs) are not.
+const char kAddedRowsSql[] =
+    "CREATE OR REPLACE TRIGGER kvd_added AFTER INSERT ON %2 FOR EACH ROW WHEN (session_user = '%1') "
+    "EXECUTE FUNCTION clinical_area.kvd_record_row_change()";
+
+// An assessment number enters the register as the program's save issues it: with the lines of its
+// assessment, in the same transaction (IssueAssessmentNum, then the lines). A number the workstation
+// role (%1) registers otherwise, planted ahead of the counter, say, is refused when the transaction
+// ends, and nothing of it stays. The owner and the hospital's other programs are not held to it.
+const char kRegisterWithItsAssessmentSql[] = R"SQL(
+CREATE OR REPLACE FUNCTION billing.kvd_refuse_number_without_assessment() RETURNS trigger
+LANGUAGE plpgsql SET search_path = pg_catalog, pg_temp AS $$
+BEGIN
+  IF NOT EXISTS (SELECT FROM billing.tbcashassessment a WHERE a.refnum = NEW.refnum) THEN
+    RAISE EXCEPTION 'The assessment number % is registered without an assessment: a workstation registers a number only with the assessment it saves under it.',
+      NEW.refnum USING ERRCODE = 'insufficient_privilege';
+  END IF;
+  RETURN NULL;
+END $$;
+REVOKE ALL ON FUNCTION billing.kvd_refuse_number_without_assessment() FROM PUBLIC;
+DO $$ BEGIN
+  IF NOT EXISTS (SELECT FROM pg_trigger WHERE tgname = 'kvd_with_assessment' AND tgrelid = 'billing.tbkvd_issuedassessment'::regclass) THEN
+    CREATE CONSTRAINT TRIGGER kvd_with_assessment AFTER INSERT ON billing.tbkvd_issuedassessment DEFERRABLE INITIALLY DEFERRED
+      FOR EACH ROW WHEN (session_user = '%1') EXECUTE FUNCTION billing.kvd_refuse_number_without_assessment();
+  END IF;
+END $$
+)SQL";
 
 // The server's records, written only by the owner's triggers and functions: the workstation role gets
 // nothing on them.
@@ -607,6 +650,8 @@ void GrantWorkstationAccess(db::Connection& conn) {
   sql << QString::fromLatin1(kOwnersAdvisoryLocksSql).arg(QLatin1String(kAdvisoryLockFunctions));
   sql << QString::fromLatin1(kServerStampsSql).arg(kRole);
   sql << QString::fromLatin1(kDeskRefusalsSql).arg(kRole);
+  for (const Table& t : kAddedRowsRecorded) sql << QString::fromLatin1(kAddedRowsSql).arg(kRole, serverTable(conn, t.database, t.table));
+  sql << QString::fromLatin1(kRegisterWithItsAssessmentSql).arg(kRole);
   conn.ExecEngine(sql.join(QStringLiteral(";\n")));
 }
 

@@ -31,16 +31,34 @@ namespace {
 // A hospital number holds at most this many characters (tbCashPatient.HospNum, tbLastWalkInNum.lastopd).
 constexpr int kLongestNumber = 10;
 
+// Where the walk-in numbers of a series are kept.
+db::IssuedAt registered(const QString& prefix) { return {"PATIENT_DATA..tbCashPatient", "HospNum", prefix}; }
+
+// The largest number of the series that fits a hospital number.
+qlonglong largest(const QString& prefix) {
+  qlonglong last = 1;
+  for (int digits = int(prefix.size()); digits < kLongestNumber; ++digits) last *= 10;
+  return last - 1;
+}
+
 // A series pushed to where its next number no longer fits a hospital number (by hand, or by a
 // fault) goes back by itself: to just above the highest walk-in number of its letter that has room
 // after it; the numbers in use after that are passed over as ever.
 Number wayBack(db::Connection& conn, const QString& prefix) {
-  const db::IssuedAt registered{"PATIENT_DATA..tbCashPatient", "HospNum", prefix};
-  qlonglong last = 1;
-  for (int digits = int(prefix.size()); digits < kLongestNumber; ++digits) last *= 10;
-  const std::optional<qlonglong> n = db::FreeRunAfterIssued(conn, {registered}, 1, last - 1);
+  const std::optional<qlonglong> n = db::FreeRunAfterIssued(conn, {registered(prefix)}, 1, largest(prefix));
   if (!n) throw db::DbError(QStringLiteral("Every walk-in number of the series %1 is in use.").arg(prefix));
-  return {registered.text(*n, QString()), QString::number(*n)};
+  return {registered(prefix).text(*n, QString()), QString::number(*n)};
+}
+
+// The first number from `next` on that no walk-in patient has, found at once however many numbers
+// in use follow it; `next` itself when it cannot be told so (a series whose letter is a digit: the
+// numbers are then looked at one by one).
+Number firstFree(db::Connection& conn, const Number& next) {
+  const QString prefix = next.hospNum.left(next.hospNum.size() - next.numericPart.size());
+  if (!prefix.isEmpty() && prefix.back().isDigit()) return next;
+  const std::optional<qlonglong> n = db::FirstFreeRun(conn, {registered(prefix)}, next.numericPart.toLongLong(), 1, largest(prefix));
+  if (!n) return next;
+  return {registered(prefix).text(*n, QString()), QString::number(*n)};
 }
 
 }  // namespace
@@ -53,7 +71,7 @@ QString NextNumber(db::Connection& conn, const QString& seriesQuery) {
     db::Recordset series = conn.Execute(seriesQuery);
     if (series.Eof()) throw db::DbError(QStringLiteral("The walk-in number series has no row"), seriesQuery);
     Number next = Following(series["lastopd"].Text());
-    if (next.hospNum.size() > kLongestNumber) next = wayBack(conn, next.hospNum.left(1));
+    next = next.hospNum.size() > kLongestNumber ? wayBack(conn, next.hospNum.left(1)) : firstFree(conn, next);
     series["lastopd"] = next.hospNum;
     series["transnum"] = next.numericPart;
     series.Update();

@@ -7,6 +7,9 @@
 //   build/tests/bench_assessment_bench
 //   build/tests/bench_assessment_bench --benchmark_filter=Search
 // The user waits for both: budget 100 ms for the save, 50 ms for the search.
+// And the draw of the next number with 50,000 numbers issued ahead of its counter, written there by
+// hand (the assessment number, the department's slip, the server-made slip): budget 50 ms.
+//   build/tests/bench_assessment_bench --benchmark_filter=Draw
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
@@ -19,6 +22,9 @@
 #include "generator/bulk_load.h"
 #include "cash_assessment/frmAssessment.h"
 #include "core/globals.h"
+#include "core/modGlobals_lookups.h"
+#include "core/request_posting.h"
+#include "hospital_db/counters.h"
 #include "platform/clock.h"
 #include "platform/components/code_search.h"
 #include "platform/components/drug.h"
@@ -196,6 +202,61 @@ void BM_SearchOneDay(benchmark::State& state, bool withHistory, bool byName) {
   state.counters["budget_ms"] = 50;
 }
 
+// The demo hospital with numbers written by hand ahead of three counters, as many as were issued
+// since it opened: assessment numbers in the register of those issued, and bill lines under the
+// department's slips and under the server-made slips.
+struct IssuedAhead {
+  QTemporaryDir dir;
+  std::shared_ptr<clsCurrentUser> user = std::make_shared<clsCurrentUser>();
+  QString next[3];  // what each counter hands out next: the number after those written ahead of it
+  static int count() { return BenchDemoOnly() ? 1000 : 50000; }
+
+  explicit IssuedAhead(bool) {
+    db::Connection& conn = OpenBenchHospital(dir, false, 1.0, *user);
+    auto counter = [&](const char* sql) { return qlonglong(db::Number(conn.Execute(QString::fromLatin1(sql)).Fields(0).Value())); };
+    const qlonglong assessment = counter("SELECT AssessmentNum FROM BILLING..tbAssessmentNum");
+    const qlonglong slip = counter("SELECT ChargeSlip FROM CLINICAL_AREA..tbPulmoSlip");
+    const qlonglong setUp = counter("SELECT IPDSlip FROM CLINICAL_AREA..tbChargeSlipSetUp WHERE DepartmentCode = 'PA'");
+    const db::IssuedAt setUpForm = hospital_db::ChargeSlipSetUpCounter(QStringLiteral("PA"), true).issued.front();
+    conn.BeginTrans();
+    {
+      generator::BulkInsert issued(conn, "BILLING", "tbKVD_IssuedAssessment", "RefNum");
+      for (qlonglong n = assessment; n < assessment + count(); ++n) issued.row("PA" + std::to_string(n));
+    }
+    {
+      generator::BulkInsert bills(conn, "BILLING", "tbBillDailyBill", "RefNum,Amount");
+      for (qlonglong n = slip; n < slip + count(); ++n) bills.row("C" + std::to_string(n) + "PA", 1.0);
+      for (qlonglong n = setUp; n < setUp + count(); ++n) bills.row(setUpForm.text(n, QString()).toStdString(), 1.0);
+    }
+    conn.CommitTrans();
+    next[0] = QStringLiteral("PA%1").arg(assessment + count());
+    next[1] = QStringLiteral("C%1PA").arg(slip + count());
+    next[2] = setUpForm.text(setUp + count(), QString());
+  }
+};
+
+// Each iteration draws inside a transaction it rolls back: the numbers stay ahead of the counter.
+void BM_DrawPastIssuedNumbers(benchmark::State& state, int which) {
+  IssuedAhead& h = BenchKept<IssuedAhead>(false);
+  gCurrentUser = h.user;
+  gConn = gLoginConn = h.user->sqlconnection();
+  db::Connection& conn = *gConn;
+  const std::function<QString()> draws[] = {
+      [&] { return QStringLiteral("PA%1").arg(db::DrawCounter(conn, hospital_db::kAssessmentCounter)); },
+      [&] { return posting::NextDepartmentSlip(conn); },
+      [&] { return modGlobals::Draw_ChargeSlipFormat(conn, QStringLiteral("PA"), QStringLiteral("I")) ? gChargeSlipFormat : QString(); },
+  };
+  QString drawn;
+  for (auto _ : state) {
+    conn.BeginTrans();
+    drawn = draws[which]();
+    conn.RollbackTrans();
+  }
+  if (drawn != h.next[which]) state.SkipWithError(qPrintable(QStringLiteral("drew %1, not %2").arg(drawn, h.next[which])));
+  state.counters["issued_ahead"] = IssuedAhead::count();
+  state.counters["budget_ms"] = 50;
+}
+
 // The searches first, on the databases as made: the saves add to the day they list.
 BENCHMARK_CAPTURE(BM_SearchOneDay, all_names_demo, false, false)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_SearchOneDay, all_names_hospital_1000000_lines, true, false)->Unit(benchmark::kMillisecond);
@@ -205,6 +266,9 @@ BENCHMARK_CAPTURE(BM_SaveAssessment, demo, false, false)->Unit(benchmark::kMilli
 BENCHMARK_CAPTURE(BM_SaveAssessment, hospital_1000000_lines, true, false)->Unit(benchmark::kMillisecond)->Iterations(BenchIterations(50));
 BENCHMARK_CAPTURE(BM_SaveAssessment, slip_number_demo, false, true)->Unit(benchmark::kMillisecond)->Iterations(BenchIterations(50));
 BENCHMARK_CAPTURE(BM_SaveAssessment, slip_number_hospital_1000000_lines, true, true)->Unit(benchmark::kMillisecond)->Iterations(BenchIterations(50));
+BENCHMARK_CAPTURE(BM_DrawPastIssuedNumbers, assessment_number, 0)->Unit(benchmark::kMillisecond)->Iterations(BenchIterations(20));
+BENCHMARK_CAPTURE(BM_DrawPastIssuedNumbers, department_slip, 1)->Unit(benchmark::kMillisecond)->Iterations(BenchIterations(20));
+BENCHMARK_CAPTURE(BM_DrawPastIssuedNumbers, server_made_slip, 2)->Unit(benchmark::kMillisecond)->Iterations(BenchIterations(20));
 
 }  // namespace
 

@@ -23,6 +23,7 @@
 #include "platform/db/statement.h"
 #include "platform/db/values.h"
 #include "support/db_fixture.h"
+#include "support/query_plan.h"
 #include "support/worker_process.h"
 #include "support/workstation_grant.h"
 
@@ -423,7 +424,7 @@ TEST_F(TakeNumber, EveryCounterPushedToItsEndGoesBackByItself) {
   };
   for (const PushedCounter& c : cases) {
     SCOPED_TRACE(c.name);
-    conn->Execute(QString::fromLatin1(c.issue));
+    owner->Execute(QString::fromLatin1(c.issue));
     conn->Execute(QString::fromLatin1(c.push));
     conn->BeginTrans();
     try {
@@ -432,6 +433,127 @@ TEST_F(TakeNumber, EveryCounterPushedToItsEndGoesBackByItself) {
     } catch (const std::exception& e) {
       conn->RollbackTrans();
       ADD_FAILURE() << e.what();
+    }
+  }
+}
+
+// ---- Numbers issued ahead of a counter ----------------------------------------------------------------
+
+// The forms the program writes its numbers in, among texts that are no number of the counter's: the
+// first number from `from` that begins `count` numbers up to `last` none of which is issued; 0 when
+// there is none.
+struct FormCase {
+  const char* name;
+  const char* prefix;
+  QStringList suffixes;
+  int width;
+  std::vector<const char*> texts;  // in tbTestIssued
+  qlonglong from, count, next;
+  qlonglong last = 2147483647;
+};
+
+TEST_F(TakeNumber, FindsTheNumbersIssuedInEveryFormTheProgramWritesThem) {
+  const QStringList slip = {QStringLiteral("R"), QStringLiteral("PA"), QStringLiteral("W")};
+  const FormCase cases[] = {
+      {"a slip under each of its letters", "C", slip, 0, {"C10R", "C11PA", "C12W", "C14PA"}, 10, 1, 13},
+      {"in other letters, blanks after", "C", slip, 0, {"c10pa", "C11PA  "}, 10, 1, 12},
+      {"numbers of other heads are not the counter's", "C", slip, 0, {"CX10PA", "PAC10", "RM-10", "10", "C-10", "PAI-0000010"}, 10, 1, 10},
+      {"a fixed width", "PAI-", {QString()}, 7, {"PAI-0000120", "PAI-0000121", "PAO-0000122"}, 120, 1, 122},
+      {"past its width", "PAI-", {QString()}, 7, {"PAI-9999999", "PAI-10000000"}, 9999999, 1, 10000001},
+      {"numbers alone", "", {QString()}, 0, {"30044", "30045", "W30046"}, 30044, 1, 30046},
+      {"a run needs room for all its numbers", "T", {QString()}, 0, {"T12", "T15", "T19"}, 10, 3, 16},
+      {"numbers below it are not in its way", "T", {QString()}, 0, {"T1", "T2", "T9"}, 10, 1, 10},
+      {"too many digits for any counter: no number", "T", {QString()}, 0, {"T1234567890123456789", "T10"}, 10, 1, 11},
+      {"no room left up to the last number", "T", {QString()}, 0, {"T19", "T20"}, 18, 2, 0, 20},
+  };
+  for (const FormCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    conn->Execute("DELETE FROM CLINICAL_AREA..tbTestIssued");
+    for (const char* t : c.texts) conn->Execute(db::Sql(u"INSERT INTO CLINICAL_AREA..tbTestIssued (Num) VALUES (%1)", t));
+    const db::IssuedAt at{"CLINICAL_AREA..tbTestIssued", "Num", QString::fromLatin1(c.prefix), c.suffixes, c.width};
+    EXPECT_EQ(db::FirstFreeRun(*conn, {at}, c.from, c.count, c.last).value_or(0), c.next);
+  }
+}
+
+// Thousands of numbers written ahead of each counter by hand, where the program keeps its numbers:
+// the next draw passes over them in one statement, which reads each place through its index of
+// issued numbers.
+struct Ahead {
+  const char* name;
+  const char* counterRow;
+  std::function<QString(qlonglong n)> text;  // the issued number n as kept
+  const char* table;                         // where it is written, in the column of `text`
+  const char* column;
+  qlonglong first;
+  std::function<QString(db::Connection&)> draw;
+};
+
+TEST_F(TakeNumber, PassesOverThousandsOfNumbersWrittenAheadInOneStatement) {
+  constexpr int kAhead = 2000;
+  const db::ConnectionPtr owner = testsupport::OwnerConnection(*conn);
+  const Ahead cases[] = {
+      {"assessment", "INSERT INTO BILLING..tbAssessmentNum (AssessmentNum) VALUES (1052)", [](qlonglong n) { return QStringLiteral("PA%1").arg(n); },
+       "BILLING..tbKVD_IssuedAssessment", "RefNum", 1052,
+       [](db::Connection& c) { return QStringLiteral("PA%1").arg(db::DrawCounter(c, hospital_db::kAssessmentCounter)); }},
+      {"department slip", "INSERT INTO CLINICAL_AREA..tbPulmoSlip (ChargeSlip) VALUES (1050)", [](qlonglong n) { return QStringLiteral("C%1PA").arg(n); },
+       "BILLING..tbBillDailyBill", "RefNum", 1050, [](db::Connection& c) { return posting::NextDepartmentSlip(c); }},
+      {"server-made slip", "INSERT INTO CLINICAL_AREA..tbChargeSlipSetUp (DepartmentCode, IPDSlip, OPDSlip) VALUES ('PA', 120, 85)",
+       [](qlonglong n) { return QStringLiteral("PAO-%1").arg(n, 7, 10, QLatin1Char('0')); }, "BILLING..tbCashAssessment", "RefNum", 85,
+       [](db::Connection& c) { return slipFormat(c, "O"); }},
+      {"request number", "INSERT INTO CLINICAL_AREA..tbPulmoRequestNum (RequestNum) VALUES (30044)", [](qlonglong n) { return QString::number(n); },
+       "CLINICAL_AREA..tbPulmoResult", "RequestNum", 30044, [](db::Connection& c) { return posting::NextRequestNumber(c); }},
+      {"pharmacy slip", "INSERT INTO CLINICAL_AREA..tbPulmoPHSlip (ChargeSlip) VALUES (5001)", [](qlonglong n) { return QStringLiteral("PH%1").arg(n); },
+       "STATION..tbNurseLogBook", "RequestNum", 5001, [](db::Connection& c) { return posting::NextPharmacySlip(c); }},
+      {"ward request", "INSERT INTO STATION..tbNurseWardRequestNum (RequestNum) VALUES (0)",
+       [](qlonglong n) { return QStringLiteral("WR-%1").arg(n, 7, 10, QLatin1Char('0')); }, "STATION..tbNurseLogBook", "RequestNum", 1,
+       [](db::Connection& c) { return wardRequest(c); }},
+      {"walk-in number", "INSERT INTO PATIENT_DATA..tbLastWalkInNum (lastopd, transnum) VALUES ('W1003', '1003')",
+       [](qlonglong n) { return QStringLiteral("W%1").arg(n); }, "PATIENT_DATA..tbCashPatient", "HospNum", 1004,
+       [](db::Connection& c) { return walkin::NextNumber(c, QStringLiteral("SELECT * FROM PATIENT_DATA..tbLastWalkInNum")); }},
+  };
+  for (const Ahead& c : cases) {
+    SCOPED_TRACE(c.name);
+    owner->Execute(QString::fromLatin1(c.counterRow));
+    owner->BeginTrans();
+    for (qlonglong n = c.first; n < c.first + kAhead; n += 250) {
+      QStringList rows;
+      for (qlonglong k = n; k < n + 250; ++k) rows << db::Sql(u"(%1)", c.text(k)).text();
+      owner->Execute(QStringLiteral("INSERT INTO %1 (%2) VALUES %3").arg(QLatin1String(c.table), QLatin1String(c.column), rows.join(QLatin1Char(','))));
+    }
+    owner->CommitTrans();
+    // a fresh workstation prepares the draw's statements, so that each is seen
+    const db::ConnectionPtr desk = secondConnection();
+    QStringList reads;
+    db::Connection::WatchStatements([&](db::Connection&, const QString& sql, const QString&) {
+      if (sql.contains(QLatin1String("kvd_issued_number"))) reads << sql;
+    });
+    std::optional<testsupport::EngineWork> work;
+    if (!testsupport::OnServer()) work.emplace(*desk);
+    desk->BeginTrans();
+    try {
+      EXPECT_EQ(c.draw(*desk), c.text(c.first + kAhead));
+      desk->CommitTrans();
+    } catch (const std::exception& e) {
+      desk->RollbackTrans();
+      ADD_FAILURE() << e.what();
+    }
+    db::Connection::WatchStatements({});
+    ASSERT_EQ(reads.size(), 1) << reads.join(QLatin1Char('\n')).toStdString();
+    if (work) {
+      EXPECT_EQ(work->statements().at(reads.front()).runs, 1);
+      // the save's own few around it, however many numbers stand ahead: no walk of one per number
+      EXPECT_LT(work->runs(), 40) << "statements the draw ran";
+    }
+    if (testsupport::OnServer()) {
+      for (const testsupport::PlanNode& node : testsupport::ServerPlanNodes(*desk, reads.front()))
+        EXPECT_TRUE(node.index.contains(QLatin1String("issued")) && !node.wholeIndex) << node.type.toStdString() << " " << node.table.toStdString();
+    } else {
+      // each place is searched through its index of issued numbers; the rest are the statement's own rows
+      for (const QString& line : testsupport::QueryPlan(*desk, reads.front())) {
+        if (line.startsWith(QLatin1String("SCAN tb")) || line.startsWith(QLatin1String("SEARCH tb"))) {
+          EXPECT_TRUE(line.contains(QLatin1String("COVERING INDEX")) && line.contains(QLatin1String("_Issued"))) << line.toStdString();
+        }
+      }
     }
   }
 }

@@ -12,6 +12,7 @@
 #include "hospital_db/init_server.h"
 #include "hospital_db/server_access.h"
 #include "platform/db/connection.h"
+#include "platform/db/statement.h"
 #include "support/pg_support.h"
 
 namespace {
@@ -215,7 +216,8 @@ TEST_F(DeskChanges, RefusesWhatOnlyAFaultOrAnAttackerWouldDo) {
 }
 
 // Each assessment number is issued once: a number on an assessment already, on its lines or in the
-// register, is refused, and the register's unique index refuses it to any statement.
+// register, is refused, and the register's unique index refuses it to any statement. A save issues
+// its number and writes the assessment's lines under it in one transaction.
 struct Issue {
   const char* what;
   const char* number;
@@ -237,6 +239,7 @@ TEST_F(DeskChanges, AnAssessmentNumberIsIssuedToOneAssessmentOnly) {
     conn->BeginTrans();
     try {
       hospital_db::IssueAssessmentNum(*conn, QString::fromLatin1(c.number));
+      conn->Execute(db::Sql(u"INSERT INTO BILLING..tbCashAssessment (RefNum, ItemID, Quantity, Amount) VALUES (%1, '1003', 1, 350)", c.number));
       conn->CommitTrans();
       EXPECT_TRUE(c.issued);
     } catch (const db::DbError& e) {
@@ -254,6 +257,100 @@ TEST_F(DeskChanges, AnAssessmentNumberIsIssuedToOneAssessmentOnly) {
   expectRefused(*desk_, *owner_,
                 {"a number taken out of the register", "DELETE FROM billing.tbkvd_issuedassessment", "permission denied",
                  "SELECT count(*) FROM billing.tbkvd_issuedassessment"});
+}
+
+// The register takes a number only with the assessment saved under it: numbers planted ahead of the
+// counter by hand are refused as their transaction ends, and nothing of them stays; a number saved
+// with its lines stands, recorded with who added it. The owner is not held to it.
+struct Registered {
+  const char* what;
+  const char* statements;  // run in one transaction
+  bool owner;
+  const char* refusal;     // the start of the refusal; "" when the numbers stand
+  int added;               // register rows that stand
+};
+
+TEST_F(DeskChanges, TheRegisterTakesANumberOnlyWithTheAssessmentSavedUnderIt) {
+  const Registered cases[] = {
+      {"a number alone", "INSERT INTO billing.tbkvd_issuedassessment (refnum) VALUES ('PA9100')", false,
+       "The assessment number PA9100 is registered without an assessment: a workstation registers a number only with the assessment it saves under it.",
+       0},
+      {"a thousand numbers planted ahead of the counter",
+       "INSERT INTO billing.tbkvd_issuedassessment (refnum) SELECT 'PA' || (g + 1052) FROM generate_series(0, 999) g", false,
+       "The assessment number PA1052 is registered without an assessment", 0},
+      {"one of two without its lines",
+       "INSERT INTO billing.tbkvd_issuedassessment (refnum) VALUES ('PA9101'), ('PA9102'); "
+       "INSERT INTO billing.tbcashassessment (refnum, itemid, quantity, amount) VALUES ('PA9101', '1003', 1, 350)",
+       false, "The assessment number PA9102 is registered without an assessment", 0},
+      {"a number with its assessment, as a save issues it",
+       "INSERT INTO billing.tbkvd_issuedassessment (refnum) VALUES ('PA9103'); "
+       "INSERT INTO billing.tbcashassessment (refnum, itemid, quantity, amount) VALUES ('PA9103', '1003', 1, 350)",
+       false, "", 1},
+      {"the owner's", "INSERT INTO billing.tbkvd_issuedassessment (refnum) VALUES ('PA9104')", true, "", 1},
+  };
+  for (const Registered& c : cases) {
+    SCOPED_TRACE(c.what);
+    const int before = ownerValue(QStringLiteral("SELECT count(*) FROM billing.tbkvd_issuedassessment")).toInt();
+    const pgtest::Outcome done = (c.owner ? owner_ : desk_)->run(QStringLiteral("BEGIN; %1; COMMIT").arg(QLatin1String(c.statements)));
+    if (*c.refusal != 0) {
+      EXPECT_TRUE(done.error);
+      EXPECT_TRUE(done.text.startsWith(QString::fromLatin1(c.refusal))) << done.text.toStdString();
+    } else {
+      EXPECT_FALSE(done.error) << done.text.toStdString();
+    }
+    EXPECT_EQ(ownerValue(QStringLiteral("SELECT count(*) FROM billing.tbkvd_issuedassessment")).toInt(), before + c.added);
+  }
+  EXPECT_EQ(ownerValue(QStringLiteral("SELECT string_agg(concat_ws(' ', sessionrole, changed ->> 'refnum'), ', ' ORDER BY changedon) "
+                                      "FROM clinical_area.tbkvd_rowchanges WHERE tablename = 'billing.tbkvd_issuedassessment'"))
+                .toStdString(),
+            QStringLiteral("%1 PA9103").arg(QLatin1String(hospital_db::kWorkstationRole)).toStdString());
+}
+
+// Every row a workstation adds where money or charges are kept is recorded as it is added: the
+// session's role, client address and program, the server's time and the row, whatever the client
+// wrote in it. The workstation role can neither read nor change the record.
+struct Added {
+  const char* table;
+  const char* insert;  // as the workstation role, its values
+  const char* column;  // a column of the row as recorded
+  const char* value;
+};
+
+TEST_F(DeskChanges, EveryRowAddedWhereMoneyOrChargesAreKeptIsRecorded) {
+  const Added cases[] = {
+      {"billing.tbbilldailybill", "(refnum, idnum, amount, userid, transdate) VALUES ('RM-0001', '240101', -7500, '1001', '2020-01-01')", "amount",
+       "-7500.0000"},
+      {"clinical_area.tbpulmomaster", "(requestnum, idnum, amount, refnum) VALUES ('99001', '240101', 350, 'C9001PA')", "refnum", "C9001PA"},
+      {"cardio.tbhrtmaster", "(requestnum, idnum, amount) VALUES ('99002', '240101', 350)", "amount", "350.0000"},
+      {"clinical_area.tbpulmoledger", "(userid, linenum, idnum, debit) VALUES ('1001', 1, '240101', 999)", "debit", "999.0000"},
+      {"billing.tbcashassessment", "(refnum, itemid, quantity, amount) VALUES ('PA9200', '1003', 1, 1)", "refnum", "PA9200"},
+      {"billing.tbreceivableotherinfo", "(idnum, otherinfo) VALUES ('240199', 5000)", "otherinfo", "5000.0000"},
+      {"station.tbnurselogbook", "(requestnum, idnum, amount) VALUES ('PH9001', '240101', 12)", "requestnum", "PH9001"},
+      {"station.tbnursecommunicationfile", "(requestnum, idnum, amount) VALUES ('PH9001', '240101', 12)", "amount", "12.0000"},
+      {"clinical_area.tbpulmoresult", "(requestnum, hospnum) VALUES ('99003', '100231')", "requestnum", "99003"},
+  };
+  ASSERT_FALSE(desk_->run(QStringLiteral("SET application_name = 'hand-typed'")).error);
+  const QString role = QString::fromLatin1(hospital_db::kWorkstationRole);
+  for (const Added& c : cases) {
+    SCOPED_TRACE(c.table);
+    const int before = recorded();
+    const pgtest::Outcome done = desk_->run(QStringLiteral("INSERT INTO %1 %2").arg(QLatin1String(c.table), QLatin1String(c.insert)));
+    ASSERT_FALSE(done.error) << done.text.toStdString();
+    EXPECT_EQ(recorded(), before + 1);
+    EXPECT_EQ(ownerValue(QStringLiteral("SELECT concat_ws(' | ', sessionrole, clientaddress, program, tablename, operation, changed ->> '%1', "
+                                        "abs(extract(epoch FROM now() - changedon)) < 60) "
+                                        "FROM clinical_area.tbkvd_rowchanges ORDER BY changedon DESC LIMIT 1")
+                             .arg(QLatin1String(c.column)))
+                  .toStdString(),
+              QStringLiteral("%1 | local | hand-typed | %2 | INSERT | %3 | t").arg(role, QLatin1String(c.table), QLatin1String(c.value)).toStdString());
+  }
+  // the rows the set-up and the hospital's other programs add are theirs
+  const int before = recorded();
+  ASSERT_FALSE(owner_->run(QStringLiteral("INSERT INTO billing.tbbilldailybill (refnum, amount) VALUES ('RM-0002', 10)")).error);
+  EXPECT_EQ(recorded(), before);
+  for (const char* sql : {"SELECT count(*) FROM clinical_area.tbkvd_rowchanges", "UPDATE clinical_area.tbkvd_rowchanges SET program = 'kavdell'",
+                          "DELETE FROM clinical_area.tbkvd_rowchanges"})
+    expectRefused(*desk_, *owner_, {sql, sql, "permission denied", "SELECT count(*) FROM clinical_area.tbkvd_rowchanges"});
 }
 
 }  // namespace

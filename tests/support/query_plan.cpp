@@ -229,6 +229,8 @@ int EngineWork::trace(unsigned what, void* context, void* statement, void*) {
     const int steps = sqlite3_stmt_status(st, SQLITE_STMTSTATUS_VM_STEP, 1);
     w.steps += steps;
     self->total_.steps += steps;
+    ++w.runs;
+    ++self->total_.runs;
   }
   return 0;
 }

@@ -68,12 +68,14 @@ class EngineWork {
   struct Work {
     long long steps = 0;
     long long rows = 0;
+    long long runs = 0;  // times it ran to its end
   };
   explicit EngineWork(db::Connection& conn);
   ~EngineWork();
   EngineWork(const EngineWork&) = delete;
   EngineWork& operator=(const EngineWork&) = delete;
   long long steps() const { return total_.steps; }
+  long long runs() const { return total_.runs; }
   const std::map<QString, Work>& statements() const { return statements_; }
 
  private:

@@ -1,6 +1,7 @@
 #include "platform/db/counter.h"
 
 #include "platform/db/connection.h"
+#include "platform/db/engine.h"
 #include "platform/db/values.h"
 
 #include <algorithm>
@@ -36,25 +37,6 @@ void moveTo(Connection& conn, const Counter& c, qlonglong next) {
   conn.Execute(Sql(u"UPDATE %1 SET %2 = %3%4", c.table, c.column, next - (c.holdsLast ? 1 : 0), rowOf(c)));
 }
 
-// The highest of the numbers first … first + count - 1 that is issued somewhere, or nullopt.
-std::optional<qlonglong> highestIssued(Connection& conn, const Counter& c, qlonglong first, qlonglong count) {
-  SqlText union_;
-  for (const IssuedAt& at : c.issued) {
-    QStringList texts;
-    for (qlonglong n = first; n < first + count; ++n)
-      for (const QString& suffix : at.suffixes) texts << at.text(n, suffix);
-    if (!union_.isEmpty()) union_ += SqlText(u" UNION ALL ");
-    union_ += Sql(u"SELECT %1 AS Issued FROM %2 WHERE %1 IN (%3)", at.column, at.table, SqlList(texts));
-  }
-  if (union_.isEmpty()) return std::nullopt;
-  std::optional<qlonglong> highest;
-  for (Recordset rs = conn.Execute(union_); !rs.Eof(); rs.MoveNext())
-    for (const IssuedAt& at : c.issued)
-      if (const std::optional<qlonglong> n = at.number(rs.Fields(0).Value().toString()); n && *n >= first && *n < first + count)
-        highest = std::max(highest.value_or(*n), *n);
-  return highest;
-}
-
 }  // namespace
 
 std::optional<qlonglong> FreeRunAfterIssued(Connection& conn, const std::vector<IssuedAt>& places, qlonglong count, qlonglong last) {
@@ -72,6 +54,36 @@ std::optional<qlonglong> FreeRunAfterIssued(Connection& conn, const std::vector<
       if (above - *n - 1 >= room) return *n + 1;
   }
   return std::nullopt;
+}
+
+std::optional<qlonglong> FirstFreeRun(Connection& conn, const std::vector<IssuedAt>& places, qlonglong from, qlonglong count,
+                                      qlonglong last) {
+  count = std::max<qlonglong>(count, 1);
+  if (from > last - count + 1) return std::nullopt;
+  if (places.empty()) return from;
+  // a head never ends in a digit: such a prefix's numbers would be read as other numbers
+  for (const IssuedAt& at : places)
+    if (!at.prefix.isEmpty() && at.prefix.back().isDigit())
+      throw DbError(QStringLiteral("The numbers under %1 in %2 cannot be told from others: the prefix ends in a digit.")
+                        .arg(at.prefix, at.table.text()));
+  // The numbers issued from `from` on, read from each place's index, and the one before `from`
+  // standing for where the search starts. However many numbers stand ahead, it is one statement.
+  SqlText issued = Sql(u"SELECT %1 AS Issued", from - 1);
+  for (const IssuedAt& at : places)
+    issued += Sql(u" UNION ALL SELECT kvd_issued_number(%1) FROM %2 WHERE kvd_issued_head(%1) = %3 COLLATE Latin1_General_BIN "
+                  u"AND kvd_issued_number(%1) BETWEEN %4 AND %5",
+                  at.column, at.table, at.prefix.toUpper(), from, last);
+  // The first of them with no number issued within `count` after it is followed by the run: the
+  // server finds it with LEAD over them in order, the embedded engine in an aggregate of its own
+  // (its LEAD costs several times as much).
+  Recordset rs = conn.Execute(
+      conn.engine().dialect() == Dialect::Server
+          ? Sql(u"SELECT MIN(Issued) + 1 AS FreeFrom FROM (SELECT Issued, LEAD(Issued) OVER (ORDER BY Issued) AS NextIssued FROM (%1) i) g "
+                u"WHERE (NextIssued IS NULL OR NextIssued > Issued + %2) AND Issued + %2 <= %3",
+                issued, count, last)
+          : Sql(u"SELECT kvd_first_free(Issued, %1, %2, %3) AS FreeFrom FROM (%4) i", from, count, last, issued));
+  if (rs.Eof() || rs.Fields(0).IsNull()) return std::nullopt;
+  return qlonglong(Number(rs.Fields(0).Value()));
 }
 
 QString IssuedAt::text(qlonglong n, const QString& suffix) const {
@@ -123,23 +135,15 @@ qlonglong HoldCounter(Connection& conn, const Counter& c, qlonglong count) {
   const qlonglong last = c.largest + shift - 1;  // the largest number it hands out
   conn.BeginTrans();
   try {
-    qlonglong next = AdvanceCounter(conn, c, 0) + shift;
-    bool wentBack = false;
-    for (;;) {
-      if (next < 0 || next > last - count + 1) {
-        // without the places of its numbers a counter cannot tell where it may go back to
-        const std::optional<qlonglong> back = wentBack || c.issued.empty() ? std::nullopt : FreeRunAfterIssued(conn, c.issued, count, last);
-        if (!back) throw FullCounterError(c);
-        next = *back;
-        wentBack = true;
-        moveTo(conn, c, next);
-        continue;
-      }
-      const std::optional<qlonglong> taken = highestIssued(conn, c, next, count);
-      if (!taken) break;
-      next = *taken + 1;
-      moveTo(conn, c, next);
-    }
+    const qlonglong at = AdvanceCounter(conn, c, 0) + shift;
+    std::optional<qlonglong> free = at < 0 ? std::nullopt : FirstFreeRun(conn, c.issued, at, count, last);
+    // without the places of its numbers a counter cannot tell where it may go back to
+    if (!free && !c.issued.empty())
+      if (const std::optional<qlonglong> back = FreeRunAfterIssued(conn, c.issued, count, last))
+        free = FirstFreeRun(conn, c.issued, *back, count, last);
+    const qlonglong next = free.value_or(-1);
+    if (next < 0) throw FullCounterError(c);
+    if (next != at) moveTo(conn, c, next);
     conn.CommitTrans();
     return next;
   } catch (...) {

@@ -16,8 +16,12 @@ namespace db {
 
 class Connection;
 
-// Where the numbers a counter handed out are kept: texts of `column` in `table`, each `prefix`, the
-// number (zero-padded to `width` digits; 0: as it is) and one of `suffixes` ("C1051PA").
+// Where the numbers a counter handed out are kept: texts of `column` in `table`, each `prefix` (which
+// ends in no digit), the number (zero-padded to `width` digits; 0: as it is) and one of `suffixes`
+// ("C1051PA"). The column carries an index on the texts' heads and numbers, through which a draw
+// reads the numbers issued ahead of its counter (FirstFreeRun):
+//   CREATE INDEX ixT_IssuedNum ON DB..T (kvd_issued_head(Num) COLLATE Latin1_General_BIN, kvd_issued_number(Num),
+//                                        Num COLLATE Latin1_General_BIN)
 struct IssuedAt {
   SqlText table;
   SqlText column;
@@ -73,14 +77,22 @@ qlonglong AdvanceCounter(Connection& conn, const Counter& counter, qlonglong ste
 
 // The first of the `count` numbers the counter hands out next, none of them issued (counter.issued),
 // the counter held as AdvanceCounter(…, 0) holds it; the caller takes them with AdvanceCounter(…,
-// count). The counter passes over issued numbers, and one pushed (by hand, or by a fault) to where
-// `count` numbers no longer fit below its largest number goes back by itself: to just above the
-// highest issued number that has room after it (kWayBackRoom numbers, or at least `count`). A
-// counter can so be set back anywhere and never hands out a number twice. Throws FullCounterError
-// only when no such room is left.
+// count). The counter passes over issued numbers (FirstFreeRun), and one pushed (by hand, or by a
+// fault) to where `count` numbers no longer fit below its largest number goes back by itself: to
+// just above the highest issued number that has room after it (kWayBackRoom numbers, or at least
+// `count`). A counter can so be set back anywhere and never hands out a number twice. Throws
+// FullCounterError only when no such room is left.
 qlonglong HoldCounter(Connection& conn, const Counter& counter, qlonglong count = 1);
 // HoldCounter, and the numbers taken: the first of them.
 qlonglong DrawCounter(Connection& conn, const Counter& counter, qlonglong count = 1);
+
+// The first number from `from` on that begins `count` numbers up to `last` of which none is issued
+// in `places`; nullopt when there is none. A text of a place's prefix and a number is taken for
+// that number whatever letters follow it and however it is padded: a number passed over is lost, one
+// handed out twice is a double charge. One statement through the places' indexes, reading the
+// numbers issued from `from` on: tens of milliseconds with 50,000 of them standing ahead.
+std::optional<qlonglong> FirstFreeRun(Connection& conn, const std::vector<IssuedAt>& places, qlonglong from, qlonglong count,
+                                      qlonglong last);
 
 // Where a counter with no room left goes back to: the first number after the highest number issued
 // in `places` (up to `last`, the largest number it hands out) that is followed by kWayBackRoom free

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <cstring>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "platform/clock.h"
@@ -495,6 +496,47 @@ void callNz(sqlite3_context* ctx, int, sqlite3_value** argv) {
   sqlite3_result_value(ctx, argv[0]);
 }
 
+// A number the program issued, as text ("C1051PA", "PAI-0000120", "WR-0000001", "30044"): its
+// head in capitals, the number (the last run of digits, at most 18) and letters after it. The
+// counters' draw finds the numbers issued at or above a counter by an index on the head and the
+// number (platform/db/counter.h), both in byte order: no change of the order of texts touches it.
+// server_functions.sql gives the server the same two.
+struct IssuedParts {
+  std::string head;
+  std::optional<qint64> number;
+};
+IssuedParts issuedParts(sqlite3_value* v) {
+  if (sqlite3_value_type(v) == SQLITE_NULL) return {};
+  const char* s = reinterpret_cast<const char*>(sqlite3_value_text(v));
+  std::size_t end = std::size_t(sqlite3_value_bytes(v));
+  auto letter = [](char c) { return c == ' ' || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); };
+  auto digit = [](char c) { return c >= '0' && c <= '9'; };
+  while (end > 0 && letter(s[end - 1])) --end;
+  std::size_t first = end;
+  while (first > 0 && digit(s[first - 1])) --first;
+  if (first == end || end - first > 18) return {};
+  std::size_t begin = 0;
+  while (begin < first && s[begin] == ' ') ++begin;
+  qint64 n = 0;
+  for (std::size_t i = first; i < end; ++i) n = n * 10 + (s[i] - '0');
+  std::string head(s + begin, first - begin);
+  for (char& c : head)
+    if (c >= 'a' && c <= 'z') c = char(c - 'a' + 'A');
+  return {std::move(head), n};
+}
+
+void callIssuedHead(sqlite3_context* ctx, int, sqlite3_value** argv) {
+  const IssuedParts p = issuedParts(argv[0]);
+  if (!p.number) sqlite3_result_null(ctx);
+  else sqlite3_result_text(ctx, p.head.data(), int(p.head.size()), SQLITE_TRANSIENT);
+}
+
+void callIssuedNumber(sqlite3_context* ctx, int, sqlite3_value** argv) {
+  const IssuedParts p = issuedParts(argv[0]);
+  if (!p.number) sqlite3_result_null(ctx);
+  else sqlite3_result_int64(ctx, *p.number);
+}
+
 // The stored form of a date column's value; a value already in it passes untouched.
 void callDatenorm(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
   if (sqlite3_value_type(argv[0]) == SQLITE_TEXT &&
@@ -557,6 +599,37 @@ void intAvgFinal(sqlite3_context* ctx) {
   auto* s = static_cast<IntAverage*>(sqlite3_aggregate_context(ctx, 0));
   if (!s || s->count == 0) { sqlite3_result_null(ctx); return; }
   sqlite3_result_int64(ctx, qint64(s->sum / s->count));  // an int's average is an int, cut
+}
+
+// ---- kvd_first_free(issued, from, count, last): the first number from `from` on that begins
+// `count` numbers up to `last` none of which is among the issued ones; NULL when there is none. A
+// counter's draw hands it the numbers issued ahead of the counter (platform/db/counter.cpp): sorted
+// here, they cost a fraction of what the engine's own LEAD over them does.
+
+struct FirstFree {
+  qint64 from = 0, count = 1, last = 0;
+  std::vector<qint64> issued;
+};
+
+void firstFreeStep(sqlite3_context* ctx, int, sqlite3_value** argv) {
+  auto** slot = static_cast<FirstFree**>(sqlite3_aggregate_context(ctx, sizeof(FirstFree*)));
+  if (!slot) { sqlite3_result_error_nomem(ctx); return; }
+  if (!*slot) *slot = new FirstFree{sqlite3_value_int64(argv[1]), std::max<qint64>(sqlite3_value_int64(argv[2]), 1), sqlite3_value_int64(argv[3]), {}};
+  if (sqlite3_value_type(argv[0]) != SQLITE_NULL) (*slot)->issued.push_back(sqlite3_value_int64(argv[0]));
+}
+
+void firstFreeFinal(sqlite3_context* ctx) {
+  auto** slot = static_cast<FirstFree**>(sqlite3_aggregate_context(ctx, 0));
+  std::unique_ptr<FirstFree> f(slot ? *slot : nullptr);
+  if (!f) { sqlite3_result_null(ctx); return; }
+  std::sort(f->issued.begin(), f->issued.end());
+  qint64 next = f->from;
+  for (const qint64 n : f->issued) {
+    if (n >= next + f->count) break;
+    if (n >= next) next = n + 1;
+  }
+  if (next > f->last - f->count + 1) sqlite3_result_null(ctx);
+  else sqlite3_result_int64(ctx, next);
 }
 
 // ---- tsql_string_agg(value, separator [, key, descending]...): the values that are not NULL,
@@ -830,6 +903,10 @@ void InstallEngineFunctions(sqlite3* handle, Connection* conn) {
                                exactStep<true>, exactFinal<true>, nullptr);
   }
   sqlite3_create_function_v2(handle, "tsql_iavg", 1, det, nullptr, nullptr, intAvgStep, intAvgFinal, nullptr);
+  sqlite3_create_function_v2(handle, "kvd_first_free", 4, det, nullptr, nullptr, firstFreeStep, firstFreeFinal, nullptr);
+  // in indexes: pure functions of their text, safe in any schema
+  for (const Raw& r : {Raw{"kvd_issued_head", 1, callIssuedHead}, Raw{"kvd_issued_number", 1, callIssuedNumber}})
+    sqlite3_create_function_v2(handle, r.name, r.argc, det | SQLITE_INNOCUOUS, nullptr, r.fn, nullptr, nullptr, nullptr);
   sqlite3_create_function_v2(handle, "tsql_string_agg", -1, det, nullptr, nullptr, stringAggStep, stringAggFinal, nullptr);
   for (const Registry::Function& f : Registry::functions()) {
     auto* uf = new UserFn{conn, &f};

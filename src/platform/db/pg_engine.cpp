@@ -1865,13 +1865,17 @@ std::unique_ptr<Engine> OpenServerEngine(const QString& uri) {
   // first statement, before startSession sets the server's; startSession then sets those.
   const QByteArray idle = QByteArray::number(kKeepaliveIdle), interval = QByteArray::number(kKeepaliveInterval),
                    count = QByteArray::number(kKeepaliveCount), user = QByteArray::number(kTcpUserTimeoutMs), address = uri.toUtf8();
-  const char* keywords[] = {"keepalives", "keepalives_idle", "keepalives_interval", "keepalives_count", "tcp_user_timeout", "options", "dbname", nullptr};
+  // The program's name is what the server shows of its sessions (to a desk waiting for a lock they
+  // hold, in the record of rows added), unless the address names another.
+  const char* keywords[] = {"keepalives",       "keepalives_idle",           "keepalives_interval", "keepalives_count", "tcp_user_timeout",
+                            "options",          "fallback_application_name", "dbname",              nullptr};
   const char* values[] = {"1",
                           idle.constData(),
                           interval.constData(),
                           count.constData(),
                           user.constData(),
                           "-c statement_timeout=0 -c idle_session_timeout=0 -c idle_in_transaction_session_timeout=0",
+                          "kavdell",
                           address.constData(),
                           nullptr};
   PGconn* conn = PQconnectdbParams(keywords, values, 1);

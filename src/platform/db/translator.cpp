@@ -1439,6 +1439,7 @@ class Typer {
     }
     if (name == u"getdate" || name == u"getutcdate" || name == u"current_timestamp") return {QStringLiteral("getdate()"), date, -1};
     if (name == u"isnumeric") return call(QStringLiteral("isnumeric"), allArgs(), integer);
+    if (name == u"kvd_issued_number") return call(QStringLiteral("kvd_issued_number"), allArgs(), SqlType::of(SqlType::BigInt));
     if (name == u"dateadd" && args.size() == 3)
       if (auto native = serverDateAdd(args)) return *native;
     if (name == u"datediff")
@@ -1770,6 +1771,8 @@ std::optional<TranslatedStatement> serverFoldedIndex(const std::vector<Tok>& t, 
   for (size_t k = at + 2; k < close && !folded; ++k) {
     const Tok& c = t[k];
     if (c.kind == K::Comma) continue;
+    // a key of computed values is read by its own values, never by a LIKE range
+    if (k + 1 < close && t[k + 1].kind == K::LParen) return std::nullopt;
     const QString name = c.ref.isEmpty() ? c.text : c.ref.last();
     const ColumnInfo* column = info->column(name);
     if (column && column->type.isText()) {

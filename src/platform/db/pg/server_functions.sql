@@ -389,6 +389,33 @@ BEGIN
   RETURN CASE WHEN length(s) >= coalesce(len, 10) THEN s ELSE lpad(s, coalesce(len, 10)) END;
 END $$;
 
+-- ---- the numbers the program issued
+
+-- A number the program issued, as text ("C1051PA", "PAI-0000120", "WR-0000001", "30044"): its head
+-- in capitals and its number (the last run of digits, at most 18, before letters or nothing), as the
+-- embedded engine's functions of the same names give them. A counter's draw finds the numbers
+-- issued at or above it through an index on the two (platform/db/counter.h). Priced high: the draw
+-- reads them from the index, and a plan that would work them out on every row of a table is no plan
+-- for it. Not parallel safe: a draw reads tens of thousands of them at most, and workers cost more
+-- to start.
+CREATE OR REPLACE FUNCTION kvd_issued_parts(s text, OUT head text, OUT number bigint)
+LANGUAGE plpgsql IMMUTABLE STRICT COST 1000 AS $$
+DECLARE
+  body text := rtrim(s COLLATE "C", ' ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz');
+  digits int := length(body) - length(rtrim(body, '0123456789'));
+BEGIN
+  IF digits BETWEEN 1 AND 18 THEN
+    head := upper(ltrim(left(body, -digits), ' '));
+    number := right(body, digits)::bigint;
+  END IF;
+END $$;
+-- (named with its schema: an index's expressions are worked out under whatever search_path the
+-- session has, pg_restore's empty one too)
+CREATE OR REPLACE FUNCTION kvd_issued_head(s text) RETURNS text
+LANGUAGE sql IMMUTABLE STRICT AS $$ SELECT (public.kvd_issued_parts($1)).head $$;
+CREATE OR REPLACE FUNCTION kvd_issued_number(s text) RETURNS bigint
+LANGUAGE sql IMMUTABLE STRICT AS $$ SELECT (public.kvd_issued_parts($1)).number $$;
+
 -- ---- numbers
 
 -- A text converted to a number the way the server converts it to a float; Null when it is none.
