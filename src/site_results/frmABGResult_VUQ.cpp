@@ -151,8 +151,8 @@ bool frmABGResult_VUQ::InterpretationMayGo() {
   if (ShowsPulmonologist(stored)) return true;
   const QString named = stored.isEmpty() ? QStringLiteral("none") : name.isEmpty() ? stored : name;
   PointAtPulmonologist(QStringLiteral("Nothing was saved: the interpretation does not change the pulmonologist, and this result holds "
-                                      "another than the box shows (%1). Save the values on the first tab to store the one shown, or "
-                                      "pick the stored one back with the ... button.")
+                                      "another than the box shows (%1). Save the first tab's entries to store the one shown, or pick "
+                                      "the stored one back with the ... button.")
                            .arg(named),
                        ui::vbExclamation, QStringLiteral("Message"));
   return false;

@@ -204,7 +204,7 @@ TEST_P(InterpretationPulmonologist, SavesOnlyWhileTheBoxShowsTheStoredOne) {
     f.chkABG[3]->setChecked(true);
     if (c.refusalNames) {
       ui::script().expectMsgBox(QStringLiteral("Nothing was saved: the interpretation does not change the pulmonologist, and this result "
-                                               "holds another than the box shows (%1). Save the values on the first tab to store the one "
+                                               "holds another than the box shows (%1). Save the first tab's entries to store the one "
                                                "shown, or pick the stored one back with the ... button.")
                                     .arg(QString::fromLatin1(c.refusalNames)),
                                 "Message", ui::vbOK, ui::vbExclamation);
