@@ -8,6 +8,7 @@
 #include <QPainter>
 #include <QSet>
 #include <QTextItem>
+#include <cmath>
 #include <map>
 
 #include "menu_reports_fixture.h"
@@ -39,10 +40,13 @@ class RecordingEngine : public QPaintEngine {
   void drawPolygon(const QPointF*, int, PolygonDrawMode) override {}
   void drawPath(const QPainterPath&) override {}
   void drawLines(const QLineF*, int) override {}
+  // The painter may draw a font's pixels smaller than the page's: the box and size as on the page,
+  // whose pixel is the point.
   void drawTextItem(const QPointF& p, const QTextItem& item) override {
     const QFontMetricsF m(item.font(), paintDevice());
-    const QPointF at = painter()->transform().map(p);
-    texts.push_back({item.text(), QRectF(at.x(), at.y() - m.ascent(), item.width(), m.height()), QFontInfo(item.font()).pointSizeF(), item.font()});
+    const QTransform& t = painter()->transform();
+    texts.push_back({item.text(), t.mapRect(QRectF(p.x(), p.y() - m.ascent(), item.width(), m.height())),
+                     QFontInfo(item.font()).pixelSize() * std::abs(t.m22()), item.font()});
   }
   Type type() const override { return QPaintEngine::User; }
   std::vector<DrawnText> texts;
@@ -246,9 +250,9 @@ TEST_F(MenuReportsTest, ANameFitsByItsWidthAsDrawn) {
   double table = 0;
   for (const DrawnText& t : texts)
     if (names.contains(t.text)) {
-      sizeOf[t.text] = t.font.pointSizeF();
-      if (t.font.pointSizeF() > table) {
-        table = t.font.pointSizeF();
+      sizeOf[t.text] = t.points;
+      if (t.points > table) {
+        table = t.points;
         font = t.font;
       }
     }

@@ -11,6 +11,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTest>
+#include <QTextEdit>
 #include <QTimer>
 #include <QVBoxLayout>
 #include <QWindow>
@@ -313,6 +314,32 @@ TEST(Form, EnterInAFieldClicksOnlyAnExplicitDefaultButton)
     QTest::keyClick(f.txtName, Qt::Key_Return);
     EXPECT_TRUE(f.Valid);
     EXPECT_FALSE(f.IsLoaded());
+}
+
+TEST(Form, TabLeavesAMultiLineBoxAndTypesNothing)
+{
+    // A form made in code and anew, as a viewer is: its boxes are worked by keyboard too.
+    Form f("frmNotes");
+    auto* layout = new QVBoxLayout(&f);
+    auto* plain = new QPlainTextEdit(&f);
+    auto* rich = new QTextEdit(&f);
+    auto* save = new QPushButton("&Save", &f);
+    for (QWidget* w : std::initializer_list<QWidget*>{plain, rich, save})
+        layout->addWidget(w);
+    f.Show();
+    QApplication::setActiveWindow(&f);
+    struct Step {
+        QWidget* box;
+        QWidget* next;
+    };
+    for (const Step& step : {Step{plain, rich}, Step{rich, save}}) {
+        step.box->setFocus(Qt::TabFocusReason);
+        QTest::keyClicks(step.box, "NOTE");
+        QTest::keyClick(step.box, Qt::Key_Tab);
+        EXPECT_EQ(QApplication::focusWidget(), step.next);
+        EXPECT_EQ(step.box->property("plainText").toString(), "NOTE");
+    }
+    f.Unload();
 }
 
 TEST(Form, RealModalShowingEndsWhenTheFormUnloads)

@@ -3,11 +3,16 @@
 // least size (never below 6 pt); a word that would need less is broken after its hyphens or
 // slashes, and inside only where it has none; names and descriptions with blanks wrap as before;
 // and a column of times (or dates) is drawn at one size, AM and PM alike. Shown on the transaction
-// report's columns.
+// report's columns; and saved or printed, each text is drawn at the size the layout gave it.
 #include <gtest/gtest.h>
 
+#include <QFile>
 #include <QPageLayout>
+#include <QPrinter>
+#include <QRegularExpression>
 #include <algorithm>
+#include <cmath>
+#include <map>
 #include <set>
 
 #include "platform/db/quote.h"
@@ -129,17 +134,17 @@ struct CellCase {
 const CellCase kCells[] = {
     {"StatusResulted", 0, Status, {"RESULTED"}, true},
     {"StatusRequested", 1, Status, {"REQUESTED"}, true},
-    {"StatusRevoked", 2, Status, {"REVOKED"}, true},
+    {"StatusRevokedFits", 2, Status, {"REVOKED"}, false},
     {"CashSlip", 0, Slip, {"OR-0000542"}, true},
     {"ChargeSlipFits", 1, Slip, {"C8581PA"}, false},
     {"ShortKind", 0, Type, {"CASH"}, false},
     {"DescriptionFits", 0, Description, {"ARTERIAL BLOOD GAS"}, false},
     // too long to be drawn whole at the least size: broken after a hyphen or a slash, as many
     // parts on a line as fit, the name's last part followed by the next word where it fits
-    {"ExamBrokenAfterHyphensAndSlashes", 7, Description, {"BRONCHOALVEOLAR-LAVAGE/", "TRANSBRONCHIAL-", "BIOPSY(BAL/TBB)"}, false},
+    {"ExamBrokenAfterHyphensAndSlashes", 7, Description, {"BRONCHOALVEOLAR-LAVAGE/", "TRANSBRONCHIAL-BIOPSY(BAL/", "TBB)"}, false},
     {"NameBrokenAfterHyphens", 7, Patient, {"DELA-CRUZ-SANTIAGO-", "MACAPAGAL-VILLANUEVA,", "MARIA"}, false},
     // without either, inside, where its line is full
-    {"WordWithoutHyphenCutInside", 2, Description, {"KIT", "SODIUMBICARBONATEDEXTRO", "SEINFUSIONSOLUTIONSACHET", "5ML"}, false},
+    {"WordWithoutHyphenCutInside", 2, Description, {"KIT", "SODIUMBICARBONATEDEXTROSEI", "NFUSIONSOLUTIONSACHET 5ML"}, false},
 };
 
 class CellFittingTest : public TextFittingTest, public ::testing::WithParamInterface<const CellCase*> {};
@@ -222,11 +227,13 @@ TEST_F(TextFittingTest, NamesWrapBetweenWordsAndAWordTooWideStandsAlone) {
     EXPECT_EQ(strings(broken), (std::vector<std::string>{"SODIUMBICARBONATEDEXTROSEINFUSIONSOLUTIONSACHET", "DELA-CRUZ-SANTIAGO-MACAPAGAL-VILLANUEVA,",
                                                          "BRONCHOALVEOLAR-LAVAGE/TRANSBRONCHIAL-BIOPSY(BAL/TBB)", kHundredLetters}));
 
-    // a hundred letters without a hyphen: cut over lines of the table's size
+    // a hundred letters without a hyphen: cut over lines of the table's size, the rest a line of its
+    // own, drawn smaller where it is too wide
     const Document::CellText hundred = doc.DetailCell(8, Patient);
     EXPECT_GE(hundred.lines.size(), 4);
     EXPECT_EQ(hundred.lines.join(QString()).toStdString(), kHundredLetters);
-    for (const double points : hundred.points) EXPECT_EQ(points, doc.TablePoints());
+    for (size_t i = 0; i + 1 < hundred.points.size(); ++i) EXPECT_EQ(hundred.points[i], doc.TablePoints());
+    EXPECT_GE(hundred.points.back(), least);
 
     const Document::CellText name = doc.DetailCell(1, Patient);
     EXPECT_GE(name.lines.size(), 2) << "the long name wraps";
@@ -267,5 +274,159 @@ TEST_F(TextFittingTest, EveryTimeOfAColumnAtOneSize) {
     }
   }
 }
+
+// A text as a PDF draws it: the letters of one text object and its size in points of the page.
+struct DrawnText {
+  QString text;
+  double points;
+};
+
+// The texts a PDF written by Qt draws, read back from its streams: the letters through each font's
+// map to Unicode, the size from the font's size and the matrices in force (no rotation).
+std::vector<DrawnText> drawnTexts(const QString& path) {
+  QFile file(path);
+  if (!file.open(QIODevice::ReadOnly)) return {};
+  const QByteArray pdf = file.readAll();
+  std::map<int, QByteArray> objects, streams;
+  static const QRegularExpression object(QStringLiteral("(\\d+) 0 obj(.*?)endobj"), QRegularExpression::DotMatchesEverythingOption);
+  const QString all = QString::fromLatin1(pdf);
+  for (auto m = object.globalMatch(all); m.hasNext();) {
+    const auto o = m.next();
+    const int n = o.captured(1).toInt();
+    const QByteArray body = o.captured(2).toLatin1();
+    objects[n] = body;
+    const qsizetype start = body.indexOf("stream\n"), end = body.lastIndexOf("endstream");
+    if (start < 0 || end < 0) continue;
+    QByteArray data = body.mid(start + 7, end - start - 7);
+    if (body.left(start).contains("/FlateDecode")) {
+      const quint32 hint = quint32(data.size()) * 8;
+      const char size[4] = {char(hint >> 24), char(hint >> 16), char(hint >> 8), char(hint)};
+      data = qUncompress(QByteArray(size, 4) + data);
+    }
+    streams[n] = data;
+  }
+  auto numbers = [](const QString& text) {
+    std::vector<int> out;
+    static const QRegularExpression hex(QStringLiteral("<([0-9A-Fa-f]+)>"));
+    for (auto m = hex.globalMatch(text); m.hasNext();) out.push_back(m.next().captured(1).toInt(nullptr, 16));
+    return out;
+  };
+  // each font's glyphs to letters, by the font's object number
+  std::map<int, std::map<int, QChar>> letters;
+  static const QRegularExpression toUnicode(QStringLiteral("/ToUnicode (\\d+) 0 R"));
+  static const QRegularExpression range(QStringLiteral("(<[0-9A-Fa-f]+>) (<[0-9A-Fa-f]+>) (\\[[^\\]]*\\]|<[0-9A-Fa-f]+>)"));
+  for (const auto& [n, body] : objects) {
+    const auto t = toUnicode.match(QString::fromLatin1(body));
+    if (!t.hasMatch()) continue;
+    const QString cmap = QString::fromLatin1(streams[t.captured(1).toInt()]);
+    for (auto m = range.globalMatch(cmap); m.hasNext();) {
+      const auto r = m.next();
+      const int first = numbers(r.captured(1))[0], last = numbers(r.captured(2))[0];
+      const std::vector<int> to = numbers(r.captured(3));
+      for (int g = first; g <= last; ++g)
+        letters[n][g] = QChar(to.size() == 1 ? to[0] + g - first : to[size_t(g - first)]);
+    }
+  }
+  std::map<QString, int> fontObjects;  // by resource name
+  static const QRegularExpression fontResource(QStringLiteral("/(F\\d+) (\\d+) 0 R"));
+  for (auto m = fontResource.globalMatch(all); m.hasNext();) {
+    const auto f = m.next();
+    fontObjects[f.captured(1)] = f.captured(2).toInt();
+  }
+
+  std::vector<DrawnText> drawn;
+  static const QRegularExpression token(QStringLiteral("<[0-9A-Fa-f]*>|/[^\\s/<\\[]+|[^\\s<\\[\\]/]+"));
+  for (const auto& [n, content] : streams) {
+    if (!content.contains("BT")) continue;
+    std::vector<double> ctm{1, 0, 0, 1, 0, 0};
+    std::vector<std::vector<double>> saved;
+    QStringList operands;
+    double fontSize = 0, textScale = 1;
+    int font = 0;
+    DrawnText text;
+    for (auto m = token.globalMatch(QString::fromLatin1(content)); m.hasNext();) {
+      const QString t = m.next().captured();
+      const QChar c = t[0];
+      if (c.isDigit() || c == QLatin1Char('-') || c == QLatin1Char('.') || c == QLatin1Char('/') || c == QLatin1Char('<')) {
+        operands << t;
+        continue;
+      }
+      auto number = [&](int i) { return operands[operands.size() - 6 + i].toDouble(); };
+      if (t == QLatin1String("q")) saved.push_back(ctm);
+      else if (t == QLatin1String("Q") && !saved.empty()) ctm = saved.back(), saved.pop_back();
+      else if (t == QLatin1String("cm")) ctm = {number(0) * ctm[0], 0, 0, number(3) * ctm[3], 0, 0};
+      else if (t == QLatin1String("Tf")) font = fontObjects[operands[operands.size() - 2].mid(1)], fontSize = operands.last().toDouble();
+      else if (t == QLatin1String("Tm")) textScale = number(0);
+      else if (t == QLatin1String("BT")) text = {};
+      else if (t == QLatin1String("Tj"))
+        for (const int g : numbers(operands.last())) text.text += letters[font][g];
+      else if (t == QLatin1String("ET")) {
+        text.text = text.text.simplified();  // a blank may come as any white space
+        text.points = std::abs(fontSize * textScale * ctm[0]);
+        drawn.push_back(text);
+      }
+      operands.clear();
+    }
+  }
+  return drawn;
+}
+
+enum class Output { Pdf, PrintToFile };
+
+struct DrawnCase {
+  const char* name;
+  int line;  // 0-based in kLines
+  Col column;
+  const char* text;
+  bool smaller;  // drawn smaller than the table
+};
+
+const DrawnCase kDrawn[] = {
+    {"AtTheTablesSize", 0, Description, "ARTERIAL BLOOD GAS", false},
+    {"NameAtTheTablesSize", 3, Patient, "SANTOS, ANA", false},
+    {"StatusSmaller", 1, Status, "REQUESTED", true},
+    {"SlipSmaller", 0, Slip, "OR-0000542", true},
+};
+
+class DrawnSizeTest : public TextFittingTest, public ::testing::WithParamInterface<std::tuple<Output, const DrawnCase*>> {};
+
+// A size between whole points is drawn as it is, not at the nearest whole point (an 8.5 pt table at 9,
+// a word fitted at 6.09 pt at 6): the text takes the width the layout measured for it.
+TEST_P(DrawnSizeTest, ATextIsDrawnAtTheSizeTheLayoutGaveIt) {
+  const auto [output, c] = GetParam();
+  auto report = transactions(false);
+  const QString path = outPath(QStringLiteral("drawn.pdf"));
+  if (output == Output::Pdf) {
+    ASSERT_TRUE(report->SavePdf(path));
+  } else {
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    printer.setOutputFileName(path);
+    ASSERT_TRUE(report->Print(printer));
+  }
+  const Document& doc = report->document();
+  const Document::CellText cell = doc.DetailCell(c->line, c->column);
+  ASSERT_EQ(strings(cell.lines), std::vector<std::string>{c->text});
+  const double points = cell.points[0];
+  if (c->smaller) {
+    EXPECT_LT(points, doc.TablePoints());
+    EXPECT_GT(std::abs(points - std::round(points)), 0.05) << "between whole points";
+  } else {
+    EXPECT_EQ(points, 8.5);
+  }
+  const std::vector<DrawnText> drawn = drawnTexts(path);
+  int found = 0;
+  for (const DrawnText& d : drawn)
+    if (d.text == QLatin1String(c->text)) {
+      ++found;
+      EXPECT_NEAR(d.points, points, 0.01);
+    }
+  EXPECT_GT(found, 0) << drawn.size() << " texts drawn";
+}
+
+INSTANTIATE_TEST_SUITE_P(TransactionReport, DrawnSizeTest, ::testing::Combine(::testing::Values(Output::Pdf, Output::PrintToFile), testsupport::EachCase(kDrawn)),
+                         [](const ::testing::TestParamInfo<std::tuple<Output, const DrawnCase*>>& info) {
+                           return std::string(std::get<0>(info.param) == Output::Pdf ? "Pdf_" : "Print_") + std::get<1>(info.param)->name;
+                         });
 
 }  // namespace

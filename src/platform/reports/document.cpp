@@ -27,6 +27,37 @@ namespace reports {
 
 namespace {
 
+// Qt sizes a font in whole pixels of the painter's unit: in points, an 8.5 pt table would be
+// measured and drawn at 9 pt and a word fitted at 6.09 pt at 6. Text is measured and drawn in
+// pixels of a 64th of a point instead, alike on every device.
+constexpr double kFontSteps = 64;
+
+QFont pageFont(double points, bool bold) {
+  QFont f(QStringLiteral("Sans Serif"));
+  f.setStyleHint(QFont::SansSerif);
+  f.setPixelSize(std::max(1, qRound(points * kFontSteps)));
+  f.setBold(bold);
+  f.setHintingPreference(QFont::PreferNoHinting);  // metrics that scale with the page
+  return f;
+}
+
+}  // namespace
+
+// A font's measures in points of the page, as it is drawn.
+class PageMetrics {
+ public:
+  PageMetrics(double points, bool bold) : m_(pageFont(points, bold)) {}
+  double horizontalAdvance(const QString& text) const { return m_.horizontalAdvance(text) / kFontSteps; }
+  double horizontalAdvance(QChar c) const { return m_.horizontalAdvance(c) / kFontSteps; }
+  double averageCharWidth() const { return m_.averageCharWidth() / kFontSteps; }
+  double maxWidth() const { return m_.maxWidth() / kFontSteps; }
+
+ private:
+  QFontMetricsF m_;
+};
+
+namespace {
+
 // Heights in points.
 constexpr double kCompany = 18, kAddress = 13, kTitle = 22, kSubtitle = 13, kHeaderGap = 8;
 constexpr double kHeaderText = 13, kHeadings = 16, kPageFooter = 18;
@@ -84,35 +115,6 @@ Qt::Alignment qtAlign(Align a) {
 // Font sizes in points.
 constexpr double kDetailPoints = 8.5;
 
-QFont pageFont(double points, bool bold, double toDevice) {
-  QFont f(QStringLiteral("Sans Serif"));
-  f.setStyleHint(QFont::SansSerif);
-  f.setPointSizeF(points / toDevice);
-  f.setBold(bold);
-  f.setHintingPreference(QFont::PreferNoHinting);  // metrics that scale with the page
-  return f;
-}
-
-double toDeviceOf(const QPaintDevice* device) { return device ? device->logicalDpiY() / 72.0 : 1.0; }
-
-// The device the layout measures texts on: at 72 dots per inch a font of `points` pixels measures
-// in points, as it paints on any device (see Fonts).
-QPaintDevice* measuringDevice() {
-  static QImage image = [] {
-    QImage i(1, 1, QImage::Format_RGB32);
-    const int dpm = qRound(72 / 0.0254);
-    i.setDotsPerMeterX(dpm);
-    i.setDotsPerMeterY(dpm);
-    return i;
-  }();
-  return &image;
-}
-
-QFontMetricsF measure(double points, bool bold) {
-  QPaintDevice* device = measuringDevice();
-  return QFontMetricsF(pageFont(points, bold, toDeviceOf(device)), device);
-}
-
 // What a text of printable ASCII letters takes, worked out from its letters: each letter's own
 // width and, for each pair of letters, what shaping them together adds (a kerned "PA" is narrower
 // than its letters). Shaping a text is most of laying a line out, and a year's report has half a
@@ -122,7 +124,7 @@ class LetterWidths {
   static const LetterWidths& of(double points) {
     static std::map<double, std::unique_ptr<LetterWidths>> made;
     auto& w = made[points];
-    if (!w) w.reset(new LetterWidths(measure(points, false)));
+    if (!w) w.reset(new LetterWidths(PageMetrics(points, false)));
     return *w;
   }
   // The text's width as shaped, give or take a rounding per letter; nothing for a letter outside
@@ -152,7 +154,7 @@ class LetterWidths {
 
  private:
   static constexpr int kFirst = 32, kCount = 95;  // ' ' to '~'
-  explicit LetterWidths(const QFontMetricsF& m) : advance_(kCount), pair_(size_t(kCount * kCount)) {
+  explicit LetterWidths(const PageMetrics& m) : advance_(kCount), pair_(size_t(kCount * kCount)) {
     for (int a = 0; a < kCount; ++a) advance_[size_t(a)] = m.horizontalAdvance(QChar(kFirst + a));
     for (int a = 0; a < kCount; ++a)
       for (int b = 0; b < kCount; ++b) {
@@ -165,7 +167,7 @@ class LetterWidths {
 };
 
 // Whether `text` fits `width`: by the table of letters where it settles it, else shaped.
-bool fits(const QFontMetricsF& m, const LetterWidths* letters, QStringView text, double width) {
+bool fits(const PageMetrics& m, const LetterWidths* letters, QStringView text, double width) {
   if (letters)
     if (const auto settled = letters->fits(text, width)) return *settled;
   return m.horizontalAdvance(text.toString()) <= width;
@@ -195,7 +197,7 @@ bool breaksAfter(QChar c) { return c == QLatin1Char('-') || c == QLatin1Char('/'
 // size), and cut where the line is full only beyond that. Every line but the last goes to `take`;
 // the last is returned, for the next words to follow on.
 template <typename Take>
-QStringView breakWord(const QFontMetricsF& m, const LetterWidths* letters, QStringView word, double width, double alone, Take&& take) {
+QStringView breakWord(const PageMetrics& m, const LetterWidths* letters, QStringView word, double width, double alone, Take&& take) {
   while (!word.isEmpty() && !fits(m, letters, word, width)) {
     qsizetype cut = 0, part = word.size();  // the line taken; the first part
     for (qsizetype at = 1; at + 1 < word.size(); ++at) {
@@ -219,7 +221,7 @@ QStringView breakWord(const QFontMetricsF& m, const LetterWidths* letters, QStri
 // else. Only a word that would be drawn below the least size is broken (breakWord). A year's
 // report wraps hundreds of thousands of names: a line is a view of the text.
 template <typename Take>
-void wrapText(const QFontMetricsF& m, double points, const QString& text, double width, const LetterWidths* letters, Take&& take) {
+void wrapText(const PageMetrics& m, double points, const QString& text, double width, const LetterWidths* letters, Take&& take) {
   if (fits(m, letters, text, width)) {
     take(QStringView(text));
     return;
@@ -266,7 +268,7 @@ void wrapText(const QFontMetricsF& m, double points, const QString& text, double
   else if (!taken) takeLine(QStringView());
 }
 
-QStringList wrapLines(const QFontMetricsF& m, double points, const QString& text, double width) {
+QStringList wrapLines(const PageMetrics& m, double points, const QString& text, double width) {
   QStringList lines;
   wrapText(m, points, text, width, nullptr, [&](QStringView line) { lines << line.toString(); });
   return lines;
@@ -274,7 +276,7 @@ QStringList wrapLines(const QFontMetricsF& m, double points, const QString& text
 
 // The widest text a pattern of digits stands for ("00:00 PM"): each 0 the font's widest digit, and
 // AM where that is wider than PM, so that every date or time of a column fits as the widest does.
-double widestForm(const QFontMetricsF& m, const QString& pattern) {
+double widestForm(const PageMetrics& m, const QString& pattern) {
   QChar digit = QLatin1Char('0');
   for (char c = '1'; c <= '9'; ++c)
     if (m.horizontalAdvance(QLatin1Char(c)) > m.horizontalAdvance(digit)) digit = QLatin1Char(c);
@@ -298,18 +300,16 @@ QString formOf(Format format) {
 // Fonts are asked for in points of the page; the painter's transform does the device's scaling.
 class Fonts {
  public:
-  explicit Fonts(QPainter& p) : p_(p), toDevice_(toDeviceOf(p.device())) {}
+  explicit Fonts(QPainter& p) : p_(p) {}
   void use(double points, bool bold) {
     points_ = points;
     bold_ = bold;
-    const QFont f = pageFont(points, bold, toDevice_);
-    p_.setFont(f);
-    metrics_.emplace(f, p_.device());
+    p_.setFont(pageFont(points, bold));
+    metrics_.emplace(points, bold);
   }
   // Draws `text` in `rect` (points) on one line, never cut: a text wider than the rect is drawn in
   // a font just small enough (a total larger than its column was made for, say).
   void draw(const QRectF& rect, Qt::Alignment align, const QString& text) {
-    // The font is `points` device pixels tall, so its metrics are in points already.
     const double points = points_, fitted = fittedPoints(points, metrics_->horizontalAdvance(text), rect.width());
     if (fitted != points) {
       const bool bold = bold_;
@@ -334,15 +334,19 @@ class Fonts {
   }
 
  private:
+  // Drawn in the font's pixels, steps of a point (pageFont).
   void drawLine(const QRectF& rect, Qt::Alignment align, const QString& text) {
-    p_.drawText(rect, int(align | Qt::AlignVCenter) | Qt::TextSingleLine | Qt::TextDontClip, text);
+    const QTransform page = p_.transform();
+    p_.scale(1 / kFontSteps, 1 / kFontSteps);
+    p_.drawText(QRectF(rect.topLeft() * kFontSteps, rect.size() * kFontSteps), int(align | Qt::AlignVCenter) | Qt::TextSingleLine | Qt::TextDontClip,
+                text);
+    p_.setTransform(page);
   }
 
   QPainter& p_;
-  double toDevice_ = 1;
   double points_ = kDetailPoints;
   bool bold_ = false;
-  std::optional<QFontMetricsF> metrics_;
+  std::optional<PageMetrics> metrics_;
 };
 
 }  // namespace
@@ -1278,7 +1282,7 @@ void Document::layOutColumns() {
   measured_.assign(n, {});
   headingLines_.assign(n, {});
   if (n == 0) return;
-  const QFontMetricsF plain = measure(kDetailPoints, false), bold = measure(kDetailPoints, true);
+  const PageMetrics plain(kDetailPoints, false), bold(kDetailPoints, true);
   std::vector<double> need(n), weight(n);
   for (size_t c = 0; c < n; ++c) {
     const Column& col = def_.columns[c];
@@ -1332,7 +1336,7 @@ void Document::layOutColumns() {
   }
   for (size_t c = 0; c < n; ++c) columnEdges_[c + 1] = columnEdges_[c] + widths[c];
   tablePoints_ = kDetailPoints * scale;
-  const QFontMetricsF headings = measure(tablePoints_, true), details = measure(tablePoints_, false);
+  const PageMetrics headings(tablePoints_, true), details(tablePoints_, false);
   widestChar_ = details.maxWidth();
   // A column of dates or times is drawn at one size, the one its widest form fits at.
   columnPoints_.assign(n, tablePoints_);
@@ -1352,13 +1356,13 @@ Document::CellText Document::DetailCell(int detail, int column) const {
   textLines(cell(detail, column), c, &out.lines);
   const double room = columnEdges_[c + 1] - columnEdges_[c] - 2 * kCellPad, points = columnPoints_[c];
   const LetterWidths& letters = LetterWidths::of(points);
-  std::optional<QFontMetricsF> metrics;
+  std::optional<PageMetrics> metrics;
   for (const QString& line : out.lines) {
     if (letters.fits(line, room) == true) {
       out.points.push_back(points);
       continue;
     }
-    if (!metrics) metrics.emplace(measure(points, false));
+    if (!metrics) metrics.emplace(points, false);
     out.points.push_back(fittedPoints(points, metrics->horizontalAdvance(line), room));
   }
   return out;
@@ -1381,7 +1385,7 @@ int Document::textLines(const QVariant& value, size_t column, QStringList* lines
     known = &measured_[column][qHash(text) % kMeasuredPerColumn];
     if (known->lines > 0 && known->text == text) return known->lines;
   }
-  if (!detailMetrics_) detailMetrics_.emplace(measure(tablePoints_, false));
+  if (!detailMetrics_) detailMetrics_ = std::make_unique<const PageMetrics>(tablePoints_, false);
   int count = 0;
   wrapText(*detailMetrics_, tablePoints_, text, room, letters, [&](QStringView line) {
     ++count;

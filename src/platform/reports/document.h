@@ -24,7 +24,6 @@
 // Otherwise laying out only adds pages and never changes one already laid out, so it counts as
 // reading: the layout's state is mutable and the const members lay out what they need. One thread
 // only.
-#include <QFontMetricsF>
 #include <QImage>
 #include <QPageLayout>
 #include <QSizeF>
@@ -45,6 +44,8 @@
 class QPainter;
 
 namespace reports {
+
+class PageMetrics;
 
 // The value of a name in braces, or nothing when the name is unknown.
 using NameLookup = std::function<std::optional<QVariant>(const QString& name)>;
@@ -285,7 +286,7 @@ class Document {
   double tablePoints_ = 8.5;
   std::vector<double> columnPoints_;  // per column, the size its cells are drawn at when they fit
   std::vector<bool> wraps_;
-  mutable std::optional<QFontMetricsF> detailMetrics_;
+  mutable std::unique_ptr<const PageMetrics> detailMetrics_;
   // Per wrapping column, texts lately shaped to count their lines, by their hash.
   struct MeasuredText {
     QString text;

@@ -17,6 +17,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QSignalBlocker>
+#include <QTextEdit>
 
 #include <map>
 #include <memory>
@@ -221,8 +222,23 @@ void Form::reject()
     RunHandler([this] { Unload(); });
 }
 
+namespace {
+
+// The program is worked by keyboard: Tab leaves a multi-line box as it leaves every other box,
+// and a remark never holds a Tab character.
+void tabLeavesTextBoxes(QWidget& form)
+{
+    for (QPlainTextEdit* box : form.findChildren<QPlainTextEdit*>())
+        box->setTabChangesFocus(true);
+    for (QTextEdit* box : form.findChildren<QTextEdit*>())
+        box->setTabChangesFocus(true);
+}
+
+}  // namespace
+
 void Form::showEvent(QShowEvent* event)
 {
+    tabLeavesTextBoxes(*this);
     // A plain show() still loads the form first, as showing does in VB.
     RunHandler([this] { Load(); });
     if (!m_loaded) {

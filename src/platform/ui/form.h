@@ -19,6 +19,7 @@
 // form and marks it unloaded; the object lives on. A form that unloads or hides itself while it
 // is being shown (in Form_Activate, say) leaves no window on screen. The close box and reject() go through Unload; Esc does nothing unless the form
 // names a cancel button or asks for Esc to unload. Enter clicks the default button, if set.
+// Tab leaves a multi-line box as it leaves any other box.
 // Never call exec()/open(): modal showing goes through ShowModal so tests can script it.
 // Report viewers and the like, made anew each time, are constructed directly.
 #pragma once
