@@ -8,6 +8,7 @@
 #include "platform/db/quote.h"
 #include "platform/db/registry.h"
 #include "platform/db/statement.h"
+#include "platform/db/translator.h"
 #include "platform/db/values.h"
 
 #include <functional>
@@ -106,7 +107,7 @@ db::SqlText slipStatement(const QString& dept, const QString& text, bool cash, b
     // day is. The server tells a line that is not the first of its slip by the line after it in
     // the walk, of the same slip, before looking further (its index holds no row number to stop
     // at, and a slip's lines are mostly written together).
-    const db::SqlText row = server ? db::SqlText(u"kv_row") : db::SqlText(u"rowid");
+    const db::SqlText row = db::SqlText::Trusted(QLatin1String(db::RowOrderColumn(server ? db::Dialect::Server : db::Dialect::Embedded)));
     auto part = [&](const db::SqlText& table, const db::SqlText& first, const db::SqlText& slip,
                     const std::function<db::SqlText(const db::SqlText&)>& lineOf, const db::SqlText& slipTest,
                     const std::function<db::SqlText(const Aggregate&)>& columnsOf) {

@@ -23,8 +23,7 @@ inline db::SqlText IsWaiting(const QString& alias = QString()) {
 // row's own number (the file's row id, the server's row key). The table has no key of its own, and
 // one request may hold an item twice.
 inline db::SqlText WrittenOrder(const db::Connection& conn, const QString& alias) {
-  const bool server = conn.engine().dialect() == db::Dialect::Server;
-  return db::SqlText::Trusted(QStringLiteral("%1.%2").arg(alias, server ? QLatin1String(db::kRowKeyColumn) : QLatin1String("rowid")));
+  return db::SqlText::Trusted(QStringLiteral("%1.%2").arg(alias, QLatin1String(db::RowOrderColumn(conn.engine().dialect()))));
 }
 
 }  // namespace nursesql

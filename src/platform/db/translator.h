@@ -96,6 +96,9 @@ QString ServerTableName(const QString& engineName);
 // program never sees it: it is left out of every result and of the tables' declared columns.
 inline constexpr char kRowKeyColumn[] = "kv_row";
 inline constexpr char kRowKeyDefinition[] = "kv_row bigint GENERATED ALWAYS AS IDENTITY";
+// The column that numbers a table's rows in the order they were written, on either engine: a last
+// key for an order that must not tie where a table has no key of its own.
+inline const char* RowOrderColumn(Dialect dialect) { return dialect == Dialect::Server ? kRowKeyColumn : "rowid"; }
 
 // Splits the scanned text at top-level semicolons and translates each statement. Throws DbError
 // naming the statement when a construct is not supported. `catalog` may be null (nothing typed).
