@@ -98,6 +98,8 @@ bool isStat(const QString& type) { return type == kStat; }
 
 }  // namespace
 
+bool AwaitsDoctorsFee(const QString& dept, const db::Currency& base) { return dept == QLatin1String("MD") && base == db::Currency(); }
+
 std::optional<Fault> Check(const Line& line, const Boxes& boxes, const QString& shownAmount) {
   if (line.feeAwaited) return Fault::NoFee;
   if (!line.priced) return Fault::NotLookedUp;

@@ -134,6 +134,10 @@ bool TypedStands(const Line& line, const Boxes& boxes);
 // The Type the line saves: under the boxes the Stat box's, else its own.
 QString Type(const Line& line, const Boxes& boxes);
 
+// A doctor's line (department MD) whose price is not there yet: his fee is typed as the line's price,
+// however the doctor was named.
+bool AwaitsDoctorsFee(const QString& dept, const db::Currency& base);
+
 // Why a line may not be saved; nullopt when it may.
 enum class Fault { NotLookedUp, NoFee, NoQuantity, WrongAmount, WrongType };
 std::optional<Fault> Check(const Line& line, const Boxes& boxes, const QString& shownAmount);

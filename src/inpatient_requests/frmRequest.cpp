@@ -682,7 +682,7 @@ charges::Line frmRequest::ruleLine(int r) const {
   line.holidayRate = r < int(m_facts.size()) ? m_facts[r].holidayRate : 0;
   line.type = cell(C::kType);
   // A doctor named without his fee, however he was named: the fee is typed as the line's price.
-  line.feeAwaited = fact(r, &RowFacts::feeAwaited) || (!byHand && cell(C::kDept) == QLatin1String("MD") && line.base == db::Currency());
+  line.feeAwaited = fact(r, &RowFacts::feeAwaited) || (!byHand && charges::AwaitsDoctorsFee(cell(C::kDept), line.base));
   if (byHand || fact(r, &RowFacts::amountTyped)) line.typed = db::Currency::typed(db::LeadingNumber(cell(C::kAmount)));
   return line;
 }

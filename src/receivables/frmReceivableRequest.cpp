@@ -233,8 +233,7 @@ charges::Line frmReceivableRequest::ruleLine(int r) const {
   line.base = db::Currency::rounded(db::LeadingNumber(grdInput->TextMatrix(r, C::kPrice)), 2);
   line.quantity = grdInput->TextMatrix(r, C::kQuantity).trimmed();
   line.takesSurcharge = false;
-  // A doctor named without his fee: the fee is typed as the line's price.
-  line.feeAwaited = !f.amountOpen && grdInput->TextMatrix(r, C::kDept) == QLatin1String("MD") && line.base == db::Currency();
+  line.feeAwaited = !f.amountOpen && charges::AwaitsDoctorsFee(grdInput->TextMatrix(r, C::kDept), line.base);
   if (f.amountOpen || f.amountTyped) line.typed = db::Currency::typed(db::LeadingNumber(grdInput->TextMatrix(r, C::kAmount)));
   return line;
 }
