@@ -157,7 +157,9 @@ class Workstation : public testsupport::AppTest {
     sharedDatabase = qEnvironmentVariable(kDatabaseVar);
     if (sharedDatabase.isEmpty()) GTEST_SKIP() << "a workstation of the Workstations tests, started by them";
     AppTest::SetUp();
-    if (signInOnSetUp) ASSERT_TRUE(signIn(kUsers[qEnvironmentVariableIntValue(kUserVar)]));
+    if (signInOnSetUp) {
+      ASSERT_TRUE(signIn(kUsers[qEnvironmentVariableIntValue(kUserVar)]));
+    }
   }
   void TearDown() override {
     gIsCancelMode = false;
